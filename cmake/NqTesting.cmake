@@ -1,0 +1,22 @@
+# Test helpers shared by every folder.
+if(NQ_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# nq_add_gtest(<target> SOURCES ... [LIBS ...])
+# One executable per folder; every test case runs in its own process, since the
+# library's state is process-wide and its threads never stop.
+function(nq_add_gtest target)
+  if(NOT NQ_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
