@@ -102,6 +102,48 @@ TEST_F(FoundationSendPath, UploadHoldsTheRingThenOldestGoesFirst) {
 
 void my_callback(CallbackData) {}
 
+TEST(FoundationStartUp, ConcurrentFirstStartsStartEachThreadOnce) {
+    std::thread([] {}).join();  // lets a sanitizer start its own helper thread first
+    const int before = thread_count();
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) callers.emplace_back([] { NQ_API_Init(0, my_callback); });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(thread_count(), before + 3);
+    EXPECT_EQ(m_nThreadIsRun, 1);
+    EXPECT_EQ(NQ_Queue_Empty(&Socket_Tx_Buffer), 1);
+    EXPECT_EQ(NQ_Queue_Full(&Socket_Tx_Buffer), 0);
+}
+
+// Several caller threads queue while the send thread sends and another
+// connection closes: each caller's texts arrive in its own order, none torn.
+TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
+    open_connections(3);
+    hold_sending(false);
+    constexpr int kCallers = 3, kTexts = 8;
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([this, c] {
+            for (int i = 0; i < kTexts; ++i) queue_command(socks_[static_cast<size_t>(c % 2)], "c" + std::to_string(c) + "_" + std::to_string(i));
+        });
+    }
+    callers.emplace_back([this] {
+        queue_command(socks_[2], "doomed");
+        Arm_Socket_Close(socks_[2]);
+    });
+    for (std::thread& t : callers) t.join();
+
+    ASSERT_TRUE(sim_.wait_requests(kCallers * kTexts, kWait));
+    std::vector<int> next(kCallers, 0);
+    for (const sim::Request& r : sim_.requests()) {
+        ASSERT_NE(r.json, nullptr) << r.raw;
+        if (r.command == "doomed") continue;  // may have left before the close
+        const int c = r.command[1] - '0';
+        EXPECT_EQ(r.command, "c" + std::to_string(c) + "_" + std::to_string(next[static_cast<size_t>(c)]++));
+        EXPECT_EQ(r.connection, c % 2);
+    }
+    EXPECT_EQ(next, std::vector<int>(kCallers, kTexts));
+}
+
 TEST_F(FoundationSendPath, SecondStartDropsQueuedTextsAndStartsNoThreads) {
     open_connections(1);
     const int threads = thread_count();
