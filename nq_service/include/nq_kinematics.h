@@ -150,4 +150,109 @@ NQ_API Pose Algo_Matrix2Pos(Matrix m);
 NQ_API Euler Algo_Quaternion2Euler(Quat q);
 NQ_API Quat Algo_Euler2Quaternion(Euler e);
 
+// ---------------------------------------------------------------------------
+// Parameter store (radians, metres, seconds). Thread-safe: setters are
+// serialised and computations read one consistent model.
+NQ_API int libalgo_init(void);
+NQ_API int libalgo_clear(void);
+NQ_API int libalgo_set_robot_and_sensor_type(int robot_type, int sensor_type);
+NQ_API int libalgo_get_robot_type(void);
+NQ_API int libalgo_get_sensor_type(void);
+NQ_API int16_t libalgo_get_rbt_dof(void);
+
+NQ_API void libalgo_set_robot_install_angle(const float angle[3]);
+NQ_API void libalgo_get_robot_install_angle(float out[3]);
+NQ_API void libalgo_get_robot_install_angle_matrix(Matrix* out);
+NQ_API void libalgo_get_robot_gravity_acc(float out[3]);
+NQ_API void libalgo_set_tool_cs_params(const float p[6]);
+NQ_API void libalgo_get_tool_cs_params(float out[6]);
+NQ_API void libalgo_get_tool_cs_matrix(Matrix* out);
+NQ_API void libalgo_set_work_cs_params(const float p[6]);
+NQ_API void libalgo_get_work_cs_params(float out[6]);
+NQ_API void libalgo_get_work_cs_to_base_matrix(Matrix* out);
+NQ_API void libalgo_set_payload_params(const Payload_Params* p);
+NQ_API void libalgo_get_payload_params(Payload_Params* out);
+
+NQ_API void libalgo_get_dh_value(DH_Params* out);
+NQ_API void libalgo_set_dh_params(const DH_Params* p);
+NQ_API void libalgo_set_dh_compensation_value(const DH_Params* p);
+NQ_API void libalgo_get_dh_compensation_value(DH_Params* out);
+NQ_API void libalgo_set_dh_params_default(void);
+NQ_API void libalgo_get_dh_params_default(DH_Params* out);
+NQ_API int libalgo_check_dh_params_is_default(void);
+
+NQ_API void libalgo_set_jointlim_max(const float v[8]);
+NQ_API void libalgo_get_jointlim_max(float out[8]);
+NQ_API void libalgo_set_jointlim_min(const float v[8]);
+NQ_API void libalgo_get_jointlim_min(float out[8]);
+NQ_API void libalgo_set_joint_vel_maxlim(const float v[8]);
+NQ_API void libalgo_get_joint_vel_maxlim(float out[8]);
+NQ_API void libalgo_set_joint_acc_maxlim(const float v[8]);
+NQ_API void libalgo_get_joint_acc_maxlim(float out[8]);
+NQ_API void libalgo_get_modeling_jointlim_max(float out[8]);
+NQ_API void libalgo_get_modeling_jointlim_min(float out[8]);
+NQ_API void libalgo_set_joint_config(int16_t joint, const Joint_Config* c);
+NQ_API void libalgo_get_joint_config(int16_t joint, Joint_Config* out);
+NQ_API void libalgo_set_joint_direction(const float* v);
+NQ_API void libalgo_get_joint_direction(float out[7]);
+NQ_API void libalgo_set_trajectory_planning_joint_cmd(const float v[8]);
+NQ_API void libalgo_get_trajectory_planning_joint_cmd(float out[8]);
+NQ_API void libalgo_get_trajectory_planning_joint_cur(float out[8]);
+
+NQ_API void libalgo_get_dynamics_params(Dynamics_Params* out);
+NQ_API void libalgo_set_dynamics_identification_params(const float p[49]);
+NQ_API void libalgo_set_drag_regulation_factor(const float p[14]);
+NQ_API void libalgo_set_link_dynamics_params(const Link_Dynamics* p);
+NQ_API void libalgo_get_link_dynamics_params(Link_Dynamics* out);
+NQ_API void libalgo_set_link_dynamics_params_default(void);
+NQ_API void libalgo_get_link_dynamics_params_default(Link_Dynamics* out);
+NQ_API void libalgo_update_feedback_data(const Feedback_Data* fb);
+NQ_API void libalgo_get_robot_feedback_data(Feedback_Data* out);
+NQ_API void libalgo_set_user_collision_threshold(const float v[21]);
+NQ_API void libalgo_get_user_collision_threshold(float out[21]);
+NQ_API void libalgo_set_control_loop_period(float s);
+NQ_API float libalgo_get_control_loop_period(void);
+NQ_API void libalgo_set_tcp_config(const float p[4]);
+NQ_API void libalgo_get_tcp_config(float out[4]);
+NQ_API int libalgo_set_safety_level(uint16_t level);
+NQ_API uint16_t libalgo_get_safety_level(void);
+NQ_API int libalgo_set_system_all_dof(int n);
+NQ_API int libalgo_get_system_all_dof(void);
+NQ_API void libalgo_set_is_avoid_Singularity(int on);
+NQ_API int libalgo_get_is_avoid_Singularity(void);
+NQ_API void libalgo_set_dynamics_model_type(int t);
+NQ_API int libalgo_get_dynamics_model_type(void);
+
+// ---------------------------------------------------------------------------
+// Forward kinematics, joints in radians (8 floats; a form reads 6 or 7).
+// With no model loaded (none yet, or a rejected type/sensor pair) every form
+// and composition refuses: all entries of its result are NaN.
+NQ_API Matrix forward_kinematics_e_nq41(const float q[8]);
+NQ_API Matrix forward_kinematics_rotate_nq41(const float q[8]);
+NQ_API Position3 forward_kinematics_pos_nq41(const float q[8]);
+NQ_API Matrix forward_kinematics_e_nq51(const float q[8]);
+NQ_API Matrix forward_kinematics_rotate_nq51(const float q[8]);
+NQ_API Position3 forward_kinematics_pos_nq51(const float q[8]);
+NQ_API Matrix forward_kinematics_e_nqk28_2(const float q[8]);
+NQ_API Matrix forward_kinematics_rotate_nqk28_2(const float q[8]);
+NQ_API Position3 forward_kinematics_pos_nqk28_2(const float q[8]);
+NQ_API Matrix forward_kinematics_e_nqk28_3(const float q[8]);
+NQ_API Matrix forward_kinematics_rotate_nqk28_3(const float q[8]);
+NQ_API Position3 forward_kinematics_pos_nqk28_3(const float q[8]);
+NQ_API Matrix forward_kinematics_e_zev4(const float q[8]);
+NQ_API Matrix forward_kinematics_rotate_zev4(const float q[8]);
+NQ_API Position3 forward_kinematics_pos_zev4(const float q[8]);
+NQ_API Matrix forward_kinematics_e_mor5(const float q[8]);
+NQ_API Matrix forward_kinematics_rotate_mor5(const float q[8]);
+NQ_API Position3 forward_kinematics_pos_mor5(const float q[8]);
+
+NQ_API Matrix forward_kinematics_e(const float q[8]);                  // F
+NQ_API Matrix forward_kinematics_world_to_flange(const float q[8]);    // I * F
+NQ_API Pose_Matrix forward_kinematics_for_unity(const float q[8]);     // I * (F * T)
+NQ_API Pose forward_kinematics(const float q[8]);                      // W * (I * (F * T))
+NQ_API Position3 forward_kinematics_pos(const float q[8]);             // W * I * F * T
+NQ_API Position3 forward_kinematics_pos_calibration(const float q[8]); // I * F * T
+NQ_API Matrix forward_kinematics_rotate(const float q[8]);             // rotation of W * I * F * T
+NQ_API Matrix forward_kinematics_rotate_flange(const float q[8]);      // rotation of W * I * F
+
 #endif
