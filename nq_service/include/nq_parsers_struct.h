@@ -6,9 +6,12 @@
 #ifndef NQ_PARSERS_STRUCT_H
 #define NQ_PARSERS_STRUCT_H
 
-#include <stdbool.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
+#include "nq_command_types.h"
 #include "nq_types.h"
 
 // Width of the buffer Parser_Get_Arm_Hardware_Version writes (text and zero byte).
@@ -118,85 +121,10 @@ typedef struct {
     int plan_speed;
 } ProgramRunState;
 
-// Real-time push settings.
-typedef struct {
-    int cycle;             // 5 ms units
-    bool enable;
-    int port;
-    int force_coordinate;  // -1 when the controller omits it
-    char ip[28];
-    int joint_speed;
-    int lift_state;
-    int expand_state;
-    int hand;
-    int arm_current_status;
-    int aloha_state;
-} Realtime_Push_Config;
-
-// One safety zone (electronic fence or virtual wall); lengths in m.
-typedef struct {
-    int form;  // 1 box, 2 three points, 3 sphere
-    char form_name[12];
-    float x_min_limit, x_max_limit, y_min_limit, y_max_limit, z_min_limit, z_max_limit;
-    float x1, y1, z1, x2, y2, z2, x3, y3, z3;
-    float radius, x, y, z;
-} ElectronicFenceConfig;
-
-typedef struct {
-    ElectronicFenceConfig config[NQ_FENCE_LIST_CAPACITY];
-} ElectronicFenceConfigList;
-
-typedef struct {
-    char name[12];
-    float radius, x, y, z;
-} ToolEnvelope;
-
-typedef struct {
-    char tool_name[12];
-    ToolEnvelope list[NQ_ENVELOPE_CAPACITY];
-    int count;  // entries stored in list
-} ToolEnvelopeList;
-
-typedef struct {
-    int id;
-    int size;
-    int speed;
-    char trajectory_name[32];
-} ProgramTrajectoryItem;
-
-// One page of stored programs.
-typedef struct {
-    int page_num;
-    int page_size;
-    int total_size;
-    char vague_search[32];
-    ProgramTrajectoryItem list[NQ_PROGRAM_LIST_CAPACITY];
-} ProgramTrajectoryData;
-
-// A named global waypoint.
-typedef struct {
-    char point_name[16];
-    float joint[7];  // degrees
-    Pose pose;
-    char work_frame[12];
-    char tool_frame[12];
-    char time[20];
-} Waypoint;
-
-// One page of global waypoints.
-typedef struct {
-    int page_num;
-    int page_size;
-    int total_size;
-    char vague_search[32];
-    Waypoint list[NQ_WAYPOINT_LIST_CAPACITY];
-} WaypointsList;
-
 #ifdef __cplusplus
 static_assert(sizeof(FRAME) == 68, "FRAME layout");
 static_assert(sizeof(FRAME_NAME) == 12, "FRAME_NAME layout");
 static_assert(sizeof(ArmSoftwareInfo) == 95, "ArmSoftwareInfo layout");
-static_assert(sizeof(Waypoint) == 128, "Waypoint layout");
 #endif
 
 // Frames, arm state, motion replies and waypoints.

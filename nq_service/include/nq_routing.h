@@ -32,10 +32,6 @@ NQ_API int m_nSockeRIinfosLen;
 NQ_API FILE* F_SaveDragTeach;
 NQ_API int drag_teach_count;
 
-// Current tool and work frames as transforms, refreshed by frame replies.
-NQ_API Matrix Tool_Matrix;
-NQ_API Matrix Frame_Matrix;
-
 // Routes one line received on connection index (0..19); always 0.
 NQ_API int handle_Recv_Json(int index, char* line);
 // Fills entry count of list; 20 when the list is full. Caller holds the API mutex
