@@ -22,10 +22,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "nq_export.h"
-
-// The reply router: every cut line goes there with the index of its connection.
-NQ_API int handle_Recv_Json(int index, char* line);
+#include "nq_routing.h"  // handle_Recv_Json: where every cut line goes
 
 namespace nq {
 
