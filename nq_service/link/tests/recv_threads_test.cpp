@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -40,10 +41,10 @@ bool eventually(Pred pred, std::chrono::milliseconds timeout = 3000ms) {
 std::mutex g_seen_lock;
 std::condition_variable g_seen_cv;
 std::vector<RobotStatus> g_seen;
-std::chrono::milliseconds g_callback_delay{0};
+std::atomic<int> g_callback_delay_ms{0};
 
 void on_status(RobotStatus st) {
-    std::this_thread::sleep_for(g_callback_delay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_callback_delay_ms.load()));
     std::lock_guard<std::mutex> hold(g_seen_lock);
     g_seen.push_back(st);
     g_seen_cv.notify_all();
@@ -86,6 +87,13 @@ protected:
         ASSERT_GE(ctrl_, 0);
         ASSERT_GE(nq::register_socket(ctrl_), 0);
         Init_Socket_Joint(0, ctrl_);
+        nq::g_push_cycle.store(push_cycle);
+        nq::g_robot_status_callback.store(on_status);
+        open_push_socket(timeout);
+    }
+
+    // The push socket, as the connection start makes it: bound, with a receive time-out.
+    void open_push_socket(std::chrono::milliseconds timeout) {
         const int udp = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -94,12 +102,9 @@ protected:
         socklen_t len = sizeof addr;
         getsockname(udp, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
-        timeval tv{0, static_cast<suseconds_t>(timeout.count() * 1000)};
-        tv.tv_sec = tv.tv_usec / 1000000;
-        tv.tv_usec %= 1000000;
+        const long us = static_cast<long>(timeout.count()) * 1000;
+        timeval tv{us / 1000000, static_cast<suseconds_t>(us % 1000000)};
         setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        nq::g_push_cycle.store(push_cycle);
-        nq::g_robot_status_callback.store(on_status);
         nq::store_shared(g_udp_socket, udp);
     }
 
@@ -204,11 +209,11 @@ TEST_F(RealtimeThread, SlowPassesLeaveTheStateStale) {
     // Cycle 0: a pass longer than 199 ms leaves the flag 0; the receive time-out
     // is far away, so only the window rule can clear it.
     connect(5000ms, 0);
-    g_callback_delay = 260ms;
+    g_callback_delay_ms = 260;
     ASSERT_TRUE(push(datagram(1000)));
     ASSERT_TRUE(wait_seen(1));
     EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }, 1000ms));
-    g_callback_delay = 0ms;
+    g_callback_delay_ms = 0;
     // After a pause the datagram still updates the state but leaves it stale...
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(push(datagram(2000)));
@@ -220,6 +225,23 @@ TEST_F(RealtimeThread, SlowPassesLeaveTheStateStale) {
     ASSERT_TRUE(push(datagram(3000)));
     ASSERT_TRUE(wait_seen(3));
     EXPECT_TRUE(eventually([] { return nq::g_robot_status_fresh.load(); }, 1000ms));
+}
+
+TEST_F(RealtimeThread, ClosingAConnectionEndsThePushUntilANewSocket) {
+    connect(2000ms, 10);
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(1));
+    // Closed while the thread waits on it: the state goes stale at once, not
+    // after the receive time-out.
+    Arm_Socket_Close(ctrl_);
+    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }, 1000ms));
+    EXPECT_EQ(nq::load_shared(g_udp_socket), -1);
+    ctrl_ = nq::sim::connect_to(sim_.port());
+    ASSERT_GE(nq::register_socket(ctrl_), 0);
+    open_push_socket(2000ms);
+    ASSERT_TRUE(push(datagram(7000)));
+    ASSERT_TRUE(wait_seen(2));
+    EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 7.0f);
 }
 
 // Bytes the library has not read yet on its side of a connection.
@@ -253,6 +275,29 @@ TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
     EXPECT_TRUE(eventually([&] { return unread(fds[1]) == 0 && unread(fds[2]) == 0; }));
     EXPECT_TRUE(eventually([&] { return unread(fds[0]) == 0; }));
     for (int fd : fds) Arm_Socket_Close(fd);
+}
+
+TEST(RecvThread, ConnectionsCloseWhileTheControllerStreams) {
+    nq::sim::SimController sim;
+    NQ_API_Init(0, nullptr);
+    std::string burst;
+    for (int i = 0; i < 200; ++i) burst += "{\"state\":\"pose_state\",\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n";
+    for (int round = 0; round < 20; ++round) {
+        const int fd = nq::sim::connect_to(sim.port());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sim.wait_connections(round + 1, 3000ms));
+        ASSERT_GE(nq::register_socket(fd), 0);
+        sim.send(round, nq::sim::raw(burst) + nq::sim::raw(burst, 1ms) + nq::sim::raw(burst, 1ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+        Arm_Socket_Close(fd);  // the platform hands the number out again next round
+    }
+    // The last connection still works after all that.
+    const int fd = nq::sim::connect_to(sim.port());
+    ASSERT_TRUE(sim.wait_connections(21, 3000ms));
+    ASSERT_GE(nq::register_socket(fd), 0);
+    sim.send(20, nq::sim::raw(burst));
+    EXPECT_TRUE(eventually([&] { return unread(fd) == 0; }));
+    Arm_Socket_Close(fd);
 }
 
 }  // namespace
