@@ -1,12 +1,12 @@
 // The kinematics face in user units and the adapter that converts to the
-// store's radians. The conversions are exact sequences: the connection start-up
-// sets install angles and compares the read-back bit for bit.
+// store's radians (conversions in units.h).
 #include <atomic>
 #include <mutex>
 
 #include "kinematics/core/forward_kinematics.h"
 #include "kinematics/core/frame_globals.h"
 #include "kinematics/core/param_store.h"
+#include "kinematics/core/units.h"
 
 float angleU = 0.0f;
 float angleV = 0.0f;
@@ -16,13 +16,6 @@ Pose g_work_pose = {};
 
 namespace nq {
 namespace {
-
-constexpr double kDegree = 0.017453292519943295;
-
-float to_radians(float deg) { return static_cast<float>(static_cast<double>(deg) * kDegree); }
-float to_degrees(float rad) { return static_cast<float>(static_cast<double>(rad) / kDegree); }
-float rate_in(float per_minute) { return static_cast<float>(static_cast<double>(per_minute * 6.0f) * kDegree); }
-float rate_out(float rad) { return static_cast<float>(static_cast<double>(rad) / kDegree / 6.0); }
 
 std::mutex g_frame_mutex;
 
