@@ -18,7 +18,7 @@ constexpr uint8_t bits(std::initializer_list<int> joints) {
     return mask;
 }
 
-struct FormSpec {
+struct FormShape {
     int joints;
     bool classic;        // Rz(q) Tz(d) Tx(a) Rx(alpha), no offsets; else Rx(alpha) Tx(a) Rz(q + offset) Tz(d)
     int8_t twist[7];     // +1: +90 degrees, -1: -90 degrees, 0: none
@@ -27,7 +27,7 @@ struct FormSpec {
 };
 
 // Indexed by FkForm.
-constexpr FormSpec kForms[] = {
+constexpr FormShape kForms[] = {
     {6, false, {0, 1, 0, 1, -1, 1}, bits({1, 4, 6}), bits({3})},                 // nq41
     {7, true, {-1, 1, -1, 1, -1, 1, 0}, bits({1, 3, 5, 7}), 0},                   // nq51
     {6, false, {0, -1, 0, 1, -1, -1}, bits({1, 4, 6}), bits({2, 3, 4})},          // first 28 form
@@ -68,7 +68,7 @@ struct Chain {
 // compile-time constants, so the loop unrolls into the closed form.
 template <FkForm kForm, bool kWithOrigin>
 Chain evaluate_form(const KinModel& m, const float q[8]) {
-    constexpr FormSpec f = kForms[static_cast<int>(kForm)];
+    constexpr FormShape f = kForms[static_cast<int>(kForm)];
     Chain ch;
 #pragma GCC unroll 7
     for (int i = 0; i < f.joints; ++i) {
