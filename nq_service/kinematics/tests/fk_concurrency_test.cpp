@@ -61,4 +61,27 @@ TEST(FkConcurrency, ReadersAlwaysSeeOneWholeModel) {
     EXPECT_EQ(mismatches.load(), 0) << "of " << reads.load() << " reads";
 }
 
+// Reloading a model resets through the default model; readers never see that
+// intermediate state, only the reloaded model.
+TEST(FkConcurrency, ReloadIsOneStepForReaders) {
+    ASSERT_EQ(Algo_Init_Sys_Data(5, 0), 0);
+    const float q[6] = {10, 20, 30, 40, 50, 60};
+    const Pose expected = Algo_Forward_Kinematics(q);
+    std::atomic<bool> done{false};
+    std::atomic<long> mismatches{0};
+    std::thread writer([&] {
+        while (!done.load()) Algo_Init_Sys_Data(5, 0);
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            for (int n = 0; n < 3000; ++n)
+                if (!same(Algo_Forward_Kinematics(q), expected)) mismatches.fetch_add(1);
+        });
+    for (auto& t : readers) t.join();
+    done = true;
+    writer.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
 }  // namespace
