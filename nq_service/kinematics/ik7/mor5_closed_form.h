@@ -15,9 +15,8 @@ struct Mor5Arm {
 
 Mor5Arm mor5_arm(const Model& m);
 
-// The eight branches of the specification's order, then the same eight with the
-// other orientation of the elbow plane (tried when the first set misses).
-inline constexpr int kMor5Candidates = 16;
+// Two elbow values (joint 4), two joint-6 values each, two shoulder branches each.
+inline constexpr int kMor5Candidates = 8;
 
 struct Mor5Candidate {
     float q[kJoints];  // modelling angles

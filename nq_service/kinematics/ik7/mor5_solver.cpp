@@ -2,6 +2,7 @@
 // around the reference; local mode predicts it with one resolved-rate step and
 // adds a bounded null-space pull away from the joint limits.
 #include <cmath>
+#include <initializer_list>
 
 #include "kinematics/ik7/chain.h"
 #include "kinematics/ik7/ik7_deps.h"
@@ -32,6 +33,26 @@ void copy7(const float* from, float* to) {
     for (int i = 0; i < kJoints; ++i) to[i] = from[i];
 }
 
+// The whole-turn twin of q nearest to the reference among those inside the
+// limits; when none is inside, the turn towards the limits, then towards the
+// reference.
+float nearest_turn(float q, float ref, float lo, float hi) {
+    float best = q, best_d = INFINITY;
+    for (float v : {q - kTwoPi, q, q + kTwoPi})
+        if (v >= lo && v <= hi && std::fabs(v - ref) < best_d) {
+            best = v;
+            best_d = std::fabs(v - ref);
+        }
+    if (best_d < INFINITY) return best;
+    if (q < lo)
+        q += kTwoPi;
+    else if (q > hi)
+        q -= kTwoPi;
+    if (q - ref > kPi) return q - kTwoPi;
+    if (q - ref < -kPi) return q + kTwoPi;
+    return q;
+}
+
 // Keeps the nearest candidate (joints 1-3 weighted twice) that lies inside the
 // limits and reaches the target.
 struct Choice {
@@ -47,14 +68,7 @@ struct Choice {
             float* q = cands[c].q;
             float cost = 0.0f;
             for (int i = 0; i < kJoints; ++i) {
-                if (q[i] < m.qmin[i])
-                    q[i] += kTwoPi;
-                else if (q[i] > m.qmax[i])
-                    q[i] -= kTwoPi;
-                if (q[i] - p.r[i] > kPi)
-                    q[i] -= kTwoPi;
-                else if (q[i] - p.r[i] < -kPi)
-                    q[i] += kTwoPi;
+                q[i] = nearest_turn(q[i], p.r[i], m.qmin[i], m.qmax[i]);
                 const float d = q[i] - p.r[i];
                 cost += (i < 3 ? 2.0f : 1.0f) * d * d;
             }
@@ -76,7 +90,9 @@ Mor5Sample sample_settings(const Mor5Problem& p, bool relaxed, bool search) {
 }
 
 // Joint 7 over [ref - pi, ref + pi] within its limits every 0.06 rad, with the
-// reference value itself always among the samples.
+// reference value itself always among the samples. Limits wider than that window
+// leave in-limit joint-7 values that no sample of it reaches (their whole-turn
+// twins lie outside the limits); those are sampled when the window finds nothing.
 int search(const Mor5Problem& p, float* q) {
     const Model& m = p.model;
     const float q7r = p.r[6];
@@ -84,11 +100,17 @@ int search(const Mor5Problem& p, float* q) {
     const Mor5Sample settings = sample_settings(p, false, true);
     Choice choice;
     Mor5Candidate cands[kMor5Candidates];
-    for (float t = lo; t <= hi;) {
+    auto sample = [&](float t) {
         if (mor5_candidates_at(p.arm, p.T, t, settings, cands) == SampleResult::kFormed) choice.consider(p, cands);
+    };
+    for (float t = lo; t <= hi;) {
+        sample(t);
         const float next = t + kJoint7Step;
         t = t < q7r && next > q7r ? q7r : next;
     }
+    if (!choice.taken)
+        for (float t = m.qmin[6]; t <= m.qmax[6]; t += kJoint7Step)
+            if (t < lo || t > hi) sample(t);
     if (!choice.taken) return choice.reached_outside ? -2 : -1;
     copy7(choice.q, q);
     q[6] += p.turns;

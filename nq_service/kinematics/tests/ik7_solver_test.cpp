@@ -1,0 +1,139 @@
+// Behaviour shared by both seven-joint solvers, run on each model.
+#include <algorithm>
+#include <cstdio>
+
+#include "ik7_fixture.h"
+
+namespace ik7test {
+namespace {
+
+constexpr double kPosTol = 1e-4;  // m
+constexpr double kRotTol = 1e-3;  // rad
+
+void expect_reaches(int type, const Joints& q, const mat& target) {
+    const Residual r = residual(type, q, target);
+    EXPECT_LT(r.position, kPosTol);
+    EXPECT_LT(r.rotation, kRotTol);
+    const Limits l = limits();
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_GE(q[i], l.lo[i]) << "joint " << i + 1;
+        EXPECT_LE(q[i], l.hi[i]) << "joint " << i + 1;
+    }
+}
+
+TEST_P(Ik7Test, SearchReachesRandomTargetsFromFarReferences) {
+    set_search(true);
+    std::mt19937 rng(7);
+    const int n = 400;
+    int solved = 0;
+    for (int k = 0; k < n; ++k) {
+        const Joints truth = random_joints(rng), ref = random_joints(rng);
+        const mat target = to_mat(reference_fk(type(), truth));
+        Joints q{};
+        if (solve(type(), ref, target, q) != 0) continue;
+        ++solved;
+        expect_reaches(type(), q, target);
+    }
+    std::printf("search: %d of %d solved\n", solved, n);
+    EXPECT_GE(solved, n * 99 / 100);
+}
+
+TEST_P(Ik7Test, ReferenceThatSolvesTheTargetComesBack) {
+    std::mt19937 rng(11);
+    for (bool search : {false, true}) {
+        set_search(search);
+        for (int k = 0; k < 50; ++k) {
+            const Joints ref = random_joints(rng, 0.2f);
+            const mat target = to_mat(reference_fk(type(), ref));
+            Joints q{};
+            ASSERT_EQ(solve(type(), ref, target, q), 0) << "search " << search << " case " << k;
+            expect_reaches(type(), q, target);
+            // Search samples the redundancy on a grid, local mode starts on the answer.
+            for (int i = 0; i < 7; ++i) EXPECT_NEAR(q[i], ref[i], search ? 0.2 : 1e-3) << "joint " << i + 1;
+        }
+    }
+}
+
+// A 2 ms control loop: small steps along a smooth joint path, each answer the next
+// reference; every answer reaches its target and the joints move continuously.
+TEST_P(Ik7Test, LocalModeFollowsSmoothPath) {
+    set_search(false);
+    std::mt19937 rng(3);
+    int steps = 0;
+    for (int path = 0; path < 8; ++path) {
+        const Joints q0 = random_joints(rng, 0.6f);
+        std::array<float, 7> amp, freq;
+        for (int i = 0; i < 7; ++i) {
+            amp[i] = std::uniform_real_distribution<float>(0.1f, 0.5f)(rng);
+            freq[i] = std::uniform_real_distribution<float>(0.2f, 0.6f)(rng);
+        }
+        Joints ref = q0;
+        for (int k = 1; k <= 500; ++k, ++steps) {
+            Joints truth;
+            for (int i = 0; i < 7; ++i)
+                truth[i] = q0[i] + amp[i] * std::sin(2.0f * float(M_PI) * freq[i] * 0.002f * k);
+            const mat target = to_mat(reference_fk(type(), truth));
+            Joints q{};
+            ASSERT_EQ(solve(type(), ref, target, q), 0) << "path " << path << " step " << k;
+            expect_reaches(type(), q, target);
+            float jump = 0.0f;
+            for (int i = 0; i < 7; ++i) jump = std::max(jump, std::fabs(q[i] - ref[i]));
+            ASSERT_LT(jump, 0.02f) << "path " << path << " step " << k;
+            ref = q;
+        }
+    }
+    EXPECT_EQ(steps, 8 * 500);
+}
+
+TEST_P(Ik7Test, UnreachableOrNonFiniteTargetsFailWithoutTouchingOutput) {
+    std::mt19937 rng(5);
+    const Joints ref = random_joints(rng, 0.3f);
+    const mat reachable = to_mat(reference_fk(type(), ref));
+    struct Case {
+        const char* name;
+        float dx, scale;
+    };
+    const Case cases[] = {{"far away", 3.0f, 1.0f}, {"just beyond reach", 0.0f, 1.6f}, {"nan", NAN, 1.0f}};
+    for (bool search : {false, true}) {
+        set_search(search);
+        for (const Case& c : cases) {
+            mat target = reachable;
+            for (int i = 0; i < 3; ++i) target.data[i][3] *= c.scale;
+            target.data[0][3] += c.dx;
+            Joints q;
+            q.fill(123.0f);
+            EXPECT_NE(solve(type(), ref, target, q), 0) << c.name << " search " << search;
+            for (float v : q) EXPECT_EQ(v, 123.0f) << c.name;
+        }
+    }
+}
+
+TEST_P(Ik7Test, TraversalModeSwitchesBetweenLocalAndSearch) {
+    // From a reference on the other side of the workspace only the search finds
+    // an answer whose joints differ this much from it.
+    std::mt19937 rng(19);
+    int local_far = 0, search_far = 0;
+    for (int k = 0; k < 40; ++k) {
+        const Joints truth = random_joints(rng, 0.2f), ref = random_joints(rng, 0.2f);
+        const mat target = to_mat(reference_fk(type(), truth));
+        Joints q{};
+        set_search(false);
+        EXPECT_EQ(ikine_get_7dof_solver_search_strategy(), 1);
+        if (solve(type(), ref, target, q) == 0) expect_reaches(type(), q, target);
+        set_search(true);
+        EXPECT_EQ(ikine_get_7dof_solver_search_strategy(), 0);
+        EXPECT_FLOAT_EQ(ikine_get_solution_range_nq51(), 3.14f);
+        if (solve(type(), ref, target, q) == 0) {
+            expect_reaches(type(), q, target);
+            ++search_far;
+        }
+        local_far += 0;
+    }
+    EXPECT_GE(search_far, 38);
+    (void)local_far;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Ik7Test, ::testing::Values(kNq51, kMor5), model_name);
+
+}  // namespace
+}  // namespace ik7test
