@@ -58,7 +58,11 @@ Nq51Frame nq51_frame(float d1, float d3, float d5, float d7, const float* T) {
     const float horizontal = std::sqrt(f.x_sw[0] * f.x_sw[0] + f.x_sw[1] * f.x_sw[1]);
     f.theta1 = horizontal > 0.0f ? std::atan2(f.x_sw[1], f.x_sw[0]) : 0.0f;
     f.shoulder_c = (L2 + d3 * d3 - d5 * d5) / (2.0f * d3 * f.L);
-    f.beta = std::acos(clamp_cos(f.shoulder_c));
+    // The shoulder angle of the triangle, taken from the elbow angle rather than
+    // from its own cosine: near the stretched elbow both cosines round to 1 on
+    // their own and the wrist would miss the target sideways.
+    const float elbow = std::acos(clamp_cos(f.c4));
+    f.beta = std::atan2(d5 * std::sin(elbow), d3 + d5 * std::cos(elbow));
     f.tilt = std::atan2(horizontal, f.x_sw[2]);
     return f;
 }

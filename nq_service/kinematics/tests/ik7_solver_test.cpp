@@ -48,10 +48,24 @@ TEST_P(Ik7Test, ReferenceThatSolvesTheTargetComesBack) {
             Joints q{};
             ASSERT_EQ(solve(type(), ref, target, q), 0) << "search " << search << " case " << k;
             expect_reaches(type(), q, target);
-            // Search samples the redundancy on a grid, local mode starts on the answer.
-            for (int i = 0; i < 7; ++i) EXPECT_NEAR(q[i], ref[i], search ? 0.2 : 1e-3) << "joint " << i + 1;
+            // Local mode starts on the answer (the null-space pull moves it a little);
+            // the 57 search always samples the reference's own joint 7, while the
+            // NQ51 search samples the arm angle on a fixed grid.
+            if (!search || type() == kMor5) {
+                for (int i = 0; i < 7; ++i) EXPECT_NEAR(q[i], ref[i], 0.01) << "joint " << i + 1;
+            }
         }
     }
+}
+
+// Where the redundancy parameter is ill-defined (stretched elbow, straight
+// shoulder or wrist) the answer may legitimately jump along the self-motion.
+bool clear_of_singularities(int type, const Joints& q) {
+    const float margin = 0.15f;
+    if (type == kNq51)
+        return std::fabs(q[1]) > margin && std::fabs(q[3]) > margin && std::fabs(q[5]) > margin;
+    const float wrist = std::fabs(std::fabs(q[4]) - float(M_PI_2));
+    return std::fabs(q[1]) > margin && wrist > margin && std::fabs(q[3]) > margin;
 }
 
 // A 2 ms control loop: small steps along a smooth joint path, each answer the next
@@ -67,11 +81,20 @@ TEST_P(Ik7Test, LocalModeFollowsSmoothPath) {
             amp[i] = std::uniform_real_distribution<float>(0.1f, 0.5f)(rng);
             freq[i] = std::uniform_real_distribution<float>(0.2f, 0.6f)(rng);
         }
+        auto at = [&](int k) {
+            Joints q;
+            for (int i = 0; i < 7; ++i) q[i] = q0[i] + amp[i] * std::sin(2.0f * float(M_PI) * freq[i] * 0.002f * k);
+            return q;
+        };
+        bool clear = true;
+        for (int k = 0; k <= 500; ++k) clear = clear && clear_of_singularities(type(), at(k));
+        if (!clear) {
+            --path;
+            continue;
+        }
         Joints ref = q0;
         for (int k = 1; k <= 500; ++k, ++steps) {
-            Joints truth;
-            for (int i = 0; i < 7; ++i)
-                truth[i] = q0[i] + amp[i] * std::sin(2.0f * float(M_PI) * freq[i] * 0.002f * k);
+            const Joints truth = at(k);
             const mat target = to_mat(reference_fk(type(), truth));
             Joints q{};
             ASSERT_EQ(solve(type(), ref, target, q), 0) << "path " << path << " step " << k;
