@@ -65,7 +65,15 @@ bool clear_of_singularities(int type, const Joints& q) {
     if (type == kNq51)
         return std::fabs(q[1]) > margin && std::fabs(q[3]) > margin && std::fabs(q[5]) > margin;
     const float wrist = std::fabs(std::fabs(q[4]) - float(M_PI_2));
-    return std::fabs(q[1]) > margin && wrist > margin && std::fabs(q[3]) > margin;
+    if (!(std::fabs(q[1]) > margin && wrist > margin && std::fabs(q[3]) > margin)) return false;
+    // Local mode of the 57 refuses to move deeper once |det(J J^T)| is below 1e-5.
+    DH_Params dh;
+    libalgo_get_dh_value(&dh);
+    float qm[7];
+    for (int i = 0; i < 7; ++i) qm[i] = q[i] + dh.offset[i];
+    mat J, T;
+    jacobian_mor5(qm, &J, &T, dh.d[0], dh.d[2], dh.d[4], dh.d[6], dh.a[3], dh.a[4], dh.a[6]);
+    return std::fabs(mat_det(mat_mult(J, mat_T(J)))) > 1e-4f;
 }
 
 // A 2 ms control loop: small steps along a smooth joint path, each answer the next
