@@ -11,7 +11,7 @@
 // Room for the longest text any command builds (1000-byte request buffers plus "\r\n").
 #define NQ_TX_RECORD_BYTES 1002
 
-// One queued command text; exactly len bytes of data go on the wire.
+// One queued command text; exactly len bytes of data (0 to NQ_TX_RECORD_BYTES) go on the wire.
 typedef struct {
     int len;
     char data[NQ_TX_RECORD_BYTES];
@@ -27,7 +27,8 @@ typedef struct {
     int capacity;
 } Tx_Queue;
 
-// One controller connection; sock 0 marks a free entry.
+// One controller connection; sock 0 marks a free entry. A socket of 0 or less
+// is never found in the table.
 typedef struct {
     int sock;
     int joint_count;  // 6 or 7: length of every per-joint array of this controller
@@ -80,7 +81,7 @@ NQ_API int Queue_Mutex_UnLock();
 NQ_API int Get_Program_Runtime();
 NQ_API int sleep_cp(int ms);
 
-// Thread bodies, started only by NQ_API_Init.
+// Thread bodies, started only by NQ_API_Init (once per process, never stopped).
 NQ_API void WriteThread();
 NQ_API void RecvThread();
 NQ_API void threadFunction();

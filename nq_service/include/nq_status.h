@@ -1,6 +1,8 @@
 // Status codes returned by every command, query and reply parser of the library.
-// 0 is success; small positive numbers are failures found by the library; the
-// controller's own error numbers are never mixed into this table.
+// 0 is success; small positive numbers are failures found by the library; -1 and
+// -4 come from a few local checks. A command may also hand on a status number the
+// controller reported; such numbers are the controller's, not codes of this table.
+// 3, 13, 23 and values above 25 are not used.
 #ifndef NQ_STATUS_H
 #define NQ_STATUS_H
 
@@ -28,7 +30,7 @@ enum NQ_Status {
     NQ_ERR_SAVE_FILE = 22,         // the drag-teach save file could not be created
     NQ_ERR_SAVE_REFUSED = 24,      // drag-teach save refused with no points announced
     NQ_ERR_REALTIME = 25,          // no fresh real-time state, or the UDP socket failed
-    NQ_ERR_LOCAL_CHECK = -1,       // a local check failed
+    NQ_ERR_LOCAL_CHECK = -1,       // a local check failed (table full, joint out of limits, ...)
     NQ_ERR_UNSUPPORTED = -4,       // bad saved-copy path, or no IK solver for the robot type
 };
 

@@ -1,0 +1,71 @@
+// The table of up to 20 controller connections and the process-wide UDP socket.
+#include "link/connection_table.h"
+
+#include <unistd.h>
+
+#include <mutex>
+
+#include "link/send_whole.h"
+#include "link/shared_int.h"
+#include "link/tx_ring.h"
+
+Socket_Entry SockInfo[NQ_MAX_CONNECTIONS] = {};
+int g_udp_socket = 0;
+
+namespace {
+
+bool is_udp_socket(int fd) { return fd != 0 && fd != -1; }
+
+}  // namespace
+
+// A socket of 0 or less is never in the table: 0 marks free entries.
+int Get_Socket_Idx(int sock) {
+    if (sock <= 0) return -1;
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        if (nq::entry_socket(i) == sock) return i;
+    }
+    return -1;
+}
+
+int Init_Socket_Joint(int robot_type, int sock) {
+    const int idx = Get_Socket_Idx(sock);
+    if (idx < 0) return -1;
+    const bool seven_joints = robot_type == 1 || robot_type == 7;
+    nq::store_shared(SockInfo[idx].joint_count, seven_joints ? 7 : 6);
+    nq::store_shared(SockInfo[idx].arm_kind, seven_joints ? 51 : 41);
+    return 0;
+}
+
+// Closing any connection also ends the real-time push of the process.
+// The entry is freed before the descriptor is closed, so no other thread
+// finds it under a number the platform may already hand out again; the
+// socket's queued texts are dropped under the send lock for the same reason.
+void Arm_Socket_Close(int sock) {
+    if (sock < 1) return;
+    const int idx = Get_Socket_Idx(sock);
+    if (idx >= 0) {
+        nq::store_shared(SockInfo[idx].joint_count, 0);
+        nq::store_shared(SockInfo[idx].arm_kind, 0);
+        nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
+    }
+    const int udp = nq::exchange_shared(g_udp_socket, -1);
+    if (is_udp_socket(udp)) close(udp);
+    std::lock_guard<std::mutex> lock(nq::send_mutex());
+    nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
+    close(sock);
+}
+
+namespace nq {
+
+int entry_socket(int index) { return load_shared(SockInfo[index].sock); }
+
+int register_socket(int sock) {
+    if (sock <= 0) return -1;
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        int free_mark = 0;
+        if (std::atomic_ref<int>(SockInfo[i].sock).compare_exchange_strong(free_mark, sock)) return i;
+    }
+    return -1;
+}
+
+}  // namespace nq

@@ -1,0 +1,20 @@
+// Connection-table helpers beyond the exported functions.
+#ifndef NQ_LINK_CONNECTION_TABLE_H
+#define NQ_LINK_CONNECTION_TABLE_H
+
+#include "nq_link.h"
+
+namespace nq {
+
+// Enters sock in the first free entry (from entry 0 on). Concurrent
+// connection starts never take the same entry. Returns the index, or -1 when
+// sock is not positive or all entries are taken.
+int register_socket(int sock);
+
+// The socket of entry index, read atomically (the receive thread polls the
+// table while caller threads change it).
+int entry_socket(int index);
+
+}  // namespace nq
+
+#endif

@@ -1,0 +1,60 @@
+// Whole-text sends with a bounded wait for socket buffer room.
+#include "link/send_whole.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "link/clock.h"
+#include "nq_link.h"
+
+namespace nq {
+namespace {
+
+std::mutex g_send_mutex;
+
+// Waits until sock takes bytes again or the deadline (from start) passes.
+bool wait_writable(int sock, int start) {
+    const int left = kSendWholeLimitMs - runtime_since(start);
+    if (left <= 0) return false;
+    pollfd p{sock, POLLOUT, 0};
+    const int rc = poll(&p, 1, left);
+    return rc > 0 || (rc < 0 && errno == EINTR);
+}
+
+int send_locked(int sock, const char* data, size_t len) {
+    constexpr int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
+    if (len == 0) return send(sock, data, 0, flags) < 0 ? -1 : 0;
+    const int start = Get_Program_Runtime();
+    size_t sent = 0;
+    while (sent < len) {
+        const ssize_t n = send(sock, data + sent, len - sent, flags);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        const bool retry = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (retry && (errno == EINTR || wait_writable(sock, start))) continue;
+        if (sent > 0) shutdown(sock, SHUT_WR);
+        return -1;
+    }
+    return static_cast<int>(len);
+}
+
+}  // namespace
+
+std::mutex& send_mutex() { return g_send_mutex; }
+
+int send_whole_held(int sock, const void* data, size_t len) {
+    if ((data == nullptr && len > 0) || len > INT_MAX) return -1;
+    return send_locked(sock, static_cast<const char*>(data), len);
+}
+
+int send_whole(int sock, const void* data, size_t len) {
+    std::lock_guard<std::mutex> lock(g_send_mutex);
+    return send_whole_held(sock, data, len);
+}
+
+}  // namespace nq

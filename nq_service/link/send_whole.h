@@ -1,0 +1,32 @@
+// Sending one command text on a controller socket.
+#ifndef NQ_LINK_SEND_WHOLE_H
+#define NQ_LINK_SEND_WHOLE_H
+
+#include <cstddef>
+#include <mutex>
+
+namespace nq {
+
+// How long a text may take to leave whole before it is given up.
+constexpr int kSendWholeLimitMs = 500;
+
+// Sends len bytes of data on sock, whole or not at all on the stream:
+// - never raises SIGPIPE (a reset connection gives an error instead);
+// - a partial send is completed, waiting for buffer room up to kSendWholeLimitMs;
+// - a text that cannot start in that time is dropped whole; one that started
+//   but cannot finish leaves the socket shut for writing, so no later text is
+//   glued onto its torn end.
+// Every sender (send thread, probe, direct commands) goes through here, so texts
+// on one socket never interleave. Returns len (0 for an empty send) or -1.
+int send_whole(int sock, const void* data, size_t len);
+
+// Held by every send_whole; hold it to take a socket out of service while
+// no text is on its way to it.
+std::mutex& send_mutex();
+
+// send_whole for a caller that already holds send_mutex().
+int send_whole_held(int sock, const void* data, size_t len);
+
+}  // namespace nq
+
+#endif

@@ -1,0 +1,260 @@
+// The send queue: acceptance and drops, order and pacing, hold during uploads,
+// re-initialisation, purge on close, broken connections, whole sends.
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <dirent.h>
+
+#include <thread>
+
+#include "foundation_link_fixture.h"
+#include "link/send_whole.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace nq::test {
+namespace {
+
+std::string queued_output(int sock, int len, const char* text = "x") {
+    ::testing::internal::CaptureStdout();
+    Add_Queue(sock, text, len);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+int thread_count() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(FoundationSendQueue, StartsWithLoadValues) {
+    EXPECT_EQ(m_nOutTime, 200);
+    EXPECT_EQ(m_nOutTime_max, 1000);
+    EXPECT_EQ(m_nmodbusrtu_OutTime, 1000);
+    EXPECT_EQ(m_nThreadIsRun, 0);
+    EXPECT_EQ(IsSendFile, 0);
+    EXPECT_EQ(g_udp_socket, 0);
+    EXPECT_STREQ(API_Version(), "4.3.7.t7");
+    EXPECT_STREQ(Algo_Version(), "1.4.8");
+}
+
+TEST(FoundationSendQueue, DropsWhatNoRecordTakesWithTheMessage) {
+    EXPECT_EQ(queued_output(7, 1), "enqueue socket:7\r\n");  // before any start-up
+
+    hold_sending(true);
+    ASSERT_EQ(NQ_API_Init(0, nullptr), 0);
+    EXPECT_EQ(m_nOutTime, 3000);
+    const std::string longest(NQ_TX_RECORD_BYTES, 'a');
+    EXPECT_EQ(queued_output(5, NQ_TX_RECORD_BYTES, longest.c_str()), "");
+    EXPECT_EQ(queued_output(5, NQ_TX_RECORD_BYTES + 1, (longest + "b").c_str()), "enqueue socket:5\r\n");
+    EXPECT_EQ(queued_output(6, -1), "enqueue socket:6\r\n");
+    EXPECT_EQ(queued_output(6, 4, nullptr), "enqueue socket:6\r\n");
+    EXPECT_EQ(queued_output(6, 0, ""), "");  // an empty text is queued
+    EXPECT_EQ(ring_count(), 2);
+
+    for (int i = ring_count(); i < NQ_TX_RING_RECORDS - 1; ++i) Add_Queue(8, "y", 1);
+    EXPECT_EQ(ring_count(), NQ_TX_RING_RECORDS - 1);
+    EXPECT_EQ(queued_output(9, 1), "enqueue socket:9\r\n");
+
+    EXPECT_EQ(NQ_API_UnInit(), 0);
+    EXPECT_EQ(queued_output(3, 1), "enqueue socket:3\r\n");
+    NQ_API_Init(0, nullptr);
+    EXPECT_EQ(queued_output(3, 1), "");
+}
+
+class FoundationSendPath : public StartedLink {};
+
+TEST_F(FoundationSendPath, SendsOneTextPerTurnInQueueOrder) {
+    open_connections(2);
+    queue_command(socks_[0], "one");
+    queue_command(socks_[1], "two");
+    Add_Queue(socks_[0], "", 0);  // an empty send still takes its turn
+    queue_command(socks_[0], "three");
+    hold_sending(false);
+
+    ASSERT_TRUE(sim_.wait_requests(3, kWait));
+    const std::vector<sim::Request> got = sim_.requests();
+    EXPECT_EQ(words_of(got), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(got[0].connection, 0);
+    EXPECT_EQ(got[1].connection, 1);
+    EXPECT_EQ(got[2].connection, 0);
+    EXPECT_EQ(got[0].members, (std::vector<std::string>{"command"}));
+    EXPECT_GE(got[1].arrival - got[0].arrival, 18ms);
+    EXPECT_GE(got[2].arrival - got[1].arrival, 36ms);
+    EXPECT_EQ(sim_.received(0), command_text("one") + command_text("three"));
+}
+
+TEST_F(FoundationSendPath, UploadHoldsTheRingThenOldestGoesFirst) {
+    open_connections(1);
+    queue_command(socks_[0], "first");
+    queue_command(socks_[0], "second");
+    EXPECT_FALSE(sim_.wait_requests(1, 120ms));
+    EXPECT_EQ(ring_count(), 2);
+    hold_sending(false);
+    ASSERT_TRUE(sim_.wait_requests(2, kWait));
+    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"first", "second"}));
+}
+
+void my_callback(CallbackData) {}
+
+TEST(FoundationStartUp, ConcurrentFirstStartsStartEachThreadOnce) {
+    std::thread([] {}).join();  // lets a sanitizer start its own helper thread first
+    const int before = thread_count();
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) callers.emplace_back([] { NQ_API_Init(0, my_callback); });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(thread_count(), before + 3);
+    EXPECT_EQ(m_nThreadIsRun, 1);
+    EXPECT_EQ(NQ_Queue_Empty(&Socket_Tx_Buffer), 1);
+    EXPECT_EQ(NQ_Queue_Full(&Socket_Tx_Buffer), 0);
+}
+
+// Several caller threads queue while the send thread sends and another
+// connection closes: each caller's texts arrive in its own order, none torn.
+TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
+    open_connections(3);
+    hold_sending(false);
+    constexpr int kCallers = 3, kTexts = 8;
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([this, c] {
+            for (int i = 0; i < kTexts; ++i) queue_command(socks_[static_cast<size_t>(c % 2)], "c" + std::to_string(c) + "_" + std::to_string(i));
+        });
+    }
+    callers.emplace_back([this] {
+        queue_command(socks_[2], "doomed");
+        Arm_Socket_Close(socks_[2]);
+    });
+    for (std::thread& t : callers) t.join();
+
+    ASSERT_TRUE(sim_.wait_requests(kCallers * kTexts, kWait));
+    std::vector<int> next(kCallers, 0);
+    for (const sim::Request& r : sim_.requests()) {
+        ASSERT_NE(r.json, nullptr) << r.raw;
+        if (r.command == "doomed") continue;  // may have left before the close
+        const int c = r.command[1] - '0';
+        EXPECT_EQ(r.command, "c" + std::to_string(c) + "_" + std::to_string(next[static_cast<size_t>(c)]++));
+        EXPECT_EQ(r.connection, c % 2);
+    }
+    EXPECT_EQ(next, std::vector<int>(kCallers, kTexts));
+}
+
+TEST_F(FoundationSendPath, SecondStartDropsQueuedTextsAndStartsNoThreads) {
+    open_connections(1);
+    const int threads = thread_count();
+    EXPECT_EQ(m_nThreadIsRun, 1);
+    m_nOutTime = 50;
+    queue_command(socks_[0], "stale");
+    queue_command(socks_[0], "stale");
+
+    EXPECT_EQ(NQ_API_Init(1, my_callback), 0);
+    EXPECT_EQ(thread_count(), threads);
+    EXPECT_EQ(ring_count(), 0);
+    EXPECT_EQ(m_nOutTime, 3000);
+    EXPECT_EQ(callback1, &my_callback);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);  // the first ring was released
+#endif
+
+    queue_command(socks_[0], "fresh");
+    hold_sending(false);
+    ASSERT_TRUE(sim_.wait_requests(1, kWait));
+    EXPECT_FALSE(sim_.wait_requests(2, 100ms));
+    EXPECT_EQ(words_of(sim_.requests()), std::vector<std::string>{"fresh"});
+}
+
+TEST_F(FoundationSendPath, ClosingASocketPurgesItsQueuedTexts) {
+    open_connections(2);
+    queue_command(socks_[0], "a1");
+    queue_command(socks_[1], "b1");
+    queue_command(socks_[0], "a2");
+    queue_command(socks_[1], "b2");
+    const int closed = socks_[0];
+    Arm_Socket_Close(closed);
+    EXPECT_EQ(ring_count(), 2);
+
+    // A new connection often gets the closed number back; it must not inherit the texts.
+    const int reused = sim::connect_to(sim_.port());
+    ASSERT_GE(reused, 0);
+    ASSERT_TRUE(sim_.wait_connections(3, kWait));
+    hold_sending(false);
+    ASSERT_TRUE(sim_.wait_requests(2, kWait));
+    EXPECT_FALSE(sim_.wait_requests(3, 100ms));
+    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_TRUE(sim_.wait_closed(0, kWait));
+    EXPECT_EQ(sim_.received(0), "");
+    EXPECT_EQ(sim_.received(2), "");
+    close(reused);
+}
+
+TEST_F(FoundationSendPath, ResetByTheControllerKillsNothing) {
+    signal(SIGPIPE, SIG_DFL);  // a send without protection would end the process
+    sim_.on("first", sim::reset_connection());
+    open_connections(2);
+    queue_command(socks_[0], "first");
+    queue_command(socks_[1], "other");
+    for (int i = 0; i < 4; ++i) queue_command(socks_[0], "after_reset");
+    queue_command(socks_[1], "last");
+    hold_sending(false);
+
+    ASSERT_TRUE(sim_.wait_request("last", kWait).has_value());
+    EXPECT_TRUE(sim_.wait_closed(0, kWait));
+    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"first", "other", "last"}));
+    const std::string text = command_text("direct");
+    EXPECT_EQ(nq::send_whole(socks_[0], text.data(), text.size()), -1);
+    EXPECT_EQ(nq::send_whole(socks_[1], text.data(), text.size()), static_cast<int>(text.size()));
+}
+
+// Direct sends: a text larger than every socket buffer on the way leaves
+// whole once the controller reads again.
+TEST_F(FoundationSendPath, PartialSendsAreCompleted) {
+    open_connections(1, true);
+    sim_.pause_reading(true);
+    const std::string big = command_text(std::string(256 << 10, 'p'));
+    std::thread resume([this] {
+        std::this_thread::sleep_for(100ms);
+        sim_.pause_reading(false);
+    });
+    const auto start = sim::Clock::now();
+    EXPECT_EQ(nq::send_whole(socks_[0], big.data(), big.size()), static_cast<int>(big.size()));
+    EXPECT_GE(sim::Clock::now() - start, 80ms);  // it did have to wait for room
+    resume.join();
+    const std::string small = command_text("next");
+    EXPECT_EQ(nq::send_whole(socks_[0], small.data(), small.size()), static_cast<int>(small.size()));
+    ASSERT_TRUE(sim_.wait_requests(2, kWait));
+    EXPECT_EQ(sim_.received(0), big + small);
+}
+
+// A stalled controller: a text that cannot start is dropped whole and the
+// stream stays usable; one that cannot finish ends the stream instead of
+// leaving a torn text for the next one to join.
+TEST_F(FoundationSendPath, StalledSendsNeverLeaveTornTexts) {
+    open_connections(2, true);
+    sim_.pause_reading(true);
+    const std::string filler(4096, ' ');
+    size_t filled = 0;
+    for (ssize_t n; (n = send(socks_[0], filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;) filled += static_cast<size_t>(n);
+
+    const std::string dropped = command_text("dropped");
+    EXPECT_EQ(nq::send_whole(socks_[0], dropped.data(), dropped.size()), -1);
+    const std::string big = command_text(std::string(256 << 10, 't'));
+    EXPECT_EQ(nq::send_whole(socks_[1], big.data(), big.size()), -1);
+
+    sim_.pause_reading(false);
+    const std::string kept = command_text("kept");
+    EXPECT_EQ(nq::send_whole(socks_[0], kept.data(), kept.size()), static_cast<int>(kept.size()));
+    ASSERT_TRUE(sim_.wait_request("kept", kWait).has_value());
+    EXPECT_EQ(sim_.received(0), std::string(filled, ' ') + kept);
+
+    EXPECT_TRUE(sim_.wait_closed(1, kWait));
+    EXPECT_LT(sim_.received(1).size(), big.size());
+    EXPECT_EQ(nq::send_whole(socks_[1], kept.data(), kept.size()), -1);
+}
+
+}  // namespace
+}  // namespace nq::test

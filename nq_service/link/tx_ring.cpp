@@ -1,0 +1,129 @@
+// The send ring: fixed records, one slot always free, every operation one
+// step under Queue_hMutex so the send thread never sees a half-made change.
+#include "link/tx_ring.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "link/shared_int.h"
+
+pthread_mutex_t Queue_hMutex = PTHREAD_MUTEX_INITIALIZER;
+int QueuelockInit = 0;
+
+namespace {
+
+class RingLock {
+public:
+    RingLock() { Queue_Mutex_Lock(); }
+    ~RingLock() { Queue_Mutex_UnLock(); }
+    RingLock(const RingLock&) = delete;
+    RingLock& operator=(const RingLock&) = delete;
+};
+
+// A ring without storage (or without a sane capacity) counts as full and empty.
+bool usable(const Tx_Queue* q) { return q != nullptr && q->buf != nullptr && q->capacity > 0; }
+bool full_locked(const Tx_Queue* q) { return !usable(q) || (q->tail + 1) % q->capacity == q->head; }
+bool empty_locked(const Tx_Queue* q) { return !usable(q) || q->head == q->tail; }
+
+void copy_record(Tx_Record* to, const Tx_Record* from) {
+    to->len = from->len;
+    to->sock = from->sock;
+    std::memcpy(to->data, from->data, static_cast<size_t>(from->len));
+}
+
+int create_locked(Tx_Queue* q, int count) {
+    nq::store_shared(QueuelockInit, 1);
+    q->head = 0;
+    q->tail = 0;
+    q->capacity = count;
+    q->buf = count > 0 ? static_cast<Tx_Record*>(std::calloc(static_cast<size_t>(count), sizeof(Tx_Record))) : nullptr;
+    return q->buf != nullptr ? 1 : 0;
+}
+
+void delete_locked(Tx_Queue* q) {
+    if (q->buf == nullptr) return;
+    q->head = q->tail;
+    std::free(q->buf);
+    q->buf = nullptr;
+}
+
+}  // namespace
+
+int Queue_Mutex_Lock() { return pthread_mutex_lock(&Queue_hMutex); }
+int Queue_Mutex_UnLock() { return pthread_mutex_unlock(&Queue_hMutex); }
+
+int NQ_Queue_Create(Tx_Queue* q, int count) {
+    if (q == nullptr) return 0;
+    RingLock lock;
+    return create_locked(q, count);
+}
+
+int NQ_Queue_Full(Tx_Queue* q) {
+    RingLock lock;
+    return full_locked(q) ? 1 : 0;
+}
+
+int NQ_Queue_Empty(Tx_Queue* q) {
+    RingLock lock;
+    return empty_locked(q) ? 1 : 0;
+}
+
+// A record whose len does not fit is refused like a full ring: copying it
+// would run past the record.
+int NQ_Enqueu(Tx_Queue* q, const Tx_Record* rec) {
+    if (rec == nullptr || !nq::record_len_fits(rec->len)) return 0;
+    RingLock lock;
+    if (full_locked(q)) return 0;
+    copy_record(&q->buf[q->tail], rec);
+    q->tail = (q->tail + 1) % q->capacity;
+    return 1;
+}
+
+int NQ_Dequeue(Tx_Queue* q, Tx_Record* out) {
+    if (out == nullptr) return 0;
+    RingLock lock;
+    if (empty_locked(q)) return 0;
+    copy_record(out, &q->buf[q->head]);
+    q->head = (q->head + 1) % q->capacity;
+    return 1;
+}
+
+void NQ_Queue_Clear(Tx_Queue* q) {
+    if (q == nullptr) return;
+    RingLock lock;
+    q->head = q->tail;
+}
+
+void NQ_Queue_Deleate(Tx_Queue* q) {
+    if (q == nullptr) return;
+    RingLock lock;
+    delete_locked(q);
+}
+
+namespace nq {
+
+int ring_renew(Tx_Queue* q, int count) {
+    if (q == nullptr) return 0;
+    RingLock lock;
+    delete_locked(q);
+    return create_locked(q, count);
+}
+
+int ring_purge_socket(Tx_Queue* q, int sock) {
+    RingLock lock;
+    if (empty_locked(q)) return 0;
+    int dropped = 0;
+    int keep = q->head;
+    for (int i = q->head; i != q->tail; i = (i + 1) % q->capacity) {
+        if (q->buf[i].sock == sock) {
+            ++dropped;
+            continue;
+        }
+        if (keep != i) copy_record(&q->buf[keep], &q->buf[i]);
+        keep = (keep + 1) % q->capacity;
+    }
+    q->tail = keep;
+    return dropped;
+}
+
+}  // namespace nq
