@@ -1,0 +1,17 @@
+// A command's view of its connection: the table index that selects its reply
+// records and the length of its per-joint arrays.
+#pragma once
+
+namespace nq::cmd {
+
+struct Conn {
+    int sock = 0;
+    int idx = -1;
+    int joints = 6;        // values copied out of per-joint replies
+    bool seventh = false;  // requests carry a seventh joint value
+};
+
+// 0 with *out filled, or 5 when sock is not in the connection table.
+int resolve(int sock, Conn* out);
+
+}  // namespace nq::cmd

@@ -1,0 +1,43 @@
+// Reply routing: every line the receive thread cuts from a connection goes to
+// handle_Recv_Json, which fills the reply slot of its kind, hands notices to the
+// start-up callback and gives list-type commands their lines through the
+// pending-request list.
+#ifndef NQ_ROUTING_H
+#define NQ_ROUTING_H
+
+#include <stdio.h>
+
+#include "nq_reply_slots.h"
+#include "nq_types.h"
+
+#define NQ_PENDING_CAPACITY 200
+#define NQ_PENDING_TEXT_BYTES 300
+
+// One request of a list-type command waiting for its reply line.
+typedef struct {
+    int sock;
+    char text[NQ_PENDING_TEXT_BYTES];  // the reply line, zero-terminated, once received
+    int key_code;
+    int received;  // 1 once text holds the line
+    int valid;     // 1 while the entry belongs to a waiting request
+} Pending_Reply;
+
+// Pending-request list, entries 0 .. m_nSockeRIinfosLen-1 in use; changed only
+// under the API mutex (NQ_Mutex_Lock).
+NQ_API Pending_Reply SockeRIinfos[NQ_PENDING_CAPACITY];
+NQ_API int m_nSockeRIinfosLen;
+
+// Drag-teach save: the open file (null when none) and the point lines written to
+// it. Both belong to the save mutex: use nq::drag_teach_* in link/router_drag_teach.h.
+NQ_API FILE* F_SaveDragTeach;
+NQ_API int drag_teach_count;
+
+// Routes one line received on connection index (0..19); always 0.
+NQ_API int handle_Recv_Json(int index, char* line);
+// Fills entry count of list; 20 when the list is full. Caller holds the API mutex
+// and increments the count itself.
+NQ_API int Add_List(Pending_Reply* list, int count, int sock, int key_code, int received, int valid);
+// Removes entry index (takes the API mutex itself).
+NQ_API void ClearList(Pending_Reply* list, int* count, int index);
+
+#endif

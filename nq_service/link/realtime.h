@@ -1,0 +1,51 @@
+// Real-time state push: the library-internal side of robotstatus.
+//
+// The UDP thread is the only writer of robotstatus; it writes under
+// robot_status_lock(), so copy_robot_status() never sees a record half rewritten.
+// The connection start resets the callback and the fresh flag and sets the push
+// cycle through the atomics below.
+#ifndef NQ_LINK_REALTIME_H
+#define NQ_LINK_REALTIME_H
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "nq_realtime.h"
+
+namespace nq {
+
+// The one RobotStatus callback of the process (null: none).
+extern std::atomic<NQ_RobotStatusCallback> g_robot_status_callback;
+// 1 while datagrams keep coming within the freshness window.
+extern std::atomic<bool> g_robot_status_fresh;
+// Push cycle of the controller's push settings, in 5 ms units.
+extern std::atomic<int> g_push_cycle;
+
+// Longest pass of the UDP loop that keeps the state fresh, in ms.
+constexpr int freshness_window_ms(int push_cycle) { return push_cycle * 100 + 199; }
+// Whether a pass of `elapsed_ms` (a clock difference taken modulo 2^32) keeps the flag.
+constexpr bool pass_keeps_fresh(std::uint32_t elapsed_ms, int push_cycle) {
+    return static_cast<std::int64_t>(elapsed_ms) <= freshness_window_ms(push_cycle);
+}
+
+// Copies robotstatus as one consistent record.
+void copy_robot_status(RobotStatus* out);
+
+// Largest datagram read; longer ones are cut and then fail to parse.
+inline constexpr std::size_t kDatagramBytes = 1024;
+
+// Parses one received datagram (data[len] must be writable) into robotstatus
+// with the sender's address, and returns a copy of the updated record.
+RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from);
+
+// Whether `from` is the address of the peer of one of the TCP sockets `socks`
+// (0 or less: free entry). Only connected controllers may set the arm state.
+bool from_connected_controller(const sockaddr_in& from, std::span<const int> socks);
+
+}  // namespace nq
+
+#endif

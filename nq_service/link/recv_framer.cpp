@@ -1,0 +1,111 @@
+// Reply framing (see recv_framer.h).
+#include "link/recv_framer.h"
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace nq {
+
+void cut_text(char* text, std::size_t len, LineSink sink) {
+    // A zero byte in the data ends the text.
+    const std::size_t n = strnlen(text, len);
+    text[n] = '\0';
+    if (n <= 6) return;
+    std::size_t start = 0;
+    for (std::size_t j = 5; j + 2 <= n; ++j) {
+        if ((text[j] == '\r' && text[j + 1] == '\n') || j == n - 2) {
+            text[j] = text[j + 1] = '\0';
+            sink(text + start);
+            start = j + 2;
+        }
+    }
+}
+
+void ReplyFramer::cut_prefix(std::size_t end, LineSink sink) {
+    // Cut buf_[0..end) as a text of its own; the byte at `end` starts the tail.
+    const char first_of_tail = buf_[end];
+    cut_text(buf_, end, sink);
+    buf_[end] = first_of_tail;
+    std::memmove(buf_, buf_ + end, len_ - end);
+    len_ -= end;
+}
+
+void ReplyFramer::make_room(LineSink sink) {
+    for (std::size_t j = len_ - 1; j > 0; --j) {
+        if (buf_[j - 1] == '\r' && buf_[j] == '\n') {
+            cut_prefix(j + 1, sink);
+            return;
+        }
+    }
+    // One line fills the whole buffer: no reply is that long. Drop it up to its end.
+    len_ = 0;
+    discarding_ = true;
+}
+
+bool ReplyFramer::feed(const char* data, std::size_t n, LineSink sink) {
+    if (n == 0) return false;
+    const bool ends_text = data[n - 1] == '\n';
+    while (n > 0) {
+        if (discarding_) {
+            const void* nl = std::memchr(data, '\n', n);
+            if (!nl) return false;
+            const std::size_t skip = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+            data += skip;
+            n -= skip;
+            discarding_ = false;
+            continue;
+        }
+        if (len_ == kCapacity) {
+            make_room(sink);
+            continue;
+        }
+        const std::size_t take = n < kCapacity - len_ ? n : kCapacity - len_;
+        std::memcpy(buf_ + len_, data, take);
+        len_ += take;
+        data += take;
+        n -= take;
+    }
+    if (!ends_text) return false;
+    flush(sink);
+    return true;
+}
+
+void ReplyFramer::flush(LineSink sink) {
+    if (len_ > 0) cut_text(buf_, len_, sink);
+    len_ = 0;
+}
+
+void ReplyReceiver::visit(int index, Connection& conn, IndexedLineSink sink) {
+    auto to_router = [&](char* line) { sink(index, line); };
+    char piece[kPieceBytes];
+    for (int i = 0; i < kPiecesPerVisit; ++i) {
+        const ssize_t got = recv(conn.sock, piece, sizeof piece, MSG_DONTWAIT);
+        if (got > 0) {
+            if (conn.framer.feed(piece, static_cast<std::size_t>(got), to_router)) return;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        // Closed by the peer, or failed: cut what was gathered as it stands.
+        conn.framer.flush(to_router);
+        return;
+    }
+}
+
+void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink) {
+    for (int i = 0; i < kConnections; ++i) {
+        Connection& conn = conns_[static_cast<std::size_t>(i)];
+        const int sock = i < static_cast<int>(socks.size()) ? socks[static_cast<std::size_t>(i)] : 0;
+        if (sock != conn.sock) {
+            // A new connection in this entry never inherits the old one's partial text.
+            conn.sock = sock;
+            conn.framer.reset();
+        }
+        if (sock > 0) visit(i, conn, sink);
+    }
+}
+
+}  // namespace nq

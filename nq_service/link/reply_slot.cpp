@@ -1,0 +1,115 @@
+// Reply-slot accessors: atomic marks, guarded result and payload.
+#include "link/reply_slot.h"
+
+#include <atomic>
+#include <cstring>
+#include <sched.h>
+
+#include "nq_status.h"
+
+namespace nq::slot {
+namespace {
+
+char* record(const Array& a, int index) { return static_cast<char*>(a.base) + a.stride * index; }
+int& mark_of(const Array& a, int index) { return *reinterpret_cast<int*>(record(a, index)); }
+int& result_of(const Array& a, int index) { return *reinterpret_cast<int*>(record(a, index) + sizeof(int)); }
+char* payload_of(const Array& a, int index) { return record(a, index) + a.payload_offset; }
+
+std::atomic_ref<int> mark_ref(const Array& a, int index) { return std::atomic_ref<int>(mark_of(a, index)); }
+
+// Held only while a record is copied: a few hundred bytes, rarely contended.
+class Guard {
+public:
+    Guard(const Array& a, int index)
+        : word_(*reinterpret_cast<int*>(record(a, index) + a.guard_offset)) {
+        for (int spins = 0;; ++spins) {
+            int expected = 0;
+            if (word_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+            if (spins > 64) sched_yield();
+        }
+    }
+    ~Guard() { word_.store(0, std::memory_order_release); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    std::atomic_ref<int> word_;
+};
+
+void copy_out(const Array& a, int index, void* out, std::size_t out_bytes) {
+    if (out == nullptr || a.payload_size == 0) return;
+    std::memcpy(out, payload_of(a, index), out_bytes < a.payload_size ? out_bytes : a.payload_size);
+}
+
+}  // namespace
+
+bool valid_index(int index) { return index >= 0 && index < NQ_MAX_CONNECTIONS; }
+
+void clear(const Array& a, int index) {
+    if (valid_index(index)) mark_ref(a, index).store(0, std::memory_order_release);
+}
+
+int pending(const Array& a, int index) {
+    return valid_index(index) ? mark_ref(a, index).load(std::memory_order_acquire) : 0;
+}
+
+int take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes) {
+    if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
+    Guard guard(a, index);
+    auto mark = mark_ref(a, index);
+    if (!consume) {
+        mark.store(0, std::memory_order_relaxed);
+    } else if (mark.load(std::memory_order_relaxed) > 0) {
+        mark.fetch_sub(1, std::memory_order_relaxed);  // never below zero, even with two takers
+    }
+    copy_out(a, index, out, out_bytes);
+    return result_of(a, index);
+}
+
+int take_reset(const Array& a, int index, void* out, std::size_t out_bytes) {
+    if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
+    Guard guard(a, index);
+    copy_out(a, index, out, out_bytes);
+    int result = result_of(a, index);
+    mark_ref(a, index).store(0, std::memory_order_relaxed);
+    result_of(a, index) = 0;
+    if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
+    return result;
+}
+
+int peek(const Array& a, int index, void* out, std::size_t out_bytes) {
+    if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
+    Guard guard(a, index);
+    copy_out(a, index, out, out_bytes);
+    return result_of(a, index);
+}
+
+void reset(const Array& a, int index) {
+    if (!valid_index(index)) return;
+    Guard guard(a, index);
+    mark_ref(a, index).store(0, std::memory_order_relaxed);
+    result_of(a, index) = 0;
+    if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
+}
+
+void load(const Array& a, int index, void* out) {
+    if (!valid_index(index)) return;
+    Guard guard(a, index);
+    copy_out(a, index, out, a.payload_size);
+}
+
+void publish(const Array& a, int index, int result, const void* payload, Mark rule) {
+    if (!valid_index(index)) return;
+    Guard guard(a, index);
+    result_of(a, index) = result;
+    if (payload != nullptr && a.payload_size) std::memcpy(payload_of(a, index), payload, a.payload_size);
+    // The mark is the last store: a poller that sees it also sees result and payload.
+    auto mark = mark_ref(a, index);
+    if (rule == Mark::set_one) {
+        mark.store(1, std::memory_order_release);
+    } else {
+        mark.fetch_add(1, std::memory_order_release);
+    }
+}
+
+}  // namespace nq::slot

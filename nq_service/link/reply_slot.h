@@ -1,0 +1,116 @@
+// Accessors of the reply slots (nq_reply_slots.h). Commands never touch mark,
+// result or payload by hand; they use these, which keep the mark atomic and copy
+// result and payload under the record's guard.
+//
+// Disciplines of a waiting command (index from Get_Socket_Idx; a bad index makes
+// every accessor a no-op: ready() false, take_*() NQ_ERR_NO_CONNECTION):
+//   clear and wait:   nq::slot::clear(Slot, i); send; poll ready(Slot, i);
+//                     status = take_clear(Slot, i [, &out]);
+//   consume:          send; poll ready(Slot, i); status = take_consume(Slot, i, &out);
+//   consume, clear:   send; poll ready(Slot, i); status = take_consume_reset(Slot, i, &out);
+// Per-joint payloads copy only the connection's joints:
+//   take_consume(Joint_Max_Speed_Cmd, i, out, joint_count * sizeof(float));
+// peek() copies an unread reply without taking it.
+#ifndef NQ_LINK_REPLY_SLOT_H
+#define NQ_LINK_REPLY_SLOT_H
+
+#include <cstddef>
+
+#include "nq_reply_slots.h"
+
+namespace nq::slot {
+
+// Where the fields of one slot array live; the same for every record of it.
+struct Array {
+    void* base;
+    std::size_t stride;
+    std::size_t payload_offset;
+    std::size_t payload_size;  // 0 for acknowledgement slots
+    std::size_t guard_offset;
+};
+
+inline Array array_of(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS]) {
+    return {slots, sizeof(Reply_Slot), 0, 0, offsetof(Reply_Slot, guard)};
+}
+
+template <typename P>
+Array array_of(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS]) {
+    using S = Reply_Slot_Of<P>;
+    return {slots, sizeof(S), offsetof(S, payload), sizeof(P), offsetof(S, guard)};
+}
+
+// How a published reply changes the mark.
+enum class Mark { set_one, add_one };
+
+bool valid_index(int index);
+
+// Untyped operations on record index of an array.
+void clear(const Array& a, int index);
+int pending(const Array& a, int index);
+int take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes);
+int take_reset(const Array& a, int index, void* out, std::size_t out_bytes);
+int peek(const Array& a, int index, void* out, std::size_t out_bytes);
+void reset(const Array& a, int index);
+// Receive side: copies the current payload (the parser starts from it, so fields a
+// reply does not carry keep their values), then publishes result and payload.
+void load(const Array& a, int index, void* out);
+void publish(const Array& a, int index, int result, const void* payload, Mark rule);
+
+// Zeroes every reply-slot record of one connection index.
+void reset_connection(int index);
+
+// Typed forms for commands.
+template <typename S>
+void clear(S (&slots)[NQ_MAX_CONNECTIONS], int index) {
+    clear(array_of(slots), index);
+}
+
+// Replies published and not yet taken (0 for a bad index).
+template <typename S>
+int pending(S (&slots)[NQ_MAX_CONNECTIONS], int index) {
+    return pending(array_of(slots), index);
+}
+
+template <typename S>
+bool ready(S (&slots)[NQ_MAX_CONNECTIONS], int index) {
+    return pending(slots, index) >= 1;
+}
+
+// mark := 0; returns result.
+inline int take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
+    return take(array_of(slots), index, false, nullptr, 0);
+}
+template <typename P>
+int take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
+    return take(array_of(slots), index, false, out, out ? sizeof(P) : 0);
+}
+
+// mark -= 1; returns result.
+inline int take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
+    return take(array_of(slots), index, true, nullptr, 0);
+}
+template <typename P>
+int take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
+    return take(array_of(slots), index, true, out, out ? sizeof(P) : 0);
+}
+// Copies the first out_bytes of the payload (at most the payload's size).
+template <typename P>
+int take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, void* out, std::size_t out_bytes) {
+    return take(array_of(slots), index, true, out, out_bytes);
+}
+
+// mark -= 1, copy, then the whole record := 0; returns the result read before.
+template <typename P>
+int take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
+    return take_reset(array_of(slots), index, out, out ? sizeof(P) : 0);
+}
+
+// Copies result and payload without changing the mark; returns result.
+template <typename P>
+int peek(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
+    return peek(array_of(slots), index, out, out ? sizeof(P) : 0);
+}
+
+}  // namespace nq::slot
+
+#endif

@@ -1,0 +1,62 @@
+// Reply classification: every protocol word gives its code, and table order
+// decides between words that contain one another.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "link/classify.h"
+#include "nq_parsers.h"
+
+namespace {
+
+TEST(ReplyClassifier, EveryWordOfTheTableGivesItsCode) {
+    const auto words = nq::reply_words();
+    ASSERT_EQ(words.size(), 261u);
+    std::set<int> codes;
+    for (const nq::ReplyWord& row : words) {
+        codes.insert(row.code);
+        const std::string line = std::string("{\"command\":\"") + row.word + "\",\"state\":true}";
+        EXPECT_EQ(Get_Json_KeyCode(line.c_str()), row.code) << row.word;
+    }
+    EXPECT_EQ(codes.size(), 254u);
+    for (int unused : {18, 159, 166, 168, 175, 180, 195, 227, 228, 238, 271}) EXPECT_EQ(codes.count(unused), 0u);
+}
+
+struct Case {
+    const char* line;
+    int code;
+};
+
+TEST(ReplyClassifier, OrderAndHandWrittenLines) {
+    const Case cases[] = {
+        {"{\"command\":\"set_lift_version\",\"state\":true}", 185},
+        {"{\"command\":\"set_lift\",\"set_state\":true}", 148},
+        {"{\"command\":\"add_waypoint\"}", 73},
+        {"{\"point\":[1,2,3]}", 231},
+        {"{\"state\":\"joint_state\",\"command\":\"movej\"}", 65},
+        {"{\"point\":1,\"command\":\"movel\"}", 231},
+        {"{\"command\":\"stop_set_force_sensor\"}", 126},
+        {"{\"command\":\"set_force_sensor\"}", 125},
+        {"{\"command\":\"set_tool_envelope\"}", 190},
+        {"{\"command\":\"get_tool_envelope\"}", 191},
+        {"{\"command\":\"set_joint_max_speed\"}", 2},
+        {"{\"joint_max_speed\":[1,2,3,4,5,6]}", 1},
+        {"{\"state\":\"movec\"}", 189},
+        {"{\"state\":\"moves\"}", 189},
+        {"{\"get_tool_frame\":1}", 45},
+        {"{\"get_work_frame\":1}", 52},
+        {"{\"command\":\"set_joint_max_drive_acc\"}", 219},
+        // Case matters and partial words do not match.
+        {"{\"command\":\"MOVEJ\"}", 0},
+        {"{\"command\":\"set_lif\"}", 0},
+        {"{\"Joint_State\":1}", 0},
+        {"{}", 0},
+        {"", 0},
+        {"not json at all", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Get_Json_KeyCode(c.line), c.code) << c.line;
+    EXPECT_EQ(Get_Json_KeyCode(nullptr), 0);
+}
+
+}  // namespace
