@@ -7,11 +7,7 @@
 #include "nq_export.h"
 #include "nq_types.h"
 
-#if __has_include("nq_linalg.h")
 #include "nq_linalg.h"
-#else
-#include "../kinematics/ik7/interim_deps.h"
-#endif
 
 // Results: 0 solution written to q_out (7 values); -1 no configuration reaches the
 // target; -2 the configuration that reaches it lies outside the joint limits.

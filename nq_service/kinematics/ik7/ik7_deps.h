@@ -2,4 +2,8 @@
 // store and the inverse-kinematics settings.
 #pragma once
 
+#include "kinematics/core/param_store.h"
 #include "kinematics/ik7/interim_deps.h"
+#include "kinematics/linalg/mat_ops.h"
+#include "nq_kinematics.h"
+#include "nq_linalg.h"

@@ -5,18 +5,17 @@
 namespace nq::ik7 {
 
 Model read_model() {
+    const KinModel k = kin_snapshot();
     Model m{};
-    DH_Params dh;
-    libalgo_get_dh_value(&dh);
     for (int i = 0; i < 8; ++i) {
-        m.d[i] = dh.d[i];
-        m.a[i] = dh.a[i];
-        m.offset[i] = dh.offset[i];
+        m.d[i] = k.d[i];
+        m.a[i] = k.a[i];
+        m.offset[i] = k.offset[i];
+        m.qmax[i] = k.modeling_upper(i);
+        m.qmin[i] = k.modeling_lower(i);
+        m.vmax[i] = k.max_speed[i];
     }
-    libalgo_get_modeling_jointlim_max(m.qmax);
-    libalgo_get_modeling_jointlim_min(m.qmin);
-    libalgo_get_joint_vel_maxlim(m.vmax);
-    m.period = libalgo_get_control_loop_period();
+    m.period = k.control_loop_period;
     return m;
 }
 

@@ -133,7 +133,9 @@ LocalResult local(const Mor5Problem& p, const mat& target, int strategy, float* 
     const Model& m = p.model;
     float T_ref[16], J[6][kJoints];
     flange_pose_jacobian(p.links, p.r, T_ref, J);
-    const mat e_m = vec_Tdiff(mat_from_transform(T_ref), target);
+    mat T_ref_m, e_m;
+    mat_from_transform(T_ref, T_ref_m);
+    la::tdiff(T_ref_m, target, e_m);
     float e[6];
     for (int i = 0; i < 6; ++i) e[i] = e_m.data[i][0];
     RateStep step;
@@ -213,7 +215,7 @@ void jacobian_mor5(const float* q, mat* J, mat* T, float d1, float d3, float d5,
     const LinkTable links = mor5_links(d1, d3, d5, d7, a3, a4, a6);
     float Tf[16], Jf[6][kJoints];
     flange_pose_jacobian(links, q, Tf, Jf);
-    *T = mat_from_transform(Tf);
+    mat_from_transform(Tf, *T);
     *J = mat_init(6, kJoints);
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < kJoints; ++c) J->data[r][c] = Jf[r][c];

@@ -112,7 +112,9 @@ int local(const Nq51Problem& p, const mat& target, float* q) {
     const Model& m = p.model;
     float T_ref[16], J[6][kJoints];
     flange_pose_jacobian(p.links, p.r, T_ref, J);
-    const mat e_base = vec_angle_axis_diff(mat_from_transform(T_ref), target);
+    mat T_ref_m, e_base;
+    mat_from_transform(T_ref, T_ref_m);
+    la::angle_axis_diff(T_ref_m, target, e_base);
     float e[6];
     for (int k = 0; k < 3; ++k) {
         e[k] = T_ref[k] * e_base.data[0][0] + T_ref[4 + k] * e_base.data[1][0] + T_ref[8 + k] * e_base.data[2][0];

@@ -13,11 +13,10 @@ inline void transform_from_mat(const mat& m, float* T) {
     T[15] = 1.0f;
 }
 
-inline mat mat_from_transform(const float* T) {
-    mat m = mat_init(4, 4);
+inline void mat_from_transform(const float* T, mat& m) {
+    la::init(m, 4, 4);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) m.data[i][j] = T[4 * i + j];
-    return m;
 }
 
 inline float sign_or_plus(float x) { return x < 0.0f ? -1.0f : 1.0f; }

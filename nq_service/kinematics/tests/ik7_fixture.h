@@ -108,6 +108,17 @@ inline int solve(int robot_type, const Joints& ref, const mat& target, Joints& o
                                : inverse_kinematics_mor5(ref.data(), out.data(), target);
 }
 
+// |det(J J^T)| of the 57-family flange Jacobian at joint angles q.
+inline float mor5_manipulability(const Joints& q) {
+    DH_Params dh;
+    libalgo_get_dh_value(&dh);
+    float qm[7];
+    for (int i = 0; i < 7; ++i) qm[i] = q[i] + dh.offset[i];
+    mat J, T;
+    jacobian_mor5(qm, &J, &T, dh.d[0], dh.d[2], dh.d[4], dh.d[6], dh.a[3], dh.a[4], dh.a[6]);
+    return std::fabs(mat_det(mat_mult(J, mat_T(J))));
+}
+
 class Ik7Test : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_EQ(libalgo_set_robot_and_sensor_type(GetParam(), 0), 0); }

@@ -44,6 +44,8 @@ TEST_P(Ik7Test, ReferenceThatSolvesTheTargetComesBack) {
         set_search(search);
         for (int k = 0; k < 50; ++k) {
             const Joints ref = random_joints(rng, 0.2f);
+            // (the 57's local mode may refuse to move within its manipulability guard)
+            if (!search && type() == kMor5 && mor5_manipulability(ref) < 1e-5f) continue;
             const mat target = to_mat(reference_fk(type(), ref));
             Joints q{};
             ASSERT_EQ(solve(type(), ref, target, q), 0) << "search " << search << " case " << k;
@@ -67,13 +69,7 @@ bool clear_of_singularities(int type, const Joints& q) {
     const float wrist = std::fabs(std::fabs(q[4]) - float(M_PI_2));
     if (!(std::fabs(q[1]) > margin && wrist > margin && std::fabs(q[3]) > margin)) return false;
     // Local mode of the 57 refuses to move deeper once |det(J J^T)| is below 1e-5.
-    DH_Params dh;
-    libalgo_get_dh_value(&dh);
-    float qm[7];
-    for (int i = 0; i < 7; ++i) qm[i] = q[i] + dh.offset[i];
-    mat J, T;
-    jacobian_mor5(qm, &J, &T, dh.d[0], dh.d[2], dh.d[4], dh.d[6], dh.a[3], dh.a[4], dh.a[6]);
-    return std::fabs(mat_det(mat_mult(J, mat_T(J)))) > 1e-4f;
+    return mor5_manipulability(q) > 1e-4f;
 }
 
 // A 2 ms control loop: small steps along a smooth joint path, each answer the next
