@@ -129,7 +129,23 @@ bool acceptable(const Mor5Problem& p, const float* q) { return within_limits(p.m
 
 enum class LocalResult { kSolved, kRefused, kNone };
 
-LocalResult local(const Mor5Problem& p, const mat& target, int strategy, float* q) {
+// Local mode with strategy 1 refuses to move deeper into a singularity once the
+// reference is close to one (|det(J J^T)| below 1e-5), comparing whole millionths.
+struct SingularityGuard {
+    bool active = false;
+    double reference = 0.0;
+
+    bool refuses(const Mor5Problem& p, const float* q) const {
+        if (!active) return false;
+        float T[16], J[6][kJoints];
+        flange_pose_jacobian(p.links, q, T, J);
+        return static_cast<long long>(manipulability(J) * 1e6) < static_cast<long long>(reference * 1e6);
+    }
+};
+
+// guard comes back armed when guarding is asked for and the reference is close to
+// a singularity.
+LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, SingularityGuard& guard, float* q) {
     const Model& m = p.model;
     float T_ref[16], J[6][kJoints];
     flange_pose_jacobian(p.links, p.r, T_ref, J);
@@ -140,8 +156,8 @@ LocalResult local(const Mor5Problem& p, const mat& target, int strategy, float* 
     for (int i = 0; i < 6; ++i) e[i] = e_m.data[i][0];
     RateStep step;
     resolved_rate_step(J, e, true, &step);
-    const double manip = step.manipulability;
-    const bool near_singular = static_cast<long long>(manip * 100000.0) == 0;
+    guard.reference = step.manipulability;
+    guard.active = guarded && static_cast<long long>(step.manipulability * 100000.0) == 0;
 
     // The prediction stays within one period's motion of every joint.
     bool within_period = true;
@@ -194,13 +210,7 @@ LocalResult local(const Mor5Problem& p, const mat& target, int strategy, float* 
     q[6] += p.turns;
     q_new[6] += p.turns;
 
-    // Refuse to move deeper into a singularity the reference is already close to.
-    if (strategy == 1 && near_singular) {
-        float T_new[16], J_new[6][kJoints];
-        flange_pose_jacobian(p.links, q, T_new, J_new);
-        if (static_cast<long long>(manipulability(J_new) * 1e6) < static_cast<long long>(manip * 1e6))
-            return LocalResult::kRefused;
-    }
+    if (guard.refuses(p, q)) return LocalResult::kRefused;
     if (!too_fast && acceptable(p, q_new)) copy7(q_new, q);
     return acceptable(p, q) ? LocalResult::kSolved : LocalResult::kNone;
 }
@@ -233,13 +243,18 @@ int inverse_kinematics_mor5(const float* q_ref, float* q_out, mat target) {
 
     float q[kJoints];
     int status = -1;
+    SingularityGuard guard;
     if (strategy != 0) {
-        const LocalResult local_result = local(p, target, strategy, q);
+        const LocalResult local_result = local(p, target, strategy == 1, guard, q);
         if (local_result == LocalResult::kRefused) return -1;
         if (local_result == LocalResult::kSolved) status = 0;
     }
-    // Search mode, and local mode without an answer that reaches the target.
-    if (status != 0) status = search(p, q);
+    // Search mode, and local mode without an answer that reaches the target (the
+    // answer found then is held to the same singularity guard).
+    if (status != 0) {
+        status = search(p, q);
+        if (status == 0 && guard.refuses(p, q)) return -1;
+    }
     if (status == 0) to_joint_angles(m, q, q_out);
     return status;
 }
