@@ -147,15 +147,14 @@ struct SingularityGuard {
 // a singularity.
 LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, SingularityGuard& guard, float* q) {
     const Model& m = p.model;
-    float T_ref[16], J[6][kJoints];
-    flange_pose_jacobian(p.links, p.r, T_ref, J);
-    mat T_ref_m, e_m;
-    mat_from_transform(T_ref, T_ref_m);
-    la::tdiff(T_ref_m, target, e_m);
+    ReferencePose ref;
+    reference_pose(p.links, p.r, ref);
+    mat e_m;
+    la::tdiff(ref.T_mat, target, e_m);
     float e[6];
     for (int i = 0; i < 6; ++i) e[i] = e_m.data[i][0];
     RateStep step;
-    resolved_rate_step(J, e, true, &step);
+    resolved_rate_step(ref.J, e, true, &step);
     guard.reference = step.manipulability;
     guard.active = guarded && static_cast<long long>(step.manipulability * 100000.0) == 0;
 
@@ -178,10 +177,7 @@ LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, Singula
     }
 
     float g[kJoints], z[kJoints];
-    for (int i = 0; i < kJoints; ++i) {
-        const float span = m.qmax[i] - m.qmin[i];
-        g[i] = (p.r[i] - (m.qmax[i] + m.qmin[i]) * 0.5f) * kNullSpaceGain / span / span;
-    }
+    limit_gradient(m, p.r, kNullSpaceGain, g);
     null_space_step(step, g, z);
     float zmax = 0.0f;
     for (float v : z) zmax = std::fmax(zmax, std::fabs(v));

@@ -110,24 +110,22 @@ void adjust_joint7(float& q7, float ref7) {
 // then fixes the answer on the predicted branch and arm angle.
 int local(const Nq51Problem& p, const mat& target, float* q) {
     const Model& m = p.model;
-    float T_ref[16], J[6][kJoints];
-    flange_pose_jacobian(p.links, p.r, T_ref, J);
-    mat T_ref_m, e_base;
-    mat_from_transform(T_ref, T_ref_m);
-    la::angle_axis_diff(T_ref_m, target, e_base);
+    ReferencePose ref;
+    reference_pose(p.links, p.r, ref);
+    mat e_base;
+    la::angle_axis_diff(ref.T_mat, target, e_base);
+    // The error is in base axes; the Jacobian in flange axes.
+    const float* R = ref.T;
     float e[6];
     for (int k = 0; k < 3; ++k) {
-        e[k] = T_ref[k] * e_base.data[0][0] + T_ref[4 + k] * e_base.data[1][0] + T_ref[8 + k] * e_base.data[2][0];
-        e[3 + k] = T_ref[k] * e_base.data[3][0] + T_ref[4 + k] * e_base.data[4][0] + T_ref[8 + k] * e_base.data[5][0];
+        e[k] = R[k] * e_base.data[0][0] + R[4 + k] * e_base.data[1][0] + R[8 + k] * e_base.data[2][0];
+        e[3 + k] = R[k] * e_base.data[3][0] + R[4 + k] * e_base.data[4][0] + R[8 + k] * e_base.data[5][0];
     }
     RateStep step;
-    resolved_rate_step(J, e, false, &step);
+    resolved_rate_step(ref.J, e, false, &step);
 
     float g[kJoints], z[kJoints], q_pred[kJoints];
-    for (int i = 0; i < kJoints; ++i) {
-        const float span = m.qmax[i] - m.qmin[i];
-        g[i] = (p.r[i] - (m.qmax[i] + m.qmin[i]) * 0.5f) * kNullSpaceGain / span / span;
-    }
+    limit_gradient(m, p.r, kNullSpaceGain, g);
     null_space_step(step, g, z);
     bool within_speed = true;
     for (int i = 0; i < kJoints; ++i)

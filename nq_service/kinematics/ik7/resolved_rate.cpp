@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kinematics/ik7/target.h"
+
 namespace nq::ik7 {
 
 namespace {
@@ -48,6 +50,18 @@ double manipulability(const float J[6][kJoints]) {
     la::transpose(Jm, Jt);
     la::mul(Jm, Jt, JJt);
     return std::fabs(static_cast<double>(la::det(JJt)));
+}
+
+void reference_pose(const LinkTable& links, const float* r, ReferencePose& out) {
+    flange_pose_jacobian(links, r, out.T, out.J);
+    mat_from_transform(out.T, out.T_mat);
+}
+
+void limit_gradient(const Model& m, const float* r, float gain, float* g) {
+    for (int i = 0; i < kJoints; ++i) {
+        const float span = m.qmax[i] - m.qmin[i];
+        g[i] = (r[i] - (m.qmax[i] + m.qmin[i]) * 0.5f) * gain / span / span;
+    }
 }
 
 }  // namespace nq::ik7

@@ -102,6 +102,21 @@ inline Joints random_joints(std::mt19937& rng, float margin = 0.02f) {
     return q;
 }
 
+inline constexpr double kReachPosition = 1e-4;  // m
+inline constexpr double kReachRotation = 1e-3;  // rad
+
+// The answer lands on the target and lies inside the joint limits.
+inline void expect_reaches(int robot_type, const Joints& q, const mat& target) {
+    const Residual r = residual(robot_type, q, target);
+    EXPECT_LT(r.position, kReachPosition);
+    EXPECT_LT(r.rotation, kReachRotation);
+    const Limits l = limits();
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_GE(q[i], l.lo[i]) << "joint " << i + 1;
+        EXPECT_LE(q[i], l.hi[i]) << "joint " << i + 1;
+    }
+}
+
 inline int solve(int robot_type, const Joints& ref, const mat& target, Joints& out) {
     Joints scratch = ref;
     return robot_type == kNq51 ? inverse_kinematics_nq_51(scratch.data(), out.data(), target)
@@ -118,6 +133,15 @@ inline float mor5_manipulability(const Joints& q) {
     jacobian_mor5(qm, &J, &T, dh.d[0], dh.d[2], dh.d[4], dh.d[6], dh.a[3], dh.a[4], dh.a[6]);
     return std::fabs(mat_det(mat_mult(J, mat_T(J))));
 }
+
+// One model loaded; targets are flange poses of joint angles.
+template <int RobotType>
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(libalgo_set_robot_and_sensor_type(RobotType, 0), 0); }
+    static mat target_of(const Joints& q) { return to_mat(reference_fk(RobotType, q)); }
+    static void expect_reaches(const Joints& q, const mat& target) { ik7test::expect_reaches(RobotType, q, target); }
+};
 
 class Ik7Test : public ::testing::TestWithParam<int> {
 protected:

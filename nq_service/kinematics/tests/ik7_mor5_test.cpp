@@ -5,22 +5,7 @@
 namespace ik7test {
 namespace {
 
-class Mor5Test : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(libalgo_set_robot_and_sensor_type(kMor5, 0), 0); }
-    static mat target_of(const Joints& q) { return to_mat(reference_fk(kMor5, q)); }
-};
-
-void expect_reaches_inside(const Joints& q, const mat& target) {
-    const Residual r = residual(kMor5, q, target);
-    EXPECT_LT(r.position, 1e-4);
-    EXPECT_LT(r.rotation, 1e-3);
-    const Limits l = limits();
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_GE(q[i], l.lo[i]) << "joint " << i + 1;
-        EXPECT_LE(q[i], l.hi[i]) << "joint " << i + 1;
-    }
-}
+using Mor5Test = ModelTest<kMor5>;
 
 const Joints kWellConditioned = {0.5f, 0.7f, -0.4f, -0.9f, 0.6f, 0.5f, 0.3f};
 
@@ -47,7 +32,7 @@ TEST_F(Mor5Test, ElbowJustBelowZeroReachesTarget) {
             const mat target = target_of(truth);
             Joints q{};
             ASSERT_EQ(solve(kMor5, ref, target, q), 0) << deg << " deg, search " << search;
-            expect_reaches_inside(q, target);
+            expect_reaches(q, target);
         }
 }
 
@@ -80,7 +65,7 @@ TEST_F(Mor5Test, NearestCandidateOutsideLimitsGivesWayToAdmissibleOne) {
     Joints q{};
     const mat target = target_of(kWellConditioned);
     ASSERT_EQ(solve(kMor5, kWellConditioned, target, q), 0);
-    expect_reaches_inside(q, target);
+    expect_reaches(q, target);
 }
 
 // Local mode whose prediction leaves joint 7's limits forms no candidate; the
@@ -98,7 +83,7 @@ TEST_F(Mor5Test, LocalModeWithoutCandidateNeverReturnsStaleBuffer) {
     q.fill(0.0f);
     const int status = solve(kMor5, ref, target, q);
     if (status == 0) {
-        expect_reaches_inside(q, target);
+        expect_reaches(q, target);
     } else {
         for (float v : q) EXPECT_EQ(v, 0.0f);
     }
@@ -132,7 +117,7 @@ TEST_F(Mor5Test, StraightShoulderSharesJoints1And3) {
     const mat target = target_of(truth);
     Joints q{};
     ASSERT_EQ(solve(kMor5, ref, target, q), 0);
-    expect_reaches_inside(q, target);
+    expect_reaches(q, target);
     EXPECT_NEAR(q[0] + q[2], truth[0] + truth[2], 1e-3);
 }
 

@@ -4,17 +4,7 @@
 namespace ik7test {
 namespace {
 
-class Nq51Test : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(libalgo_set_robot_and_sensor_type(kNq51, 0), 0); }
-    static mat target_of(const Joints& q) { return to_mat(reference_fk(kNq51, q)); }
-};
-
-void expect_reaches(const Joints& q, const mat& target) {
-    const Residual r = residual(kNq51, q, target);
-    EXPECT_LT(r.position, 1e-4);
-    EXPECT_LT(r.rotation, 1e-3);
-}
+using Nq51Test = ModelTest<kNq51>;
 
 // |joint 2| below 5 deg: the resolved-rate prediction is the answer; a target
 // that needs joint 4 beyond its limit on every branch gives -2 and no output.

@@ -7,20 +7,6 @@
 namespace ik7test {
 namespace {
 
-constexpr double kPosTol = 1e-4;  // m
-constexpr double kRotTol = 1e-3;  // rad
-
-void expect_reaches(int type, const Joints& q, const mat& target) {
-    const Residual r = residual(type, q, target);
-    EXPECT_LT(r.position, kPosTol);
-    EXPECT_LT(r.rotation, kRotTol);
-    const Limits l = limits();
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_GE(q[i], l.lo[i]) << "joint " << i + 1;
-        EXPECT_LE(q[i], l.hi[i]) << "joint " << i + 1;
-    }
-}
-
 TEST_P(Ik7Test, SearchReachesRandomTargetsFromFarReferences) {
     set_search(true);
     std::mt19937 rng(7);
