@@ -75,11 +75,4 @@ Residual pose_residual(const float* T, const float* target) {
     return Residual{std::sqrt(dp), std::sqrt(dr) * 0.70710677f};
 }
 
-bool reaches(const LinkTable& links, const float* q, const float* target) {
-    float T[16];
-    flange_pose(links, q, T);
-    const Residual r = pose_residual(T, target);
-    return r.position <= kReachPosition && r.rotation <= kReachRotation;
-}
-
 }  // namespace nq::ik7

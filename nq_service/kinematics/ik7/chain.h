@@ -1,5 +1,5 @@
-// The fixed seven-link models of the solvers: flange pose, flange-axes Jacobian
-// and the forward-kinematics check every answer passes before it is returned.
+// The fixed seven-link models of the solvers: flange pose and flange-axes
+// Jacobian.
 #pragma once
 
 #include "kinematics/ik7/model.h"
@@ -28,10 +28,5 @@ struct Residual {
     float rotation;  // rad (small-angle measure)
 };
 Residual pose_residual(const float* T, const float* target);
-
-// An answer counts only when its flange lands on the target within these.
-inline constexpr float kReachPosition = 1e-4f;
-inline constexpr float kReachRotation = 1e-3f;
-bool reaches(const LinkTable& links, const float* q, const float* target);
 
 }  // namespace nq::ik7

@@ -5,8 +5,9 @@
 namespace nq::ik7 {
 
 Model read_model() {
-    const KinModel k = kin_snapshot();
     Model m{};
+    kin_snapshot(m.kin);
+    const KinModel& k = m.kin;
     for (int i = 0; i < 8; ++i) {
         m.d[i] = k.d[i];
         m.a[i] = k.a[i];

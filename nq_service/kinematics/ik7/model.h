@@ -1,6 +1,8 @@
 // One consistent read of everything a seven-joint solve needs from the store.
 #pragma once
 
+#include "kinematics/core/param_store.h"
+
 namespace nq::ik7 {
 
 inline constexpr int kJoints = 7;
@@ -16,6 +18,7 @@ struct Model {
     float qmin[8];
     float vmax[8];    // rad/s
     float period;     // control loop period, s
+    KinModel kin;     // the snapshot all of the above came from
 };
 
 Model read_model();

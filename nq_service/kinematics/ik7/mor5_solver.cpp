@@ -10,6 +10,7 @@
 #include "kinematics/ik7/mor5_closed_form.h"
 #include "kinematics/ik7/resolved_rate.h"
 #include "kinematics/ik7/target.h"
+#include "kinematics/ik7/verify.h"
 #include "nq_ikine7.h"
 
 namespace nq::ik7 {
@@ -74,10 +75,10 @@ struct Choice {
             }
             if (!(cost < best)) continue;
             if (!within_limits(m, q)) {
-                reached_outside = reached_outside || reaches(p.links, q, p.T);
+                reached_outside = reached_outside || reaches(p.model, FkForm::mor5, q, p.T);
                 continue;
             }
-            if (!reaches(p.links, q, p.T)) continue;
+            if (!reaches(p.model, FkForm::mor5, q, p.T)) continue;
             copy7(q, this->q);
             best = cost;
             taken = true;
@@ -125,7 +126,7 @@ bool exceeds_speed(const Model& m, const float* q, const float* r, bool at_limit
     return false;
 }
 
-bool acceptable(const Mor5Problem& p, const float* q) { return within_limits(p.model, q) && reaches(p.links, q, p.T); }
+bool acceptable(const Mor5Problem& p, const float* q) { return within_limits(p.model, q) && reaches(p.model, FkForm::mor5, q, p.T); }
 
 enum class LocalResult { kSolved, kRefused, kNone };
 

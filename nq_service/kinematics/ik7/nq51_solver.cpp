@@ -8,6 +8,7 @@
 #include "kinematics/ik7/nq51_closed_form.h"
 #include "kinematics/ik7/resolved_rate.h"
 #include "kinematics/ik7/target.h"
+#include "kinematics/ik7/verify.h"
 #include "nq_ikine7.h"
 
 namespace nq::ik7 {
@@ -49,7 +50,7 @@ int search(const Nq51Problem& p, float* q_best) {
             for (const float* cand : q) {
                 if (!within_limits(p.model, cand)) continue;
                 const float cost = distance2(cand, p.r);
-                if (cost < best && reaches(p.links, cand, p.T)) {
+                if (cost < best && reaches(p.model, FkForm::nq51, cand, p.T)) {
                     copy7(cand, q_best);
                     best = cost;
                     found = true;
@@ -71,7 +72,7 @@ int settle(const Nq51Problem& p, float* q, bool shift_turns) {
             else if (q[i] > p.model.qmax[i])
                 q[i] -= kTwoPi;
         }
-    if (!reaches(p.links, q, p.T)) return -1;
+    if (!reaches(p.model, FkForm::nq51, q, p.T)) return -1;
     return within_limits(p.model, q) ? 0 : -2;
 }
 
