@@ -32,7 +32,6 @@ public:
       std::max<size_t>(qos.get_rmw_qos_profile().depth, 1)) {}
 
   const char * get_topic_name() const {return topic_name_.c_str();}
-  size_t get_publisher_count() const;
 
 protected:
   const std::string topic_name_;
