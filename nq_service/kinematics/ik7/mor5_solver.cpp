@@ -126,7 +126,9 @@ bool exceeds_speed(const Model& m, const float* q, const float* r, bool at_limit
     return false;
 }
 
-bool acceptable(const Mor5Problem& p, const float* q) { return within_limits(p.model, q) && reaches(p.model, FkForm::mor5, q, p.T); }
+bool acceptable(const Mor5Problem& p, const float* q) {
+    return within_limits(p.model, q) && reaches(p.model, FkForm::mor5, q, p.T);
+}
 
 enum class LocalResult { kSolved, kRefused, kNone };
 
@@ -140,7 +142,7 @@ struct SingularityGuard {
         if (!active) return false;
         float T[16], J[6][kJoints];
         flange_pose_jacobian(p.links, q, T, J);
-        return static_cast<long long>(manipulability(J) * 1e6) < static_cast<long long>(reference * 1e6);
+        return std::trunc(manipulability(J) * 1e6) < std::trunc(reference * 1e6);
     }
 };
 
@@ -157,7 +159,7 @@ LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, Singula
     RateStep step;
     resolved_rate_step(ref.J, e, true, &step);
     guard.reference = step.manipulability;
-    guard.active = guarded && static_cast<long long>(step.manipulability * 100000.0) == 0;
+    guard.active = guarded && std::trunc(step.manipulability * 100000.0) == 0.0;
 
     // The prediction stays within one period's motion of every joint.
     bool within_period = true;
