@@ -22,7 +22,8 @@
 //     replaces the earlier one, so a profile can install defaults that a test
 //     then overrides.
 //   - Unsolicited traffic: send(connection, reply) plays a Reply at any time
-//     (notices, a close, a reset).
+//     (notices, a close, a reset); on a connection that is not open it does
+//     nothing.
 //   - pause_reading(true) stops reading every connection (the peer's send
 //     buffers fill up); pause_reading(false) resumes. limit_receive_buffer()
 //     makes later connections' buffers small so that happens soon.

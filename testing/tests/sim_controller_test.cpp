@@ -87,7 +87,9 @@ TEST(SimControllerScript, PlaysEachReplyKind) {
         Client client(sim.port());
         const auto sent = Clock::now();
         ASSERT_TRUE(send_text(client.fd(), "{\"command\":\"probe\"}\r\n"));
-        const test::Received got = read_for(client.fd(), c.closes ? kWait : 300ms);
+        const bool silent = c.expect.empty() && !c.closes;
+        const test::Received got =
+            read_for(client.fd(), silent ? 150ms : kWait, c.closes ? SIZE_MAX : c.expect.size());
         EXPECT_EQ(got.bytes, c.expect);
         EXPECT_EQ(got.closed, c.closes);
         if (!c.expect.empty()) {
