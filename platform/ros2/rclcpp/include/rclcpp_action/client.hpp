@@ -292,9 +292,10 @@ typename Client<ActionT>::SharedPtr create_client(
   (void)options;
   rclcpp::Node & n = *node;
   using Access = rclcpp::detail::NodeAccess;
-  auto client = std::make_shared<Client<ActionT>>(Access::resolve_name(n, name), Access::context(n));
-  rclcpp::detail::check_endpoint_type(
-    rclcpp::detail::EndpointKind::action, Access::resolve_name(n, name), typeid(ActionT));
+  const std::string resolved = Access::resolve_name(n, name);
+  auto client = std::make_shared<Client<ActionT>>(resolved, Access::context(n));
+  rclcpp::detail::register_endpoint_user(
+    rclcpp::detail::EndpointKind::action, resolved, typeid(ActionT), client);
   Access::add_entity(n, std::move(group), client, "action client");
   return client;
 }
