@@ -15,7 +15,8 @@ namespace
 {
 class ExecutorTest : public ros_test::RosTest {};
 
-// Counts how many of its callbacks overlap.
+// Counts how many of its callbacks overlap. Each callback stays until a second one has come
+// in (or 300 ms passed), so overlap that is allowed is seen even on a slow machine.
 struct Overlap
 {
   std::atomic<int> inside{0};
@@ -26,7 +27,7 @@ struct Overlap
     int now = ++inside;
     int seen = most.load();
     while (now > seen && !most.compare_exchange_weak(seen, now)) {}
-    std::this_thread::sleep_for(20ms);
+    eventually([this]() {return most >= 2;}, 300ms);
     --inside;
     ++done;
   }
