@@ -24,10 +24,13 @@ void locked_output_handler(
   rcutils_logging_console_output_handler(location, severity, name, timestamp, format, args);
 }
 
+// A handler the program (a test) installed before init is kept.
 void initialize_logging()
 {
   std::lock_guard<std::mutex> lock(g_logging_mutex);
-  if (rcutils_logging_initialize() == RCUTILS_RET_OK) {
+  if (rcutils_logging_initialize() == RCUTILS_RET_OK &&
+    rcutils_logging_get_output_handler() == rcutils_logging_console_output_handler)
+  {
     rcutils_logging_set_output_handler(locked_output_handler);
   }
 }
