@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -66,6 +67,20 @@ private:
   };
   std::deque<Item> queue_;
 };
+
+// Removes and returns the entry of key from a map guarded by the graph lock.
+template<typename Map>
+std::optional<typename Map::mapped_type> take_entry(Map & map, const typename Map::key_type & key)
+{
+  GraphLock lock(graph_mutex());
+  auto it = map.find(key);
+  if (it == map.end()) {
+    return std::nullopt;
+  }
+  std::optional<typename Map::mapped_type> entry(std::move(it->second));
+  map.erase(it);
+  return entry;
+}
 
 enum class EndpointKind { topic, service, action };
 
