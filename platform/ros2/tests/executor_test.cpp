@@ -139,3 +139,26 @@ TEST_F(ExecutorTest, NodeBelongsToOneExecutorAndExceptionsLeaveSpin)
   EXPECT_THROW(first.spin(), std::runtime_error);
   EXPECT_TRUE(rclcpp::ok());
 }
+
+// The driver may end the process with exit() from a callback while other executor threads run.
+TEST(ExecutorExitTest, ExitFromACallbackWhileOtherThreadsServeEndsCleanly)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      rclcpp::init(0, nullptr);
+      auto node = std::make_shared<rclcpp::Node>("exiting");
+      auto busy_group = node->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
+      auto busy = node->create_wall_timer(1ms, []() {RCLCPP_INFO(rclcpp::get_logger("busy"), "tick");}, busy_group);
+      int ticks = 0;
+      auto leaver = node->create_wall_timer(5ms, [&]() {
+          if (++ticks == 3) {
+            std::exit(0);
+          }
+        });
+      rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
+      executor.add_node(node);
+      executor.spin();
+      std::exit(1);
+    }, ::testing::ExitedWithCode(0), "");
+}

@@ -109,10 +109,11 @@ std::shared_ptr<const detail::RosArguments> Context::ros_arguments() const
 
 namespace contexts
 {
+// Never destroyed: threads a program leaves running at exit() may still ask it.
 DefaultContext::SharedPtr get_global_default_context()
 {
-  static auto context = std::make_shared<DefaultContext>();
-  return context;
+  static auto * context = new DefaultContext::SharedPtr(std::make_shared<DefaultContext>());
+  return *context;
 }
 }  // namespace contexts
 
