@@ -199,6 +199,7 @@ constexpr ReplyWord kReplyWords[] = {
     {"set_car_charge", 157},
     {"set_car_station_num", 158},
     {"set_collision_state", 28},
+    {"set_collision_stage", 28},  // the word the setting is sent with
     {"current_joint_temperature", 55},
     {"set_arm_continue", 69},
     {"set_hand_force", 131},
@@ -272,7 +273,7 @@ constexpr ReplyWord kReplyWords[] = {
     {"update_program_trajectory", 262},
 };
 
-static_assert(std::size(kReplyWords) == 261);
+static_assert(std::size(kReplyWords) == 262);
 
 }  // namespace
 
