@@ -255,4 +255,76 @@ NQ_API Position3 forward_kinematics_pos_calibration(const float q[8]); // I * F 
 NQ_API Matrix forward_kinematics_rotate(const float q[8]);             // rotation of W * I * F * T
 NQ_API Matrix forward_kinematics_rotate_flange(const float q[8]);      // rotation of W * I * F
 
+
+// ---------------------------------------------------------------------------
+// Kinematics interface in user units (degrees, rpm, metres, radians). Joint
+// arrays hold one value per joint of the loaded model.
+NQ_API float angleU;  // install angles about x, y, z (rad) as last given to Algo_Set_Angle
+NQ_API float angleV;
+NQ_API float angleH;
+NQ_API Pose g_tool_pose;  // current tool frame (read by Algo_End2Tool / Algo_Tool2End)
+NQ_API Pose g_work_pose;  // current work frame
+
+NQ_API int Algo_Init_Sys_Data(RobotType type, SensorType sensor);
+NQ_API void Algo_Set_Angle(float x, float y, float z);
+NQ_API void Algo_Get_Angle(float* x, float* y, float* z);
+NQ_API Pose Algo_Forward_Kinematics(const float* joint);
+NQ_API Matrix Forward_Kinematics_e(const float* joint);
+NQ_API void Algo_Set_WorkFrame(const FRAME* f);
+NQ_API void Algo_Get_Curr_WorkFrame(FRAME* f);
+NQ_API void Algo_Set_ToolFrame(const FRAME* f);
+NQ_API void Algo_Get_Curr_ToolFrame(FRAME* f);
+NQ_API void Algo_Set_Joint_Max_Limit(const float* deg);
+NQ_API void Algo_Get_Joint_Max_Limit(float* deg);
+NQ_API void Algo_Set_Joint_Min_Limit(const float* deg);
+NQ_API void Algo_Get_Joint_Min_Limit(float* deg);
+NQ_API void Algo_Set_Joint_Max_Speed(const float* rpm);
+NQ_API void Algo_Get_Joint_Max_Speed(float* rpm);
+NQ_API void Algo_Set_Joint_Max_Acc(const float* v);
+NQ_API void Algo_Get_Joint_Max_Acc(float* v);
+
+// The unit adapter under the Algo_* functions.
+NQ_API int invoke_libalgo_init(void);
+NQ_API int invoke_libalgo_set_robot_type(int robot_type, int sensor_type);
+NQ_API void invoke_libalgo_set_robot_install_angle(float x, float y, float z);
+NQ_API void invoke_libalgo_get_robot_install_angle(float* x, float* y, float* z);
+NQ_API void invoke_libalgo_set_tool_cs_params(const FRAME* f);
+NQ_API void invoke_libalgo_get_tool_cs_params(FRAME* f);
+NQ_API void invoke_libalgo_set_work_cs_params(const FRAME* f);
+NQ_API void invoke_libalgo_get_work_cs_params(FRAME* f);
+NQ_API void invoke_libalgo_set_jointlim_max(const float* deg);
+NQ_API void invoke_libalgo_get_jointlim_max(float* deg);
+NQ_API void invoke_libalgo_set_jointlim_min(const float* deg);
+NQ_API void invoke_libalgo_get_jointlim_min(float* deg);
+NQ_API void invoke_libalgo_set_joint_vel_maxlim(const float* rpm);
+NQ_API void invoke_libalgo_get_joint_vel_maxlim(float* rpm);
+NQ_API void invoke_libalgo_set_joint_acc_maxlim(const float* v);
+NQ_API void invoke_libalgo_get_joint_acc_maxlim(float* v);
+NQ_API void invoke_libalgo_set_control_loop_period(float s);
+NQ_API Pose invoke_forward_kinematics(const float* deg);
+NQ_API Matrix invoke_forward_kinematics_e(const float* deg);
+
+// ---------------------------------------------------------------------------
+// Frame transforms and pose moves. Steps: dx, dy, dz (m), then rotations about
+// x, y, z (degrees). Frame 0: work-frame axes, 1: the pose's own (tool) axes.
+NQ_API Pose Algo_Base2WorkFrame(Matrix m, Pose p);
+NQ_API Pose algo_base_to_workframe(Matrix m, Pose p);
+NQ_API Pose Algo_WorkFrame2Base(Matrix m, Pose p);
+NQ_API Pose algo_workframe_to_base(Matrix m, Pose p);
+NQ_API Pose Algo_End2Tool(Pose p);
+NQ_API Pose Algo_Tool2End(Pose p);
+NQ_API Pose Algo_PoseMove(Pose p, const float* step, int frame);
+NQ_API Pose algo_pose_move(Pose p, const float* step, int frame);
+NQ_API Pose dPosMove(Pose p, const float* step, int frame);
+NQ_API Pose dPosMoveWork(Pose p, const float* step);
+NQ_API Pose dPosMoveTool(Pose p, const float* step);
+NQ_API Pose rotateMove(Pose p, const float* step, int frame);
+NQ_API Euler Rodrigues_rotate_simplify(const int* sel, Euler e, float theta, Pose f);
+NQ_API Euler Rodrigues_rotate_simplify_tool(const int* sel, Euler e, float theta, Pose f);
+NQ_API Pose Algo_RotateMove(const float* joint, int axis, float angle, Pose f);
+NQ_API Pose algo_rotate_move(const float* joint, int axis, float angle, Pose f);
+NQ_API Pose step_attitude(const float* joint, float angle, int frame, int axis);
+NQ_API Pose Algo_Cartesian_Tool(const float* joint, float x, float y, float z);
+NQ_API Pose algo_cartesian_tool(const float* joint, float x, float y, float z);
+
 #endif

@@ -43,6 +43,17 @@ typedef struct {
     float data[7][7];
 } Matrix_dim7;
 
+// A tool or work frame: its name (at most 10 characters), its pose relative to
+// the flange (tool) or the base (work), the payload and the payload's centre (m).
+typedef struct {
+    char frame_name[12];
+    Pose pose;
+    float payload;
+    float x;
+    float y;
+    float z;
+} FRAME;
+
 // Joint-state, pose-state and force-position notices, handed to the start-up
 // callback by value. Fields a notice does not supply are zero; arm_err starts at 8.
 typedef struct {
@@ -62,6 +73,7 @@ static_assert(sizeof(Euler) == 12, "Euler layout");
 static_assert(sizeof(Pose) == 40, "Pose layout");
 static_assert(sizeof(Matrix) == 68, "Matrix layout");
 static_assert(sizeof(Matrix_dim7) == 200, "Matrix_dim7 layout");
+static_assert(sizeof(FRAME) == 68, "FRAME layout");
 #endif
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "link/recv_socket_guard.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
@@ -49,10 +50,10 @@ void Arm_Socket_Close(int sock) {
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
-    if (is_udp_socket(udp)) close(udp);
+    if (is_udp_socket(udp)) nq::close_read_socket(udp);
     std::lock_guard<std::mutex> lock(nq::send_mutex());
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
-    close(sock);
+    nq::close_read_socket(sock);
 }
 
 namespace nq {

@@ -78,11 +78,11 @@ void ReplyFramer::flush(LineSink sink) {
     len_ = 0;
 }
 
-void ReplyReceiver::visit(int index, Connection& conn, IndexedLineSink sink) {
+void ReplyReceiver::visit(int index, Connection& conn, IndexedLineSink sink, PieceReceiver receive) {
     auto to_router = [&](char* line) { sink(index, line); };
     char piece[kPieceBytes];
     for (int i = 0; i < kPiecesPerVisit; ++i) {
-        const ssize_t got = recv(conn.sock, piece, sizeof piece, MSG_DONTWAIT);
+        const ssize_t got = receive(index, conn.sock, piece, sizeof piece);
         if (got > 0) {
             if (conn.framer.feed(piece, static_cast<std::size_t>(got), to_router)) return;
             continue;
@@ -96,6 +96,11 @@ void ReplyReceiver::visit(int index, Connection& conn, IndexedLineSink sink) {
 }
 
 void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink) {
+    auto plain = [](int, int sock, char* buf, std::size_t len) { return recv(sock, buf, len, MSG_DONTWAIT); };
+    pass(socks, sink, plain);
+}
+
+void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink, PieceReceiver receive) {
     for (int i = 0; i < kConnections; ++i) {
         Connection& conn = conns_[static_cast<std::size_t>(i)];
         const int sock = i < static_cast<int>(socks.size()) ? socks[static_cast<std::size_t>(i)] : 0;
@@ -104,7 +109,7 @@ void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink) {
             conn.sock = sock;
             conn.framer.reset();
         }
-        if (sock > 0) visit(i, conn, sink);
+        if (sock > 0) visit(i, conn, sink, receive);
     }
 }
 

@@ -16,16 +16,15 @@
 #define NQ_LINK_RECV_FRAMER_H
 
 #include <array>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
 
-#include "nq_export.h"
-
-// The reply router: every cut line goes there with the index of its connection.
-NQ_API int handle_Recv_Json(int index, char* line);
+#include "nq_routing.h"  // handle_Recv_Json: where every cut line goes
 
 namespace nq {
 
@@ -51,6 +50,8 @@ private:
 
 using LineSink = FnRef<void(char*)>;
 using IndexedLineSink = FnRef<void(int, char*)>;
+// One non-blocking receive for connection `index` on `sock`: recv's result and errno.
+using PieceReceiver = FnRef<ssize_t(int index, int sock, char* buf, std::size_t len)>;
 
 // Cuts one complete text of `len` bytes into lines; text[len] must be writable.
 void cut_text(char* text, std::size_t len, LineSink sink);
@@ -89,15 +90,17 @@ public:
     // Pieces read from one connection per pass before the next one's turn.
     static constexpr int kPiecesPerVisit = 8;
 
-    // socks[i] is the socket of connection i (0 or less: free entry).
+    // socks[i] is the socket of connection i (0 or less: free entry). Pieces
+    // come from `receive` (a plain non-blocking recv when not given).
     void pass(std::span<const int> socks, IndexedLineSink sink);
+    void pass(std::span<const int> socks, IndexedLineSink sink, PieceReceiver receive);
 
 private:
     struct Connection {
         int sock = 0;
         ReplyFramer framer;
     };
-    void visit(int index, Connection& conn, IndexedLineSink sink);
+    void visit(int index, Connection& conn, IndexedLineSink sink, PieceReceiver receive);
 
     std::array<Connection, kConnections> conns_{};
 };

@@ -1,8 +1,40 @@
-// Receive thread: polls every connection of the table.
-#include <unistd.h>
+// Receive thread: polls every connection of the table and hands each reply
+// line to the router.
+#include <sys/socket.h>
 
+#include <cerrno>
+
+#include "link/connection_table.h"
+#include "link/recv_framer.h"
+#include "link/recv_socket_guard.h"
 #include "nq_link.h"
 
+namespace {
+
+// One receive on a connection that is still in its entry; a connection closed
+// since the pass began gives nothing (its entry is forgotten on the next pass).
+ssize_t receive_if_registered(int index, int sock, char* buf, std::size_t len) {
+    std::lock_guard<std::mutex> hold(nq::socket_read_lock());
+    if (nq::entry_socket(index) != sock) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return recv(sock, buf, len, MSG_DONTWAIT);
+}
+
+}  // namespace
+
 void RecvThread() {
-    for (;;) usleep(1000);
+    // The thread never ends, so its framers live for the whole process.
+    static nq::ReplyReceiver receiver;
+    auto route = [](int index, char* line) { handle_Recv_Json(index, line); };
+    auto receive = [](int index, int sock, char* buf, std::size_t len) {
+        return receive_if_registered(index, sock, buf, len);
+    };
+    int socks[NQ_MAX_CONNECTIONS];
+    for (;;) {
+        for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) socks[i] = nq::entry_socket(i);
+        receiver.pass(socks, route, receive);
+        sleep_cp(1);
+    }
 }

@@ -18,7 +18,7 @@ constexpr uint8_t bits(std::initializer_list<int> joints) {
     return mask;
 }
 
-struct FormSpec {
+struct FormShape {
     int joints;
     bool classic;        // Rz(q) Tz(d) Tx(a) Rx(alpha), no offsets; else Rx(alpha) Tx(a) Rz(q + offset) Tz(d)
     int8_t twist[7];     // +1: +90 degrees, -1: -90 degrees, 0: none
@@ -27,7 +27,7 @@ struct FormSpec {
 };
 
 // Indexed by FkForm.
-constexpr FormSpec kForms[] = {
+constexpr FormShape kForms[] = {
     {6, false, {0, 1, 0, 1, -1, 1}, bits({1, 4, 6}), bits({3})},                 // nq41
     {7, true, {-1, 1, -1, 1, -1, 1, 0}, bits({1, 3, 5, 7}), 0},                   // nq51
     {6, false, {0, -1, 0, 1, -1, -1}, bits({1, 4, 6}), bits({2, 3, 4})},          // first 28 form
@@ -64,24 +64,41 @@ struct Chain {
     }
 };
 
-template <bool kWithOrigin>
-Chain evaluate(const FormSpec& f, const KinModel& m, const float q[8]) {
+// One instantiation per form: the twists and the DH entries read are
+// compile-time constants, so the loop unrolls into the closed form.
+template <FkForm kForm, bool kWithOrigin>
+Chain evaluate_form(const KinModel& m, const float q[8]) {
+    constexpr FormShape f = kForms[static_cast<int>(kForm)];
     Chain ch;
+#pragma GCC unroll 7
     for (int i = 0; i < f.joints; ++i) {
-        const float d = (f.d_read >> i) & 1u ? m.d[i] : 0.0f;
-        const float a = (f.a_read >> i) & 1u ? m.a[i] : 0.0f;
+        const bool reads_d = (f.d_read >> i) & 1u, reads_a = (f.a_read >> i) & 1u;
         if (f.classic) {
             ch.turn(q[i]);
-            if (kWithOrigin) ch.origin = ch.origin + d * ch.axis[2] + a * ch.axis[0];
+            if (kWithOrigin && reads_d) ch.origin = ch.origin + m.d[i] * ch.axis[2];
+            if (kWithOrigin && reads_a) ch.origin = ch.origin + m.a[i] * ch.axis[0];
             ch.twist(f.twist[i]);
         } else {
             ch.twist(f.twist[i]);
-            if (kWithOrigin) ch.origin = ch.origin + a * ch.axis[0];
+            if (kWithOrigin && reads_a) ch.origin = ch.origin + m.a[i] * ch.axis[0];
             ch.turn(q[i] + m.offset[i]);
-            if (kWithOrigin) ch.origin = ch.origin + d * ch.axis[2];
+            if (kWithOrigin && reads_d) ch.origin = ch.origin + m.d[i] * ch.axis[2];
         }
     }
     return ch;
+}
+
+template <bool kWithOrigin>
+Chain evaluate(FkForm form, const KinModel& m, const float q[8]) {
+    switch (form) {
+        case FkForm::nq51: return evaluate_form<FkForm::nq51, kWithOrigin>(m, q);
+        case FkForm::nqk28_2: return evaluate_form<FkForm::nqk28_2, kWithOrigin>(m, q);
+        case FkForm::nqk28_3: return evaluate_form<FkForm::nqk28_3, kWithOrigin>(m, q);
+        case FkForm::zev4: return evaluate_form<FkForm::zev4, kWithOrigin>(m, q);
+        case FkForm::mor5: return evaluate_form<FkForm::mor5, kWithOrigin>(m, q);
+        case FkForm::nq41: break;
+    }
+    return evaluate_form<FkForm::nq41, kWithOrigin>(m, q);
 }
 
 void put_rotation(Matrix& r, const Chain& ch) {
@@ -91,8 +108,6 @@ void put_rotation(Matrix& r, const Chain& ch) {
         r.data[2][k] = ch.axis[k].z;
     }
 }
-
-const FormSpec& spec(FkForm form) { return kForms[static_cast<int>(form)]; }
 
 }  // namespace
 
@@ -130,7 +145,7 @@ Position3 refused_position() {
 
 Matrix fk_flange(FkForm form, const KinModel& m, const float q[8]) {
     if (!m.usable() || !q) return refused_matrix(4, 4);
-    const Chain ch = evaluate<true>(spec(form), m, q);
+    const Chain ch = evaluate<true>(form, m, q);
     Matrix r = zeroed<Matrix>(4, 4);
     put_rotation(r, ch);
     r.data[0][3] = ch.origin.x;
@@ -144,13 +159,13 @@ Matrix fk_flange_rotation(FkForm form, const KinModel& m, const float q[8]) {
     const int16_t n = form == FkForm::mor5 ? 3 : 4;
     if (!m.usable() || !q) return refused_matrix(n, n);
     Matrix r = zeroed<Matrix>(n, n);
-    put_rotation(r, evaluate<false>(spec(form), m, q));
+    put_rotation(r, evaluate<false>(form, m, q));
     return r;
 }
 
 Position3 fk_flange_position(FkForm form, const KinModel& m, const float q[8]) {
     if (!m.usable() || !q) return refused_position();
-    const Chain ch = evaluate<true>(spec(form), m, q);
+    const Chain ch = evaluate<true>(form, m, q);
     return Position3{ch.origin.x, ch.origin.y, ch.origin.z};
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kinematics/core/store_state.h"
+#include "kinematics/core/units.h"
 
 namespace nq {
 namespace {
@@ -170,9 +171,6 @@ const ModelTable kModels[] = {
 };
 #undef NQ_ROWS_28
 
-// The nearest float to degrees * pi / 180.
-float radians(float degrees) { return static_cast<float>(static_cast<double>(degrees) * 0.017453292519943295); }
-
 const ModelTable* find_model(int robot_type, int sensor_type) {
     for (const ModelTable& m : kModels) {
         if (m.robot_type != robot_type) continue;
@@ -193,12 +191,12 @@ int libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type) 
         const JointRow& r = m->joints[i];
         s.dh.d[i] = r.d;
         s.dh.a[i] = r.a;
-        s.dh.alpha[i] = radians(r.alpha);
-        s.dh.offset[i] = radians(r.offset);
-        s.joint_config[i].upper_limit = radians(r.upper);
-        s.joint_config[i].lower_limit = radians(r.lower);
-        s.joint_config[i].max_speed = radians(r.speed);
-        s.joint_config[i].max_acc = radians(r.acc);
+        s.dh.alpha[i] = to_radians(r.alpha);
+        s.dh.offset[i] = to_radians(r.offset);
+        s.joint_config[i].upper_limit = to_radians(r.upper);
+        s.joint_config[i].lower_limit = to_radians(r.lower);
+        s.joint_config[i].max_speed = to_radians(r.speed);
+        s.joint_config[i].max_acc = to_radians(r.acc);
         s.joint_direction[i] = r.direction;
     }
     if (m->dof == 6) s.joint_direction[6] = 1.0f;  // seven entries on every model

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "kinematics/core/param_store.h"
@@ -64,7 +65,7 @@ auto write(F&& change) {
 template <class F>
 auto read(F&& look) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return look(std::as_const(g_state));
+    return look(std::as_const(g_state));  // void or a copy made under the lock
 }
 
 // Both directions of a plain array copy; a null pointer is ignored.
@@ -90,7 +91,6 @@ void get_joints(float Joint_Config::*field, float* out, bool model_angles = fals
     read([&](const libalgo_state& s) {
         for (int i = 0; i < 8; ++i)
             out[i] = model_angles ? s.joint_config[i].*field + s.dh.offset[i] : s.joint_config[i].*field;
-        return 0;
     });
 }
 
@@ -188,13 +188,13 @@ void libalgo_set_robot_install_angle(const float angle[3]) {
     });
 }
 void libalgo_get_robot_install_angle(float out[3]) {
-    read([&](const libalgo_state& s) { return get(s.install_angle, out), 0; });
+    read([&](const libalgo_state& s) { get(s.install_angle, out); });
 }
 void libalgo_get_robot_install_angle_matrix(Matrix* out) {
     if (out) *out = read([](const libalgo_state& s) { return s.install_matrix; });
 }
 void libalgo_get_robot_gravity_acc(float out[3]) {
-    read([&](const libalgo_state& s) { return get(s.gravity, out), 0; });
+    read([&](const libalgo_state& s) { get(s.gravity, out); });
 }
 void libalgo_set_tool_cs_params(const float p[6]) {
     if (!p) return;
@@ -204,7 +204,7 @@ void libalgo_set_tool_cs_params(const float p[6]) {
     });
 }
 void libalgo_get_tool_cs_params(float out[6]) {
-    read([&](const libalgo_state& s) { return get(s.tool_cs, out), 0; });
+    read([&](const libalgo_state& s) { get(s.tool_cs, out); });
 }
 void libalgo_get_tool_cs_matrix(Matrix* out) {
     if (out) *out = read([](const libalgo_state& s) { return s.tool_matrix; });
@@ -217,7 +217,7 @@ void libalgo_set_work_cs_params(const float p[6]) {
     });
 }
 void libalgo_get_work_cs_params(float out[6]) {
-    read([&](const libalgo_state& s) { return get(s.work_cs, out), 0; });
+    read([&](const libalgo_state& s) { get(s.work_cs, out); });
 }
 void libalgo_get_work_cs_to_base_matrix(Matrix* out) {
     if (out) *out = read([](const libalgo_state& s) { return s.work_matrix; });
@@ -253,7 +253,6 @@ void libalgo_get_dh_compensation_value(DH_Params* out) {
     if (!out) return;
     read([&](const libalgo_state& s) {
         for (int k = 0; k < 4; ++k) get(s.dh.compensation[k], out->compensation[k], 7);
-        return 0;
     });
 }
 void libalgo_set_dh_params_default(void) {
@@ -307,16 +306,16 @@ void libalgo_set_joint_direction(const float* v) {
     });
 }
 void libalgo_get_joint_direction(float out[7]) {
-    read([&](const libalgo_state& s) { return get(s.joint_direction, out, 7), 0; });
+    read([&](const libalgo_state& s) { get(s.joint_direction, out, 7); });
 }
 void libalgo_set_trajectory_planning_joint_cmd(const float v[8]) {
     if (v) write([&](libalgo_state& s) { put(s.planning_joint_cmd, v); });
 }
 void libalgo_get_trajectory_planning_joint_cmd(float out[8]) {
-    read([&](const libalgo_state& s) { return get(s.planning_joint_cmd, out), 0; });
+    read([&](const libalgo_state& s) { get(s.planning_joint_cmd, out); });
 }
 void libalgo_get_trajectory_planning_joint_cur(float out[8]) {
-    read([&](const libalgo_state& s) { return get(s.planning_joint_cur, out), 0; });
+    read([&](const libalgo_state& s) { get(s.planning_joint_cur, out); });
 }
 
 // --- dynamics, feedback and settings ------------------------------------------
@@ -353,7 +352,6 @@ void libalgo_get_link_dynamics_params(Link_Dynamics* out) {
     if (!out) return;
     read([&](const libalgo_state& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) out[i] = s.dynamics.link[i];
-        return 0;
     });
 }
 void libalgo_set_link_dynamics_params_default(void) {
@@ -365,7 +363,6 @@ void libalgo_get_link_dynamics_params_default(Link_Dynamics* out) {
     if (!out) return;
     read([&](const libalgo_state& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) out[i] = s.dynamics_default.link[i];
-        return 0;
     });
 }
 // Stored in model angles (joint angle plus DH offset).
@@ -387,7 +384,7 @@ void libalgo_set_user_collision_threshold(const float v[21]) {
     if (v) write([&](libalgo_state& s) { put(s.collision_threshold, v); });
 }
 void libalgo_get_user_collision_threshold(float out[21]) {
-    read([&](const libalgo_state& s) { return get(s.collision_threshold, out), 0; });
+    read([&](const libalgo_state& s) { get(s.collision_threshold, out); });
 }
 void libalgo_set_control_loop_period(float period) {
     write([&](libalgo_state& s) { s.control_loop_period = period; });
@@ -399,7 +396,7 @@ void libalgo_set_tcp_config(const float p[4]) {
     if (p) write([&](libalgo_state& s) { put(s.tcp_config, p); });
 }
 void libalgo_get_tcp_config(float out[4]) {
-    read([&](const libalgo_state& s) { return get(s.tcp_config, out), 0; });
+    read([&](const libalgo_state& s) { get(s.tcp_config, out); });
 }
 int libalgo_set_safety_level(uint16_t level) {
     if (level > 8) return -1;

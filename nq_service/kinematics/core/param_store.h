@@ -33,6 +33,7 @@ struct KinModel {
     float gravity[3];
     float control_loop_period;
     int32_t avoid_singularity;
+    int32_t reserved;       // keeps the record a whole number of 8-byte words
     Matrix install_matrix;  // I: rotation of the install angles
     Matrix tool_matrix;     // T: flange to tool
     Matrix work_matrix;     // W: base into work coordinates (inverse of the work frame's transform)

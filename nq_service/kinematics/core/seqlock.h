@@ -16,13 +16,13 @@ namespace nq {
 template <class T>
 class SeqlockCell {
     static_assert(std::is_trivially_copyable_v<T>, "copied word by word");
-    static_assert(sizeof(T) % sizeof(uint32_t) == 0, "whole words");
-    static constexpr std::size_t kWords = sizeof(T) / sizeof(uint32_t);
+    static_assert(sizeof(T) % sizeof(uint64_t) == 0, "whole words");
+    static constexpr std::size_t kWords = sizeof(T) / sizeof(uint64_t);
 
 public:
     // Writers must be serialised by the caller.
     void store(const T& value) {
-        uint32_t words[kWords];
+        uint64_t words[kWords];
         std::memcpy(words, &value, sizeof(T));
         const uint32_t seq = seq_.load(std::memory_order_relaxed);
         seq_.store(seq + 1, std::memory_order_relaxed);
@@ -33,22 +33,24 @@ public:
     }
 
     void load(T& out) const {
-        uint32_t words[kWords];
+        auto* bytes = reinterpret_cast<unsigned char*>(&out);
         for (;;) {
             const uint32_t before = seq_.load(std::memory_order_acquire);
             if (before & 1u) {  // a write is under way
                 std::this_thread::yield();
                 continue;
             }
-            for (std::size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_acquire);
-            if (seq_.load(std::memory_order_relaxed) == before) break;
+            for (std::size_t i = 0; i < kWords; ++i) {
+                const uint64_t word = words_[i].load(std::memory_order_acquire);
+                std::memcpy(bytes + i * sizeof word, &word, sizeof word);
+            }
+            if (seq_.load(std::memory_order_relaxed) == before) return;
         }
-        std::memcpy(&out, words, sizeof(T));
     }
 
 private:
     std::atomic<uint32_t> seq_{0};
-    std::atomic<uint32_t> words_[kWords]{};
+    std::atomic<uint64_t> words_[kWords]{};
 };
 
 }  // namespace nq

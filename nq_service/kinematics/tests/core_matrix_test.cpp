@@ -139,11 +139,16 @@ TEST(CoreMatrix, InverseEdgeCases) {
         for (int j = 0; j < 4; ++j) EXPECT_EQ(a.data[i][j], b.data[i][j]);
 }
 
-// Equal largest magnitudes: the first in row-major order is the pivot, which
-// shows in the rounding of an ill-conditioned case only; check it still inverts.
-TEST(CoreMatrix, TiedPivotsStillInvert) {
-    Matrix m = make(3, 3, {2, -2, 1, 2, 1, -2, 1, 2, 2});
-    expect_identity_block(matrix_m(matrix_inv(m), m), 3, 1e-6f);
+// Full pivoting swaps rows and columns; the swaps must be undone in reverse.
+TEST(CoreMatrix, PivotSwapsAreUndone) {
+    Matrix m = make(3, 3, {0, 0, 1, 0, 2, 0, 3, 0, 0});
+    Matrix inv = matrix_inv(m);
+    const float expected[3][3] = {{0, 0, 1.0f / 3}, {0, 0.5f, 0}, {1, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(inv.data[i][j], expected[i][j]) << i << "," << j;
+    // Equal largest magnitudes in several places.
+    Matrix tied = make(3, 3, {2, -2, 1, 2, 1, -2, 1, 2, 2});
+    expect_identity_block(matrix_m(matrix_inv(tied), tied), 3, 1e-6f);
 }
 
 TEST(CoreMatrix, StructuredSevenBySevenInverse) {

@@ -1,0 +1,303 @@
+// The receive and UDP threads, started by the library, against the simulated
+// controller.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/connection_table.h"
+#include "link/realtime.h"
+#include "link/shared_int.h"
+#include "nq_link.h"
+#include "sim_controller.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds timeout = 3000ms) {
+    const auto until = Clock::now() + timeout;
+    while (!pred()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// What the registered callback saw.
+std::mutex g_seen_lock;
+std::condition_variable g_seen_cv;
+std::vector<RobotStatus> g_seen;
+std::atomic<int> g_callback_delay_ms{0};
+
+void on_status(RobotStatus st) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_callback_delay_ms.load()));
+    std::lock_guard<std::mutex> hold(g_seen_lock);
+    g_seen.push_back(st);
+    g_seen_cv.notify_all();
+}
+
+bool wait_seen(std::size_t n, std::chrono::milliseconds timeout = 3000ms) {
+    std::unique_lock<std::mutex> hold(g_seen_lock);
+    return g_seen_cv.wait_for(hold, timeout, [&] { return g_seen.size() >= n; });
+}
+
+std::vector<RobotStatus> seen() {
+    std::lock_guard<std::mutex> hold(g_seen_lock);
+    return g_seen;
+}
+
+std::string datagram(int joint1_millideg) {
+    return "{\"joint_status\":{\"joint_current\":[1000,0,0,0,0,0],\"joint_en_flag\":[1,1,1,1,1,1],"
+           "\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[" + std::to_string(joint1_millideg) +
+           ",0,0,0,0,0],\"joint_temperature\":[0,0,0,0,0,0],\"joint_voltage\":[0,0,0,0,0,0]},"
+           "\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[0,0,0],\"position\":[100000,0,0]},\"err\":[0]}";
+}
+
+// A UDP socket sending from a given loopback address.
+int sender_from(const char* address) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    inet_pton(AF_INET, address, &src.sin_addr);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src), 0);
+    return fd;
+}
+
+class RealtimeThread : public ::testing::Test {
+protected:
+    void SetUp() override { NQ_API_Init(0, nullptr); }
+
+    // A controller connection in the table and the push socket, receiving with `timeout`.
+    void connect(std::chrono::milliseconds timeout = 300ms, int push_cycle = 2) {
+        ctrl_ = nq::sim::connect_to(sim_.port());
+        ASSERT_GE(ctrl_, 0);
+        ASSERT_GE(nq::register_socket(ctrl_), 0);
+        Init_Socket_Joint(0, ctrl_);
+        nq::g_push_cycle.store(push_cycle);
+        nq::g_robot_status_callback.store(on_status);
+        open_push_socket(timeout);
+    }
+
+    // The push socket, as the connection start makes it: bound, with a receive time-out.
+    void open_push_socket(std::chrono::milliseconds timeout) {
+        const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        socklen_t len = sizeof addr;
+        getsockname(udp, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        const long us = static_cast<long>(timeout.count()) * 1000;
+        timeval tv{us / 1000000, static_cast<suseconds_t>(us % 1000000)};
+        setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        nq::store_shared(g_udp_socket, udp);
+    }
+
+    void TearDown() override {
+        nq::g_robot_status_callback.store(nullptr);
+        if (ctrl_ > 0) Arm_Socket_Close(ctrl_);
+    }
+
+    bool push(const std::string& text) const {
+        nq::sim::UdpSender sender(port_);
+        return sender.send(text);
+    }
+
+    nq::sim::SimController sim_;
+    int ctrl_ = -1;
+    uint16_t port_ = 0;
+};
+
+TEST_F(RealtimeThread, DatagramFromTheControllerReachesTheCallbackInDegrees) {
+    connect();
+    ASSERT_TRUE(push(datagram(90500)));
+    ASSERT_TRUE(wait_seen(1));
+    const RobotStatus st = seen()[0];
+    EXPECT_EQ(st.errCode, 0);
+    EXPECT_FLOAT_EQ(st.joint_position[0], 90.5f);
+    EXPECT_FLOAT_EQ(st.waypoint.position[0], 0.1f);
+    ASSERT_NE(st.arm_ip, nullptr);
+    EXPECT_STREQ(st.arm_ip, "127.0.0.1");
+    EXPECT_TRUE(nq::g_robot_status_fresh.load());
+    RobotStatus copy{};
+    nq::copy_robot_status(&copy);
+    EXPECT_FLOAT_EQ(copy.joint_position[0], 90.5f);
+}
+
+TEST_F(RealtimeThread, DatagramsFromOtherHostsAreDropped) {
+    connect();
+    const int intruder = sender_from("127.0.0.2");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string forged = datagram(-170000);
+    ASSERT_EQ(sendto(intruder, forged.data(), forged.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(forged.size()));
+    close(intruder);
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(1));
+    std::this_thread::sleep_for(100ms);
+    const auto all = seen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_FLOAT_EQ(all[0].joint_position[0], 1.0f);
+    RobotStatus copy{};
+    nq::copy_robot_status(&copy);
+    EXPECT_FLOAT_EQ(copy.joint_position[0], 1.0f);
+}
+
+TEST_F(RealtimeThread, NoConnectionNoState) {
+    connect();
+    // Take the controller out of the table: its datagrams now come from nobody we know.
+    const int idx = Get_Socket_Idx(ctrl_);
+    ASSERT_GE(idx, 0);
+    nq::store_shared(SockInfo[idx].sock, 0);
+    ASSERT_TRUE(push(datagram(2000)));
+    EXPECT_FALSE(wait_seen(1, 300ms));
+    nq::store_shared(SockInfo[idx].sock, ctrl_);
+    ASSERT_TRUE(push(datagram(3000)));
+    ASSERT_TRUE(wait_seen(1));
+    EXPECT_FLOAT_EQ(seen()[0].joint_position[0], 3.0f);
+}
+
+TEST_F(RealtimeThread, FullSizeAndOversizedDatagramsAreSafe) {
+    connect();
+    std::string full = datagram(4000);
+    full.append(1024 - full.size(), ' ');  // exactly 1024 bytes, still valid JSON
+    ASSERT_EQ(full.size(), 1024u);
+    ASSERT_TRUE(push(full));
+    ASSERT_TRUE(wait_seen(1));
+    EXPECT_EQ(seen()[0].errCode, 0);
+    EXPECT_FLOAT_EQ(seen()[0].joint_position[0], 4.0f);
+
+    std::string longer = datagram(5000);
+    longer.insert(1, "\"pad\":\"" + std::string(3000, 'p') + "\",");  // cut at 1024: not JSON any more
+    ASSERT_TRUE(push(longer));
+    ASSERT_TRUE(wait_seen(2));
+    EXPECT_EQ(seen()[1].errCode, 9);
+    EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 4.0f);
+}
+
+TEST_F(RealtimeThread, FreshFlagClearsWhenThePushStops) {
+    // A wide window (cycle 10: 1199 ms), so only the receive time-out clears the flag.
+    connect(400ms, 10);
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(1));
+    EXPECT_TRUE(nq::g_robot_status_fresh.load());
+    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }));
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(2));
+    EXPECT_TRUE(nq::g_robot_status_fresh.load());
+}
+
+TEST_F(RealtimeThread, SlowPassesLeaveTheStateStale) {
+    // Cycle 0: a pass longer than 199 ms leaves the flag 0; the receive time-out
+    // is far away, so only the window rule can clear it.
+    connect(5000ms, 0);
+    g_callback_delay_ms = 260;
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(1));
+    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }, 1000ms));
+    g_callback_delay_ms = 0;
+    // After a pause the datagram still updates the state but leaves it stale...
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(push(datagram(2000)));
+    ASSERT_TRUE(wait_seen(2));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(nq::g_robot_status_fresh.load());
+    EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 2.0f);
+    // ...until the next quick one.
+    ASSERT_TRUE(push(datagram(3000)));
+    ASSERT_TRUE(wait_seen(3));
+    EXPECT_TRUE(eventually([] { return nq::g_robot_status_fresh.load(); }, 1000ms));
+}
+
+TEST_F(RealtimeThread, ClosingAConnectionEndsThePushUntilANewSocket) {
+    connect(2000ms, 10);
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(1));
+    // Closed while the thread waits on it: the state goes stale at once, not
+    // after the receive time-out.
+    Arm_Socket_Close(ctrl_);
+    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }, 1000ms));
+    EXPECT_EQ(nq::load_shared(g_udp_socket), -1);
+    ctrl_ = nq::sim::connect_to(sim_.port());
+    ASSERT_GE(nq::register_socket(ctrl_), 0);
+    open_push_socket(2000ms);
+    ASSERT_TRUE(push(datagram(7000)));
+    ASSERT_TRUE(wait_seen(2));
+    EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 7.0f);
+}
+
+// Bytes the library has not read yet on its side of a connection.
+int unread(int fd) {
+    int n = 0;
+    ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
+TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
+    nq::sim::SimController sim;
+    NQ_API_Init(0, nullptr);
+    int fds[3];
+    for (int i = 0; i < 3; ++i) {
+        fds[i] = nq::sim::connect_to(sim.port());
+        ASSERT_GE(fds[i], 0);
+        ASSERT_TRUE(sim.wait_connections(i + 1, 3000ms));
+        ASSERT_GE(nq::register_socket(fds[i]), 0);
+        Init_Socket_Joint(i == 2 ? 1 : 0, fds[i]);
+    }
+    // Connection 0 starts a line and never finishes it; 1 streams notices and a
+    // line far longer than any reply; 2 gets a reply in three pieces.
+    sim.send(0, nq::sim::raw("{\"joint_state\":{\"joint\":[1,2,3"));
+    std::string burst;
+    for (int i = 0; i < 400; ++i)
+        burst += "{\"state\":\"joint_state\",\"joint\":[1,2,3,4,5,6],\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n";
+    burst += "{\"big\":\"" + std::string(50000, 'b') + "\"}\r\n";
+    burst += "{\"command\":\"set_joint_max_speed\",\"joint_max_speed\":true}\r\n";
+    sim.send(1, nq::sim::raw(burst));
+    sim.send(2, nq::sim::split("{\"command\":\"joint_max_speed\",\"joint_speed\":[1,2,3,4,5,6,7]}", 20, 5ms));
+    EXPECT_TRUE(eventually([&] { return unread(fds[1]) == 0 && unread(fds[2]) == 0; }));
+    EXPECT_TRUE(eventually([&] { return unread(fds[0]) == 0; }));
+    for (int fd : fds) Arm_Socket_Close(fd);
+}
+
+TEST(RecvThread, ConnectionsCloseWhileTheControllerStreams) {
+    nq::sim::SimController sim;
+    NQ_API_Init(0, nullptr);
+    std::string burst;
+    for (int i = 0; i < 200; ++i) burst += "{\"state\":\"pose_state\",\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n";
+    for (int round = 0; round < 20; ++round) {
+        const int fd = nq::sim::connect_to(sim.port());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sim.wait_connections(round + 1, 3000ms));
+        ASSERT_GE(nq::register_socket(fd), 0);
+        sim.send(round, nq::sim::raw(burst) + nq::sim::raw(burst, 1ms) + nq::sim::raw(burst, 1ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+        Arm_Socket_Close(fd);  // the platform hands the number out again next round
+    }
+    // The last connection still works after all that.
+    const int fd = nq::sim::connect_to(sim.port());
+    ASSERT_TRUE(sim.wait_connections(21, 3000ms));
+    ASSERT_GE(nq::register_socket(fd), 0);
+    sim.send(20, nq::sim::raw(burst));
+    EXPECT_TRUE(eventually([&] { return unread(fd) == 0; }));
+    Arm_Socket_Close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rcl/allocator.h"
+#include "rclcpp/macros.hpp"
+
+namespace rclcpp
+{
+namespace detail
+{
+struct RosArguments;
+}
+
+class InitOptions
+{
+public:
+  explicit InitOptions(rcl_allocator_t allocator = rcl_get_default_allocator())
+  : allocator_(allocator) {}
+
+  // Shut the context down when SIGINT/SIGTERM arrive (with the handlers installed).
+  bool shutdown_on_signal = true;
+
+  InitOptions & auto_initialize_logging(bool initialize)
+  {
+    initialize_logging_ = initialize;
+    return *this;
+  }
+  bool auto_initialize_logging() const {return initialize_logging_;}
+  const rcl_allocator_t & get_allocator() const {return allocator_;}
+
+private:
+  rcl_allocator_t allocator_;
+  bool initialize_logging_ = true;
+};
+
+enum class SignalHandlerOptions { All, SigInt, SigTerm, None };
+
+// Init/shutdown state of ROS 2 in this process and the ROS arguments given to init.
+class Context : public std::enable_shared_from_this<Context>
+{
+public:
+  RCLCPP_SMART_PTR_DEFINITIONS(Context)
+  using OnShutdownCallback = std::function<void ()>;
+
+  Context();
+  virtual ~Context();
+  Context(const Context &) = delete;
+  Context & operator=(const Context &) = delete;
+
+  virtual void init(int argc, char const * const * argv, const InitOptions & init_options = InitOptions());
+  bool is_valid() const {return valid_.load(std::memory_order_acquire);}
+  const InitOptions & get_init_options() const {return init_options_;}
+  std::string shutdown_reason() const;
+  // Returns false when the context was not valid (a repeated shutdown is a no-op).
+  virtual bool shutdown(const std::string & reason);
+  OnShutdownCallback on_shutdown(OnShutdownCallback callback);
+  // Sleeps unless the context shuts down first; false when interrupted.
+  bool sleep_for(const std::chrono::nanoseconds & nanoseconds);
+
+  std::shared_ptr<const detail::RosArguments> ros_arguments() const;
+
+private:
+  std::atomic<bool> valid_{false};
+  InitOptions init_options_;
+  mutable std::mutex mutex_;
+  std::string shutdown_reason_;
+  std::vector<OnShutdownCallback> on_shutdown_callbacks_;
+  std::shared_ptr<const detail::RosArguments> arguments_;
+};
+
+namespace contexts
+{
+class DefaultContext : public Context
+{
+public:
+  RCLCPP_SMART_PTR_DEFINITIONS(DefaultContext)
+};
+DefaultContext::SharedPtr get_global_default_context();
+}  // namespace contexts
+
+void init(
+  int argc, char const * const * argv, const InitOptions & init_options = InitOptions(),
+  SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
+bool ok(Context::SharedPtr context = nullptr);
+bool shutdown(
+  Context::SharedPtr context = nullptr, const std::string & reason = "user called rclcpp::shutdown()");
+void on_shutdown(std::function<void ()> callback, Context::SharedPtr context = nullptr);
+bool sleep_for(const std::chrono::nanoseconds & nanoseconds, Context::SharedPtr context = nullptr);
+
+bool install_signal_handlers(SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
+bool signal_handlers_installed();
+bool uninstall_signal_handlers();
+
+std::vector<std::string> remove_ros_arguments(int argc, char const * const * argv);
+
+}  // namespace rclcpp

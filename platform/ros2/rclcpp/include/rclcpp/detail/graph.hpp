@@ -1,0 +1,88 @@
+#pragma once
+// In-process plumbing shared by every entity: one lock, one wake-up, a registry of names.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace rclcpp
+{
+namespace detail
+{
+
+// One lock guards queues, groups, registries and executor scheduling; user callbacks never run
+// under it. Recursive, because a handle released under it may call back in (a goal handle that
+// cancels itself on destruction).
+std::recursive_mutex & graph_mutex();
+using GraphLock = std::unique_lock<std::recursive_mutex>;
+// Signalled whenever work may have appeared: a queued item, a finished callback, a shutdown.
+std::condition_variable_any & graph_cv();
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Place of ready work in line: due timers first (earliest first), then queued items in
+// arrival order across all entities.
+struct ReadyRank
+{
+  int kind;
+  int64_t key;
+  bool operator<(const ReadyRank & other) const
+  {
+    return kind != other.kind ? kind < other.kind : key < other.key;
+  }
+};
+
+// Anything an executor runs: timers, subscriptions, services, clients, action servers and clients.
+class Entity
+{
+public:
+  Entity() = default;
+  Entity(const Entity &) = delete;
+  Entity & operator=(const Entity &) = delete;
+  virtual ~Entity() = default;
+
+  // Under graph_mutex().
+  virtual bool ready(SteadyTime now, ReadyRank & rank) const;
+  virtual std::function<void ()> take(SteadyTime now);
+  virtual void finished() {}
+  virtual bool next_deadline(SteadyTime & when) const {(void)when; return false;}
+
+protected:
+  // Queues work for the executor (locks itself); depth 0 keeps everything, otherwise the
+  // oldest item is dropped when the queue is full.
+  void enqueue(std::function<void ()> work, size_t depth);
+
+private:
+  struct Item
+  {
+    uint64_t sequence;
+    std::function<void ()> run;
+  };
+  std::deque<Item> queue_;
+};
+
+enum class EndpointKind { topic, service, action };
+
+// Registers an entity under a resolved name. Topics take any number of entities of one
+// message type; services and actions one live server each. Throws on a type mismatch or a
+// second server.
+void register_endpoint(
+  EndpointKind kind, const std::string & name, std::type_index type,
+  const std::shared_ptr<Entity> & entity, bool is_server);
+// Notes the type used on a topic by a publisher or a client (checked, not stored as member).
+void check_endpoint_type(EndpointKind kind, const std::string & name, std::type_index type);
+// Live members of a name (under graph_mutex()).
+std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name);
+// Waits until a live member exists, the timeout passes (negative: forever) or the process
+// shuts ROS down. True when one exists.
+bool wait_for_endpoint(
+  EndpointKind kind, const std::string & name, std::chrono::nanoseconds timeout);
+
+}  // namespace detail
+}  // namespace rclcpp

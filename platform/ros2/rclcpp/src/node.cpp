@@ -1,0 +1,269 @@
+#include "rclcpp/node.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ros_arguments.hpp"
+
+namespace rclcpp
+{
+namespace
+{
+bool is_name_char(char c)
+{
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+std::string check_node_name(const std::string & name)
+{
+  if (name.empty()) {
+    throw exceptions::InvalidNodeNameError(name, "node name must not be empty");
+  }
+  if (!std::all_of(name.begin(), name.end(), is_name_char)) {
+    throw exceptions::InvalidNodeNameError(
+            name, "node name must not contain characters other than alphanumerics or '_'");
+  }
+  if (std::isdigit(static_cast<unsigned char>(name.front()))) {
+    throw exceptions::InvalidNodeNameError(name, "node name must not start with a number");
+  }
+  return name;
+}
+
+// Why a fully qualified name is invalid, or "" when it is valid.
+std::string name_problem(const std::string & name)
+{
+  if (name.empty() || name.front() != '/') {
+    return "name must be absolute";
+  }
+  if (name.size() > 1 && name.back() == '/') {
+    return "name must not end with a forward slash";
+  }
+  if (name.find("//") != std::string::npos) {
+    return "name must not contain repeated forward slashes";
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c != '/' && !is_name_char(c)) {
+      return "name must not contain characters other than alphanumerics, '_', '~', '{', or '}'";
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) && name[i - 1] == '/') {
+      return "name must not have a token that starts with a number";
+    }
+  }
+  return "";
+}
+
+std::string normalize_namespace(const std::string & ns)
+{
+  std::string out = ns.empty() ? "/" : (ns.front() == '/' ? ns : "/" + ns);
+  if (auto problem = name_problem(out); !problem.empty()) {
+    throw exceptions::InvalidNamespaceError(ns, problem);
+  }
+  return out;
+}
+
+std::string logger_name(const std::string & ns, const std::string & name)
+{
+  std::string out;
+  for (char c : ns.substr(1)) {
+    out += c == '/' ? '.' : c;
+  }
+  return out.empty() ? name : out + "." + name;
+}
+}  // namespace
+
+rclcpp::Context::SharedPtr NodeOptions::context() const
+{
+  return context_ ? context_ : rclcpp::contexts::get_global_default_context();
+}
+
+Node::Node(const std::string & node_name, const NodeOptions & options)
+: Node(node_name, "", options) {}
+
+Node::Node(const std::string & node_name, const std::string & namespace_arg, const NodeOptions & options)
+: name_(check_node_name(node_name)),
+  namespace_(normalize_namespace(namespace_arg)),
+  fully_qualified_name_((namespace_ == "/" ? "" : namespace_) + "/" + name_),
+  context_(options.context()),
+  logger_(rclcpp::get_logger(logger_name(namespace_, name_))),
+  clock_(std::make_shared<rclcpp::Clock>(RCL_ROS_TIME)),
+  default_group_(std::make_shared<CallbackGroup>(CallbackGroupType::MutuallyExclusive))
+{
+  if (!context_->is_valid()) {
+    throw exceptions::RCLError(
+            "failed to initialize rcl node: the given context is not valid, "
+            "either rcl_init() was not called or rcl_shutdown() was called.");
+  }
+  groups_.push_back(default_group_);
+  if (options.use_global_arguments()) {
+    overrides_ = detail::parameter_overrides(*context_->ros_arguments(), fully_qualified_name_);
+  }
+  for (const auto & parameter : options.parameter_overrides()) {
+    overrides_[parameter.get_name()] = parameter.get_parameter_value();
+  }
+}
+
+Node::~Node() = default;
+
+rclcpp::CallbackGroup::SharedPtr Node::create_callback_group(
+  rclcpp::CallbackGroupType group_type, bool automatically_add_to_executor_with_node)
+{
+  if (!automatically_add_to_executor_with_node) {
+    throw UnsupportedError("callback groups that are not added to the executor with their node");
+  }
+  auto group = std::make_shared<CallbackGroup>(group_type, true);
+  detail::GraphLock lock(detail::graph_mutex());
+  groups_.push_back(group);
+  return group;
+}
+
+std::string Node::resolve_name(const std::string & name, bool is_service) const
+{
+  std::string full;
+  if (!name.empty() && name.front() == '/') {
+    full = name;
+  } else if (!name.empty() && name.front() == '~') {
+    full = fully_qualified_name_ + name.substr(1);
+  } else {
+    full = (namespace_ == "/" ? "" : namespace_) + "/" + name;
+  }
+  std::string problem = name.empty() ? "name must not be empty" : name_problem(full);
+  if (!problem.empty()) {
+    if (is_service) {
+      throw exceptions::InvalidServiceNameError(name, problem);
+    }
+    throw exceptions::InvalidTopicNameError(name, problem);
+  }
+  return full;
+}
+
+void Node::check_qos(const rmw_qos_profile_t & qos, const std::string & name)
+{
+  if (qos.durability == RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL) {
+    throw UnsupportedError("transient-local durability ('" + name + "')");
+  }
+}
+
+size_t Node::queue_depth(const rmw_qos_profile_t & qos)
+{
+  if (qos.history == RMW_QOS_POLICY_HISTORY_KEEP_ALL) {
+    return 0;
+  }
+  return std::max<size_t>(qos.depth, 1);
+}
+
+void Node::add_entity(
+  rclcpp::CallbackGroup::SharedPtr group, const std::shared_ptr<detail::Entity> & entity,
+  const char * what)
+{
+  if (!group) {
+    group = default_group_;
+  }
+  {
+    detail::GraphLock lock(detail::graph_mutex());
+    const bool in_node = std::any_of(
+      groups_.begin(), groups_.end(),
+      [&](const CallbackGroup::WeakPtr & g) {return g.lock() == group;});
+    if (!in_node) {
+      throw std::runtime_error(std::string("Cannot create ") + what + ", group not in node.");
+    }
+  }
+  group->add_entity(entity);
+}
+
+const rclcpp::ParameterValue & Node::declare_parameter(
+  const std::string & name, const rclcpp::ParameterValue & default_value,
+  const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
+{
+  return declare(name, PARAMETER_NOT_SET, default_value, parameter_descriptor, ignore_override);
+}
+
+const rclcpp::ParameterValue & Node::declare_parameter(
+  const std::string & name, rclcpp::ParameterType type,
+  const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
+{
+  if (type == PARAMETER_NOT_SET) {
+    throw std::invalid_argument{
+            "declare_parameter(): the provided parameter type cannot be rclcpp::PARAMETER_NOT_SET"};
+  }
+  if (parameter_descriptor.dynamic_typing) {
+    throw std::invalid_argument{
+            "declare_parameter(): cannot declare parameter of specific type and pass descriptor"
+            "with `dynamic_typing=true`"};
+  }
+  return declare(name, type, rclcpp::ParameterValue{}, parameter_descriptor, ignore_override);
+}
+
+const rclcpp::ParameterValue & Node::declare(
+  const std::string & name, rclcpp::ParameterType type, const rclcpp::ParameterValue & default_value,
+  const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
+{
+  if (name.empty()) {
+    throw exceptions::InvalidParametersException("parameter name must not be empty");
+  }
+  if (!parameter_descriptor.floating_point_range.empty() || !parameter_descriptor.integer_range.empty()) {
+    throw UnsupportedError("parameter ranges ('" + name + "')");
+  }
+  std::lock_guard<std::mutex> lock(parameters_mutex_);
+  if (parameters_.count(name)) {
+    throw exceptions::ParameterAlreadyDeclaredException(
+            "parameter '" + name + "' has already been declared");
+  }
+  rcl_interfaces::msg::ParameterDescriptor descriptor = parameter_descriptor;
+  descriptor.name = name;
+  if (!descriptor.dynamic_typing) {
+    if (type == PARAMETER_NOT_SET) {
+      type = default_value.get_type();
+    }
+    if (type == PARAMETER_NOT_SET) {
+      throw exceptions::InvalidParameterTypeException(
+              name, "cannot declare a statically typed parameter with an uninitialized value");
+    }
+    descriptor.type = static_cast<uint8_t>(type);
+  }
+  rclcpp::ParameterValue value = default_value;
+  if (auto it = overrides_.find(name); !ignore_override && it != overrides_.end()) {
+    value = it->second;
+  }
+  if (!descriptor.dynamic_typing && value.get_type() != PARAMETER_NOT_SET && value.get_type() != type) {
+    throw exceptions::InvalidParameterTypeException(
+            name, "Wrong parameter type, parameter {" + name + "} is of type {" + to_string(type) +
+            "}, setting it to {" + to_string(value.get_type()) + "} is not allowed.");
+  }
+  auto & info = parameters_[name];
+  info.value = value;
+  info.descriptor = descriptor;
+  return info.value;
+}
+
+bool Node::has_parameter(const std::string & name) const
+{
+  std::lock_guard<std::mutex> lock(parameters_mutex_);
+  return parameters_.count(name) != 0;
+}
+
+rclcpp::Parameter Node::get_parameter(const std::string & name) const
+{
+  std::lock_guard<std::mutex> lock(parameters_mutex_);
+  auto it = parameters_.find(name);
+  if (it == parameters_.end()) {
+    throw exceptions::ParameterNotDeclaredException(name);
+  }
+  if (it->second.value.get_type() == PARAMETER_NOT_SET && !it->second.descriptor.dynamic_typing) {
+    throw exceptions::ParameterUninitializedException(name);
+  }
+  return rclcpp::Parameter(name, it->second.value);
+}
+
+bool Node::get_parameter(const std::string & name, rclcpp::Parameter & parameter) const
+{
+  std::lock_guard<std::mutex> lock(parameters_mutex_);
+  auto it = parameters_.find(name);
+  if (it == parameters_.end() || it->second.value.get_type() == PARAMETER_NOT_SET) {
+    return false;
+  }
+  parameter = rclcpp::Parameter(name, it->second.value);
+  return true;
+}
+
+}  // namespace rclcpp

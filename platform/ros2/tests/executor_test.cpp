@@ -1,0 +1,140 @@
+// Callback groups on the multi-threaded executor: a mutually exclusive group runs one
+// callback at a time, different groups run side by side, a blocked group stalls nobody else,
+// and shutdown from inside a callback ends spin() once every thread is done.
+#include <std_msgs/msg/bool.hpp>
+
+#include <atomic>
+
+#include "ros_test_support.hpp"
+
+using std_msgs::msg::Bool;
+using ros_test::eventually;
+using namespace std::chrono_literals;
+
+namespace
+{
+class ExecutorTest : public ros_test::RosTest {};
+
+// Counts how many of its callbacks overlap.
+struct Overlap
+{
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  std::atomic<int> done{0};
+  void enter()
+  {
+    int now = ++inside;
+    int seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+    std::this_thread::sleep_for(20ms);
+    --inside;
+    ++done;
+  }
+};
+
+// Runs 4 messages through two subscriptions placed in the given groups; returns the largest
+// number of callbacks seen running together.
+int max_overlap(rclcpp::CallbackGroupType first, rclcpp::CallbackGroupType second, bool same_group)
+{
+  auto node = std::make_shared<rclcpp::Node>("groups");
+  auto g1 = node->create_callback_group(first);
+  auto g2 = same_group ? g1 : node->create_callback_group(second);
+  Overlap overlap;
+  rclcpp::SubscriptionOptions o1, o2;
+  o1.callback_group = g1;
+  o2.callback_group = g2;
+  auto s1 = node->create_subscription<Bool>("a", 10, [&](Bool::SharedPtr) {overlap.enter();}, o1);
+  auto s2 = node->create_subscription<Bool>("b", 10, [&](Bool::SharedPtr) {overlap.enter();}, o2);
+  auto pa = node->create_publisher<Bool>("a", 10);
+  auto pb = node->create_publisher<Bool>("b", 10);
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4, true);
+  executor.add_node(node);
+  ros_test::BackgroundSpin spin(executor);
+  for (int i = 0; i < 2; ++i) {
+    pa->publish(Bool());
+    pb->publish(Bool());
+  }
+  EXPECT_TRUE(eventually([&]() {return overlap.done == 4;}));
+  return overlap.most;
+}
+}  // namespace
+
+TEST_F(ExecutorTest, GroupTypesDecideWhatRunsTogether)
+{
+  using rclcpp::CallbackGroupType;
+  EXPECT_EQ(max_overlap(CallbackGroupType::MutuallyExclusive, CallbackGroupType::MutuallyExclusive, true), 1);
+  EXPECT_EQ(max_overlap(CallbackGroupType::MutuallyExclusive, CallbackGroupType::MutuallyExclusive, false), 2);
+  EXPECT_GE(max_overlap(CallbackGroupType::Reentrant, CallbackGroupType::Reentrant, true), 2);
+}
+
+TEST_F(ExecutorTest, BlockedGroupDoesNotStallOtherGroupsButQueuesItsOwn)
+{
+  auto node = std::make_shared<rclcpp::Node>("blocking");
+  auto motion = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  auto query = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  rclcpp::SubscriptionOptions motion_options, query_options;
+  motion_options.callback_group = motion;
+  query_options.callback_group = query;
+  std::atomic<bool> release{false}, second_motion{false}, stop_served{false};
+  std::atomic<int> motion_calls{0};
+  auto move = node->create_subscription<Bool>(
+    "move", 10, [&](Bool::SharedPtr) {
+      if (++motion_calls == 1) {
+        while (!release) {std::this_thread::sleep_for(1ms);}
+      } else {
+        second_motion = true;
+      }
+    }, motion_options);
+  auto stop = node->create_subscription<Bool>("stop", 10, [&](Bool::SharedPtr) {stop_served = true;}, query_options);
+  auto move_pub = node->create_publisher<Bool>("move", 10);
+  auto stop_pub = node->create_publisher<Bool>("stop", 10);
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
+  executor.add_node(node);
+  ros_test::BackgroundSpin spin(executor);
+  move_pub->publish(Bool());
+  ASSERT_TRUE(eventually([&]() {return motion_calls == 1;}));
+  move_pub->publish(Bool());
+  stop_pub->publish(Bool());
+  EXPECT_TRUE(eventually([&]() {return stop_served.load();}));
+  EXPECT_FALSE(second_motion);  // still queued behind the blocked motion callback
+  release = true;
+  EXPECT_TRUE(eventually([&]() {return second_motion.load();}));
+}
+
+TEST_F(ExecutorTest, ShutdownInsideACallbackEndsSpinAfterEveryThreadFinished)
+{
+  auto node = std::make_shared<rclcpp::Node>("stopper");
+  auto slow_group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
+  std::atomic<bool> slow_started{false}, slow_finished{false};
+  auto slow = node->create_wall_timer(
+    1ms, [&]() {
+      if (!slow_started.exchange(true)) {
+        std::this_thread::sleep_for(100ms);
+        slow_finished = true;
+      }
+    }, slow_group);
+  auto stopper = node->create_wall_timer(
+    5ms, [&]() {
+      if (slow_started) {
+        rclcpp::shutdown();
+      }
+    });
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
+  executor.add_node(node);
+  executor.spin();  // returns by itself
+  EXPECT_FALSE(rclcpp::ok());
+  EXPECT_TRUE(slow_finished);
+  EXPECT_EQ(rclcpp::contexts::get_global_default_context()->shutdown_reason(), "user called rclcpp::shutdown()");
+}
+
+TEST_F(ExecutorTest, NodeBelongsToOneExecutorAndExceptionsLeaveSpin)
+{
+  auto node = std::make_shared<rclcpp::Node>("owned");
+  rclcpp::executors::MultiThreadedExecutor first(rclcpp::ExecutorOptions(), 2);
+  rclcpp::executors::SingleThreadedExecutor second;
+  first.add_node(node);
+  EXPECT_THROW(second.add_node(node), std::runtime_error);
+  auto timer = node->create_wall_timer(1ms, []() {throw std::runtime_error("callback failed");});
+  EXPECT_THROW(first.spin(), std::runtime_error);
+  EXPECT_TRUE(rclcpp::ok());
+}

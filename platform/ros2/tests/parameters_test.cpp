@@ -1,0 +1,169 @@
+// Parameters from --ros-args -p and --params-file, with rclcpp's static typing and errors.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "ros_test_support.hpp"
+
+namespace
+{
+class ParametersTest : public ros_test::RosTest
+{
+protected:
+  void SetUp() override {}
+  void restart(const std::vector<std::string> & args)
+  {
+    rclcpp::shutdown();
+    init(args);
+  }
+  std::string write_file(const std::string & text)
+  {
+    char path[] = "/tmp/ros2_params_XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << text;
+    files_.push_back(path);
+    return path;
+  }
+  void TearDown() override
+  {
+    rclcpp::shutdown();
+    for (const auto & f : files_) {
+      std::remove(f.c_str());
+    }
+  }
+  std::vector<std::string> files_;
+};
+}  // namespace
+
+TEST_F(ParametersTest, CommandLineValuesAreTypedAsYaml)
+{
+  struct Row
+  {
+    std::string arg;
+    rclcpp::ParameterValue expected;
+  };
+  const std::vector<Row> rows{
+    {"p:=8080", rclcpp::ParameterValue(int64_t{8080})},
+    {"p:=-3", rclcpp::ParameterValue(int64_t{-3})},
+    {"p:=true", rclcpp::ParameterValue(true)},
+    {"p:=False", rclcpp::ParameterValue(false)},
+    {"p:=2.5", rclcpp::ParameterValue(2.5)},
+    {"p:=127.0.0.1", rclcpp::ParameterValue("127.0.0.1")},
+    {"p:=NQ_zev28", rclcpp::ParameterValue("NQ_zev28")},
+    {"p:='8080'", rclcpp::ParameterValue("8080")},
+    {"p:=[1, 2, 3]", rclcpp::ParameterValue(std::vector<int64_t>{1, 2, 3})},
+    {"p:=[a, b]", rclcpp::ParameterValue(std::vector<std::string>{"a", "b"})},
+  };
+  for (const auto & row : rows) {
+    restart({"--ros-args", "-p", row.arg});
+    auto node = std::make_shared<rclcpp::Node>("nq_driver");
+    const auto & value = node->declare_parameter("p", rclcpp::ParameterValue(row.expected));
+    EXPECT_EQ(value, row.expected) << row.arg;
+    EXPECT_EQ(node->get_parameter("p").get_parameter_value(), row.expected) << row.arg;
+  }
+}
+
+TEST_F(ParametersTest, DefaultsOverridesAndTypedReads)
+{
+  init({"--ros-args", "-p", "tcp_port:=9090", "-p", "arm_ip:=127.0.0.1", "-p", "udp_hand:=true"});
+  auto node = std::make_shared<rclcpp::Node>("nq_driver");
+  EXPECT_EQ(node->declare_parameter<std::string>("arm_ip", "192.168.1.18"), "127.0.0.1");
+  EXPECT_EQ(node->declare_parameter("udp_ip", "192.168.1.10"), "192.168.1.10");
+  EXPECT_EQ(node->declare_parameter<int>("tcp_port", 8080), 9090);
+  EXPECT_EQ(node->declare_parameter<int>("udp_cycle", 5), 5);
+  EXPECT_TRUE(node->declare_parameter<bool>("udp_hand", false));
+  int port = 0;
+  EXPECT_TRUE(node->get_parameter("tcp_port", port));
+  EXPECT_EQ(port, 9090);
+  std::string missing;
+  EXPECT_FALSE(node->get_parameter("not_declared", missing));
+  EXPECT_EQ(node->get_parameter("udp_hand").as_bool(), true);
+  EXPECT_THROW(node->get_parameter("not_declared"), rclcpp::exceptions::ParameterNotDeclaredException);
+  EXPECT_THROW(node->declare_parameter<int>("tcp_port", 1), rclcpp::exceptions::ParameterAlreadyDeclaredException);
+  // Overrides apply to every node of the process.
+  auto other = std::make_shared<rclcpp::Node>("udp_publish_node");
+  EXPECT_EQ(other->declare_parameter<int>("tcp_port", 1), 9090);
+}
+
+TEST_F(ParametersTest, ErrorsCarryRclcppTypesAndTexts)
+{
+  struct Row
+  {
+    std::string args;
+    std::function<void(rclcpp::Node &)> declare;
+    std::string what;
+  };
+  auto expect_what = [](const std::function<void()> & f, const std::string & what) {
+      try {
+        f();
+        ADD_FAILURE() << "no exception, expected: " << what;
+      } catch (const std::exception & e) {
+        EXPECT_EQ(std::string(e.what()), what);
+      }
+    };
+  init();
+  auto node = std::make_shared<rclcpp::Node>("nq_driver");
+  EXPECT_THROW(node->declare_parameter<std::string>("arm_configs"),
+    rclcpp::exceptions::UninitializedStaticallyTypedParameterException);
+  expect_what([&]() {node->declare_parameter<std::string>("other_configs");},
+    "Statically typed parameter 'other_configs' must be initialized.");
+  node->declare_parameter("untyped", rclcpp::PARAMETER_STRING);
+  EXPECT_THROW(node->get_parameter("untyped"), rclcpp::exceptions::ParameterUninitializedException);
+
+  restart({"--ros-args", "-p", "tcp_port:=abc"});
+  node = std::make_shared<rclcpp::Node>("nq_driver");
+  EXPECT_THROW(node->declare_parameter<int>("tcp_port", 8080), rclcpp::exceptions::InvalidParameterTypeException);
+  expect_what([&]() {node->declare_parameter<int>("tcp_port", 8080);},
+    "parameter 'tcp_port' has invalid type: Wrong parameter type, parameter {tcp_port} is of type "
+    "{integer}, setting it to {string} is not allowed.");
+
+  rclcpp::shutdown();
+  const std::vector<const char *> unknown{"x", "--ros-args", "--bogus"};
+  EXPECT_THROW(rclcpp::init(3, unknown.data()), rclcpp::exceptions::UnknownROSArgsError);
+  const std::vector<const char *> remap{"x", "--ros-args", "-r", "a:=b"};
+  EXPECT_THROW(rclcpp::init(4, remap.data()), rclcpp::UnsupportedError);
+  const std::vector<const char *> dangling{"x", "--ros-args", "-p"};
+  EXPECT_THROW(rclcpp::init(3, dangling.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
+  const std::vector<const char *> missing_file{"x", "--ros-args", "--params-file", "/nonexistent.yaml"};
+  EXPECT_THROW(rclcpp::init(4, missing_file.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
+}
+
+TEST_F(ParametersTest, ParamsFileAppliesWildcardThenNodeSectionsAndCommandLineOrder)
+{
+  const std::string file = write_file(
+    "/**:\n"
+    "  ros__parameters:\n"
+    "    udp_cycle: 20\n"
+    "    arm_ip: \"10.0.0.1\"\n"
+    "nq_driver:\n"
+    "  ros__parameters:\n"
+    "    arm_ip: 127.0.0.1\n"
+    "    arm_type: NQ_zev28\n"
+    "    gains: [1.5, 2.5]\n"
+    "    nested:\n"
+    "      depth: 3\n"
+    "robot:\n"
+    "  other_node:\n"
+    "    ros__parameters:\n"
+    "      arm_type: none\n");
+  init({"--ros-args", "--params-file", file, "-p", "udp_cycle:=12"});
+  auto node = std::make_shared<rclcpp::Node>("nq_driver");
+  EXPECT_EQ(node->declare_parameter<int>("udp_cycle", 5), 12);  // later on the command line wins
+  EXPECT_EQ(node->declare_parameter<std::string>("arm_ip", ""), "127.0.0.1");  // node section over /**
+  EXPECT_EQ(node->declare_parameter<std::string>("arm_type", ""), "NQ_zev28");
+  EXPECT_EQ(node->declare_parameter("gains", std::vector<double>{}), (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(node->declare_parameter<int>("nested.depth", 0), 3);
+  auto other = std::make_shared<rclcpp::Node>("udp_publish_node");
+  EXPECT_EQ(other->declare_parameter<std::string>("arm_ip", ""), "10.0.0.1");
+  EXPECT_EQ(other->declare_parameter<std::string>("arm_type", "NQ_28"), "NQ_28");
+  auto namespaced = std::make_shared<rclcpp::Node>("other_node", "/robot");
+  EXPECT_EQ(namespaced->declare_parameter<std::string>("arm_type", "NQ_28"), "none");
+
+  rclcpp::shutdown();
+  const std::string broken = write_file("nq_driver:\n  ros__parameters: [1, 2]\n");
+  const std::vector<const char *> argv{"x", "--ros-args", "--params-file", broken.c_str()};
+  EXPECT_THROW(rclcpp::init(4, argv.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
+}
