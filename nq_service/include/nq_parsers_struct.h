@@ -24,13 +24,8 @@
 #define NQ_ENVELOPE_CAPACITY 5
 #define NQ_ERROR_CODE_CAPACITY 24
 
-// A tool or work frame.
-typedef struct {
-    char frame_name[12];  // at most 10 characters
-    Pose pose;            // parsers write position and Euler angles only
-    float payload;        // kg
-    float x, y, z;        // payload centre, m
-} FRAME;
+// FRAME (a tool or work frame) is in nq_types.h; parsers write its position and
+// Euler angles only.
 
 // One frame name of at most 10 characters.
 typedef struct {

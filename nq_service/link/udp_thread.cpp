@@ -22,7 +22,11 @@ bool is_open(int sock) { return sock != 0 && sock != -1; }
 
 int udp_socket_when_open() {
     int sock;
-    while (!is_open(sock = current_udp_socket())) sleep_cp(kSocketLookMs);
+    while (!is_open(sock = current_udp_socket())) {
+        // A datagram taken just before the close must not leave the state fresh.
+        nq::g_robot_status_fresh.store(false);
+        sleep_cp(kSocketLookMs);
+    }
     return sock;
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kinematics/core/param_store.h"
-#include "kinematics/ik7/interim_deps.h"
+#include "nq_ikine.h"
 #include "kinematics/linalg/mat_ops.h"
 #include "nq_kinematics.h"
 #include "nq_linalg.h"
