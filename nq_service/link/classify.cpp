@@ -201,6 +201,7 @@ constexpr ReplyWord kReplyWords[] = {
     {"set_car_charge", 157},
     {"set_car_station_num", 158},
     {"set_collision_state", 28},
+    {"set_collision_stage", 28},  // the word the setting is sent with
     {"current_joint_temperature", 55},
     {"set_arm_continue", 69},
     {"set_hand_force", 131},
@@ -274,7 +275,7 @@ constexpr ReplyWord kReplyWords[] = {
     {"update_program_trajectory", 262},
 };
 
-static_assert(std::size(kReplyWords) == 261);
+static_assert(std::size(kReplyWords) == 262);
 
 // The words indexed by their first two bytes, so a line is scanned once instead
 // of once per word. Each bucket lists its words in table order; the result is

@@ -12,7 +12,7 @@ namespace {
 
 TEST(ReplyClassifier, EveryWordOfTheTableGivesItsCode) {
     const auto words = nq::reply_words();
-    ASSERT_EQ(words.size(), 261u);
+    ASSERT_EQ(words.size(), 262u);
     std::set<int> codes;
     for (const nq::ReplyWord& row : words) {
         codes.insert(row.code);
@@ -67,6 +67,7 @@ TEST(ReplyClassifier, OrderAndHandWrittenLines) {
         {"{\"get_tool_frame\":1}", 45},
         {"{\"get_work_frame\":1}", 52},
         {"{\"command\":\"set_joint_max_drive_acc\"}", 219},
+        {"{\"command\":\"set_collision_stage\",\"collision_state\":true}", 28},
         // Case matters and partial words do not match.
         {"{\"command\":\"MOVEJ\"}", 0},
         {"{\"command\":\"set_lif\"}", 0},
