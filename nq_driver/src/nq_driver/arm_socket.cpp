@@ -1,0 +1,128 @@
+#include "arm_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <chrono>
+#include <mutex>
+
+#include <rclcpp/rclcpp.hpp>
+
+#include "driver_state.h"
+
+ArmSocket::Use ArmSocket::use() const {
+    return Use(mutex_, fd_);
+}
+
+void ArmSocket::set(int fd) {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    fd_.store(fd, std::memory_order_release);
+}
+
+void ArmSocket::close() {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    const int fd = fd_.exchange(-1, std::memory_order_acq_rel);
+    if (fd > 0) g_service.Service_Arm_Socket_Close(fd);
+}
+
+namespace {
+
+sockaddr_in target_address() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = inet_addr(g_arm_ip ? g_arm_ip : "");
+    addr.sin_port = htons(static_cast<uint16_t>(g_tcp_port));
+    return addr;
+}
+
+void print_connect_banner() {
+    std::printf("********************Connect faile check your connect!**************\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int probe_arm_connection() {
+    const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (fd < 1) return 2;
+    sockaddr_in addr = target_address();
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    const int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (r != 0) {
+        if (errno != EINPROGRESS) {
+            std::printf("Arm_connect=%d connect failed\n", r);
+            std::fflush(stdout);
+            close(fd);
+            return 3;
+        }
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(fd, &writable);
+        timeval limit{2, 0};
+        if (select(fd + 1, nullptr, &writable, nullptr, &limit) <= 0) {
+            print_connect_banner();
+            close(fd);
+            return 3;
+        }
+        int pending = 0;
+        socklen_t len = sizeof pending;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
+            std::printf("errno :%d %s\n", errno, std::strerror(errno));
+            std::fflush(stdout);
+            close(fd);
+            return 4;
+        }
+        if (pending != 0) {
+            print_connect_banner();
+            close(fd);
+            return 5;
+        }
+    }
+    close(fd);
+    return 0;
+}
+
+bool is_controller_connection(int fd) {
+    if (fd < 1) return false;
+    int type = 0;
+    socklen_t len = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
+    sockaddr_in peer{};
+    len = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET) return false;
+    const sockaddr_in want = target_address();
+    return peer.sin_addr.s_addr == want.sin_addr.s_addr && peer.sin_port == want.sin_port;
+}
+
+int start_arm_connection() {
+    const int result = g_service.Service_Arm_Socket_Start(g_arm_ip, g_tcp_port, 5000);
+    if (is_controller_connection(result)) return result;
+    RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Connection start-up failed with code %d", result);
+    return -1;
+}
+
+bool wait_for_controller(const rclcpp::Logger& logger, const char* wait_text) {
+    while (probe_arm_connection() != 0) {
+        if (stop_requested()) return false;
+        RCLCPP_INFO(logger, "%s", wait_text);
+        rclcpp::sleep_for(std::chrono::seconds(1));
+    }
+    return true;
+}
+
+int connect_arm(const rclcpp::Logger& logger, const char* wait_text) {
+    while (wait_for_controller(logger, wait_text)) {
+        const int fd = start_arm_connection();
+        if (fd > 0) return fd;
+        if (stop_requested()) break;
+        rclcpp::sleep_for(std::chrono::seconds(1));
+    }
+    return -1;
+}

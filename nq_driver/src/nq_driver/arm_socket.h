@@ -1,0 +1,56 @@
+// The controller connection handle and how the driver makes and checks it.
+#pragma once
+
+#include <atomic>
+#include <shared_mutex>
+
+#include <rclcpp/logger.hpp>
+
+// The socket of the controller connection, -1 while there is none. A caller holds a
+// Use for the length of one library call, so the connection is never closed (and
+// its descriptor number reused) under a call that is still sending on it.
+class ArmSocket {
+public:
+    class Use {
+    public:
+        int get() const { return fd_; }
+        operator int() const { return fd_; }
+
+    private:
+        friend class ArmSocket;
+        Use(std::shared_mutex& m, const std::atomic<int>& fd) : lock_(m), fd_(fd.load(std::memory_order_acquire)) {}
+        std::shared_lock<std::shared_mutex> lock_;
+        int fd_;
+    };
+
+    Use use() const;
+    int get() const { return fd_.load(std::memory_order_acquire); }
+    void set(int fd);
+    // Closes the connection (when there is one) once no call uses it; the handle is -1 after.
+    void close();
+
+private:
+    mutable std::shared_mutex mutex_;
+    std::atomic<int> fd_{-1};
+};
+
+// Whether a TCP connection to the connection target (g_arm_ip, g_tcp_port) can be
+// made: 0, else 2 (no socket), 3 (refused, or not connected within 2 s), 4 (error
+// status unreadable) or 5 (the connection failed).
+int probe_arm_connection();
+
+// Whether fd is an open TCP connection to the connection target. The library's
+// start-up returns a socket or a failure code through one int; this tells them apart.
+bool is_controller_connection(int fd);
+
+// One connection start-up to the connection target: the new socket, or -1 when the
+// start-up failed (its code is logged).
+int start_arm_connection();
+
+// Probes once per second, logging wait_text after each failed probe, until the
+// controller answers (true) or the driver must stop (false).
+bool wait_for_controller(const rclcpp::Logger& logger, const char* wait_text);
+
+// Waits for the controller and starts a connection, again after a failed start-up:
+// the new socket, or -1 when the driver must stop first.
+int connect_arm(const rclcpp::Logger& logger, const char* wait_text);

@@ -1,0 +1,13 @@
+// The device file: one VirtualGripper per listed ctrl_io device.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "virtual_gripper.h"
+
+// Reads the YAML device file; a later entry with an id already listed replaces the
+// earlier device. Throws yaml-cpp's exceptions for a missing or malformed file.
+std::map<int32_t, std::shared_ptr<VirtualGripper>> load_ctrl_io_devices(const std::string& path);

@@ -1,0 +1,121 @@
+#include "nq_arm.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "ctrl_io_devices.h"
+#include "driver_state.h"
+#include "udp_arm_state.h"
+
+namespace {
+
+constexpr int kModelNQ28 = 282;
+constexpr int kModelZev28 = 284;
+// Room for the address in the push configuration, without its terminating zero.
+constexpr std::size_t kPushIpChars = sizeof(Realtime_Push_Config{}.ip) - 1;
+
+int model_code(const std::string& arm_type) { return arm_type == "NQ_zev28" ? kModelZev28 : kModelNQ28; }
+
+// Product-version suffixes of arms with a six-axis force sensor.
+bool names_force_sensor(const ArmSoftwareInfo& info) {
+    const std::string version(info.product_version, strnlen(info.product_version, sizeof info.product_version));
+    return version.find("-PG") != std::string::npos || version.find("-4H") != std::string::npos;
+}
+
+}  // namespace
+
+NqArm::NqArm(Machine* machine_) : rclcpp::Node("nq_driver"), machine(machine_) {
+    read_parameters();
+    g_udp_cycle = udp_cycle;
+    g_service.Service_NQ_API_Init(model_code(arm_type), nullptr);
+    g_arm_ip = arm_ip.c_str();
+    g_tcp_port = tcp_port;
+    g_udp_hand.store(udp_hand);
+    connect_to_controller();
+    create_entities();
+}
+
+NqArm::~NqArm() { g_arm_socket.close(); }
+
+void NqArm::read_parameters() {
+    const std::string arm_configs = declare_parameter<std::string>("arm_configs");
+    g_ctrl_io_devices = load_ctrl_io_devices(arm_configs);
+    arm_ip = declare_parameter<std::string>("arm_ip", arm_ip);
+    udp_ip = declare_parameter<std::string>("udp_ip", udp_ip);
+    arm_type = declare_parameter<std::string>("arm_type", arm_type);
+    tcp_port = static_cast<int32_t>(declare_parameter<int64_t>("tcp_port", tcp_port));
+    udp_port = static_cast<int32_t>(declare_parameter<int64_t>("udp_port", udp_port));
+    arm_dof = static_cast<int32_t>(declare_parameter<int64_t>("arm_dof", arm_dof));
+    udp_cycle = static_cast<int32_t>(declare_parameter<int64_t>("udp_cycle", udp_cycle));
+    udp_force_coordinate = static_cast<int32_t>(declare_parameter<int64_t>("udp_force_coordinate", udp_force_coordinate));
+    udp_hand = declare_parameter<bool>("udp_hand", udp_hand);
+    trajectory_mode = static_cast<int32_t>(declare_parameter<int64_t>("trajectory_mode", trajectory_mode));
+    radio = static_cast<int32_t>(declare_parameter<int64_t>("radio", radio));
+}
+
+void NqArm::connect_to_controller() {
+    if (!wait_for_controller(get_logger(), "Waiting for connect")) throw StartupCancelled();
+    if (!rclcpp::sleep_for(std::chrono::seconds(2)) && stop_requested()) throw StartupCancelled();
+    RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type.c_str());
+
+    const int joints = arm_dof == 7 ? 7 : 6;
+    size_cached_messages(joints);
+    g_joint_count.store(joints);
+
+    const int sock = connect_arm(get_logger(), "Waiting for connect");
+    if (sock < 0) throw StartupCancelled();
+    g_arm_socket.set(sock);
+
+    query_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+    motion_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+
+    Get_Arm_Version();
+    Set_UDP_Configuration(udp_cycle, udp_port, udp_force_coordinate, udp_ip, udp_hand);
+}
+
+void NqArm::Get_Arm_Version() {
+    ArmSoftwareInfo info{};
+    const int status = g_service.Service_Get_Arm_Software_Info(g_arm_socket.use(), &info);
+    if (status != 0) {
+        RCLCPP_INFO(get_logger(), "Service_Get_Arm_Software_Version error = %d", status);
+        return;
+    }
+    const std::string version(info.product_version, strnlen(info.product_version, sizeof info.product_version));
+    RCLCPP_INFO(get_logger(), "product_version = %s", version.c_str());
+    g_udp_arm_state.set_force_sensor_kind(names_force_sensor(info) ? 2 : 1);
+}
+
+void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand) {
+    g_udp_hand.store(hand);
+    if (ip.size() > kPushIpChars) {
+        RCLCPP_INFO(get_logger(), "udp_ip is longer than %zu characters, the push is not configured: %s", kPushIpChars,
+                    ip.c_str());
+        return;
+    }
+    Realtime_Push_Config config{};
+    config.cycle = cycle / 5;
+    config.enable = true;
+    config.port = port;
+    config.force_coordinate = force_coordinate;
+    std::memcpy(config.ip, ip.c_str(), ip.size() + 1);
+    config.hand = hand ? 1 : 0;
+
+    // The library binds its one UDP socket at connection start-up, to the port the
+    // controller pushed to then: when that was not this port (or the push was off),
+    // the connection is started again so the socket follows the new settings.
+    Realtime_Push_Config before{};
+    const int read_status = g_service.Service_Get_Realtime_Push(g_arm_socket.use(), &before);
+    const int status = g_service.Service_Set_Realtime_Push(g_arm_socket.use(), config);
+    if (status != 0) {
+        RCLCPP_INFO(get_logger(), "The error code is %d\n", status);
+        return;
+    }
+    RCLCPP_INFO(get_logger(), "UDP_Configuration is cycle:%dms,port:%d,force_coordinate:%d,ip:%s\n", cycle, port,
+                force_coordinate, ip.c_str());
+    if (read_status == 0 && before.enable && before.port == port) return;
+    RCLCPP_INFO(get_logger(), "Starting the connection again to receive the push on port %d", port);
+    g_arm_socket.close();
+    const int sock = connect_arm(get_logger(), "Waiting for connect");
+    if (sock < 0) throw StartupCancelled();
+    g_arm_socket.set(sock);
+}

@@ -1,0 +1,130 @@
+// The node "nq_driver": parameters, device file, controller connection and push
+// set-up, and every topic, service and the trajectory action it serves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <rclcpp/rclcpp.hpp>
+#include <rclcpp_action/rclcpp_action.hpp>
+
+#include "machine.h"
+#include "messages.h"
+
+// Thrown by the constructor when the driver is told to stop before the controller answered.
+struct StartupCancelled : std::runtime_error {
+    StartupCancelled() : std::runtime_error("stopped while waiting for the controller") {}
+};
+
+class NqArm : public rclcpp::Node {
+public:
+    using FollowJointTrajectory = control_msgs::action::FollowJointTrajectory;
+    using GoalHandle = rclcpp_action::ServerGoalHandle<FollowJointTrajectory>;
+
+    explicit NqArm(Machine* machine);
+    ~NqArm() override;
+
+    void Get_Arm_Version();
+    void Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand);
+
+    // Push and configuration.
+    void Arm_Get_Realtime_Push_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    void Arm_Set_Realtime_Push_Callback(const nq_msgs::Setrealtimepush::SharedPtr msg);
+    // ctrl_io devices.
+    void on_ctrl_io_topic(const std_msgs::msg::Int32MultiArray::SharedPtr msg);
+    void CtrlIOCmdCallback(const std::shared_ptr<tarvik_protocol::srv::CtrlTool::Request> request,
+                           std::shared_ptr<tarvik_protocol::srv::CtrlTool::Response> response);
+    // Motion and teach.
+    void Move_CANFD_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg);
+    void Arm_MoveJ_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg);
+    void OneObjectiveJointCmdSrvCallback(const std::shared_ptr<tarvik_protocol::srv::OneObjectiveJoint::Request> request,
+                                         std::shared_ptr<tarvik_protocol::srv::OneObjectiveJoint::Response> response);
+    void on_collision_enable(const std_msgs::msg::Bool::SharedPtr msg);
+    void on_collision_get(const std_msgs::msg::Bool::SharedPtr msg);
+    void on_recover(const std_msgs::msg::Bool::SharedPtr msg);
+    void Arm_MoveL_Callback(const nq_msgs::Movel::SharedPtr msg);
+    void Arm_MoveC_Callback(const nq_msgs::Movec::SharedPtr msg);
+    void Arm_Movej_CANFD_Callback(const nq_msgs::Jointpos::SharedPtr msg);
+    void Arm_Movej_CANFD_Custom_Callback(const nq_msgs::Jointposcustom::SharedPtr msg);
+    void Arm_Movep_CANFD_Callback(const nq_msgs::Cartepos::SharedPtr msg);
+    void Arm_Movep_CANFD_Custom_Callback(const nq_msgs::Carteposcustom::SharedPtr msg);
+    void Arm_MoveJ_P_Callback(const nq_msgs::Movejp::SharedPtr msg);
+    void Arm_Move_Stop_Callback(const std_msgs::msg::Bool::SharedPtr msg);
+    void Set_Joint_Teach_Callback(const nq_msgs::Jointteach::SharedPtr msg);
+    void Set_Pos_Teach_Callback(const nq_msgs::Posteach::SharedPtr msg);
+    void Set_Ort_Teach_Callback(const nq_msgs::Ortteach::SharedPtr msg);
+    void Set_Stop_Teach_Callback(const std_msgs::msg::Bool::SharedPtr msg);
+    // Queries.
+    void Arm_Get_Arm_Software_Version_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    void Arm_Change_Work_Frame_Callback(const std_msgs::msg::String::SharedPtr msg);
+    void Arm_Get_Curr_WorkFrame_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    void Arm_Get_Current_Tool_Frame_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    void Arm_Get_All_Tool_Frame_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    void Arm_Get_All_Work_Frame_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    void Arm_Set_Joint_Err_Clear_Callback(const nq_msgs::Jointerrclear::SharedPtr msg);
+    void Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::SharedPtr msg);
+    // Trajectory action.
+    rclcpp_action::GoalResponse handle_goal(const rclcpp_action::GoalUUID& uuid,
+                                            std::shared_ptr<const FollowJointTrajectory::Goal> goal);
+    rclcpp_action::CancelResponse handle_cancel(const std::shared_ptr<GoalHandle> goal_handle);
+    void handle_accepted(const std::shared_ptr<GoalHandle> goal_handle);
+
+private:
+    void read_parameters();
+    void connect_to_controller();
+    void create_entities();
+    template <typename MsgT>
+    typename rclcpp::Subscription<MsgT>::SharedPtr subscribe(const std::string& topic, const rclcpp::QoS& qos,
+                                                             void (NqArm::*callback)(typename MsgT::SharedPtr),
+                                                             const rclcpp::SubscriptionOptions& options);
+    template <typename MsgT>
+    typename rclcpp::Publisher<MsgT>::SharedPtr advertise(const std::string& topic) {
+        return create_publisher<MsgT>(topic, rclcpp::ParametersQoS());
+    }
+
+    Machine* machine;
+
+    rclcpp_action::Server<FollowJointTrajectory>::SharedPtr follow_joint_trajectory_server;
+    rclcpp::Service<tarvik_protocol::srv::CtrlTool>::SharedPtr ctrl_tool_service;
+    rclcpp::Service<tarvik_protocol::srv::OneObjectiveJoint>::SharedPtr movj_service;
+
+    rclcpp::Publisher<nq_msgs::Setrealtimepush>::SharedPtr get_realtime_push_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_realtime_push_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movej_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movel_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movec_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movej_p_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr move_stop_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_joint_teach_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_pos_teach_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_ort_teach_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_stop_teach_result;
+    rclcpp::Publisher<nq_msgs::Armsoftversion>::SharedPtr get_arm_software_version_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr change_work_frame_result;
+    rclcpp::Publisher<std_msgs::msg::String>::SharedPtr get_curr_workFrame_result;
+    rclcpp::Publisher<std_msgs::msg::String>::SharedPtr get_current_tool_frame_result;
+    rclcpp::Publisher<nq_msgs::Getallframe>::SharedPtr get_all_tool_frame_result;
+    rclcpp::Publisher<nq_msgs::Getallframe>::SharedPtr get_all_work_frame_result;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_joint_err_clear_result;
+    rclcpp::Publisher<nq_msgs::Armoriginalstate>::SharedPtr get_current_arm_original_state_result;
+    rclcpp::Publisher<nq_msgs::Armstate>::SharedPtr get_current_arm_state_result;
+    // Every subscription of the node, held for its life.
+    std::vector<rclcpp::SubscriptionBase::SharedPtr> subscriptions;
+
+    std::string arm_ip = "192.168.1.18";
+    std::string udp_ip = "192.168.1.10";
+    std::string arm_type = "NQ_28";
+    int32_t tcp_port = 8080;
+    int32_t udp_port = 8089;
+    int32_t arm_dof = 6;
+    int32_t udp_cycle = 5;
+    int32_t udp_force_coordinate = 0;
+    bool udp_hand = false;
+    int32_t trajectory_mode = 0;
+    int32_t radio = 0;
+
+    rclcpp::CallbackGroup::SharedPtr query_group;
+    rclcpp::CallbackGroup::SharedPtr motion_group;
+};

@@ -1,0 +1,58 @@
+// The node "udp_publish_node": republishes the pushed state, watches the controller
+// connection and connects again after a loss.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include <rclcpp/rclcpp.hpp>
+
+#include "machine.h"
+#include "messages.h"
+#include "udp_arm_state.h"
+
+class UdpPublisherNode : public rclcpp::Node {
+public:
+    explicit UdpPublisherNode(Machine* machine);
+    ~UdpPublisherNode() override = default;
+
+    void udp_timer_callback();
+    void poll_socket_state();
+
+private:
+    void reconnect();
+    void publish_state(const UdpArmState& state);
+    template <typename MsgT>
+    typename rclcpp::Publisher<MsgT>::SharedPtr advertise(const char* topic) {
+        return create_publisher<MsgT>(topic, rclcpp::QoS(10));
+    }
+
+    Machine* machine;
+    rclcpp::CallbackGroup::SharedPtr state_group;
+    rclcpp::CallbackGroup::SharedPtr probe_group;
+    rclcpp::TimerBase::SharedPtr state_timer;
+    rclcpp::TimerBase::SharedPtr probe_timer;
+
+    rclcpp::Publisher<sensor_msgs::msg::JointState>::SharedPtr joint_states;
+    rclcpp::Publisher<sensor_msgs::msg::JointState>::SharedPtr joint_cmd_states;
+    rclcpp::Publisher<geometry_msgs::msg::Pose>::SharedPtr arm_position;
+    rclcpp::Publisher<geometry_msgs::msg::Pose>::SharedPtr tool_posture;
+    rclcpp::Publisher<nq_msgs::Sixforce>::SharedPtr six_force;
+    rclcpp::Publisher<nq_msgs::Sixforce>::SharedPtr six_zero_force;
+    rclcpp::Publisher<nq_msgs::Sixforce>::SharedPtr one_force;
+    rclcpp::Publisher<nq_msgs::Sixforce>::SharedPtr one_zero_force;
+    rclcpp::Publisher<nq_msgs::Jointerrorcode>::SharedPtr joint_error_code;
+    rclcpp::Publisher<std_msgs::msg::UInt16>::SharedPtr arm_coordinate;
+    rclcpp::Publisher<nq_msgs::Handstatus>::SharedPtr hand_status;
+    rclcpp::Publisher<nq_msgs::Armcurrentstatus>::SharedPtr arm_current_status;
+    rclcpp::Publisher<nq_msgs::Jointcurrent>::SharedPtr joint_current;
+    rclcpp::Publisher<nq_msgs::Jointenflag>::SharedPtr joint_en_flag;
+    rclcpp::Publisher<nq_msgs::Jointposeeuler>::SharedPtr joint_pose_euler;
+    rclcpp::Publisher<nq_msgs::Jointspeed>::SharedPtr joint_speed;
+    rclcpp::Publisher<nq_msgs::Jointtemperature>::SharedPtr joint_temperature;
+    rclcpp::Publisher<nq_msgs::Jointvoltage>::SharedPtr joint_voltage;
+
+    // Result of the last failed connection probe; non-zero: reconnect on the next tick.
+    std::atomic<int32_t> socket_error{0};
+};
