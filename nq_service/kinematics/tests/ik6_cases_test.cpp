@@ -159,3 +159,22 @@ TEST(Ik6Geometry, WristInsideShoulderCylinder)
 }
 
 }  // namespace
+
+namespace {
+
+// NQ41 joint 6 spans two turns: near a reference of 358 degrees the
+// nearest equivalent of 5 degrees is 365, past the limit; the turn that fits
+// (5) is returned rather than another solution or a failure.
+TEST(Ik6Geometry, JointSixTakesTheTurnThatFits)
+{
+    load_model(0);
+    const float q[6] = {10, -20, 30, 40, 50, -355};
+    const Pose target = fk_deg(q);
+    const float ref[6] = {10, -20, 30, 40, 50, 358};
+    float out[6];
+    ASSERT_EQ(Algo_Inverse_Kinematics(ref, &target, out, 0), 0);
+    EXPECT_NEAR(out[5], 5.0f, 0.02);
+    EXPECT_TRUE(same_pose(fk_deg(out), target, 1e-4, 5e-4));
+}
+
+}  // namespace
