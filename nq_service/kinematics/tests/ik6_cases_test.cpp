@@ -178,3 +178,21 @@ TEST(Ik6Geometry, JointSixTakesTheTurnThatFits)
 }
 
 }  // namespace
+
+namespace {
+
+// ZEV41 joint 6 spans one turn (+-180): a reference of 200 degrees carries a
+// full turn set aside; the answer comes back inside the limits.
+TEST(Ik6Geometry, ZevJointSixStaysInsideAfterTurnsComeBack)
+{
+    load_model(5);
+    const float q[6] = {10, -20, 30, 40, 50, 170};
+    const Pose target = fk_deg(q);
+    const float ref[8] = {10 * kRadPerDeg, -20 * kRadPerDeg, 30 * kRadPerDeg, 40 * kRadPerDeg, 50 * kRadPerDeg,
+                          380 * kRadPerDeg};
+    float out[8] = {};
+    ASSERT_EQ(inverse_kinematics(ref, &target, out, 0), 0);
+    EXPECT_NEAR(out[5] / kRadPerDeg, 170.0, 0.02);
+}
+
+}  // namespace
