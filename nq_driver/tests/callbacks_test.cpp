@@ -180,7 +180,6 @@ TEST_F(DriverWithArm, StopIsServedWhileABlockingMoveWaits) {
     nq::sim::SimArmConfig slow;
     slow.line_speed = 0.01;  // the move takes seconds
     start_ready({}, slow);
-    sim.on("set_arm_stop", nq::sim::answer("{\"command\":\"set_arm_stop\",\"arm_stop\":true}"));
     Recorder<Bool> moved(*observer_, "/nq_driver/movel_result");
     Recorder<Bool> stopped(*observer_, "/nq_driver/move_stop_result");
     auto m = movel();
