@@ -77,6 +77,21 @@ Request manual_work(const char* word, const char* name, const Pose& pose) {
     return std::move(Request(word).text("frame_name", name).pose("frame_pose", pose));
 }
 
+// A switch or deletion: request word, name key and acknowledgement slot.
+struct Named {
+    const char* word;
+    const char* key;
+    Reply_Slot (&slots)[NQ_MAX_CONNECTIONS];
+};
+
+const Named kChangeTool{"set_change_tool_frame", "tool_name", Change_Tool_Frame_Cmd};
+const Named kDeleteTool{"set_delete_tool_frame", "tool_name", Delete_Tool_Frame_Cmd};
+const Named kChangeWork{"set_change_work_frame", "frame_name", Change_Work_Frame_Cmd};
+const Named kDeleteWork{"set_delete_work_frame", "frame_name", Delete_Work_Frame_Cmd};
+
+int named_block(const Named& n, int sock, const char* name) { return ack(sock, n.slots, named(n.word, n.key, name)); }
+int named_send(const Named& n, int sock, const char* name) { return send_only(sock, named(n.word, n.key, name)); }
+
 // After a switch or deletion the controller's current frame is read back and
 // loaded into the kinematics library.
 int reload_tool(int sock, int st) {
@@ -99,6 +114,11 @@ int reload_work(int sock, int st) {
     Algo_Get_Curr_WorkFrame(&k);
     cache(&g_work_pose, k);
     return NQ_OK;
+}
+
+int switched(const Named& n, int sock, const char* name, bool block, int (*reload)(int, int)) {
+    return reload(sock, either(sock, block, [&] { return named_block(n, sock, name); },
+                               [&] { return named_send(n, sock, name); }, {}, need(name)));
 }
 
 }  // namespace
@@ -151,26 +171,16 @@ int Update_Tool_Frame(int sock, const char* tool_name, Pose tool_pose, float pay
     return ask(sock, [&] { return Update_Tool_Frame_Block(sock, tool_name, tool_pose, payload, x, y, z); }, tool_name);
 }
 
-int Change_Tool_Frame_Block(int sock, const char* tool_name) {
-    return ack(sock, Change_Tool_Frame_Cmd, named("set_change_tool_frame", "tool_name", tool_name));
-}
-int Change_Tool_Frame_NonBlock(int sock, const char* tool_name) {
-    return send_only(sock, named("set_change_tool_frame", "tool_name", tool_name));
-}
+int Change_Tool_Frame_Block(int sock, const char* tool_name) { return named_block(kChangeTool, sock, tool_name); }
+int Change_Tool_Frame_NonBlock(int sock, const char* tool_name) { return named_send(kChangeTool, sock, tool_name); }
 int Change_Tool_Frame(int sock, const char* tool_name, bool block) {
-    return reload_tool(sock, either(sock, block, [&] { return Change_Tool_Frame_Block(sock, tool_name); },
-                                    [&] { return Change_Tool_Frame_NonBlock(sock, tool_name); }, {}, need(tool_name)));
+    return switched(kChangeTool, sock, tool_name, block, reload_tool);
 }
 
-int Delete_Tool_Frame_Block(int sock, const char* tool_name) {
-    return ack(sock, Delete_Tool_Frame_Cmd, named("set_delete_tool_frame", "tool_name", tool_name));
-}
-int Delete_Tool_Frame_NonBlock(int sock, const char* tool_name) {
-    return send_only(sock, named("set_delete_tool_frame", "tool_name", tool_name));
-}
+int Delete_Tool_Frame_Block(int sock, const char* tool_name) { return named_block(kDeleteTool, sock, tool_name); }
+int Delete_Tool_Frame_NonBlock(int sock, const char* tool_name) { return named_send(kDeleteTool, sock, tool_name); }
 int Delete_Tool_Frame(int sock, const char* tool_name, bool block) {
-    return reload_tool(sock, either(sock, block, [&] { return Delete_Tool_Frame_Block(sock, tool_name); },
-                                    [&] { return Delete_Tool_Frame_NonBlock(sock, tool_name); }, {}, need(tool_name)));
+    return switched(kDeleteTool, sock, tool_name, block, reload_tool);
 }
 
 // Payload in grams and centre in millimetres: the same wire fields as the frames.
@@ -215,26 +225,16 @@ int Update_Work_Frame(int sock, const char* frame_name, Pose frame_pose) {
     return ask(sock, [&] { return Update_Work_Frame_Block(sock, frame_name, frame_pose); }, frame_name);
 }
 
-int Change_Work_Frame_Block(int sock, const char* frame_name) {
-    return ack(sock, Change_Work_Frame_Cmd, named("set_change_work_frame", "frame_name", frame_name));
-}
-int Change_Work_Frame_NonBlock(int sock, const char* frame_name) {
-    return send_only(sock, named("set_change_work_frame", "frame_name", frame_name));
-}
+int Change_Work_Frame_Block(int sock, const char* frame_name) { return named_block(kChangeWork, sock, frame_name); }
+int Change_Work_Frame_NonBlock(int sock, const char* frame_name) { return named_send(kChangeWork, sock, frame_name); }
 int Change_Work_Frame(int sock, const char* frame_name, bool block) {
-    return reload_work(sock, either(sock, block, [&] { return Change_Work_Frame_Block(sock, frame_name); },
-                                    [&] { return Change_Work_Frame_NonBlock(sock, frame_name); }, {}, need(frame_name)));
+    return switched(kChangeWork, sock, frame_name, block, reload_work);
 }
 
-int Delete_Work_Frame_Block(int sock, const char* frame_name) {
-    return ack(sock, Delete_Work_Frame_Cmd, named("set_delete_work_frame", "frame_name", frame_name));
-}
-int Delete_Work_Frame_NonBlock(int sock, const char* frame_name) {
-    return send_only(sock, named("set_delete_work_frame", "frame_name", frame_name));
-}
+int Delete_Work_Frame_Block(int sock, const char* frame_name) { return named_block(kDeleteWork, sock, frame_name); }
+int Delete_Work_Frame_NonBlock(int sock, const char* frame_name) { return named_send(kDeleteWork, sock, frame_name); }
 int Delete_Work_Frame(int sock, const char* frame_name, bool block) {
-    return reload_work(sock, either(sock, block, [&] { return Delete_Work_Frame_Block(sock, frame_name); },
-                                    [&] { return Delete_Work_Frame_NonBlock(sock, frame_name); }, {}, need(frame_name)));
+    return switched(kDeleteWork, sock, frame_name, block, reload_work);
 }
 
 // Queries: each leaves its record empty for the next one.

@@ -20,9 +20,32 @@ namespace {
 float per_six(float v) { return v / 6.0f * 1000.0f; }
 float milli(float v) { return v * 1000.0f; }
 
-// [joint, scaled value] under key.
-Request joint_value(const char* word, const char* key, unsigned char joint, float product) {
-    return std::move(Request(word).indexed(key, joint, product));
+// One joint limit setting: request word, wire key, acknowledgement slot and
+// wire scale; the request is [joint, scaled value] under key.
+struct Limit {
+    const char* word;
+    const char* key;
+    Reply_Slot (&slots)[NQ_MAX_CONNECTIONS];
+    float (*wire)(float);
+};
+
+const Limit kSpeed{"set_joint_max_speed", "joint_max_speed", Set_Joint_Max_Speed_Cmd, per_six};
+const Limit kAcc{"set_joint_max_acc", "joint_max_acc", Set_Joint_Max_Acc_Cmd, per_six};
+const Limit kMinPos{"set_joint_min_pos", "joint_min_pos", Set_Joint_Min_Pos_Cmd, milli};
+const Limit kMaxPos{"set_joint_max_pos", "joint_max_pos", Set_Joint_Max_Pos_Cmd, milli};
+const Limit kDriveSpeed{"set_joint_drive_max_speed", "joint_max_speed", Set_Joint_Drive_Max_Speed_Cmd, per_six};
+const Limit kDriveAcc{"set_joint_drive_max_acc", "joint_max_acc", Set_Joint_Drive_Max_Acc_Cmd, per_six};
+const Limit kDriveMinPos{"set_joint_drive_min_pos", "joint_min_pos", Set_Joint_Drive_Min_Pos_Cmd, milli};
+const Limit kDriveMaxPos{"set_joint_drive_max_pos", "joint_max_pos", Set_Joint_Drive_Max_Pos_Cmd, milli};
+
+Request limit_request(const Limit& l, unsigned char joint, float value) {
+    return std::move(Request(l.word).indexed(l.key, joint, l.wire(value)));
+}
+int set_limit(const Limit& l, int sock, unsigned char joint, float value) {
+    return ack(sock, l.slots, limit_request(l, joint, value));
+}
+int send_limit(const Limit& l, int sock, unsigned char joint, float value) {
+    return send_only(sock, limit_request(l, joint, value));
 }
 
 const Guards kSockThreads{true, true, 0, false};
@@ -47,11 +70,15 @@ int synced(int sock, float* out, Q&& query_fn, Setter set, float scale) {
     return st;
 }
 
-// A planner-limit change reads all limits back on success.
-int read_back(int st, int sock, int (*get)(int, float*)) {
+// A planner-limit change reads all limits back on success, so the kinematics
+// library holds what the controller now applies.
+int change_limit(const Limit& l, int sock, unsigned char joint, float value, bool block, const Guards& g,
+                 int (*read)(int, float*)) {
+    const int st = either(sock, block, [&] { return set_limit(l, sock, joint, value); },
+                          [&] { return send_limit(l, sock, joint, value); }, g);
     if (st != NQ_OK) return st;
     float all[7] = {};
-    return get(sock, all);
+    return read(sock, all);
 }
 
 }  // namespace
@@ -75,52 +102,28 @@ int Get_Joint_Max_Pos(int sock, float* v) {
     return synced(sock, v, [&] { return Get_Joint_Max_Pos_Block(sock, v); }, Algo_Set_Joint_Max_Limit, 1.0f);
 }
 
-int Set_Joint_Speed_Block(int sock, unsigned char joint, float speed) {
-    return ack(sock, Set_Joint_Max_Speed_Cmd, joint_value("set_joint_max_speed", "joint_max_speed", joint, per_six(speed)));
-}
-int Set_Joint_Speed_NonBlock(int sock, unsigned char joint, float speed) {
-    return send_only(sock, joint_value("set_joint_max_speed", "joint_max_speed", joint, per_six(speed)));
-}
+int Set_Joint_Speed_Block(int sock, unsigned char joint, float speed) { return set_limit(kSpeed, sock, joint, speed); }
+int Set_Joint_Speed_NonBlock(int sock, unsigned char joint, float speed) { return send_limit(kSpeed, sock, joint, speed); }
 int Set_Joint_Speed(int sock, unsigned char joint, float speed, bool block) {
-    return read_back(either(sock, block, [&] { return Set_Joint_Speed_Block(sock, joint, speed); },
-                            [&] { return Set_Joint_Speed_NonBlock(sock, joint, speed); }, kSockThreads),
-                     sock, Get_Joint_Speed);
+    return change_limit(kSpeed, sock, joint, speed, block, kSockThreads, Get_Joint_Speed);
 }
 
-int Set_Joint_Acc_Block(int sock, unsigned char joint, float acc) {
-    return ack(sock, Set_Joint_Max_Acc_Cmd, joint_value("set_joint_max_acc", "joint_max_acc", joint, per_six(acc)));
-}
-int Set_Joint_Acc_NonBlock(int sock, unsigned char joint, float acc) {
-    return send_only(sock, joint_value("set_joint_max_acc", "joint_max_acc", joint, per_six(acc)));
-}
+int Set_Joint_Acc_Block(int sock, unsigned char joint, float acc) { return set_limit(kAcc, sock, joint, acc); }
+int Set_Joint_Acc_NonBlock(int sock, unsigned char joint, float acc) { return send_limit(kAcc, sock, joint, acc); }
 int Set_Joint_Acc(int sock, unsigned char joint, float acc, bool block) {
-    return read_back(either(sock, block, [&] { return Set_Joint_Acc_Block(sock, joint, acc); },
-                            [&] { return Set_Joint_Acc_NonBlock(sock, joint, acc); }, kSockThreads),
-                     sock, Get_Joint_Acc);
+    return change_limit(kAcc, sock, joint, acc, block, kSockThreads, Get_Joint_Acc);
 }
 
-int Set_Joint_Min_Pos_Block(int sock, unsigned char joint, float pos) {
-    return ack(sock, Set_Joint_Min_Pos_Cmd, joint_value("set_joint_min_pos", "joint_min_pos", joint, milli(pos)));
-}
-int Set_Joint_Min_Pos_NonBlock(int sock, unsigned char joint, float pos) {
-    return send_only(sock, joint_value("set_joint_min_pos", "joint_min_pos", joint, milli(pos)));
-}
+int Set_Joint_Min_Pos_Block(int sock, unsigned char joint, float pos) { return set_limit(kMinPos, sock, joint, pos); }
+int Set_Joint_Min_Pos_NonBlock(int sock, unsigned char joint, float pos) { return send_limit(kMinPos, sock, joint, pos); }
 int Set_Joint_Min_Pos(int sock, unsigned char joint, float pos, bool block) {
-    return read_back(either(sock, block, [&] { return Set_Joint_Min_Pos_Block(sock, joint, pos); },
-                            [&] { return Set_Joint_Min_Pos_NonBlock(sock, joint, pos); }),
-                     sock, Get_Joint_Min_Pos);
+    return change_limit(kMinPos, sock, joint, pos, block, {}, Get_Joint_Min_Pos);
 }
 
-int Set_Joint_Max_Pos_Block(int sock, unsigned char joint, float pos) {
-    return ack(sock, Set_Joint_Max_Pos_Cmd, joint_value("set_joint_max_pos", "joint_max_pos", joint, milli(pos)));
-}
-int Set_Joint_Max_Pos_NonBlock(int sock, unsigned char joint, float pos) {
-    return send_only(sock, joint_value("set_joint_max_pos", "joint_max_pos", joint, milli(pos)));
-}
+int Set_Joint_Max_Pos_Block(int sock, unsigned char joint, float pos) { return set_limit(kMaxPos, sock, joint, pos); }
+int Set_Joint_Max_Pos_NonBlock(int sock, unsigned char joint, float pos) { return send_limit(kMaxPos, sock, joint, pos); }
 int Set_Joint_Max_Pos(int sock, unsigned char joint, float pos, bool block) {
-    return read_back(either(sock, block, [&] { return Set_Joint_Max_Pos_Block(sock, joint, pos); },
-                            [&] { return Set_Joint_Max_Pos_NonBlock(sock, joint, pos); }),
-                     sock, Get_Joint_Max_Pos);
+    return change_limit(kMaxPos, sock, joint, pos, block, {}, Get_Joint_Max_Pos);
 }
 
 int Set_Joint_Zero_Pos_Block(int sock, unsigned char joint) {
@@ -160,29 +163,23 @@ int Set_Joint_Err_Clear(int sock, unsigned char joint, bool block) {
 
 // Drive limits: the same wire forms, never mirrored into the kinematics library.
 int Set_Joint_Drive_Speed_Block(int sock, unsigned char joint, float speed) {
-    return ack(sock, Set_Joint_Drive_Max_Speed_Cmd,
-               joint_value("set_joint_drive_max_speed", "joint_max_speed", joint, per_six(speed)));
+    return set_limit(kDriveSpeed, sock, joint, speed);
 }
 int Set_Joint_Drive_Speed(int sock, unsigned char joint, float speed) {
     return ask(sock, [&] { return Set_Joint_Drive_Speed_Block(sock, joint, speed); });
 }
-int Set_Joint_Drive_Acc_Block(int sock, unsigned char joint, float acc) {
-    return ack(sock, Set_Joint_Drive_Max_Acc_Cmd,
-               joint_value("set_joint_drive_max_acc", "joint_max_acc", joint, per_six(acc)));
-}
+int Set_Joint_Drive_Acc_Block(int sock, unsigned char joint, float acc) { return set_limit(kDriveAcc, sock, joint, acc); }
 int Set_Joint_Drive_Acc(int sock, unsigned char joint, float acc) {
     return ask(sock, [&] { return Set_Joint_Drive_Acc_Block(sock, joint, acc); });
 }
 int Set_Joint_Drive_Min_Pos_Block(int sock, unsigned char joint, float pos) {
-    return ack(sock, Set_Joint_Drive_Min_Pos_Cmd,
-               joint_value("set_joint_drive_min_pos", "joint_min_pos", joint, milli(pos)));
+    return set_limit(kDriveMinPos, sock, joint, pos);
 }
 int Set_Joint_Drive_Min_Pos(int sock, unsigned char joint, float pos) {
     return ask(sock, [&] { return Set_Joint_Drive_Min_Pos_Block(sock, joint, pos); });
 }
 int Set_Joint_Drive_Max_Pos_Block(int sock, unsigned char joint, float pos) {
-    return ack(sock, Set_Joint_Drive_Max_Pos_Cmd,
-               joint_value("set_joint_drive_max_pos", "joint_max_pos", joint, milli(pos)));
+    return set_limit(kDriveMaxPos, sock, joint, pos);
 }
 int Set_Joint_Drive_Max_Pos(int sock, unsigned char joint, float pos) {
     return ask(sock, [&] { return Set_Joint_Drive_Max_Pos_Block(sock, joint, pos); });
