@@ -44,8 +44,8 @@ Arm make_arm(int type) {
     const double* alpha = type == kNq51 ? nq51_alpha : mor5_alpha;
     for (int i = 0; i < 7; ++i) {
         const double a = type == kNq51 ? 0.0 : arm.dh.a[i];
-        arm.chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None),
-                                          KDL::Frame(KDL::Rotation::RotX(alpha[i] * M_PI / 180.0), KDL::Vector(a, 0, 0))));
+        const KDL::Frame twist(KDL::Rotation::RotX(alpha[i] * M_PI / 180.0), KDL::Vector(a, 0, 0));
+        arm.chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None), twist));
         arm.chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::RotZ),
                                           KDL::Frame(KDL::Vector(0, 0, arm.dh.d[i]))));
     }
@@ -78,7 +78,8 @@ mat to_mat(const KDL::Frame& F) {
 
 Joints random_joints(const Arm& arm, std::mt19937& rng, float margin) {
     Joints q;
-    for (int i = 0; i < 7; ++i) q[i] = std::uniform_real_distribution<float>(arm.lo[i] + margin, arm.hi[i] - margin)(rng);
+    for (int i = 0; i < 7; ++i)
+        q[i] = std::uniform_real_distribution<float>(arm.lo[i] + margin, arm.hi[i] - margin)(rng);
     return q;
 }
 
@@ -95,7 +96,8 @@ std::vector<Case> make_cases(const Arm& arm, bool local, int n) {
         if (local)
             for (int i = 0; i < 7; ++i) {
                 const float step = arm.vmax[i] * 0.002f;
-                c.ref[i] = std::clamp(truth[i] + std::uniform_real_distribution<float>(-step, step)(rng), arm.lo[i], arm.hi[i]);
+                const float moved = truth[i] + std::uniform_real_distribution<float>(-step, step)(rng);
+                c.ref[i] = std::clamp(moved, arm.lo[i], arm.hi[i]);
             }
         fk.JntToCart(to_kdl(arm, truth), c.target);
         c.target_mat = to_mat(c.target);
@@ -117,11 +119,14 @@ bool lands(const Arm& arm, const KDL::JntArray& q, const KDL::Frame& target) {
     return (F.p - target.p).Norm() < kPosTol && std::sqrt(dr / 2) < kRotTol;
 }
 
-void report(benchmark::State& state, std::vector<double>& us, int solved, int calls) {
+// success: the answer lies inside the limits and KDL's forward kinematics puts it
+// within 0.1 mm (Euclidean) and 1 mrad of the target; answered: status 0.
+void report(benchmark::State& state, std::vector<double>& us, int solved, int answered, int calls) {
     std::sort(us.begin(), us.end());
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[us.size() * 99 / 100];
     state.counters["success_%"] = 100.0 * solved / calls;
+    state.counters["answered_%"] = 100.0 * answered / calls;
 }
 
 void BM_Nq(benchmark::State& state, int type, bool local) {
@@ -130,7 +135,7 @@ void BM_Nq(benchmark::State& state, int type, bool local) {
     const std::vector<Case> cases = make_cases(arm, local, local ? 20000 : 5000);
     std::vector<double> us;
     us.reserve(cases.size());
-    int solved = 0, calls = 0;
+    int solved = 0, answered = 0, calls = 0;
     for (auto _ : state) {
         const Case& c = cases[calls % cases.size()];
         Joints ref = c.ref, out{};
@@ -140,10 +145,11 @@ void BM_Nq(benchmark::State& state, int type, bool local) {
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(out);
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        answered += st == 0;
         if (st == 0 && lands(arm, to_kdl(arm, out), c.target)) ++solved;
         ++calls;
     }
-    report(state, us, solved, calls);
+    report(state, us, solved, answered, calls);
 }
 
 void BM_Kdl(benchmark::State& state, int type, bool local) {
@@ -159,7 +165,7 @@ void BM_Kdl(benchmark::State& state, int type, bool local) {
     KDL::ChainIkSolverPos_NR_JL ik(arm.chain, lo, hi, fk, vel, 100, 1e-6);
     std::vector<double> us;
     us.reserve(cases.size());
-    int solved = 0, calls = 0;
+    int solved = 0, answered = 0, calls = 0;
     KDL::JntArray out(7);
     for (auto _ : state) {
         const Case& c = cases[calls % cases.size()];
@@ -168,10 +174,11 @@ void BM_Kdl(benchmark::State& state, int type, bool local) {
         const int st = ik.CartToJnt(init, c.target, out);
         const auto t1 = std::chrono::steady_clock::now();
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        answered += st >= 0;
         if (st >= 0 && lands(arm, out, c.target)) ++solved;
         ++calls;
     }
-    report(state, us, solved, calls);
+    report(state, us, solved, answered, calls);
 }
 
 BENCHMARK_CAPTURE(BM_Nq, NQ51_local, kNq51, true)->Iterations(20000)->Unit(benchmark::kMicrosecond);

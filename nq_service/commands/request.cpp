@@ -82,6 +82,16 @@ Request& Request::ints(const char* key, const int* values, int count) {
     return *this;
 }
 
+Request& Request::floats(const char* key, const float* values, int count) {
+    cJSON* array = cJSON_CreateArray();
+    for (int i = 0; array && i < count; ++i) {
+        if (!std::isfinite(values[i])) valid_ = false;
+        cJSON_AddItemToArray(array, cJSON_CreateNumber(static_cast<double>(values[i])));
+    }
+    add(key, array);
+    return *this;
+}
+
 Request& Request::scaled_array(const char* key, const float* values, int count, float factor) {
     int wire[16] = {};
     if (count < 0 || count > 16) {
@@ -91,6 +101,12 @@ Request& Request::scaled_array(const char* key, const float* values, int count, 
     for (int i = 0; i < count; ++i)
         if (!truncate(values[i] * factor, &wire[i])) valid_ = false;
     return ints(key, wire, count);
+}
+
+Request& Request::indexed(const char* key, int index, float product) {
+    int pair[2] = {index, 0};
+    if (!truncate(product, &pair[1])) valid_ = false;
+    return ints(key, pair, 2);
 }
 
 Request& Request::joints(const char* key, const float* values, float factor, const Conn& conn) {

@@ -41,8 +41,12 @@ public:
     Request& text(const char* key, const char* value);
     Request& flag(const char* key, bool value);
     Request& ints(const char* key, const int* values, int count);
+    // Single-precision values sent as they are.
+    Request& floats(const char* key, const float* values, int count);
     // values[i] * factor, each truncated as scaled().
     Request& scaled_array(const char* key, const float* values, int count, float factor);
+    // [index, product truncated as scaled()].
+    Request& indexed(const char* key, int index, float product);
     // The connection's per-joint array of values[i] * factor.
     Request& joints(const char* key, const float* values, float factor, const Conn& conn);
     // [x, y, z] in micrometres, [rx, ry, rz] in thousandths of a radian.

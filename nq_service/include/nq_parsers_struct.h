@@ -24,8 +24,7 @@
 #define NQ_ENVELOPE_CAPACITY 5
 #define NQ_ERROR_CODE_CAPACITY 24
 
-// FRAME (a tool or work frame) is in nq_types.h; parsers write its position and
-// Euler angles only.
+// FRAME, a tool or work frame, is in nq_types.h.
 
 // One frame name of at most 10 characters.
 typedef struct {

@@ -40,4 +40,14 @@ NQ_API int Add_List(Pending_Reply* list, int count, int sock, int key_code, int 
 // Removes entry index (takes the API mutex itself).
 NQ_API void ClearList(Pending_Reply* list, int* count, int index);
 
+// Connection probe: asks for the joint speed limits straight on the socket and
+// waits up to 500 ms for the reply. 0 when the controller answered, 18 during a
+// file upload, 5 for a bad socket or no reply, 2 before NQ_API_Init, 6 when the
+// send failed; a malformed reply gives its parser's status.
+NQ_API int Arm_Socket_State(int sock);
+// The send and wait without the checks above.
+NQ_API int Arm_Socket_State_Block(int sock);
+// Send only: 6 when nothing was sent, else 0.
+NQ_API int Arm_Socket_State_nBlock(int sock);
+
 #endif

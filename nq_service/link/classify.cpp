@@ -1,7 +1,9 @@
 // The reply word table and the classifier over it.
 #include "link/classify.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "nq_parsers.h"
 
@@ -199,6 +201,7 @@ constexpr ReplyWord kReplyWords[] = {
     {"set_car_charge", 157},
     {"set_car_station_num", 158},
     {"set_collision_state", 28},
+    {"set_collision_stage", 28},  // the word the setting is sent with
     {"current_joint_temperature", 55},
     {"set_arm_continue", 69},
     {"set_hand_force", 131},
@@ -272,7 +275,56 @@ constexpr ReplyWord kReplyWords[] = {
     {"update_program_trajectory", 262},
 };
 
-static_assert(std::size(kReplyWords) == 261);
+static_assert(std::size(kReplyWords) == 262);
+
+// The words indexed by their first two bytes, so a line is scanned once instead
+// of once per word. Each bucket lists its words in table order; the result is
+// the same as testing the words one by one in that order.
+class WordIndex {
+public:
+    WordIndex() {
+        constexpr int kWords = static_cast<int>(std::size(kReplyWords));
+        int count[kBuckets] = {};
+        for (int r = 0; r < kWords; ++r) {
+            len_[r] = static_cast<std::uint8_t>(std::strlen(kReplyWords[r].word));
+            ++count[bucket(kReplyWords[r].word)];
+        }
+        for (int b = 0; b < kBuckets; ++b) start_[b + 1] = static_cast<std::uint16_t>(start_[b] + count[b]);
+        int fill[kBuckets];
+        for (int b = 0; b < kBuckets; ++b) fill[b] = start_[b];
+        for (int r = 0; r < kWords; ++r) rows_[fill[bucket(kReplyWords[r].word)]++] = static_cast<std::uint16_t>(r);
+    }
+
+    // Table position of the first word found in line[0..n), or -1.
+    int first_word(const char* line, std::size_t n) const {
+        int best = kNone;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const int b = bucket(line + i);
+            for (int k = start_[b]; k < start_[b + 1]; ++k) {
+                const int r = rows_[k];
+                if (r >= best) break;
+                if (i + len_[r] <= n && std::memcmp(line + i, kReplyWords[r].word, len_[r]) == 0) {
+                    best = r;
+                    break;
+                }
+            }
+        }
+        return best == kNone ? -1 : best;
+    }
+
+private:
+    static constexpr int kBuckets = 1024;
+    static constexpr int kNone = 1 << 30;
+    static int bucket(const char* two) {
+        const auto a = static_cast<unsigned char>(two[0]);
+        const auto b = static_cast<unsigned char>(two[1]);
+        return static_cast<int>((a * 131u + b) % kBuckets);
+    }
+
+    std::uint16_t start_[kBuckets + 1] = {};
+    std::uint16_t rows_[std::size(kReplyWords)] = {};
+    std::uint8_t len_[std::size(kReplyWords)] = {};
+};
 
 }  // namespace
 
@@ -282,7 +334,7 @@ std::span<const ReplyWord> reply_words() { return kReplyWords; }
 
 int Get_Json_KeyCode(const char* line) {
     if (!line) return 0;
-    for (const nq::ReplyWord& row : nq::kReplyWords)
-        if (std::strstr(line, row.word)) return row.code;
-    return 0;
+    static const nq::WordIndex index;
+    const int row = index.first_word(line, std::strlen(line));
+    return row < 0 ? 0 : nq::kReplyWords[row].code;
 }

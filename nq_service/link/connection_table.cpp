@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "link/recv_socket_guard.h"
+#include "link/reply_slot.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
@@ -64,7 +65,12 @@ int register_socket(int sock) {
     if (sock <= 0) return -1;
     for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
         int free_mark = 0;
-        if (std::atomic_ref<int>(SockInfo[i].sock).compare_exchange_strong(free_mark, sock)) return i;
+        if (std::atomic_ref<int>(SockInfo[i].sock).compare_exchange_strong(free_mark, sock)) {
+            // Nothing was asked on the new socket yet: whatever the slots hold
+            // belongs to the previous controller of this entry.
+            slot::reset_connection(i);
+            return i;
+        }
     }
     return -1;
 }

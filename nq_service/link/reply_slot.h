@@ -29,12 +29,16 @@ struct Array {
     std::size_t guard_offset;
 };
 
-inline Array array_of(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS]) {
+// The largest payload of any slot (one page of waypoints).
+constexpr std::size_t max_payload_bytes = sizeof(WaypointsList);
+
+constexpr Array array_of(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS]) {
     return {slots, sizeof(Reply_Slot), 0, 0, offsetof(Reply_Slot, guard)};
 }
 
 template <typename P>
-Array array_of(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS]) {
+constexpr Array array_of(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS]) {
+    static_assert(sizeof(P) <= max_payload_bytes, "payload larger than the router's scratch record");
     using S = Reply_Slot_Of<P>;
     return {slots, sizeof(S), offsetof(S, payload), sizeof(P), offsetof(S, guard)};
 }
@@ -90,7 +94,7 @@ inline int take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
     return take(array_of(slots), index, true, nullptr, 0);
 }
 template <typename P>
-int take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
+int take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
     return take(array_of(slots), index, true, out, out ? sizeof(P) : 0);
 }
 // Copies the first out_bytes of the payload (at most the payload's size).

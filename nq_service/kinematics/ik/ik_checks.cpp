@@ -57,6 +57,7 @@ int invoke_joint_overspeed_judgment(const float* q1, const float* q2, float fact
 
 double find_nearest_joint(const double* ref, double* cand, const double* tol, double lo, double hi)
 {
+    if (ref == nullptr || cand == nullptr || tol == nullptr) return 1e6;
     const double c = *cand, d = *ref, t = *tol;
     const double shifts[] = {-12.566370964050293, -6.2831854820251465, 0.0, 6.2831854820251465, 12.566370964050293};
     double best = 1e6;

@@ -102,8 +102,17 @@ int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& t
             const double s5 = std::sin(th5);
             const double th6_target = std::atan2(-sgn(s5) * y6, sgn(s5) * x6);
             const bool singular = std::fabs(th5) < kSingularWrist;
-            arm_pair(g, t1[a], th5, singular ? q[5] : th6_target, &sol[4 * a + 2 * b]);
-            if (singular && s5 != 0.0) arm_pair(g, t1[a], th5, th6_target, &alt[4 * a + 2 * b]);
+            Solution* pair = &sol[4 * a + 2 * b];
+            arm_pair(g, t1[a], th5, singular ? q[5] : th6_target, pair);
+            if (!singular) continue;
+            // Joint 6 at the reference moves joint 5's origin by d5 about the
+            // wrist; at a stretched elbow that can leave the arm's reach, and
+            // the wrist is only near-singular anyway: joint 6 from the target
+            // then takes the place of the reference.
+            if (!pair[0].formed && !pair[1].formed)
+                arm_pair(g, t1[a], th5, th6_target, pair);
+            else if (s5 != 0.0)
+                arm_pair(g, t1[a], th5, th6_target, &alt[4 * a + 2 * b]);
         }
     }
     bool any_formed = false;

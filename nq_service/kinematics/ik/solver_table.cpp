@@ -1,7 +1,6 @@
-// Which solver serves which robot type. The seven-joint rows (types 1 and 7)
-// take their Ik7Solver here once those solvers exist; until then the
-// dispatcher answers -4 for them.
+// Which solver serves which robot type.
 #include "kinematics/ik/ik_solvers.h"
+#include "kinematics/ik7/ik7_solvers.h"
 
 namespace nq {
 namespace {
@@ -11,13 +10,13 @@ constexpr IkSolverEntry kNone{nullptr, nullptr, -1};
 // Index = robot type. The snapped joint is the last one of the arm.
 constexpr IkSolverEntry kSolvers[] = {
     {ik_nq4, nullptr, 5},      // 0 NQ41
-    {nullptr, nullptr, 6},     // 1 NQ51 (seven joints)
+    {nullptr, ik_nq51, 6},     // 1 NQ51 (seven joints)
     kNone,                     // 2 no model
     {ik_nqk28_2, nullptr, 5},  // 3 model 28
     {ik_nqk28_3, nullptr, 5},  // 4 model 28, second form
     {ik_zev4, nullptr, 5},     // 5 ZEV41
     {ik_zev4, nullptr, 5},     // 6 model 27
-    {nullptr, nullptr, -1},    // 7 model 57 (seven joints; gets the caller's reference unsnapped)
+    {nullptr, ik_mor5, -1},    // 7 model 57 (seven joints; gets the caller's reference unsnapped)
     {ik_zev4, nullptr, 5},     // 8 ZEV28
 };
 

@@ -1,9 +1,10 @@
 // What the seven-joint solvers use of the linear-algebra library, the parameter
-// store and the inverse-kinematics settings.
+// store, forward kinematics and the inverse-kinematics entry.
 #pragma once
 
 #include "kinematics/core/param_store.h"
-#include "nq_ikine.h"
+#include "kinematics/ik/ik_solvers.h"
 #include "kinematics/linalg/mat_ops.h"
+#include "nq_ikine.h"
 #include "nq_kinematics.h"
 #include "nq_linalg.h"

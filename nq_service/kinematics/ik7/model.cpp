@@ -1,13 +1,9 @@
 #include "kinematics/ik7/model.h"
 
-#include "kinematics/ik7/ik7_deps.h"
-
 namespace nq::ik7 {
 
-Model read_model() {
+Model make_model(const KinModel& k) {
     Model m{};
-    kin_snapshot(m.kin);
-    const KinModel& k = m.kin;
     for (int i = 0; i < 8; ++i) {
         m.d[i] = k.d[i];
         m.a[i] = k.a[i];
@@ -17,6 +13,7 @@ Model read_model() {
         m.vmax[i] = k.max_speed[i];
     }
     m.period = k.control_loop_period;
+    m.kin = &k;
     return m;
 }
 

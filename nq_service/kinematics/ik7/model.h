@@ -18,10 +18,10 @@ struct Model {
     float qmin[8];
     float vmax[8];    // rad/s
     float period;     // control loop period, s
-    KinModel kin;     // the snapshot all of the above came from
+    const KinModel* kin;  // the snapshot all of the above came from
 };
 
-Model read_model();
+Model make_model(const KinModel& k);
 
 // NaN counts as outside.
 inline bool within_limits(const Model& m, const float* q) {

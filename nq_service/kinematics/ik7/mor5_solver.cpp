@@ -6,6 +6,7 @@
 
 #include "kinematics/ik7/chain.h"
 #include "kinematics/ik7/ik7_deps.h"
+#include "kinematics/ik7/ik7_solvers.h"
 #include "kinematics/ik7/model.h"
 #include "kinematics/ik7/mor5_closed_form.h"
 #include "kinematics/ik7/resolved_rate.h"
@@ -26,6 +27,7 @@ struct Mor5Problem {
     LinkTable links;
     Mor5Arm arm;
     float T[16];
+    Matrix flange;
     float r[kJoints];  // reference, modelling angles, joint 7 without whole turns
     float turns;       // whole turns taken off joint 7, in radians
 };
@@ -75,10 +77,10 @@ struct Choice {
             }
             if (!(cost < best)) continue;
             if (!within_limits(m, q)) {
-                reached_outside = reached_outside || reaches(p.model, FkForm::mor5, q, p.T);
+                reached_outside = reached_outside || reaches(p.model, q, p.flange);
                 continue;
             }
-            if (!reaches(p.model, FkForm::mor5, q, p.T)) continue;
+            if (!reaches(p.model, q, p.flange)) continue;
             copy7(q, this->q);
             best = cost;
             taken = true;
@@ -126,7 +128,9 @@ bool exceeds_speed(const Model& m, const float* q, const float* r, bool at_limit
     return false;
 }
 
-bool acceptable(const Mor5Problem& p, const float* q) { return within_limits(p.model, q) && reaches(p.model, FkForm::mor5, q, p.T); }
+bool acceptable(const Mor5Problem& p, const float* q) {
+    return within_limits(p.model, q) && reaches(p.model, q, p.flange);
+}
 
 enum class LocalResult { kSolved, kRefused, kNone };
 
@@ -140,7 +144,7 @@ struct SingularityGuard {
         if (!active) return false;
         float T[16], J[6][kJoints];
         flange_pose_jacobian(p.links, q, T, J);
-        return static_cast<long long>(manipulability(J) * 1e6) < static_cast<long long>(reference * 1e6);
+        return std::trunc(manipulability(J) * 1e6) < std::trunc(reference * 1e6);
     }
 };
 
@@ -157,7 +161,7 @@ LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, Singula
     RateStep step;
     resolved_rate_step(ref.J, e, true, &step);
     guard.reference = step.manipulability;
-    guard.active = guarded && static_cast<long long>(step.manipulability * 100000.0) == 0;
+    guard.active = guarded && std::trunc(step.manipulability * 100000.0) == 0.0;
 
     // The prediction stays within one period's motion of every joint.
     bool within_period = true;
@@ -228,14 +232,16 @@ void jacobian_mor5(const float* q, mat* J, mat* T, float d1, float d3, float d5,
         for (int c = 0; c < kJoints; ++c) J->data[r][c] = Jf[r][c];
 }
 
-int inverse_kinematics_mor5(const float* q_ref, float* q_out, mat target) {
-    const Model m = read_model();
+int nq::ik_mor5(const KinModel& k, float* q_ref, float* q_out, const mat& target) {
+    using namespace nq::ik7;
+    const Model m = make_model(k);
     const int strategy = ikine_get_7dof_solver_search_strategy();
 
-    Mor5Problem p{m, mor5_links(m), mor5_arm(m), {}, {}, 0.0f};
+    Mor5Problem p{m, mor5_links(m), mor5_arm(m), {}, {}, {}, 0.0f};
     transform_from_mat(target, p.T);
-    const float k = std::trunc(q_ref[6] / kTwoPi);
-    p.turns = k * kTwoPi;
+    p.flange = matrix_from_transform(p.T);
+    const float turns = std::trunc(q_ref[6] / kTwoPi);
+    p.turns = turns * kTwoPi;
     for (int i = 0; i < kJoints; ++i) p.r[i] = (i == 6 ? q_ref[i] - p.turns : q_ref[i]) + m.offset[i];
 
     float q[kJoints];
@@ -254,4 +260,10 @@ int inverse_kinematics_mor5(const float* q_ref, float* q_out, mat target) {
     }
     if (status == 0) to_joint_angles(m, q, q_out);
     return status;
+}
+
+int inverse_kinematics_mor5(const float* q_ref, float* q_out, mat target) {
+    float ref[8] = {};
+    for (int i = 0; i < kJoints; ++i) ref[i] = q_ref[i];
+    return nq::ik_mor5(nq::kin_snapshot(), ref, q_out, target);
 }

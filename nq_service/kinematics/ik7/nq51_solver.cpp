@@ -4,6 +4,7 @@
 
 #include "kinematics/ik7/chain.h"
 #include "kinematics/ik7/ik7_deps.h"
+#include "kinematics/ik7/ik7_solvers.h"
 #include "kinematics/ik7/model.h"
 #include "kinematics/ik7/nq51_closed_form.h"
 #include "kinematics/ik7/resolved_rate.h"
@@ -22,6 +23,7 @@ struct Nq51Problem {
     const Model& model;
     LinkTable links;
     float T[16];  // target flange pose
+    Matrix flange;
     Nq51Frame frame;
     float r[kJoints];  // reference, modelling angles
 };
@@ -50,7 +52,7 @@ int search(const Nq51Problem& p, float* q_best) {
             for (const float* cand : q) {
                 if (!within_limits(p.model, cand)) continue;
                 const float cost = distance2(cand, p.r);
-                if (cost < best && reaches(p.model, FkForm::nq51, cand, p.T)) {
+                if (cost < best && reaches(p.model, cand, p.flange)) {
                     copy7(cand, q_best);
                     best = cost;
                     found = true;
@@ -72,7 +74,7 @@ int settle(const Nq51Problem& p, float* q, bool shift_turns) {
             else if (q[i] > p.model.qmax[i])
                 q[i] -= kTwoPi;
         }
-    if (!reaches(p.model, FkForm::nq51, q, p.T)) return -1;
+    if (!reaches(p.model, q, p.flange)) return -1;
     return within_limits(p.model, q) ? 0 : -2;
 }
 
@@ -154,15 +156,15 @@ int local(const Nq51Problem& p, const mat& target, float* q) {
 }  // namespace
 }  // namespace nq::ik7
 
-using namespace nq::ik7;
-
-int inverse_kinematics_nq_51(float* q_ref, float* q_out, mat target) {
-    const Model m = read_model();
+int nq::ik_nq51(const KinModel& k, float* q_ref, float* q_out, const mat& target) {
+    using namespace nq::ik7;
+    const Model m = make_model(k);
     const bool search_mode = ikine_get_solution_range_nq51() > 1.0f;  // NaN: local
     for (int i = 0; i < kJoints; ++i) q_ref[i] += m.offset[i];
 
-    Nq51Problem p{m, nq51_links(m), {}, {}, {}};
+    Nq51Problem p{m, nq51_links(m), {}, {}, {}, {}};
     transform_from_mat(target, p.T);
+    p.flange = matrix_from_transform(p.T);
     p.frame = nq51_frame(m.d[0], m.d[2], m.d[4], m.d[6], p.T);
     for (int i = 0; i < kJoints; ++i) p.r[i] = q_ref[i];
 
@@ -177,4 +179,8 @@ int inverse_kinematics_nq_51(float* q_ref, float* q_out, mat target) {
     }
     if (status == 0) to_joint_angles(m, q, q_out);
     return status;
+}
+
+int inverse_kinematics_nq_51(float* q_ref, float* q_out, mat target) {
+    return nq::ik_nq51(nq::kin_snapshot(), q_ref, q_out, target);
 }

@@ -19,6 +19,15 @@ inline void mat_from_transform(const float* T, mat& m) {
         for (int j = 0; j < 4; ++j) m.data[i][j] = T[4 * i + j];
 }
 
+inline Matrix matrix_from_transform(const float* T) {
+    Matrix m{};
+    m.rows = 4;
+    m.cols = 4;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m.data[i][j] = T[4 * i + j];
+    return m;
+}
+
 inline float sign_or_plus(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 
 }  // namespace nq::ik7

@@ -1,16 +1,17 @@
-// The check every answer passes before it is returned: the library's own forward
-// kinematics of the arm, on the snapshot the solver read, lands on the target.
+// The check every answer passes before it is returned: the library's forward
+// kinematics, on the snapshot the solver works with, lands on the target.
 #pragma once
 
-#include "kinematics/core/forward_kinematics.h"
+#include "kinematics/ik7/ik7_deps.h"
 #include "kinematics/ik7/model.h"
 
 namespace nq::ik7 {
 
-inline constexpr float kReachPosition = 1e-4f;  // m
-inline constexpr float kReachRotation = 1e-3f;  // rad
-
-// q in modelling angles; target a 16-float transform.
-bool reaches(const Model& m, FkForm form, const float* q, const float* target);
+// q in modelling angles.
+inline bool reaches(const Model& m, const float* q, const Matrix& flange_target) {
+    float joints[8] = {};
+    to_joint_angles(m, q, joints);
+    return ik_reaches(*m.kin, joints, flange_target);
+}
 
 }  // namespace nq::ik7

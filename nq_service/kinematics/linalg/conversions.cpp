@@ -116,6 +116,7 @@ int vec_is_zeros(mat v) { return norm2(v) < 1e-16f ? 1 : 0; }
 
 void marr_m(const float* a, const float* b, float* out)
 {
+    if (a == nullptr || b == nullptr || out == nullptr) return;
     float A[12], B[12];
     std::copy(a, a + 12, A);
     std::copy(b, b + 12, B);
@@ -132,6 +133,7 @@ void marr_m(const float* a, const float* b, float* out)
 
 void array_cross(const float* a, const float* b, float* out)
 {
+    if (a == nullptr || b == nullptr || out == nullptr) return;
     const float a0 = a[0], a1 = a[1], a2 = a[2], b0 = b[0], b1 = b[1], b2 = b[2];
     out[0] = a1 * b2 - a2 * b1;
     out[1] = a2 * b0 - a0 * b2;

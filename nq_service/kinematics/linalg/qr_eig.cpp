@@ -6,11 +6,13 @@
 namespace nq::la {
 namespace {
 
-// The diagonal of a square factor as an n x 1 column; unlike diag() a 1x1
-// matrix yields its single entry, so 1x1 eigenproblems have an eigenvalue.
+// The diagonal of a square factor as an n x 1 column (0 x 0 when empty);
+// unlike diag() a 1x1 matrix yields its single entry, so 1x1 eigenproblems
+// have an eigenvalue.
 void diagonal_column(const mat& r, mat& out)
 {
     const int n = span(r.rows < r.cols ? r.rows : r.cols);
+    if (n == 0) return init(out, 0, 0);
     vec(out, n);
     for (int i = 0; i < n; ++i) out.data[i][0] = r.data[i][i];
 }

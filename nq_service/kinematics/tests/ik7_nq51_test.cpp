@@ -96,6 +96,42 @@ TEST_F(Nq51Test, DegenerateGeometryStillReachesTarget) {
         }
 }
 
+// Targets moved along the shoulder-wrist line of a stretched arm: just inside
+// reach they are solved; just beyond it the clamped elbow would miss the target,
+// so both modes fail and leave the output alone.
+TEST_F(Nq51Test, ReachBoundaryIsSharp) {
+    const Joints stretched = {0.4f, 0.8f, -0.5f, 0.0f, 0.6f, -0.9f, 0.3f};
+    const mat base = target_of(stretched);
+    DH_Params dh;
+    libalgo_get_dh_value(&dh);
+    float w[3];
+    for (int i = 0; i < 3; ++i) w[i] = base.data[i][3] - dh.d[6] * base.data[i][2];
+    w[2] -= dh.d[0];
+    const float n = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    struct Row {
+        float shift;  // m, outwards
+        bool solved;
+    };
+    for (const Row row : {Row{-0.002f, true}, Row{0.0005f, false}, Row{0.002f, false}})
+        for (bool search : {false, true}) {
+            Algo_Set_Redundant_Parameter_Traversal_Mode(search);
+            mat target = base;
+            for (int i = 0; i < 3; ++i) target.data[i][3] += row.shift * w[i] / n;
+            Joints ref = stretched;
+            ref[3] = 0.05f;
+            Joints q;
+            q.fill(4.0f);
+            const int status = solve(kNq51, ref, target, q);
+            if (row.solved) {
+                EXPECT_EQ(status, 0) << row.shift << " search " << search;
+                expect_reaches(q, target);
+            } else {
+                EXPECT_EQ(status, -1) << row.shift << " search " << search;
+                for (float v : q) EXPECT_EQ(v, 4.0f);
+            }
+        }
+}
+
 // The caller's reference array is scratch: it keeps the joint offsets added.
 TEST_F(Nq51Test, ReferenceArrayHoldsOffsetsAfterCall) {
     DH_Params dh;

@@ -118,6 +118,16 @@ TEST_P(Ik7Test, UnreachableOrNonFiniteTargetsFailWithoutTouchingOutput) {
             EXPECT_NE(solve(type(), ref, target, q), 0) << c.name << " search " << search;
             for (float v : q) EXPECT_EQ(v, 123.0f) << c.name;
         }
+        // A reference with a NaN joint: no answer, or one that still lands on the target.
+        Joints bad_ref = ref;
+        bad_ref[6] = NAN;
+        Joints q;
+        q.fill(123.0f);
+        if (solve(type(), bad_ref, reachable, q) == 0) {
+            expect_reaches(type(), q, reachable);
+        } else {
+            for (float v : q) EXPECT_EQ(v, 123.0f);
+        }
     }
 }
 

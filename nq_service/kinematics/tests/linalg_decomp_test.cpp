@@ -62,6 +62,9 @@ TEST(LinalgDecompCases, WorkedExamples)
     mat values = make_vec({99});
     EXPECT_EQ(mat_eig(100, &values, 1e-6f, make_mat(2, 3, {})), 0);
     EXPECT_FLOAT_EQ(values.data[0][0], 99);
+    EXPECT_EQ(mat_eig(1000, &values, 1e-6f, mat_init(0, 0)), 1);
+    EXPECT_EQ(values.rows, 0);
+    EXPECT_EQ(values.cols, 0);
     EXPECT_EQ(mat_eig(1000, &values, 1e-6f, make_mat(2, 2, {3, 0, 0, -2})), 1);
     expect_near_eigen(values, Eigen::Vector2d(3, 2), 1e-6, "eig diag");
 

@@ -12,7 +12,7 @@ namespace {
 
 TEST(ReplyClassifier, EveryWordOfTheTableGivesItsCode) {
     const auto words = nq::reply_words();
-    ASSERT_EQ(words.size(), 261u);
+    ASSERT_EQ(words.size(), 262u);
     std::set<int> codes;
     for (const nq::ReplyWord& row : words) {
         codes.insert(row.code);
@@ -21,6 +21,26 @@ TEST(ReplyClassifier, EveryWordOfTheTableGivesItsCode) {
     }
     EXPECT_EQ(codes.size(), 254u);
     for (int unused : {18, 159, 166, 168, 175, 180, 195, 227, 228, 238, 271}) EXPECT_EQ(codes.count(unused), 0u);
+}
+
+// The rule itself: the first word of the table found anywhere in the line.
+int first_in_table_order(const std::string& line) {
+    for (const nq::ReplyWord& row : nq::reply_words())
+        if (line.find(row.word) != std::string::npos) return row.code;
+    return 0;
+}
+
+TEST(ReplyClassifier, LinesNamingTwoWordsGetTheEarlierOne) {
+    const auto words = nq::reply_words();
+    for (std::size_t a = 0; a < words.size(); a += 3) {
+        for (std::size_t b = 1; b < words.size(); b += 7) {
+            for (const std::string& line :
+                 {std::string("{\"") + words[a].word + "\":1,\"x\":\"" + words[b].word + "\"}",
+                  std::string(words[b].word) + words[a].word, std::string(words[a].word) + "_" + words[b].word}) {
+                ASSERT_EQ(Get_Json_KeyCode(line.c_str()), first_in_table_order(line)) << line;
+            }
+        }
+    }
 }
 
 struct Case {
@@ -47,6 +67,7 @@ TEST(ReplyClassifier, OrderAndHandWrittenLines) {
         {"{\"get_tool_frame\":1}", 45},
         {"{\"get_work_frame\":1}", 52},
         {"{\"command\":\"set_joint_max_drive_acc\"}", 219},
+        {"{\"command\":\"set_collision_stage\",\"collision_state\":true}", 28},
         // Case matters and partial words do not match.
         {"{\"command\":\"MOVEJ\"}", 0},
         {"{\"command\":\"set_lif\"}", 0},

@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,28 @@ TEST(ReplyFraming, FlushCutsWhatWasGathered) {
     Lines lines;
     framer.flush([&](char* line) { lines.emplace_back(line); });
     EXPECT_EQ(lines, (Lines{"{\"a\":1}", "{\"b\":"}));
+}
+
+TEST(ReplyFraming, ArbitraryBytesStayInsideTheBuffer) {
+    // Random pieces rich in line ends, zero bytes and long runs; under the
+    // address sanitizer any write past the text buffer fails this test.
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const char alphabet[] = {'x', '\r', '\n', '\0', '{', '}', '"'};  // mostly 'x'
+    nq::ReplyFramer framer;
+    std::size_t lines = 0;
+    auto sink = [&](char* line) {
+        ++lines;
+        EXPECT_LT(std::strlen(line), nq::ReplyFramer::kTextBytes);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string piece(next() % 4096 + 1, 'x');
+        for (char& c : piece) c = alphabet[next() % (next() % 8 == 0 ? 7 : 1)];
+        if (next() % 3 == 0) piece.back() = '\n';
+        framer.feed(piece.data(), piece.size(), sink);
+        ASSERT_LT(framer.pending(), nq::ReplyFramer::kTextBytes);
+    }
+    EXPECT_GT(lines, 0u);
 }
 
 // Socket pairs stand in for controller connections.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "link/connection_table.h"
 #include "link/reply_slot.h"
 #include "nq_status.h"
 
@@ -73,6 +74,16 @@ TEST(ReplySlot, ResetConnectionClearsEveryArrayOfThatIndexOnly) {
     EXPECT_EQ(nq::slot::pending(Joint_Max_Speed_Cmd, 2), 0);
     EXPECT_EQ(nq::slot::pending(Get_Global_Waypoint_List_Cmd, 2), 0);
     EXPECT_EQ(nq::slot::pending(Joint_Max_Speed_Cmd, 4), 1);
+}
+
+TEST(ReplySlot, ANewConnectionNeverMeetsThePreviousAnswers) {
+    const int index = nq::register_socket(9001);
+    ASSERT_GE(index, 0);
+    publish(Get_Install_Pose_Cmd, index, 0, nullptr, Mark::add_one);
+    Arm_Socket_Close(9001);
+    EXPECT_EQ(nq::register_socket(9002), index);
+    EXPECT_EQ(nq::slot::pending(Get_Install_Pose_Cmd, index), 0);
+    Arm_Socket_Close(9002);
 }
 
 // Every reply published is taken exactly once, and every payload read is whole:

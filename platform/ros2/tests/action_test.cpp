@@ -197,3 +197,26 @@ TEST_F(ActionTest, GoalWhoseHandleIsDroppedEndsCanceled)
   }
   EXPECT_EQ(result_of(client_handle).code, rclcpp_action::ResultCode::CANCELED);
 }
+
+TEST_F(ActionTest, ResultsAreForgottenAfterTheResultTimeout)
+{
+  auto options = rcl_action_server_get_default_options();
+  options.result_timeout = 1000000;  // 1 ms
+  std::vector<std::shared_ptr<GoalHandle>> kept;
+  auto short_server = rclcpp_action::create_server<FollowJointTrajectory>(
+    node_, "short_memory",
+    [](const rclcpp_action::GoalUUID &, std::shared_ptr<const FollowJointTrajectory::Goal>) {
+      return rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE;
+    },
+    [](std::shared_ptr<GoalHandle>) {return rclcpp_action::CancelResponse::ACCEPT;},
+    [&](std::shared_ptr<GoalHandle> handle) {
+      kept.push_back(handle);  // before the result goes out: the test ends once it has it
+      handle->succeed(result(0));
+    }, options);
+  client_ = rclcpp_action::create_client<FollowJointTrajectory>(client_node_, "short_memory");
+  auto first = send();
+  std::this_thread::sleep_for(5ms);
+  auto second = send();  // a new goal makes the server drop what has expired
+  EXPECT_EQ(result_of(first).code, rclcpp_action::ResultCode::UNKNOWN);
+  EXPECT_EQ(result_of(second).code, rclcpp_action::ResultCode::SUCCEEDED);
+}

@@ -15,7 +15,8 @@ namespace
 {
 class ExecutorTest : public ros_test::RosTest {};
 
-// Counts how many of its callbacks overlap.
+// Counts how many of its callbacks overlap. Each callback stays until a second one has come
+// in (or 300 ms passed), so overlap that is allowed is seen even on a slow machine.
 struct Overlap
 {
   std::atomic<int> inside{0};
@@ -26,7 +27,7 @@ struct Overlap
     int now = ++inside;
     int seen = most.load();
     while (now > seen && !most.compare_exchange_weak(seen, now)) {}
-    std::this_thread::sleep_for(20ms);
+    eventually([this]() {return most >= 2;}, 300ms);
     --inside;
     ++done;
   }
@@ -137,4 +138,27 @@ TEST_F(ExecutorTest, NodeBelongsToOneExecutorAndExceptionsLeaveSpin)
   auto timer = node->create_wall_timer(1ms, []() {throw std::runtime_error("callback failed");});
   EXPECT_THROW(first.spin(), std::runtime_error);
   EXPECT_TRUE(rclcpp::ok());
+}
+
+// The driver may end the process with exit() from a callback while other executor threads run.
+TEST(ExecutorExitTest, ExitFromACallbackWhileOtherThreadsServeEndsCleanly)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      rclcpp::init(0, nullptr);
+      auto node = std::make_shared<rclcpp::Node>("exiting");
+      auto busy_group = node->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
+      auto busy = node->create_wall_timer(1ms, []() {RCLCPP_INFO(rclcpp::get_logger("busy"), "tick");}, busy_group);
+      int ticks = 0;
+      auto leaver = node->create_wall_timer(5ms, [&]() {
+          if (++ticks == 3) {
+            std::exit(0);
+          }
+        });
+      rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
+      executor.add_node(node);
+      executor.spin();
+      std::exit(1);
+    }, ::testing::ExitedWithCode(0), "");
 }

@@ -68,10 +68,10 @@ TEST_F(ServicesTimersTest, WallTimerFiresAtItsPeriodUntilCanceled)
 {
   auto node = std::make_shared<rclcpp::Node>("timers");
   std::atomic<int> ticks{0};
+  const auto start = std::chrono::steady_clock::now();
   rclcpp::TimerBase::SharedPtr timer = node->create_wall_timer(10ms, [&]() {++ticks;});
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
-  const auto start = std::chrono::steady_clock::now();
   {
     ros_test::BackgroundSpin spin(executor);
     ASSERT_TRUE(eventually([&]() {return ticks >= 5;}));

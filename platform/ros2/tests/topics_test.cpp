@@ -158,6 +158,8 @@ TEST_F(TopicsTest, LoggingGoesThroughRcutilsWithTheLoggerName)
       captured_name = name;
       captured_text = buffer;
     });
+  rclcpp::shutdown();
+  init();  // keeps the handler installed before it
   auto node = std::make_shared<rclcpp::Node>("nq_driver");
   RCLCPP_INFO(node->get_logger(), "MoveL error code is %d\n", 7);
   EXPECT_EQ(captured_name, "nq_driver");

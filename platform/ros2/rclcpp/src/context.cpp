@@ -24,10 +24,13 @@ void locked_output_handler(
   rcutils_logging_console_output_handler(location, severity, name, timestamp, format, args);
 }
 
+// A handler the program (a test) installed before init is kept.
 void initialize_logging()
 {
   std::lock_guard<std::mutex> lock(g_logging_mutex);
-  if (rcutils_logging_initialize() == RCUTILS_RET_OK) {
+  if (rcutils_logging_initialize() == RCUTILS_RET_OK &&
+    rcutils_logging_get_output_handler() == rcutils_logging_console_output_handler)
+  {
     rcutils_logging_set_output_handler(locked_output_handler);
   }
 }
@@ -106,10 +109,11 @@ std::shared_ptr<const detail::RosArguments> Context::ros_arguments() const
 
 namespace contexts
 {
+// Never destroyed: threads a program leaves running at exit() may still ask it.
 DefaultContext::SharedPtr get_global_default_context()
 {
-  static auto context = std::make_shared<DefaultContext>();
-  return context;
+  static auto * context = new DefaultContext::SharedPtr(std::make_shared<DefaultContext>());
+  return *context;
 }
 }  // namespace contexts
 

@@ -88,20 +88,30 @@ bool Executor::keep_serving() const
   return spinning_.load() && context_->is_valid();
 }
 
+// Under the graph lock: every live callback group of the nodes added.
+template<typename F>
+void Executor::for_each_group(F && f)
+{
+  for (const auto & weak_node : nodes_) {
+    if (auto node = weak_node.lock()) {
+      for (const auto & weak_group : node->groups_) {
+        if (auto group = weak_group.lock()) {
+          f(group);
+        }
+      }
+    }
+  }
+}
+
 // Under the graph lock: the ready entity that waited longest, outside groups already busy.
 bool Executor::take_ready(detail::SteadyTime now, Taken & taken)
 {
   bool found = false;
   detail::ReadyRank best{};
-  for (const auto & weak_node : nodes_) {
-    auto node = weak_node.lock();
-    if (!node) {
-      continue;
-    }
-    for (const auto & weak_group : node->groups_) {
-      auto group = weak_group.lock();
-      if (!group || (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0)) {
-        continue;
+  for_each_group(
+    [&](const CallbackGroup::SharedPtr & group) {
+      if (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0) {
+        return;
       }
       for (const auto & weak_entity : group->entities_) {
         auto entity = weak_entity.lock();
@@ -113,8 +123,7 @@ bool Executor::take_ready(detail::SteadyTime now, Taken & taken)
           taken.group = group;
         }
       }
-    }
-  }
+    });
   if (found) {
     taken.run = taken.entity->take(now);
     ++taken.group->running_;
@@ -125,16 +134,8 @@ bool Executor::take_ready(detail::SteadyTime now, Taken & taken)
 bool Executor::next_deadline(detail::SteadyTime & when)
 {
   bool any = false;
-  for (const auto & weak_node : nodes_) {
-    auto node = weak_node.lock();
-    if (!node) {
-      continue;
-    }
-    for (const auto & weak_group : node->groups_) {
-      auto group = weak_group.lock();
-      if (!group) {
-        continue;
-      }
+  for_each_group(
+    [&](const CallbackGroup::SharedPtr & group) {
       for (const auto & weak_entity : group->entities_) {
         detail::SteadyTime t;
         auto entity = weak_entity.lock();
@@ -143,8 +144,7 @@ bool Executor::next_deadline(detail::SteadyTime & when)
           when = t;
         }
       }
-    }
-  }
+    });
   return any;
 }
 

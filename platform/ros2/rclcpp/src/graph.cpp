@@ -17,7 +17,7 @@ struct Endpoint
 {
   std::type_index type = typeid(void);
   std::vector<std::weak_ptr<Entity>> members;
-  bool has_server = false;
+  std::vector<std::weak_ptr<void>> users;  // publishers and clients
 };
 
 const char * kind_name(EndpointKind kind)
@@ -39,9 +39,21 @@ std::map<std::pair<EndpointKind, std::string>, Endpoint> & endpoints()
 
 uint64_t g_last_sequence = 0;
 
+template<typename T>
+void prune(std::vector<std::weak_ptr<T>> & items)
+{
+  std::erase_if(items, [](const std::weak_ptr<T> & e) {return e.expired();});
+}
+
+// A name takes the type of its first user and keeps it while anything uses it.
 Endpoint & typed_endpoint(EndpointKind kind, const std::string & name, std::type_index type)
 {
   Endpoint & endpoint = endpoints()[{kind, name}];
+  prune(endpoint.members);
+  prune(endpoint.users);
+  if (endpoint.members.empty() && endpoint.users.empty()) {
+    endpoint.type = typeid(void);
+  }
   if (endpoint.type == typeid(void)) {
     endpoint.type = type;
   } else if (endpoint.type != type) {
@@ -50,11 +62,6 @@ Endpoint & typed_endpoint(EndpointKind kind, const std::string & name, std::type
             std::string(kind_name(kind)) + " '" + name + "' is already used with another type");
   }
   return endpoint;
-}
-
-void prune(std::vector<std::weak_ptr<Entity>> & members)
-{
-  std::erase_if(members, [](const std::weak_ptr<Entity> & e) {return e.expired();});
 }
 }  // namespace
 
@@ -104,7 +111,6 @@ void register_endpoint(
 {
   GraphLock lock(graph_mutex());
   Endpoint & endpoint = typed_endpoint(kind, name, type);
-  prune(endpoint.members);
   if (is_server && !endpoint.members.empty()) {
     throw std::invalid_argument(
             std::string(kind_name(kind)) + " '" + name + "' already has a server in this process");
@@ -114,10 +120,11 @@ void register_endpoint(
   graph_cv().notify_all();
 }
 
-void check_endpoint_type(EndpointKind kind, const std::string & name, std::type_index type)
+void register_endpoint_user(
+  EndpointKind kind, const std::string & name, std::type_index type, const std::shared_ptr<void> & user)
 {
   GraphLock lock(graph_mutex());
-  typed_endpoint(kind, name, type);
+  typed_endpoint(kind, name, type).users.push_back(user);
 }
 
 std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name)

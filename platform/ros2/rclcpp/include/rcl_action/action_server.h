@@ -2,8 +2,8 @@
 #include "rcl/allocator.h"
 #include "rmw/qos_profiles.h"
 
-// Options of an action server. The stand-in keeps results until the server goes away, so
-// result_timeout is not used.
+// Options of an action server; the stand-in uses result_timeout (nanoseconds a result is kept
+// after its goal ended) and serves everything else in process.
 typedef struct rcl_action_server_options_s
 {
   rmw_qos_profile_t goal_service_qos;

@@ -148,19 +148,13 @@ private:
 
   void complete(int64_t sequence_number, SharedResponse response)
   {
-    Pending pending;
-    {
-      detail::GraphLock lock(detail::graph_mutex());
-      auto it = pending_.find(sequence_number);
-      if (it == pending_.end()) {
-        return;
-      }
-      pending = std::move(it->second);
-      pending_.erase(it);
+    auto pending = detail::take_entry(pending_, sequence_number);
+    if (!pending) {
+      return;
     }
-    pending.promise->set_value(std::move(response));
-    if (pending.callback) {
-      pending.callback(pending.future);
+    pending->promise->set_value(std::move(response));
+    if (pending->callback) {
+      pending->callback(pending->future);
     }
   }
 

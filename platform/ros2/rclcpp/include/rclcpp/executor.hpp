@@ -96,6 +96,8 @@ protected:
 
 private:
   struct Taken;
+  template<typename F>
+  void for_each_group(F && f);
   bool take_ready(detail::SteadyTime now, Taken & taken);
   bool next_deadline(detail::SteadyTime & when);
   void execute(detail::GraphLock & lock, Taken & taken, bool yield_before_execute);

@@ -66,8 +66,9 @@ public:
     (void)options;
     const std::string name = resolve_name(topic_name, false);
     check_qos(qos.get_rmw_qos_profile(), name);
-    detail::check_endpoint_type(detail::EndpointKind::topic, name, typeid(MessageT));
-    return std::make_shared<PublisherT>(name, context_);
+    auto publisher = std::make_shared<PublisherT>(name, context_);
+    detail::register_endpoint_user(detail::EndpointKind::topic, name, typeid(MessageT), publisher);
+    return publisher;
   }
 
   template<typename MessageT, typename CallbackT, typename AllocatorT = std::allocator<void>,
@@ -131,8 +132,8 @@ public:
   {
     const std::string name = resolve_name(service_name, true);
     check_qos(qos_profile, name);
-    detail::check_endpoint_type(detail::EndpointKind::service, name, typeid(ServiceT));
     auto client = std::make_shared<rclcpp::Client<ServiceT>>(name, context_);
+    detail::register_endpoint_user(detail::EndpointKind::service, name, typeid(ServiceT), client);
     add_entity(group, client, "client");
     return client;
   }

@@ -120,17 +120,8 @@ public:
   {
     this->enqueue(
       [this, uuid, status, result]() {
-        typename GoalHandle::SharedPtr handle;
-        {
-          rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
-          auto it = goal_handles_.find(uuid);
-          if (it == goal_handles_.end()) {
-            return;
-          }
-          handle = it->second.lock();
-          goal_handles_.erase(it);
-        }
-        if (handle) {
+        auto weak = rclcpp::detail::take_entry(goal_handles_, uuid);
+        if (auto handle = weak ? weak->lock() : nullptr) {
           handle->set_result(WrappedResult{uuid, static_cast<ResultCode>(status), result});
         }
       }, 0);
@@ -158,19 +149,13 @@ public:
   {
     this->enqueue(
       [this, request_id, response]() {
-        PendingCancel pending;
-        {
-          rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
-          auto it = pending_cancels_.find(request_id);
-          if (it == pending_cancels_.end()) {
-            return;
-          }
-          pending = std::move(it->second);
-          pending_cancels_.erase(it);
+        auto pending = rclcpp::detail::take_entry(pending_cancels_, request_id);
+        if (!pending) {
+          return;
         }
-        pending.promise->set_value(response);
-        if (pending.callback) {
-          pending.callback(response);
+        pending->promise->set_value(response);
+        if (pending->callback) {
+          pending->callback(response);
         }
       }, 0);
   }
@@ -240,20 +225,14 @@ private:
 
   void complete_goal(const GoalUUID & uuid, bool accepted, const builtin_interfaces::msg::Time & stamp)
   {
-    PendingGoal pending;
-    {
-      rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
-      auto it = pending_goals_.find(uuid);
-      if (it == pending_goals_.end()) {
-        return;
-      }
-      pending = std::move(it->second);
-      pending_goals_.erase(it);
+    auto pending = rclcpp::detail::take_entry(pending_goals_, uuid);
+    if (!pending) {
+      return;
     }
     if (!accepted) {
-      pending.promise->set_value(nullptr);
-      if (pending.options.goal_response_callback) {
-        pending.options.goal_response_callback(nullptr);
+      pending->promise->set_value(nullptr);
+      if (pending->options.goal_response_callback) {
+        pending->options.goal_response_callback(nullptr);
       }
       return;
     }
@@ -261,16 +240,16 @@ private:
     info.goal_id.uuid = uuid;
     info.stamp = stamp;
     auto handle = std::make_shared<GoalHandle>(
-      info, pending.options.feedback_callback, pending.options.result_callback);
+      info, pending->options.feedback_callback, pending->options.result_callback);
     {
       rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
       goal_handles_[uuid] = handle;
     }
-    pending.promise->set_value(handle);
-    if (pending.options.goal_response_callback) {
-      pending.options.goal_response_callback(handle);
+    pending->promise->set_value(handle);
+    if (pending->options.goal_response_callback) {
+      pending->options.goal_response_callback(handle);
     }
-    if (pending.options.result_callback) {
+    if (pending->options.result_callback) {
       request_result(handle);
     }
   }
@@ -292,9 +271,10 @@ typename Client<ActionT>::SharedPtr create_client(
   (void)options;
   rclcpp::Node & n = *node;
   using Access = rclcpp::detail::NodeAccess;
-  auto client = std::make_shared<Client<ActionT>>(Access::resolve_name(n, name), Access::context(n));
-  rclcpp::detail::check_endpoint_type(
-    rclcpp::detail::EndpointKind::action, Access::resolve_name(n, name), typeid(ActionT));
+  const std::string resolved = Access::resolve_name(n, name);
+  auto client = std::make_shared<Client<ActionT>>(resolved, Access::context(n));
+  rclcpp::detail::register_endpoint_user(
+    rclcpp::detail::EndpointKind::action, resolved, typeid(ActionT), client);
   Access::add_entity(n, std::move(group), client, "action client");
   return client;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,9 +39,9 @@ public:
   using Status = action_msgs::msg::GoalStatus;
 
   Server(
-    rclcpp::Context::SharedPtr context, GoalCallback handle_goal, CancelCallback handle_cancel,
-    AcceptedCallback handle_accepted)
-  : context_(std::move(context)), handle_goal_(std::move(handle_goal)),
+    rclcpp::Context::SharedPtr context, std::chrono::nanoseconds result_timeout,
+    GoalCallback handle_goal, CancelCallback handle_cancel, AcceptedCallback handle_accepted)
+  : context_(std::move(context)), result_timeout_(result_timeout), handle_goal_(std::move(handle_goal)),
     handle_cancel_(std::move(handle_cancel)), handle_accepted_(std::move(handle_accepted)) {}
 
   // Requests from clients (under the graph lock).
@@ -109,6 +110,7 @@ private:
     {
       rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
       builtin_interfaces::msg::Time stamp = rclcpp::Clock().now();
+      forget_expired_results();
       if (accepted) {
         auto record = std::make_shared<detail::GoalRecord<ActionT>>();
         record->stamp = stamp;
@@ -173,6 +175,17 @@ private:
     }
   }
 
+  // Results are kept for result_timeout after the goal ended, as the server options say.
+  void forget_expired_results()
+  {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(
+      goals_, [&](const auto & entry) {
+        return detail::is_terminal_status(entry.second->status) && now - entry.second->ended > result_timeout_;
+      });
+    std::erase_if(handles_, [](const auto & entry) {return entry.second.expired();});
+  }
+
   // The user holds the goal handles; the server keeps them weakly.
   std::shared_ptr<ServerGoalHandle<ActionT>> find_handle(const GoalUUID & uuid)
   {
@@ -182,6 +195,7 @@ private:
   }
 
   const rclcpp::Context::SharedPtr context_;
+  const std::chrono::nanoseconds result_timeout_;
   GoalCallback handle_goal_;
   CancelCallback handle_cancel_;
   AcceptedCallback handle_accepted_;
@@ -199,12 +213,12 @@ typename Server<ActionT>::SharedPtr create_server(
   const rcl_action_server_options_t & options = rcl_action_server_get_default_options(),
   rclcpp::CallbackGroup::SharedPtr group = nullptr)
 {
-  (void)options;
   rclcpp::Node & n = *node;
   using Access = rclcpp::detail::NodeAccess;
   const std::string resolved = Access::resolve_name(n, name);
   auto server = std::make_shared<Server<ActionT>>(
-    Access::context(n), std::move(handle_goal), std::move(handle_cancel), std::move(handle_accepted));
+    Access::context(n), std::chrono::nanoseconds(options.result_timeout), std::move(handle_goal),
+    std::move(handle_cancel), std::move(handle_accepted));
   Access::add_entity(n, std::move(group), server, "action server");
   rclcpp::detail::register_endpoint(
     rclcpp::detail::EndpointKind::action, resolved, typeid(ActionT), server, true);

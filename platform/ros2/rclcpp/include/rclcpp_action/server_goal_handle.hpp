@@ -44,6 +44,7 @@ public:
     }
     record_->status = detail::next_goal_status(record_->status, detail::GoalEvent::CANCELED);
     record_->result = std::make_shared<typename ActionT::Result>();
+    record_->ended = std::chrono::steady_clock::now();
     if (auto server = server_.lock()) {
       server->deliver_result(uuid_, *record_, false);
     }
@@ -106,6 +107,7 @@ private:
     const bool terminal = detail::is_terminal_status(record_->status);
     if (terminal) {
       record_->result = result ? result : std::make_shared<typename ActionT::Result>();
+      record_->ended = std::chrono::steady_clock::now();
     }
     auto server = server_.lock();
     if (!server) {

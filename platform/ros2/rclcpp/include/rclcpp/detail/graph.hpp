@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -67,16 +68,31 @@ private:
   std::deque<Item> queue_;
 };
 
+// Removes and returns the entry of key from a map guarded by the graph lock.
+template<typename Map>
+std::optional<typename Map::mapped_type> take_entry(Map & map, const typename Map::key_type & key)
+{
+  GraphLock lock(graph_mutex());
+  auto it = map.find(key);
+  if (it == map.end()) {
+    return std::nullopt;
+  }
+  std::optional<typename Map::mapped_type> entry(std::move(it->second));
+  map.erase(it);
+  return entry;
+}
+
 enum class EndpointKind { topic, service, action };
 
-// Registers an entity under a resolved name. Topics take any number of entities of one
-// message type; services and actions one live server each. Throws on a type mismatch or a
-// second server.
+// Registers an entity under a resolved name. A name has one type while it is in use; a topic
+// takes any number of subscriptions, a service or action one live server. Throws on a type
+// mismatch or a second server.
 void register_endpoint(
   EndpointKind kind, const std::string & name, std::type_index type,
   const std::shared_ptr<Entity> & entity, bool is_server);
-// Notes the type used on a topic by a publisher or a client (checked, not stored as member).
-void check_endpoint_type(EndpointKind kind, const std::string & name, std::type_index type);
+// Registers a publisher or client of a name (checked against the name's type, never served).
+void register_endpoint_user(
+  EndpointKind kind, const std::string & name, std::type_index type, const std::shared_ptr<void> & user);
 // Live members of a name (under graph_mutex()).
 std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name);
 // Waits until a live member exists, the timeout passes (negative: forever) or the process

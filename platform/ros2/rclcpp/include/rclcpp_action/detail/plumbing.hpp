@@ -1,5 +1,6 @@
 #pragma once
 // How action servers and clients of one process reach each other (all under the graph lock).
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct GoalRecord
   int8_t status = action_msgs::msg::GoalStatus::STATUS_ACCEPTED;
   builtin_interfaces::msg::Time stamp;
   std::shared_ptr<typename ActionT::Result> result;
+  std::chrono::steady_clock::time_point ended;  // when it reached a terminal status
   std::weak_ptr<ClientSink<ActionT>> owner;
   std::vector<std::weak_ptr<ClientSink<ActionT>>> result_waiters;
 };

@@ -1,0 +1,81 @@
+// Arm state queries, the initial pose and the install angles.
+#include <algorithm>
+#include <cmath>
+
+#include "commands/family.h"
+#include "commands/queries.h"
+#include "nq_commands.h"
+
+using namespace nq::cmd;
+
+namespace nq::cmd {
+
+int current_joints(int sock, float* joints) {
+    Pose pose;
+    uint16_t err[NQ_ERROR_CODE_CAPACITY];
+    uint8_t count = 0;
+    return Get_Current_Arm_State(sock, joints, &pose, err, &count);
+}
+
+}  // namespace nq::cmd
+
+int Get_Current_Arm_State_Block(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
+    return query(sock, Arm_Current_State_Cmd, Request("get_current_arm_state"),
+                 [&](const Slot_Arm_State& s, const Conn& c) {
+                     std::copy_n(s.joint, c.joints, joint);
+                     pose->position[0] = s.pose.position[0];
+                     pose->position[1] = s.pose.position[1];
+                     pose->position[2] = s.pose.position[2];
+                     pose->euler = s.pose.euler;
+                     const int n = std::min<int>(s.err_count, NQ_ERROR_CODE_CAPACITY);
+                     *err_count = static_cast<uint8_t>(n);
+                     std::copy_n(s.err, n, err);
+                 });
+}
+int Get_Current_Arm_State(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
+    return ask(sock, [&] { return Get_Current_Arm_State_Block(sock, joint, pose, err, err_count); }, joint, pose,
+               err, err_count);
+}
+
+int Get_Joint_Temperature_Block(int sock, float* t) {
+    return joint_query(sock, Get_Joint_Temperature_Cmd, "get_current_joint_temperature", t);
+}
+int Get_Joint_Temperature(int sock, float* t) { return ask(sock, [&] { return Get_Joint_Temperature_Block(sock, t); }, t); }
+
+int Get_Joint_Current_Block(int sock, float* i) {
+    return joint_query(sock, Get_Joint_Current_Cmd, "get_current_joint_current", i);
+}
+int Get_Joint_Current(int sock, float* i) { return ask(sock, [&] { return Get_Joint_Current_Block(sock, i); }, i); }
+
+int Get_Joint_Voltage_Blcok(int sock, float* v) {
+    return joint_query(sock, Get_Joint_Voltage_Cmd, "get_current_joint_voltage", v);
+}
+int Get_Joint_Voltage(int sock, float* v) { return ask(sock, [&] { return Get_Joint_Voltage_Blcok(sock, v); }, v); }
+
+int Get_Joint_Degree_Block(int sock, float* j) { return joint_query(sock, Get_Joint_Degree_Cmd, "get_joint_degree", j); }
+int Get_Joint_Degree(int sock, float* j) { return ask(sock, [&] { return Get_Joint_Degree_Block(sock, j); }, j); }
+
+int Get_Arm_All_State_Block(int sock, JOINT_STATE* s) {
+    return whole_query(sock, Get_Joint_All_State_Cmd, "get_arm_all_state", s);
+}
+int Get_Arm_All_State(int sock, JOINT_STATE* s) { return ask(sock, [&] { return Get_Arm_All_State_Block(sock, s); }, s); }
+
+int Get_Arm_Plan_Num_Block(int sock, int* plan) { return whole_query(sock, Get_Arm_Plan_Num_Cmd, "get_arm_plan_num", plan); }
+int Get_Arm_Plan_Num(int sock, int* plan) { return ask(sock, [&] { return Get_Arm_Plan_Num_Block(sock, plan); }, plan); }
+
+int Get_Arm_Init_Pose_Block(int sock, float* j) { return joint_query(sock, Get_Arm_Init_Pose_Cmd, "get_init_pose", j); }
+int Get_Arm_Init_Pose(int sock, float* j) { return ask(sock, [&] { return Get_Arm_Init_Pose_Block(sock, j); }, j); }
+
+
+int Set_Arm_Init_Pose_Block(int sock, const float* joint) {
+    return ack(sock, Set_Arm_Init_Pose_Cmd,
+               [&](const Conn& c) { return std::move(Request("set_init_pose").joints("init_pose", joint, 1000.0f, c)); });
+}
+int Set_Arm_Init_Pose_NonBlock(int sock, const float* joint) {
+    return send_only(sock,
+                     [&](const Conn& c) { return std::move(Request("set_init_pose").joints("init_pose", joint, 1000.0f, c)); });
+}
+int Set_Arm_Init_Pose(int sock, const float* joint, bool block) {
+    return either(sock, block, [&] { return Set_Arm_Init_Pose_Block(sock, joint); },
+                  [&] { return Set_Arm_Init_Pose_NonBlock(sock, joint); }, {}, need(joint));
+}

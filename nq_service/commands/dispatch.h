@@ -1,0 +1,66 @@
+// Dispatcher guards shared by every command: file-upload lock-out, required
+// pointers, the socket and thread checks some commands make, the settling
+// sleep and the queue-suspension flag.
+#pragma once
+
+#include "link/shared_int.h"
+#include "nq_commands.h"
+#include "nq_link.h"
+#include "nq_status.h"
+
+namespace nq::cmd {
+
+struct Guards {
+    bool upload = true;          // 18 while a file upload runs
+    bool sock_threads = false;   // 5 for a socket <= 0, 2 while the threads are not running
+    int sleep_ms = 0;            // settle before sending
+    bool suspend = false;        // raise SuspendQueue around the send-and-wait form
+};
+
+inline bool uploading() { return nq::load_shared(IsSendFile) == 1; }
+
+// 19 when any required pointer is null.
+template <class... P>
+int need(const P*... p) {
+    return ((p == nullptr) || ...) ? NQ_ERR_ARGUMENT : NQ_OK;
+}
+
+// Runs the checks of g before a command; 0 when it may go on.
+inline int check(const Guards& g, int sock, int pointers = NQ_OK) {
+    if (g.upload && uploading()) return NQ_ERR_FILE_TRANSFER;
+    if (pointers != NQ_OK) return pointers;
+    if (g.sock_threads) {
+        if (sock <= 0) return NQ_ERR_NO_CONNECTION;
+        if (nq::load_shared(m_nThreadIsRun) == 0) return NQ_ERR_NOT_STARTED;
+    }
+    if (g.sleep_ms > 0) sleep_cp(g.sleep_ms);
+    return NQ_OK;
+}
+
+// The send-and-wait call of a dispatcher, with SuspendQueue raised when asked.
+template <class F>
+int waiting(const Guards& g, F&& f) {
+    if (!g.suspend) return f();
+    nq::store_shared(SuspendQueue, 1);
+    const int st = f();
+    nq::store_shared(SuspendQueue, 0);
+    return st;
+}
+
+// Dispatcher: guards, then the send-and-wait or the send-only form.
+template <class B, class N>
+int dispatch(const Guards& g, int sock, int pointers, bool block, B&& blocking, N&& sending) {
+    const int st = check(g, sock, pointers);
+    if (st != NQ_OK) return st;
+    return block ? waiting(g, blocking) : sending();
+}
+
+// Dispatcher of a command with a send-and-wait form only.
+template <class B>
+int dispatch(const Guards& g, int sock, int pointers, B&& blocking) {
+    const int st = check(g, sock, pointers);
+    if (st != NQ_OK) return st;
+    return waiting(g, blocking);
+}
+
+}  // namespace nq::cmd

@@ -1,0 +1,179 @@
+#include "commands/motion_wait.h"
+
+#include <cmath>
+
+#include "commands/conn.h"
+#include "commands/queries.h"
+#include "nq_parsers_struct.h"
+#include "commands/waits.h"
+#include "nq_commands.h"
+#include "nq_reply_slots.h"
+
+namespace nq::cmd {
+
+namespace {
+
+constexpr int kTrajectoryPollMs = 100;
+constexpr int kIdleAnswers = 50;
+constexpr int kQueryFailures = 6;
+constexpr int kStepPollMs = 50;
+constexpr int kStepQueryFailures = 7;
+constexpr int kStalledSamples = 5;
+constexpr double kStillDegrees = 0.1;
+
+bool robot_started() { return nq::load_shared(g_is_robot_type_i) != 0; }
+
+struct Notice {
+    int result;
+    Slot_Plan_Feedback from;
+};
+
+bool notice_waiting(int idx) { return nq::slot::ready(Move_Cmd, idx); }
+
+// Takes the finish notice of connection idx (the caller saw it waiting).
+Notice take_notice(int idx) {
+    Notice n{};
+    n.result = nq::slot::take_clear(Move_Cmd, idx, &n.from);
+    return n;
+}
+
+// Takes the waiting finish notice, if any. True with *status when it ends the
+// arm move; false when there is none or it belongs elsewhere and is dropped.
+bool arm_notice(int idx, int* status) {
+    if (!notice_waiting(idx)) return false;
+    const Notice n = take_notice(idx);
+    if (n.from.device != kArm || n.from.trajectory_connect != 0) return false;
+    *status = n.result;
+    return true;
+}
+
+int accept(int idx) {
+    if (!await(Move_Receive_Cmd, idx, kAcceptMs)) return NQ_ERR_TIMEOUT;
+    int kind = 0;
+    return nq::slot::take_consume(Move_Receive_Cmd, idx, &kind);
+}
+
+int queue_move(const Conn& c, const Request& req) {
+    RequestText t;
+    if (int st = req.print(t)) return st;
+    Add_Queue(c.sock, t.data, t.len);
+    return NQ_OK;
+}
+
+int completion(const Conn& c, int own_type) {
+    bool seen_moving = false;
+    int idle = 0;
+    int failures = 0;
+    for (;;) {
+        int st = NQ_OK;
+        if (arm_notice(c.idx, &st)) return st;
+        int type = 0;
+        float data[7];
+        st = current_trajectory(c.sock, &type, data);
+        if (st != NQ_OK) {
+            if (++failures == kQueryFailures) return st;
+            continue;
+        }
+        if (type == own_type) {
+            sleep_cp(kTrajectoryPollMs);
+            seen_moving = true;
+        } else if (type != kTrajNone) {
+            if (!notice_waiting(c.idx)) sleep_cp(kTrajectoryPollMs);
+        } else {
+            ++idle;
+            sleep_cp(kTrajectoryPollMs);
+            if (!seen_moving && idle < kIdleAnswers) continue;
+            if (!notice_waiting(c.idx)) return NQ_ERR_NOT_COMPLETED;
+        }
+    }
+}
+
+}  // namespace
+
+void clear_finish(int idx) { nq::slot::clear(Move_Cmd, idx); }
+
+int arm_move_send(int sock, const Request& req) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    nq::slot::clear(Move_Receive_Cmd, c.idx);
+    if (int st = queue_move(c, req)) return st;
+    return robot_started() ? accept(c.idx) : NQ_OK;
+}
+
+int arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    nq::slot::clear(Move_Cmd, c.idx);
+    nq::slot::clear(Move_Receive_Cmd, c.idx);
+    if (int st = queue_move(c, req)) return st;
+    if (robot_started()) {
+        if (int st = accept(c.idx)) return st;
+        if (trajectory_connect != 0) return NQ_OK;
+    }
+    return completion(c, own_type);
+}
+
+int step_wait(int sock, const Request& req) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    nq::slot::clear(Move_Cmd, c.idx);
+    if (int st = queue_move(c, req)) return st;
+    int start = Get_Program_Runtime();
+    float previous[7] = {};
+    int stalled = 0;
+    int failures = 0;
+    for (;;) {
+        if (notice_waiting(c.idx)) {
+            const Notice n = take_notice(c.idx);
+            return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
+        }
+        if (since(start) < out_time_max()) {
+            sleep_cp(kStepPollMs);
+            continue;
+        }
+        // A fresh sample each time: an answer left over from earlier would show
+        // the arm where it was, not where it is.
+        float sample[7] = {};
+        const int st = current_joints(sock, sample);
+        if (st != NQ_OK) {
+            if (++failures == kStepQueryFailures) return st;
+            continue;
+        }
+        bool still = true;
+        for (int j = 0; j < 7; ++j)
+            if (!(std::fabs(static_cast<double>(sample[j]) - static_cast<double>(previous[j])) <= kStillDegrees))
+                still = false;
+        if (still) {
+            if (++stalled == kStalledSamples) return NQ_ERR_NOT_COMPLETED;
+        } else {
+            start = Get_Program_Runtime();
+            stalled = 0;
+        }
+        for (int j = 0; j < 7; ++j) previous[j] = sample[j];
+        sleep_cp(kStepPollMs);
+    }
+}
+
+int device_finish(int idx, int device, OtherNotice other, bool need_connect0, int limit_ms) {
+    const int start = Get_Program_Runtime();
+    for (;;) {
+        if (notice_waiting(idx)) {
+            const Notice n = take_notice(idx);
+            if (n.from.device == device && (!need_connect0 || n.from.trajectory_connect == 0)) return n.result;
+            if (n.from.device != device && other == OtherNotice::fail) return NQ_ERR_OTHER_DEVICE;
+        }
+        if (since(start) >= limit_ms) return NQ_ERR_TIMEOUT;
+        sleep_cp(kPollMs);
+    }
+}
+
+}  // namespace nq::cmd
+
+namespace nq::cmd {
+
+int any_finish(int idx, int limit_ms) {
+    if (!await(Move_Cmd, idx, limit_ms)) return NQ_ERR_TIMEOUT;
+    return nq::slot::take_consume(Move_Cmd, idx, static_cast<Slot_Plan_Feedback*>(nullptr));
+}
+
+}  // namespace nq::cmd

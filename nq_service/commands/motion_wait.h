@@ -1,0 +1,43 @@
+// Waits of the motion commands: the arm move's acceptance and completion, the
+// finish notice of the other devices, and the step commands' stall detection.
+#pragma once
+
+#include "commands/request.h"
+
+namespace nq::cmd {
+
+// Device numbers of the finish notice.
+enum Device { kArm = 0, kGripper = 1, kHand = 2, kLift = 3, kExpand = 4 };
+
+// Trajectory types of the arm moves, as the current-trajectory query names them.
+enum MoveType { kTrajNone = 0, kTrajJoint = 1, kTrajLine = 2, kTrajCircle = 3, kTrajSpline = 5 };
+
+inline constexpr int kAcceptMs = 100;
+
+// Send-only arm move: queue, then (once any connection was started) wait up to
+// 100 ms for the controller's acceptance and return it.
+int arm_move_send(int sock, const Request& req);
+
+// Send-and-wait arm move: acceptance, then, unless the move blends into the next
+// one (trajectory_connect != 0), the arm's finish notice.
+int arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect);
+
+// Step command: the arm's finish notice, or 14 once the arm stands still for
+// five samples.
+int step_wait(int sock, const Request& req);
+
+// What a device move does with the finish notice of another device.
+enum class OtherNotice { fail, skip };
+
+// Waits up to limit_ms for the finish notice of device on connection idx; the
+// notice's result, 12 for another device's notice when other is fail, 7 when
+// none came. With need_connect0 a notice counts only with trajectory_connect 0.
+int device_finish(int idx, int device, OtherNotice other, bool need_connect0, int limit_ms);
+
+// Waits up to limit_ms for any finish notice on connection idx: its result, or 7.
+int any_finish(int idx, int limit_ms);
+
+// Clears connection idx's finish record before a device move is sent.
+void clear_finish(int idx);
+
+}  // namespace nq::cmd

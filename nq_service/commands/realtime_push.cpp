@@ -1,0 +1,67 @@
+// The controller's real-time push settings.
+#include <cstring>
+
+#include "commands/family.h"
+#include "link/realtime.h"
+#include "nq_commands.h"
+
+using namespace nq::cmd;
+
+namespace {
+
+Request push_request(const Realtime_Push_Config& cfg) {
+    Request r("set_realtime_push");
+    if (cfg.cycle > 0) r.integer("cycle", cfg.cycle);
+    r.flag("enable", cfg.enable);
+    if (cfg.port > 0) r.integer("port", cfg.port);
+    if (nq::load_shared(Curr_Senser_Type) != 0 && cfg.force_coordinate >= 0) r.integer("force_coordinate", cfg.force_coordinate);
+    const std::size_t ip_len = strnlen(cfg.ip, sizeof(cfg.ip));
+    if (ip_len >= 7 && ip_len <= 15) {
+        char ip[16];
+        std::memcpy(ip, cfg.ip, ip_len);
+        ip[ip_len] = '\0';
+        r.text("ip", ip);
+    }
+    // Optional blocks: a negative flag leaves the key out.
+    const struct {
+        const char* key;
+        int value;
+    } blocks[] = {{"joint_speed", cfg.joint_speed},   {"lift_state", cfg.lift_state},
+                  {"expand_state", cfg.expand_state}, {"arm_current_status", cfg.arm_current_status},
+                  {"hand", cfg.hand},                 {"aloha_state", cfg.aloha_state}};
+    Request custom = Request::empty();
+    for (const auto& b : blocks)
+        if (b.value >= 0) custom.flag(b.key, b.value > 0);
+    r.object("custom", std::move(custom));
+    return r;
+}
+
+}  // namespace
+
+int Set_Realtime_Push_Block(int sock, Realtime_Push_Config config) {
+    return ack(sock, Set_Realtime_Push_Cmd, push_request(config));
+}
+int Set_Realtime_Push(int sock, Realtime_Push_Config config) {
+    return ask(sock, [&] { return Set_Realtime_Push_Block(sock, config); });
+}
+
+int Get_Realtime_Push_Block(int sock, Realtime_Push_Config* config) {
+    return whole_query(sock, Get_Realtime_Push_Cmd, "get_realtime_push", config, Take::consume_clear);
+}
+int Get_Realtime_Push(int sock, Realtime_Push_Config* config) {
+    return ask(sock, [&] { return Get_Realtime_Push_Block(sock, config); }, config);
+}
+
+void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { nq::g_robot_status_callback.store(callback); }
+
+// The latest pushed state, once one arrived within the freshness window.
+int Get_Realtime_Arm_Joint_State(RobotStatus* state) {
+    constexpr int kFreshPollMs = 5;
+    const int start = Get_Program_Runtime();
+    while (!nq::g_robot_status_fresh.load()) {
+        if (since(start) >= out_time_max()) return NQ_ERR_REALTIME;
+        sleep_cp(kFreshPollMs);
+    }
+    nq::copy_robot_status(state);
+    return NQ_OK;
+}

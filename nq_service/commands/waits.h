@@ -1,0 +1,101 @@
+// Reply waits over a connection's record of a reply-slot array. Every waiting
+// command clears its record before it sends, so an answer that arrived late for
+// an earlier request is never taken as the answer to a new one.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "commands/conn.h"
+#include "commands/dispatch.h"
+#include "commands/request.h"
+#include "commands/send.h"
+#include "link/reply_slot.h"
+#include "nq_link.h"
+#include "nq_reply_slots.h"
+#include "nq_status.h"
+
+namespace nq::cmd {
+
+inline constexpr int kPollMs = 10;
+
+// Time limits, read when the command runs.
+inline int out_time() { return nq::load_shared(m_nOutTime); }
+inline int out_time_max() { return nq::load_shared(m_nOutTime_max); }
+
+// Milliseconds since start, right across the clock's wrap.
+inline int since(int start) {
+    return static_cast<int>(static_cast<unsigned>(Get_Program_Runtime()) - static_cast<unsigned>(start));
+}
+
+// Polls record idx every poll_ms until a reply is there (true) or limit_ms pass.
+template <class S>
+bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, int limit_ms, int poll_ms = kPollMs) {
+    const int start = Get_Program_Runtime();
+    for (;;) {
+        if (nq::slot::ready(slots, idx)) return true;
+        if (since(start) >= limit_ms) return false;
+        sleep_cp(poll_ms);
+    }
+}
+
+// A request is either ready or built from the connection (per-joint arrays).
+template <class B>
+Request build(B&& b, const Conn& c) {
+    if constexpr (std::is_invocable_v<B, const Conn&>)
+        return b(c);
+    else
+        return std::move(b);
+}
+
+// Resolves the socket, prints the request, clears record idx of every slot
+// array given and queues the text.
+template <class B, class... S>
+int clear_and_queue(int sock, Conn* c, B&& request, std::size_t capacity, S&... slots) {
+    if (int st = resolve(sock, c)) return st;
+    RequestText t;
+    if (int st = build(std::forward<B>(request), *c).print(t, capacity)) return st;
+    (nq::slot::clear(slots, c->idx), ...);
+    Add_Queue(c->sock, t.data, t.len);
+    return NQ_OK;
+}
+
+// How a query leaves its record once it has read it.
+enum class Take { consume, consume_clear };
+
+// Send-and-wait setting: the controller's status.
+template <class B>
+int ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limit = out_time(),
+        std::size_t capacity = kRequestBytes) {
+    Conn c;
+    if (int st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
+    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
+    return nq::slot::take_clear(slots, c.idx);
+}
+
+// Send-and-wait query: use(payload, conn) copies the answer out; it runs only
+// when the answer arrived.
+template <class P, class B, class Use>
+int query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use,
+          Take take = Take::consume, int limit = out_time()) {
+    Conn c;
+    if (int st = clear_and_queue(sock, &c, std::forward<B>(request), kRequestBytes, slots)) return st;
+    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
+    P value{};
+    const int st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value)
+                                         : nq::slot::take_consume_reset(slots, c.idx, &value);
+    use(static_cast<const P&>(value), c);
+    return st;
+}
+
+// Send-only form: queue and report 0 (or why nothing was queued).
+template <class B>
+int send_only(int sock, B&& request, std::size_t capacity = kRequestBytes) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    RequestText t;
+    return queue(c, build(std::forward<B>(request), c), t, capacity);
+}
+
+}  // namespace nq::cmd

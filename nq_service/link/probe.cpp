@@ -1,0 +1,62 @@
+// Connection probe: one harmless query sent straight on the socket, answered
+// within a short, fixed time in the connection's joint-speed reply slot.
+#include <cjson/cJSON.h>
+
+#include <cstring>
+
+#include "link/clock.h"
+#include "link/reply_slot.h"
+#include "link/send_whole.h"
+#include "link/shared_int.h"
+#include "nq_link.h"
+#include "nq_routing.h"
+#include "nq_status.h"
+
+namespace {
+
+constexpr int reply_limit_ms = 500;
+constexpr std::size_t text_bytes = 300;
+
+// {"command":"get_joint_max_speed"} printed formatted, then "\r\n".
+int send_probe(int sock) {
+    cJSON* request = cJSON_CreateObject();
+    if (request == nullptr) return -1;
+    cJSON_AddItemToObject(request, "command", cJSON_CreateString("get_joint_max_speed"));
+    char* printed = cJSON_Print(request);
+    cJSON_Delete(request);
+    if (printed == nullptr) return -1;
+    char text[text_bytes];
+    const std::size_t len = std::strlen(printed);
+    const bool fits = len + 3 <= sizeof text;
+    if (fits) {
+        std::memcpy(text, printed, len);
+        std::memcpy(text + len, "\r\n", 3);
+    }
+    cJSON_free(printed);
+    return fits ? nq::send_whole(sock, text, len + 2) : -1;
+}
+
+}  // namespace
+
+int Arm_Socket_State(int sock) {
+    if (nq::load_shared(IsSendFile) == 1) return NQ_ERR_FILE_TRANSFER;
+    sleep_cp(20);
+    if (sock <= 0) return NQ_ERR_NO_CONNECTION;
+    if (nq::load_shared(m_nThreadIsRun) <= 0) return NQ_ERR_NOT_STARTED;
+    return Arm_Socket_State_Block(sock);
+}
+
+// A reply that came earlier and was never taken answers at once.
+int Arm_Socket_State_Block(int sock) {
+    if (send_probe(sock) <= 0) return NQ_ERR_SEND;
+    const int start = Get_Program_Runtime();
+    // A socket outside the table has no slot: its probe can only time out.
+    const int index = Get_Socket_Idx(sock);
+    for (;;) {
+        if (nq::slot::ready(Joint_Max_Speed_Cmd, index)) return nq::slot::take_consume(Joint_Max_Speed_Cmd, index);
+        if (nq::runtime_since(start) >= reply_limit_ms) return NQ_ERR_NO_CONNECTION;
+        sleep_cp(10);
+    }
+}
+
+int Arm_Socket_State_nBlock(int sock) { return send_probe(sock) <= 0 ? NQ_ERR_SEND : NQ_OK; }

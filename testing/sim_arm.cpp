@@ -1,0 +1,340 @@
+#include "sim_arm.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace nq::sim {
+
+namespace {
+
+constexpr int kTickMs = 5;
+
+double seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Up to n numbers of a JSON array; false when it is not an array of numbers.
+bool numbers(const cJSON* a, std::vector<double>* out, std::size_t n) {
+    if (!cJSON_IsArray(a)) return false;
+    out->clear();
+    for (const cJSON* e = a->child; e && out->size() < n; e = e->next) {
+        if (!cJSON_IsNumber(e)) return false;
+        out->push_back(e->valuedouble);
+    }
+    return true;
+}
+
+// A wire pose [x, y, z in micrometres, rx, ry, rz in thousandths] in m and rad.
+bool wire_pose(const cJSON* a, std::array<double, 6>* pose) {
+    std::vector<double> v;
+    if (!numbers(a, &v, 6) || v.size() != 6) return false;
+    for (int i = 0; i < 6; ++i) (*pose)[i] = v[i] / (i < 3 ? 1e6 : 1e3);
+    return true;
+}
+
+template <class Array>
+std::string ints(const Array& v, int count, double scale) {
+    std::ostringstream out;
+    out << '[';
+    for (int i = 0; i < count; ++i) out << (i ? "," : "") << static_cast<long long>(std::lround(v[i] * scale));
+    out << ']';
+    return out.str();
+}
+
+std::string pose_ints(const std::array<double, 6>& p) {
+    std::ostringstream out;
+    out << '[';
+    for (int i = 0; i < 6; ++i) out << (i ? "," : "") << std::lround(p[i] * (i < 3 ? 1e6 : 1e3));
+    out << ']';
+    return out.str();
+}
+
+int integer(const Request& r, const char* key, int fallback) {
+    const cJSON* v = r.member(key);
+    return cJSON_IsNumber(v) ? v->valueint : fallback;
+}
+
+// The acknowledgement key of each trajectory control.
+const char* control_key(const std::string& word) {
+    if (word == "set_arm_stop") return "arm_stop";
+    if (word == "set_arm_slow_stop") return "arm_slow_stop";
+    if (word == "set_arm_pause") return "arm_pause";
+    if (word == "set_arm_continue") return "arm_continue";
+    if (word == "set_delete_current_trajectory") return "delete_current_trajectory";
+    return "arm_delete_trajectory";
+}
+
+}  // namespace
+
+struct Move {
+    std::string type;  // as the trajectory query names it
+    bool joint_space = false;
+    std::array<double, 7> joint_from{}, joint_to{};
+    std::array<double, 6> pose_from{}, pose_to{};
+    int trajectory_connect = 0;
+    int connection = -1;
+    int v = 100;
+    bool started = false;
+    double start = 0;
+    double duration = 0;
+};
+
+struct SimArm::Core {
+    Core(SimController& s, SimArmConfig c) : sim_(s), config_(std::move(c)) {}
+    ~Core() {
+        if (udp_fd_ >= 0) close(udp_fd_);
+    }
+
+    Reply on_move(const Request& r);
+    Reply on_setpoint(const Request& r);
+    Reply on_trajectory_query();
+    Reply on_state_query();
+    Reply on_control(const Request& r);
+    Reply on_push(const Request& r);
+    Reply on_push_query();
+    void step(double now);
+    void push_state();
+    std::string state_json() const;  // caller holds mutex_
+
+    SimController& sim_;
+    mutable std::mutex mutex_;
+    SimArmConfig config_;
+    std::deque<std::shared_ptr<Move>> moves_;
+    bool paused_ = false;
+    double paused_at_ = 0;
+    int udp_fd_ = -1;
+    double next_push_ = 0;
+    std::atomic<int> datagrams_{0};
+};
+
+SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared<Core>(sim, std::move(config))) {
+    core_->udp_fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    const std::shared_ptr<Core> c = core_;
+    for (const char* w : {"movej", "movej_p", "movel", "movec", "moves"})
+        sim.on(w, [c](const Request& r) { return c->on_move(r); });
+    for (const char* w : {"movej_canfd", "movej_follow", "movep_canfd", "movep_follow"})
+        sim.on(w, [c](const Request& r) { return c->on_setpoint(r); });
+    sim.on("get_arm_current_trajectory", [c](const Request&) { return c->on_trajectory_query(); });
+    sim.on("get_current_arm_state", [c](const Request&) { return c->on_state_query(); });
+    for (const char* w : {"set_arm_stop", "set_arm_slow_stop", "set_arm_pause", "set_arm_continue",
+                          "set_delete_current_trajectory", "set_arm_delete_trajectory"})
+        sim.on(w, [c](const Request& r) { return c->on_control(r); });
+    sim.on("set_realtime_push", [c](const Request& r) { return c->on_push(r); });
+    sim.on("get_realtime_push", [c](const Request&) { return c->on_push_query(); });
+    thread_ = std::thread([this, c] {
+        while (!stopping_) {
+            c->step(seconds());
+            c->push_state();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+        }
+    });
+}
+
+SimArm::~SimArm() {
+    stopping_ = true;
+    thread_.join();
+}
+
+int SimArm::datagrams_sent() const { return core_->datagrams_.load(); }
+
+std::array<double, 7> SimArm::joints() const {
+    std::lock_guard<std::mutex> lock(core_->mutex_);
+    return core_->config_.joint;
+}
+
+std::array<double, 6> SimArm::pose() const {
+    std::lock_guard<std::mutex> lock(core_->mutex_);
+    return core_->config_.pose;
+}
+
+std::string SimArm::trajectory() const {
+    std::lock_guard<std::mutex> lock(core_->mutex_);
+    const auto& moves = core_->moves_;
+    return moves.empty() || !moves.front()->started ? "none" : moves.front()->type;
+}
+
+Reply SimArm::Core::on_move(const Request& r) {
+    auto m = std::make_shared<Move>();
+    m->connection = r.connection;
+    m->trajectory_connect = integer(r, "trajectory_connect", 0);
+    m->v = std::clamp(integer(r, "v", 100), 1, 100);
+    bool ok = true;
+    if (r.command == "movej") {
+        std::vector<double> v;
+        ok = numbers(r.member("joint"), &v, 7) && static_cast<int>(v.size()) >= config_.joints;
+        for (std::size_t i = 0; ok && i < v.size(); ++i) {
+            m->joint_to[i] = v[i] / 1000.0;
+            ok = std::fabs(m->joint_to[i]) <= config_.joint_limit;
+        }
+        m->joint_space = true;
+        m->type = "movej";
+    } else if (r.command == "movec") {
+        const cJSON* poses = r.member("pose");
+        ok = wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_to"), &m->pose_to) &&
+             cJSON_IsArray(cJSON_GetObjectItemCaseSensitive(poses, "pose_via"));
+        m->type = "movec";
+    } else {
+        ok = wire_pose(r.member("pose"), &m->pose_to);
+        m->type = r.command == "movej_p" ? "movej" : r.command;
+    }
+    const std::string verdict = ok ? "true" : "false";
+    if (ok) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        moves_.push_back(std::move(m));
+    }
+    return answer("{\"command\":\"" + r.command + "\",\"receive_state\":" + verdict + "}");
+}
+
+Reply SimArm::Core::on_setpoint(const Request& r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (r.command == "movej_canfd" || r.command == "movej_follow") {
+        std::vector<double> v;
+        if (numbers(r.member("joint"), &v, 7))
+            for (std::size_t i = 0; i < v.size(); ++i) config_.joint[i] = v[i] / 1000.0;
+    } else {
+        wire_pose(r.member("pose"), &config_.pose);
+    }
+    return no_answer();
+}
+
+Reply SimArm::Core::on_trajectory_query() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string type = moves_.empty() || !moves_.front()->started ? "none" : moves_.front()->type;
+    const bool cartesian = type == "movel" || type == "movec" || type == "moves";
+    const std::string data = cartesian ? pose_ints(config_.pose) : ints(config_.joint, config_.joints, 1000.0);
+    return answer("{\"state\":\"arm_current_trajectory\",\"type\":\"" + type + "\",\"data\":" + data + "}");
+}
+
+Reply SimArm::Core::on_state_query() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answer(
+        "{\"state\":\"current_arm_state\",\"arm_state\":{\"joint\":" + ints(config_.joint, config_.joints, 1000.0) +
+        ",\"pose\":" + pose_ints(config_.pose) + ",\"err\":[0]}}");
+}
+
+Reply SimArm::Core::on_control(const Request& r) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const double now = seconds();
+        if (r.command == "set_arm_pause" && !paused_) {
+            paused_ = true;
+            paused_at_ = now;
+        } else if (r.command == "set_arm_continue" && paused_) {
+            paused_ = false;
+            for (auto& m : moves_)
+                if (m->started) m->start += now - paused_at_;
+        } else if (r.command == "set_delete_current_trajectory") {
+            if (!moves_.empty()) moves_.pop_front();
+        } else if (r.command != "set_arm_pause" && r.command != "set_arm_continue") {
+            moves_.clear();
+            paused_ = false;
+        }
+    }
+    return answer("{\"command\":\"" + r.command + "\",\"" + control_key(r.command) + "\":true}");
+}
+
+Reply SimArm::Core::on_push_query() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answer("{\"state\":\"get_realtime_push\",\"cycle\":" + std::to_string(config_.push_cycle) +
+                  ",\"enable\":" + (config_.push_enable ? "true" : "false") +
+                  ",\"port\":" + std::to_string(config_.push_port) + ",\"ip\":\"" + config_.push_ip +
+                  "\",\"custom\":{\"expand_state\":false,\"joint_speed\":false,\"lift_state\":false,"
+                  "\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}");
+}
+
+Reply SimArm::Core::on_push(const Request& r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    config_.push_cycle = std::max(1, integer(r, "cycle", config_.push_cycle));
+    config_.push_port = integer(r, "port", config_.push_port);
+    const cJSON* enable = r.member("enable");
+    if (cJSON_IsBool(enable)) config_.push_enable = cJSON_IsTrue(enable);
+    const cJSON* ip = r.member("ip");
+    if (cJSON_IsString(ip)) config_.push_ip = ip->valuestring;
+    return answer("{\"command\":\"set_realtime_push\",\"state\":true}");
+}
+
+// Moves the arm along the front move; sends its finish notice when it ends.
+void SimArm::Core::step(double now) {
+    int notice_to = -1;
+    int connect = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (paused_ || moves_.empty()) return;
+        Move& m = *moves_.front();
+        if (!m.started) {
+            m.started = true;
+            m.start = now;
+            m.joint_from = config_.joint;
+            m.pose_from = config_.pose;
+            if (!m.joint_space) m.joint_to = config_.joint;
+            if (m.joint_space) m.pose_to = config_.pose;
+            double far = 0;
+            for (int i = 0; i < 7; ++i) far = std::max(far, std::fabs(m.joint_to[i] - m.joint_from[i]));
+            double along = 0;
+            for (int i = 0; i < 3; ++i) along += (m.pose_to[i] - m.pose_from[i]) * (m.pose_to[i] - m.pose_from[i]);
+            const double scale = m.v / 100.0;
+            m.duration = std::max(
+                config_.min_move_ms / 1000.0,
+                std::max(far / (config_.joint_speed * scale), std::sqrt(along) / (config_.line_speed * scale)));
+        }
+        const double f = std::min(1.0, (now - m.start) / m.duration);
+        for (int i = 0; i < 7; ++i) config_.joint[i] = m.joint_from[i] + f * (m.joint_to[i] - m.joint_from[i]);
+        for (int i = 0; i < 6; ++i) config_.pose[i] = m.pose_from[i] + f * (m.pose_to[i] - m.pose_from[i]);
+        if (f < 1.0) return;
+        notice_to = m.connection;
+        connect = m.trajectory_connect;
+        moves_.pop_front();
+    }
+    sim_.send(notice_to, answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
+                                "\"trajectory_connect\":" +
+                                std::to_string(connect) + "}"));
+}
+
+std::string SimArm::Core::state_json() const {
+    const int n = config_.joints;
+    const std::array<double, 7> zeros{};
+    const std::array<double, 7> ones{1, 1, 1, 1, 1, 1, 1};
+    const bool moving = !moves_.empty() && moves_.front()->started;
+    return "{\"joint_status\":{\"joint_current\":" + ints(zeros, n, 1.0) + ",\"joint_en_flag\":" + ints(ones, n, 1.0) +
+           ",\"joint_err_code\":" + ints(zeros, n, 1.0) + ",\"joint_position\":" + ints(config_.joint, n, 1000.0) +
+           ",\"joint_temperature\":" + ints(zeros, n, 1.0) + ",\"joint_voltage\":" + ints(zeros, n, 1.0) +
+           "},\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[" + std::to_string(std::lround(config_.pose[3] * 1e3)) +
+           "," + std::to_string(std::lround(config_.pose[4] * 1e3)) + "," +
+           std::to_string(std::lround(config_.pose[5] * 1e3)) + "],\"position\":[" +
+           std::to_string(std::lround(config_.pose[0] * 1e6)) + "," +
+           std::to_string(std::lround(config_.pose[1] * 1e6)) + "," +
+           std::to_string(std::lround(config_.pose[2] * 1e6)) + "]},\"err\":[0],\"arm_current_status\":\"" +
+           (moving ? "move_J" : "idle") + "\"}";
+}
+
+// One datagram per push cycle while the push is enabled.
+void SimArm::Core::push_state() {
+    std::string datagram;
+    sockaddr_in to{};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const double now = seconds();
+        if (!config_.push_enable || udp_fd_ < 0 || now < next_push_) return;
+        next_push_ = now + config_.push_cycle * 0.005;
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(config_.push_port));
+        if (inet_pton(AF_INET, config_.push_ip.c_str(), &to.sin_addr) != 1) return;
+        datagram = state_json();
+    }
+    if (sendto(udp_fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0)
+        ++datagrams_;
+}
+
+}  // namespace nq::sim

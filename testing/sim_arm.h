@@ -1,0 +1,75 @@
+// A simulated arm behind the simulated controller: it answers the motion
+// commands on every connection of a SimController and moves over time.
+//
+//   - "movej", "movej_p", "movel", "movec", "moves": accepted ("receive_state"
+//     true) unless a joint target lies outside the joint limit, then run one
+//     after the other at a speed scaled by "v" (percent). Joint moves move the
+//     joints; the Cartesian ones move the tool pose (the simulator has no
+//     kinematics, so the joints stay where they are). When a move ends the
+//     arm sends the finish notice "current_trajectory_state" with the move's
+//     "trajectory_connect".
+//   - "movej_canfd", "movej_follow": the joints take the set-point at once;
+//     "movep_canfd", "movep_follow": the tool pose does (no answer, as the
+//     controller streams none unless asked).
+//   - "get_arm_current_trajectory" reports the running move's type and where
+//     the arm is; "get_current_arm_state" and "get_joint_degree" report the
+//     joints and pose.
+//   - "set_arm_stop", "set_arm_slow_stop", "set_delete_current_trajectory",
+//     "set_arm_delete_trajectory" drop the running (or every) move without a
+//     notice; "set_arm_pause" / "set_arm_continue" hold and resume it.
+//   - "set_realtime_push" (and the initial settings) make it push its state as
+//     UDP datagrams to the configured address and port every cycle x 5 ms.
+// Wire units: thousandths of a degree, micrometres, thousandths of a radian.
+#ifndef NQ_TESTING_SIM_ARM_H
+#define NQ_TESTING_SIM_ARM_H
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim_controller.h"
+
+namespace nq::sim {
+
+struct SimArmConfig {
+    int joints = 6;
+    std::array<double, 7> joint{};                           // degrees
+    std::array<double, 6> pose{0.3, 0, 0.4, 3.14159, 0, 0};  // m, rad
+    double joint_limit = 178.0;                              // degrees, both directions
+    double joint_speed = 180.0;                              // degrees per second at v = 100
+    double line_speed = 0.5;                                 // metres per second at v = 100
+    int min_move_ms = 100;                                   // even a move to where the arm is takes this long
+    // Real-time push.
+    int push_cycle = 1;  // 5 ms units
+    bool push_enable = false;
+    int push_port = 8089;
+    std::string push_ip = "127.0.0.1";
+};
+
+// The SimController must outlive the SimArm.
+class SimArm {
+public:
+    explicit SimArm(SimController& sim, SimArmConfig config = {});
+    ~SimArm();
+    SimArm(const SimArm&) = delete;
+    SimArm& operator=(const SimArm&) = delete;
+
+    std::array<double, 7> joints() const;
+    std::array<double, 6> pose() const;
+    // The running move's word ("none" when standing still).
+    std::string trajectory() const;
+    int datagrams_sent() const;
+
+private:
+    struct Core;
+    // Shared with the controller's handlers, which may outlive this object.
+    std::shared_ptr<Core> core_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace nq::sim
+
+#endif

@@ -1,0 +1,83 @@
+#include "startup_profile.h"
+
+#include <sstream>
+
+namespace nq::sim {
+
+namespace {
+
+template <class T, std::size_t N>
+std::string array_text(const std::array<T, N>& v) {
+    std::ostringstream out;
+    out << '[';
+    for (std::size_t i = 0; i < N; ++i) out << (i ? "," : "") << v[i];
+    out << ']';
+    return out.str();
+}
+
+std::string repeated(int value, int count) {
+    std::ostringstream out;
+    out << '[';
+    for (int i = 0; i < count; ++i) out << (i ? "," : "") << value;
+    out << ']';
+    return out.str();
+}
+
+}  // namespace
+
+std::string software_info_reply(const StartupProfile& p) {
+    return "{\"state\":\"arm_software_info\",\"Product_version\":\"" + p.product_version +
+           "\",\"algorithm_info\":{\"version\":\"1.4.8\"},"
+           "\"ctrl_info\":{\"build_time\":\"2026-01-01\",\"version\":\"1.0\"},"
+           "\"dynamic_info\":{\"model_version\":\"1\"},"
+           "\"plan_info\":{\"build_time\":\"2026-01-01\",\"version\":\"1.0\"}}";
+}
+
+std::string tool_frame_reply(const StartupProfile& p) {
+    return "{\"state\":\"current_tool_frame\",\"tool_name\":\"" + p.tool_name + "\",\"pose\":" +
+           array_text(p.tool_pose) + ",\"payload\":" + std::to_string(p.tool_payload) +
+           ",\"position\":" + array_text(p.tool_centre) + "}";
+}
+
+std::string work_frame_reply(const StartupProfile& p) {
+    return "{\"state\":\"current_work_frame\",\"frame_name\":\"" + p.work_name + "\",\"pose\":" +
+           array_text(p.work_pose) + "}";
+}
+
+std::string install_pose_reply(const StartupProfile& p) {
+    return "{\"state\":\"install_pose\",\"pose\":" + array_text(p.install) + "}";
+}
+
+std::string joint_limits_reply(const std::string& word, const std::string& key, int value, int joints) {
+    return "{\"state\":\"" + word + "\",\"" + key + "\":" + repeated(value, joints) + "}";
+}
+
+std::string realtime_push_reply(const StartupProfile& p) {
+    return "{\"state\":\"get_realtime_push\",\"cycle\":" + std::to_string(p.push_cycle) +
+           ",\"enable\":" + (p.push_enable ? "true" : "false") + ",\"port\":" + std::to_string(p.push_port) +
+           ",\"ip\":\"" + p.push_ip +
+           "\",\"custom\":{\"expand_state\":false,\"joint_speed\":false,\"lift_state\":false,"
+           "\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}";
+}
+
+const std::array<const char*, 9>& startup_queries() {
+    static const std::array<const char*, 9> words = {
+        "get_arm_software_info", "get_current_tool_frame", "get_current_work_frame",
+        "get_install_pose",      "get_joint_max_speed",    "get_joint_max_acc",
+        "get_joint_min_pos",     "get_joint_max_pos",      "get_realtime_push"};
+    return words;
+}
+
+void install_startup_profile(SimController& sim, const StartupProfile& p) {
+    sim.on("get_arm_software_info", answer(software_info_reply(p)));
+    sim.on("get_current_tool_frame", answer(tool_frame_reply(p)));
+    sim.on("get_current_work_frame", answer(work_frame_reply(p)));
+    sim.on("get_install_pose", answer(install_pose_reply(p)));
+    sim.on("get_joint_max_speed", answer(joint_limits_reply("joint_max_speed", "joint_speed", p.joint_speed, p.joints)));
+    sim.on("get_joint_max_acc", answer(joint_limits_reply("joint_max_acc", "joint_acc", p.joint_acc, p.joints)));
+    sim.on("get_joint_min_pos", answer(joint_limits_reply("joint_min_pos", "min_pos", p.joint_min_pos, p.joints)));
+    sim.on("get_joint_max_pos", answer(joint_limits_reply("joint_max_pos", "max_pos", p.joint_max_pos, p.joints)));
+    sim.on("get_realtime_push", answer(realtime_push_reply(p)));
+}
+
+}  // namespace nq::sim
