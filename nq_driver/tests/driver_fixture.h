@@ -166,6 +166,13 @@ protected:
     uint16_t udp_port = free_udp_port();
     std::shared_ptr<rclcpp::Node> observer_;
 
+    // Connection of the latest connection start-up (the reachability probes connect too).
+    int command_connection() const {
+        const auto infos = sim.requests("get_current_tool_frame");
+        return infos.empty() ? -1 : infos.back().connection;
+    }
+    size_t startups() const { return sim.requests("get_current_tool_frame").size(); }
+
     // Default profile and a simulated arm standing at the given joints.
     void simulate(nq::sim::SimArmConfig config = {}, nq::sim::StartupProfile profile = {}) {
         profile.joints = config.joints;

@@ -96,7 +96,10 @@ TEST(DriverProgram, WaitsForTheControllerUntilSigint) {
     const std::string devices = device_file();
     DriverProcess driver({"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(dead.port())});
     ASSERT_TRUE(eventually([&] { return driver.output().find("Waiting for connect") != std::string::npos; }, 10000ms));
-    EXPECT_NE(driver.output().find("Arm_connect=-1 connect failed"), std::string::npos) << driver.output();
+    // Refused on loopback: the probe reports it after its connect.
+    EXPECT_NE(driver.output().find("********************Connect faile check your connect!**************"),
+              std::string::npos)
+        << driver.output();
     EXPECT_EQ(driver.stop(SIGINT), 0) << driver.output();
     std::remove(devices.c_str());
 }

@@ -83,8 +83,10 @@ TEST_F(DriverTest, PushDisabledBeforeStartStillReachesTheDriver) {
     start();
     Recorder<JointState> states(*observer_, "/joint_states");
     ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
-    EXPECT_EQ(sim.connections(), 2);
-    EXPECT_FALSE(sim.is_open(0));
+    const auto infos = sim.requests("get_current_tool_frame");
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_FALSE(sim.is_open(infos[0].connection));
+    EXPECT_TRUE(sim.is_open(infos[1].connection));
 }
 
 TEST_F(DriverTest, DroppedConnectionIsDetectedAndPublishingResumes) {
@@ -92,13 +94,11 @@ TEST_F(DriverTest, DroppedConnectionIsDetectedAndPublishingResumes) {
     start();
     Recorder<JointState> states(*observer_, "/joint_states");
     ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
-    const int before = sim.connections();
-    sim.send(before - 1, nq::sim::reset_connection());
-    ASSERT_TRUE(sim.wait_connections(before + 1, 10000ms));
+    const size_t before = startups();
+    sim.send(command_connection(), nq::sim::reset_connection());
+    ASSERT_TRUE(eventually([&] { return startups() > before; }, 10000ms));
     const size_t seen = states.count();
     ASSERT_TRUE(eventually([&] { return states.count() > seen + 5; }, 10000ms));
-    // The new connection went through the whole start-up again.
-    EXPECT_GE(sim.requests("get_realtime_push").size(), 2u);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_P(DriverStopTest, WhileRunningEndsInOrderAndClosesTheConnection) {
     ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
     std::raise(GetParam().signal);
     EXPECT_EQ(wait_exit(), 0);
-    EXPECT_TRUE(sim.wait_closed(sim.connections() - 1, 2000ms));
+    EXPECT_TRUE(sim.wait_closed(command_connection(), 2000ms));
 }
 
 TEST_P(DriverStopTest, WhileWaitingForTheControllerEnds) {
@@ -39,6 +39,25 @@ TEST_P(DriverStopTest, WhileWaitingForTheControllerEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs the driver with these parameters against a listening controller: 7 when the
+// driver refused to start without having connected, else 8.
+int refused_before_connecting(const std::vector<std::string>& params) {
+    nq::sim::SimController sim;
+    const std::string devices = device_file();
+    std::vector<std::string> args{"nq_driver", "--ros-args", "-p", "tcp_port:=" + std::to_string(sim.port()), "-p",
+                                  "arm_ip:=127.0.0.1"};
+    for (auto p : params) {
+        if (p == "arm_configs:=DEVICES") p = "arm_configs:=" + devices;
+        args.push_back("-p");
+        args.push_back(p);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    const int result = nq_driver_main(static_cast<int>(argv.size()), argv.data());
+    std::remove(devices.c_str());
+    return result == 1 && sim.connections() == 0 ? 7 : 8;
+}
 
 TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
     struct Case {
@@ -54,25 +73,7 @@ TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
     };
     // Each case in a child process: the driver's state is process-wide.
     for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                nq::sim::SimController sim;
-                const std::string devices = device_file();
-                std::vector<std::string> args{"nq_driver", "--ros-args", "-p", "tcp_port:=" + std::to_string(sim.port()),
-                                              "-p", "arm_ip:=127.0.0.1"};
-                for (auto p : c.params) {
-                    if (p == "arm_configs:=DEVICES") p = "arm_configs:=" + devices;
-                    args.push_back("-p");
-                    args.push_back(p);
-                }
-                std::vector<char*> argv;
-                for (auto& a : args) argv.push_back(a.data());
-                const int result = nq_driver_main(static_cast<int>(argv.size()), argv.data());
-                std::remove(devices.c_str());
-                std::_Exit(result == 1 && sim.connections() == 0 ? 7 : 8);
-            },
-            ::testing::ExitedWithCode(7), c.error)
-            << c.name;
+        EXPECT_EXIT(std::_Exit(refused_before_connecting(c.params)), ::testing::ExitedWithCode(7), c.error) << c.name;
     }
 }
 
