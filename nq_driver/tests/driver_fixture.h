@@ -134,7 +134,8 @@ protected:
             result_ = nq_driver_main(static_cast<int>(argv.size()), argv.data());
             done_ = true;
         });
-        ASSERT_TRUE(eventually([] { return rclcpp::ok(); }));
+        // Signals raised by a test must find rclcpp's handlers in place.
+        ASSERT_TRUE(eventually([] { return rclcpp::ok() && rclcpp::signal_handlers_installed(); }));
         observer_ = std::make_shared<rclcpp::Node>("driver_test_observer");
         executor_.add_node(observer_);
         spinner_ = std::thread([this] { executor_.spin(); });

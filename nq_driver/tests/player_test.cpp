@@ -127,8 +127,9 @@ TEST_F(PlayerTest, LostConnectionStopsTheStreamAndComesBackThroughInit) {
     machine.connected.store(false);
     ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kError; }));
     EXPECT_FALSE(machine.goal_active.load());
+    std::this_thread::sleep_for(30ms);  // a set-point sent just before may still be on its way
     const size_t sent = sim.requests("movej_canfd").size();
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(sim.requests("movej_canfd").size(), sent);
     machine.connected.store(true);
     EXPECT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
