@@ -51,5 +51,6 @@ int nq_driver_main(int argc, char** argv) {
     arm.reset();
     executor.reset();
     machine.reset();
+    RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Stopped");
     return result;
 }
