@@ -41,37 +41,35 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::mill
     return condition();
 }
 
-// A port nothing answers on (kept bound, not listening, while the object lives).
-class DeadPort {
-public:
-    DeadPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~DeadPort() { close(fd_); }
-    uint16_t port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
-
-inline uint16_t free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+// A socket bound to 127.0.0.1 on a port the system picks; the port goes to *port.
+inline int bound_loopback(int type, uint16_t* port) {
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A port nothing answers on (kept bound, not listening, while the object lives).
+class DeadPort {
+public:
+    DeadPort() : fd_(bound_loopback(SOCK_STREAM, &port_)) {}
+    ~DeadPort() { close(fd_); }
+    uint16_t port() const { return port_; }
+
+private:
+    uint16_t port_ = 0;
+    int fd_ = -1;
+};
+
+inline uint16_t free_udp_port() {
+    uint16_t port = 0;
+    close(bound_loopback(SOCK_DGRAM, &port));
+    return port;
 }
 
 inline std::string device_file() {
