@@ -30,13 +30,17 @@ int udp_socket_when_open() {
     return sock;
 }
 
-// The receive time-out the connection start gave the socket, in ms (-1: none).
+constexpr int kNoTimeout = -1;
+constexpr int kNotASocket = -2;
+
+// The receive time-out the connection start gave the socket, in ms.
 int receive_timeout_ms(int sock) {
     timeval tv{};
     socklen_t len = sizeof tv;
     std::lock_guard<std::mutex> hold(nq::socket_read_lock());
-    if (current_udp_socket() != sock || getsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0) return 0;
-    if (tv.tv_sec == 0 && tv.tv_usec == 0) return -1;
+    if (current_udp_socket() != sock || getsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0)
+        return kNotASocket;
+    if (tv.tv_sec == 0 && tv.tv_usec == 0) return kNoTimeout;
     return static_cast<int>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
 }
 
@@ -47,6 +51,7 @@ enum class Wait { Ready, TimedOut, Gone };
 // here, so a close on another thread never meets a receive.
 Wait wait_for_datagram(int sock) {
     const int limit = receive_timeout_ms(sock);
+    if (limit == kNotASocket) return Wait::Gone;
     const int started = Get_Program_Runtime();
     for (;;) {
         if (current_udp_socket() != sock) return Wait::Gone;

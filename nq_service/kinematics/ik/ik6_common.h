@@ -1,4 +1,4 @@
-// Pieces shared by the closed-form six-joint solvers: angle constants, the
+// Code shared by the closed-form six-joint solvers: angle constants, the
 // one-step wraps, widened limits, reference handling and the choice of the
 // nearest candidate that is inside the limits and reaches the target.
 #ifndef NQ_KINEMATICS_IK_IK6_COMMON_H

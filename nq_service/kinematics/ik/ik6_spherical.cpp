@@ -14,6 +14,11 @@ Fit finish(const WristProblem& p, const float th_in[6], float* q_out)
     const float th6 = move_toward(th_in[5], p.q[5]);
     for (int i = 0; i < 5; ++i) out[i] = th_in[i] - p.m.offset[i];
     out[5] = th6 + p.turns6 - p.m.offset[5];
+    // Joint 6 turns more than once: a turn back inside its limits is the
+    // same solution, nearer than any other that fits.
+    const float lo6 = p.lim.lo[5] - p.m.offset[5], hi6 = p.lim.hi[5] - p.m.offset[5];
+    if (out[5] > hi6) out[5] -= kTwoPi;
+    else if (out[5] < lo6) out[5] += kTwoPi;
     for (int i = 0; i < 6; ++i)
         if (!inside(out[i], p.lim.lo[i] - p.m.offset[i], p.lim.hi[i] - p.m.offset[i])) return Fit::outside_limits;
     if (!ik_reaches(p.m, out, p.flange)) return Fit::misses_target;
@@ -54,8 +59,12 @@ void shoulder_angles(const WristProblem& p, float t1[2])
 
 bool count_candidate(const WristProblem& p, const float th[6], double& cost)
 {
-    for (int i = 3; i < 6; ++i)
+    for (int i = 3; i < 5; ++i)
         if (!inside(th[i], p.lim.lo[i], p.lim.hi[i])) return false;
+    // Joint 6 may fit a turn away (its output is turned back in then).
+    const float lo6 = p.lim.lo[5], hi6 = p.lim.hi[5];
+    if (!inside(th[5], lo6, hi6) && !inside(th[5] - kTwoPi, lo6, hi6) && !inside(th[5] + kTwoPi, lo6, hi6))
+        return false;
     float sum = 0.0f;
     for (int i = 0; i < 6; ++i) {
         const float err = th[i] - p.q[i];

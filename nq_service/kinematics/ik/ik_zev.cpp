@@ -137,9 +137,15 @@ int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& t
         float out[6];
         for (int j = 0; j < 6; ++j) {
             out[j] = static_cast<float>(s.th[j] - off[j]);
-            if (j == 5) out[j] += turns6;
             const double low = static_cast<float>(m.modeling_lower(j) - m.offset[j]) - kHalfDegree;
             const double high = static_cast<float>(m.modeling_upper(j) - m.offset[j]) + kHalfDegree;
+            if (j == 5) {
+                // The reference's full turns come back; when that passes a
+                // limit, the turn that fits is the same solution.
+                out[j] += turns6;
+                if (out[j] > high) out[j] -= kTwoPi;
+                else if (out[j] < low) out[j] += kTwoPi;
+            }
             if (!inside<double>(out[j], low, high)) return Fit::outside_limits;
         }
         if (!ik_reaches(m, out, flange)) return Fit::misses_target;

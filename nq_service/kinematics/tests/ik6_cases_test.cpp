@@ -159,3 +159,40 @@ TEST(Ik6Geometry, WristInsideShoulderCylinder)
 }
 
 }  // namespace
+
+namespace {
+
+// NQ41 joint 6 spans two turns: near a reference of 358 degrees the
+// nearest equivalent of 5 degrees is 365, past the limit; the turn that fits
+// (5) is returned rather than another solution or a failure.
+TEST(Ik6Geometry, JointSixTakesTheTurnThatFits)
+{
+    load_model(0);
+    const float q[6] = {10, -20, 30, 40, 50, -355};
+    const Pose target = fk_deg(q);
+    const float ref[6] = {10, -20, 30, 40, 50, 358};
+    float out[6];
+    ASSERT_EQ(Algo_Inverse_Kinematics(ref, &target, out, 0), 0);
+    EXPECT_NEAR(out[5], 5.0f, 0.02);
+    EXPECT_TRUE(same_pose(fk_deg(out), target, 1e-4, 5e-4));
+}
+
+}  // namespace
+
+namespace {
+
+// ZEV41 joint 6 spans one turn (+-180): a reference of 200 degrees carries a
+// full turn set aside; the answer comes back inside the limits.
+TEST(Ik6Geometry, ZevJointSixStaysInsideAfterTurnsComeBack)
+{
+    load_model(5);
+    const float q[6] = {10, -20, 30, 40, 50, 170};
+    const Pose target = fk_deg(q);
+    const float ref[8] = {10 * kRadPerDeg, -20 * kRadPerDeg, 30 * kRadPerDeg, 40 * kRadPerDeg, 50 * kRadPerDeg,
+                          380 * kRadPerDeg};
+    float out[8] = {};
+    ASSERT_EQ(inverse_kinematics(ref, &target, out, 0), 0);
+    EXPECT_NEAR(out[5] / kRadPerDeg, 170.0, 0.02);
+}
+
+}  // namespace

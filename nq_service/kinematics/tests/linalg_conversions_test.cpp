@@ -84,7 +84,7 @@ TEST(LinalgConversions, BlocksTraceAndInverse)
     EXPECT_EQ(utils_is_zero_vec(mat_init(0, 1)), 1);
     EXPECT_EQ(utils_is_zero_vec(make_vec({1e-11f, 0, 0})), 1);
     EXPECT_EQ(utils_is_zero_vec(make_vec({1e-9f, -1e-9f, 0})), 0);
-    const mat vex = vec_vex(mat_T2R(transform(Eigen::AngleAxisd(0.3, Eigen::Vector3d::UnitZ()).toRotationMatrix(), {})));
+    const mat vex = vec_vex(mat_T2R(transform(Eigen::AngleAxisd(0.3, Eigen::Vector3d::UnitZ()).toRotationMatrix(), Eigen::Vector3d::Zero())));
     EXPECT_NEAR(vex.data[2][0], std::sin(0.3), 1e-7);
 }
 
@@ -95,7 +95,7 @@ TEST(LinalgConversions, PoseDifferences)
     for (auto diff : {vec_angle_axis_diff, utils_angle_axis_diff}) {
         expect_six(diff(tz, tz), {0, 0, 0, 0, 0, 0}, 1e-7);
         expect_six(diff(id, tz), {1, 2, 3, 0, 0, 0.5}, 1e-6);
-        const mat half_x = transform(Eigen::AngleAxisd(M_PI, Eigen::Vector3d::UnitX()).toRotationMatrix(), {});
+        const mat half_x = transform(Eigen::AngleAxisd(M_PI, Eigen::Vector3d::UnitX()).toRotationMatrix(), Eigen::Vector3d::Zero());
         const mat hx = diff(id, half_x);
         EXPECT_NEAR(hx.data[3][0], M_PI, 1e-5);
         EXPECT_NEAR(hx.data[4][0], 0, 1e-5);

@@ -75,6 +75,7 @@ TEST_F(FoundationSendPath, SendsOneTextPerTurnInQueueOrder) {
     queue_command(socks_[1], "two");
     Add_Queue(socks_[0], "", 0);  // an empty send still takes its turn
     queue_command(socks_[0], "three");
+    const auto released = std::chrono::steady_clock::now();
     hold_sending(false);
 
     ASSERT_TRUE(sim_.wait_requests(3, kWait));
@@ -84,8 +85,9 @@ TEST_F(FoundationSendPath, SendsOneTextPerTurnInQueueOrder) {
     EXPECT_EQ(got[1].connection, 1);
     EXPECT_EQ(got[2].connection, 0);
     EXPECT_EQ(got[0].members, (std::vector<std::string>{"command"}));
-    EXPECT_GE(got[1].arrival - got[0].arrival, 18ms);
-    EXPECT_GE(got[2].arrival - got[1].arrival, 36ms);
+    // The simulator may read late under load, never early: the fourth text leaves
+    // three turns after the first, whatever the reading delays.
+    EXPECT_GE(got[2].arrival - released, 55ms);
     EXPECT_EQ(sim_.received(0), command_text("one") + command_text("three"));
 }
 

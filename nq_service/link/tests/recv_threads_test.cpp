@@ -244,6 +244,20 @@ TEST_F(RealtimeThread, ClosingAConnectionEndsThePushUntilANewSocket) {
     EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 7.0f);
 }
 
+TEST_F(RealtimeThread, PushSocketThatIsNoSocketIsWaitedOut) {
+    connect(2000ms, 10);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const int udp = nq::exchange_shared(g_udp_socket, pipe_fds[0]);
+    std::this_thread::sleep_for(250ms);
+    nq::store_shared(g_udp_socket, udp);
+    ASSERT_TRUE(push(datagram(8000)));
+    ASSERT_TRUE(wait_seen(1));
+    EXPECT_FLOAT_EQ(seen()[0].joint_position[0], 8.0f);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
+
 // Bytes the library has not read yet on its side of a connection.
 int unread(int fd) {
     int n = 0;

@@ -162,3 +162,26 @@ TEST(ExecutorExitTest, ExitFromACallbackWhileOtherThreadsServeEndsCleanly)
       std::exit(1);
     }, ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(ExecutorTest, DueTimerOfABusyGroupDoesNotMakeThreadsSpinHot)
+{
+  auto node = std::make_shared<rclcpp::Node>("idle");
+  std::atomic<bool> blocking{false};
+  auto block = node->create_subscription<Bool>(
+    "block", 10, [&](Bool::SharedPtr) {
+      blocking = true;
+      std::this_thread::sleep_for(300ms);
+      blocking = false;
+    });
+  auto timer = node->create_wall_timer(1ms, []() {});  // same (default) group, due all along
+  auto pub = node->create_publisher<Bool>("block", 10);
+  rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
+  executor.add_node(node);
+  ros_test::BackgroundSpin spin(executor);
+  pub->publish(Bool());
+  ASSERT_TRUE(eventually([&]() {return blocking.load();}));
+  const std::clock_t cpu_before = std::clock();
+  std::this_thread::sleep_for(200ms);
+  const double cpu_seconds = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu_seconds, 0.1);  // eight threads polling would burn about 1.6 s
+}

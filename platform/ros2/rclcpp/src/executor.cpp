@@ -136,6 +136,10 @@ bool Executor::next_deadline(detail::SteadyTime & when)
   bool any = false;
   for_each_group(
     [&](const CallbackGroup::SharedPtr & group) {
+      // A busy group's timers wait for the group; its end wakes the executor anyway.
+      if (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0) {
+        return;
+      }
       for (const auto & weak_entity : group->entities_) {
         detail::SteadyTime t;
         auto entity = weak_entity.lock();
