@@ -1,6 +1,8 @@
 // End to end in one process: nq_driver against the simulated controller and arm.
 #include <sensor_msgs/msg/joint_state.hpp>
+#include <tarvik_nq_ros_interfaces/msg/handstatus.hpp>
 #include <tarvik_nq_ros_interfaces/msg/jointerrorcode.hpp>
+#include <tarvik_nq_ros_interfaces/msg/sixforce.hpp>
 
 #include <algorithm>
 
@@ -99,6 +101,51 @@ TEST_F(DriverTest, DroppedConnectionIsDetectedAndPublishingResumes) {
     ASSERT_TRUE(eventually([&] { return startups() > before; }, 10000ms));
     const size_t seen = states.count();
     ASSERT_TRUE(eventually([&] { return states.count() > seen + 5; }, 10000ms));
+}
+
+TEST_F(DriverTest, NothingIsPublishedBeforeTheFirstPush) {
+    simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
+    // The controller accepts the push settings but never pushes.
+    sim.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    Recorder<JointState> commanded(*observer_, "/joint_cmd_states");
+    ASSERT_TRUE(sim.wait_request("set_realtime_push", 15000ms).has_value());
+    ASSERT_TRUE(eventually([&] { return sim.requests("get_joint_max_speed").size() >= 5; }, 5000ms));  // probes run
+    EXPECT_EQ(states.count(), 0u);
+    EXPECT_EQ(commanded.count(), 0u);
+}
+
+TEST_F(DriverTest, ForceAndHandTopicsFollowTheSensorAndTheHandFlag) {
+    using tarvik_nq_ros_interfaces::msg::Handstatus;
+    using tarvik_nq_ros_interfaces::msg::Sixforce;
+    nq::sim::StartupProfile profile;
+    profile.product_version = "NQ41-PG";
+    simulate(arm_at({0, 0, 0, 0, 0, 0, 0}), profile);
+    start({"udp_hand:=true"});
+    Recorder<Sixforce> six(*observer_, "/nq_driver/udp_six_force");
+    Recorder<Sixforce> six_zero(*observer_, "/nq_driver/udp_six_zero_force");
+    Recorder<Sixforce> one(*observer_, "/nq_driver/udp_one_force");
+    Recorder<Handstatus> hand(*observer_, "/nq_driver/udp_hand_status");
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return six.count() >= 2 && six_zero.count() >= 2 && hand.count() >= 2; }, 15000ms));
+    EXPECT_EQ(one.count(), 0u);
+    const auto push = sim.wait_request("set_realtime_push", 1000ms);
+    ASSERT_TRUE(push.has_value());
+    EXPECT_TRUE(cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(push->member("custom"), "hand")));
+}
+
+TEST_F(DriverTest, PlainArmPublishesNoForceOrHandTopics) {
+    using tarvik_nq_ros_interfaces::msg::Handstatus;
+    using tarvik_nq_ros_interfaces::msg::Sixforce;
+    simulate(arm_at({0, 0, 0, 0, 0, 0, 0}));
+    start();
+    Recorder<Sixforce> six(*observer_, "/nq_driver/udp_six_force");
+    Recorder<Sixforce> one(*observer_, "/nq_driver/udp_one_force");
+    Recorder<Handstatus> hand(*observer_, "/nq_driver/udp_hand_status");
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 20; }, 15000ms));
+    EXPECT_EQ(six.count() + one.count() + hand.count(), 0u);
 }
 
 }  // namespace

@@ -37,6 +37,22 @@ TEST_P(DriverStopTest, WhileWaitingForTheControllerEnds) {
     EXPECT_EQ(sim.connections(), 0);
 }
 
+TEST_P(DriverStopTest, WhileReconnectingEnds) {
+    simulate();
+    start();
+    Recorder<sensor_msgs::msg::JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    // The controller stops answering: the probe fails and every new start-up fails too.
+    m_nOutTime = 300;
+    sim.on("get_joint_max_speed", nq::sim::no_answer());
+    sim.on("get_arm_software_info", nq::sim::no_answer());
+    sim.send(command_connection(), nq::sim::close_connection());
+    const size_t asked = sim.requests("get_arm_software_info").size();
+    ASSERT_TRUE(eventually([&] { return sim.requests("get_arm_software_info").size() >= asked + 2; }, 10000ms));
+    std::raise(GetParam().signal);
+    EXPECT_EQ(wait_exit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
