@@ -118,7 +118,11 @@ int Set_Install_Pose_Block(int sock, float x, float y, float z) {
     if (st == NQ_OK) Algo_Set_Angle(x, y, z);
     return st;
 }
+// The send-only form sets the kinematics library at once, before queueing;
+// not for a socket that is no connection.
 int Set_Install_Pose_NonBlock(int sock, float x, float y, float z) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
     Algo_Set_Angle(x, y, z);
     return send_only(sock, install_pose_request(x, y, z));
 }

@@ -55,6 +55,9 @@ TEST_F(State, UnansweredInstallQueryLeavesTheKinematics) {
 TEST_F(State, SettingInstallAnglesByForm) {
     ASSERT_EQ(Algo_Init_Sys_Data(0, 0), 0);
     float kx = 0, ky = 0, kz = 0;
+    EXPECT_EQ(Set_Install_Pose(kStranger, 0, 30, 0, false), NQ_ERR_NO_CONNECTION);
+    Algo_Get_Angle(&kx, &ky, &kz);
+    EXPECT_NEAR(ky, 0.0f, 1e-4f);
     EXPECT_EQ(Set_Install_Pose(sock_, 0, 90, 0, false), NQ_OK);  // send-only: set at once
     Algo_Get_Angle(&kx, &ky, &kz);
     EXPECT_NEAR(ky, 90.0f, 1e-4f);
