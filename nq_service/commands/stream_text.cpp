@@ -46,6 +46,14 @@ JointWire joint_wire(const float* degrees, const Conn& conn) {
     return w;
 }
 
+Request pose_quat_setpoint(const Pose& pose, bool follow) {
+    const Quat& q = pose.quaternion;
+    const float v[7] = {pose.position[0], pose.position[1], pose.position[2], q.w, q.x, q.y, q.z};
+    Request r("movep_canfd");
+    r.scaled_array("pose_quat", v, 7, 1000000.0f).flag("follow", follow);
+    return r;
+}
+
 StreamText::StreamText(const char* word) {
     put("{\n\t\"command\":\t\"");
     put(word);

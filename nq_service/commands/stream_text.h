@@ -35,6 +35,11 @@ struct JointWire {
 };
 JointWire joint_wire(const float* degrees, const Conn& conn);
 
+// The request of the Cartesian set-point that waits for the controller's state
+// line: always "pose_quat", position in micrometres and quaternion in
+// millionths (as every other "pose_quat"), then "follow".
+Request pose_quat_setpoint(const Pose& pose, bool follow);
+
 class StreamText {
 public:
     explicit StreamText(const char* word);

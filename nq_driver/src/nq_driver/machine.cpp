@@ -47,7 +47,7 @@ void Machine::step() {
         case kStandby: step_standby(); break;
         case kMoving: step_moving(); break;
         case kError:
-            if (connected.load()) finish(kInit);
+            if (connected.load()) finish(kInit, kConnectionLost);
             break;
         default: break;
     }
@@ -80,15 +80,23 @@ void Machine::step_standby() {
         }
         finishing = false;
     }
-    if (!connected.load()) finish(kError);
+    if (!connected.load()) finish(kError, kConnectionLost);
 }
 
 void Machine::step_moving() {
-    if (active_kind.load() == kMoveJ) step_movej();
-    else step_trajectory();
+    if (active_kind.load() == kMoveJ) {
+        step_movej();
+    } else if (cancel_ticket.load() == current_ticket) {
+        // Canceled: nothing more is streamed; the arm stops at the last sample sent.
+        say("------moveit_canceled-------");
+        finish(kStandby, kCanceled);
+        return;
+    } else {
+        step_trajectory();
+    }
     if (!connected.load()) {
         movej_pending = false;
-        finish(kError);
+        finish(kError, kConnectionLost);
     }
 }
 
@@ -127,7 +135,7 @@ void Machine::step_movej() {
         finish(kStandby);
     } else if (movej_wait_cycles > kMoveJWaitCycles) {
         movej_wait_cycles = 0;
-        finish(kError);
+        finish(kError, kNotArrived);
     }
 }
 
@@ -142,7 +150,7 @@ void Machine::step_trajectory() {
         case kEndCheck: end_check(); break;
         default: break;
     }
-    if (finishing) finish(kStandby);
+    if (finishing) finish(kStandby, traj_arrived ? kArrived : kNotArrived);
 }
 
 void Machine::build_samples() {
@@ -193,6 +201,7 @@ void Machine::end_check() {
     for (int j = 0; arrived && j < 6; ++j) {
         arrived = std::fabs(static_cast<double>(measured_deg[j]) - kRadToDeg * traj_joint[j].back()) < kArrivedDegrees;
     }
+    traj_arrived = arrived;
     if (arrived) {
         say("------moveit_success-------");
         finishing = true;
@@ -205,12 +214,36 @@ void Machine::end_check() {
     ++cycle_index;
 }
 
-void Machine::finish(int32_t new_status) {
+void Machine::finish(int32_t new_status, Outcome how) {
     status.store(new_status);
     finishing = false;
+    // Only a job handed over in full frees the claim; a requester still writing (or a
+    // hold) keeps it.
+    const bool had_job = job_request.exchange(false, std::memory_order_acq_rel);
+    if (had_job) record_outcome(current_ticket, how);
     goal_active.store(false);
-    // Only a job handed over in full frees the claim; a requester still writing keeps it.
-    if (job_request.exchange(false, std::memory_order_acq_rel)) claimed.store(false, std::memory_order_release);
+    if (had_job) claimed.store(false, std::memory_order_release);
+}
+
+void Machine::record_outcome(Ticket ticket, Outcome how) {
+    std::lock_guard<std::mutex> lock(outcomes_mutex);
+    outcomes[ticket % outcomes.size()] = Ended{ticket, how};
+}
+
+Machine::Outcome Machine::outcome(Ticket ticket) const {
+    std::lock_guard<std::mutex> lock(outcomes_mutex);
+    const Ended& e = outcomes[ticket % outcomes.size()];
+    return e.ticket == ticket ? e.how : kRunning;
+}
+
+bool Machine::hold() {
+    bool expected = false;
+    if (!claimed.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
+    if (job_request.load() || status.load() == kMoving) {
+        release();
+        return false;
+    }
+    return true;
 }
 
 bool Machine::try_claim() {
@@ -223,8 +256,10 @@ bool Machine::try_claim() {
     return true;
 }
 
-bool Machine::request_movej(const float target_degrees[6], uint8_t speed) {
+bool Machine::request_movej(const float target_degrees[6], uint8_t speed, Ticket* ticket) {
     if (!try_claim()) return false;
+    current_ticket = next_ticket.fetch_add(1) + 1;
+    if (ticket) *ticket = current_ticket;
     for (int j = 0; j < 6; ++j) movej_target[j] = target_degrees[j];
     movej_speed = speed;
     movej_trajectory_connect = 0;
@@ -235,12 +270,14 @@ bool Machine::request_movej(const float target_degrees[6], uint8_t speed) {
 }
 
 bool Machine::request_trajectory(const std::vector<double>& times, const std::array<std::vector<double>, 6>& joints,
-                                 double duration) {
+                                 double duration, Ticket* ticket) {
     if (times.size() < 3) return false;
     for (const auto& joint : joints) {
         if (joint.size() != times.size()) return false;
     }
     if (!try_claim()) return false;
+    current_ticket = next_ticket.fetch_add(1) + 1;
+    if (ticket) *ticket = current_ticket;
     traj_time = times;
     traj_joint = joints;
     traj_duration = duration;

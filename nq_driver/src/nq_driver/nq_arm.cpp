@@ -35,7 +35,10 @@ NqArm::NqArm(Machine* machine_) : rclcpp::Node("nq_driver"), machine(machine_) {
     create_entities();
 }
 
-NqArm::~NqArm() { g_arm_socket.close(); }
+NqArm::~NqArm() {
+    goal_threads.stop_and_join();
+    g_arm_socket.close();
+}
 
 void NqArm::read_parameters() {
     const std::string arm_configs = declare_parameter<std::string>("arm_configs");

@@ -10,6 +10,7 @@
 #include <rclcpp/rclcpp.hpp>
 #include <rclcpp_action/rclcpp_action.hpp>
 
+#include "goal_threads.h"
 #include "machine.h"
 #include "messages.h"
 
@@ -70,6 +71,8 @@ public:
                                             std::shared_ptr<const FollowJointTrajectory::Goal> goal);
     rclcpp_action::CancelResponse handle_cancel(const std::shared_ptr<GoalHandle> goal_handle);
     void handle_accepted(const std::shared_ptr<GoalHandle> goal_handle);
+    // Carries out one accepted goal on its own thread.
+    void execute_move(const std::shared_ptr<GoalHandle> goal_handle);
 
 private:
     void read_parameters();
@@ -127,4 +130,7 @@ private:
 
     rclcpp::CallbackGroup::SharedPtr query_group;
     rclcpp::CallbackGroup::SharedPtr motion_group;
+
+    // Threads of the trajectory goals; all have ended before the node goes.
+    GoalThreads goal_threads;
 };

@@ -1,5 +1,13 @@
 // One gripper-like I/O device of libctrl_io, created without arguments.
+//
+// Stand-in: no device is attached. Each object records the commands it was given,
+// and reports success for a command when the process-wide script says so (tests
+// set it; by default no command succeeds).
 #pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
 
 class VirtualGripper {
 public:
@@ -10,6 +18,15 @@ public:
     // Outcome of the last command: non-zero when it succeeded.
     virtual int status(int* out);
 
+    // Commands given to this device so far, oldest first.
+    std::vector<int> commands() const;
+
+    // Decides the outcome of each device's last command (its argument; -1 when none
+    // was given): non-zero for success. An empty script reports failure.
+    using Script = std::function<int(int last_command)>;
+    static void set_script(Script script);
+
 private:
-    int last_command_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<int> commands_;
 };
