@@ -36,10 +36,7 @@ protected:
         nq::sim::StartupProfile profile;
         profile.joints = joints;
         if (joints == 7) profile.product_version = "NQ51-T";
-        nq::sim::install_startup_profile(sim, profile);
-        nq::sim::SimArmConfig config;
-        config.joints = joints;
-        arm = std::make_unique<nq::sim::SimArm>(sim, config);
+        arm = nq::sim::install_default_arm(sim, profile);
         g_joint_count.store(joints);
         g_service.Service_NQ_API_Init(282, nullptr);
         const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
