@@ -10,9 +10,7 @@
 
 #include "driver_state.h"
 #include "machine.h"
-#include "sim_arm.h"
-#include "sim_controller.h"
-#include "startup_profile.h"
+#include "sim_arm_profile.h"
 #include "udp_arm_state.h"
 
 namespace {
@@ -31,8 +29,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 void BM_TrajectoryStreamPeriod(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
     nq::sim::SimController sim;
-    nq::sim::install_startup_profile(sim);
-    nq::sim::SimArm arm(sim);
+    const auto arm = nq::sim::install_default_arm(sim);
     g_service.Service_NQ_API_Init(282, nullptr);
     const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
     if (sock <= 0) {

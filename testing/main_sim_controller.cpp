@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "sim_arm.h"
-#include "sim_controller.h"
-#include "startup_profile.h"
+#include "sim_arm_profile.h"
 
 int main(int argc, char** argv) {
     int port = 8080;
@@ -41,16 +39,13 @@ int main(int argc, char** argv) {
     nq::sim::StartupProfile profile;
     profile.joints = joints;
     if (joints == 7) profile.product_version = "NQ51-T";
-    nq::sim::install_startup_profile(sim, profile);
-    nq::sim::SimArmConfig arm_config;
-    arm_config.joints = joints;
-    nq::sim::SimArm arm(sim, arm_config);
+    const auto arm = nq::sim::install_default_arm(sim, profile);
     std::printf("sim_controller: listening on 127.0.0.1:%u (%d joints); Ctrl-C stops it\n", sim.port(), joints);
     std::fflush(stdout);
 
     int signal_number = 0;
     sigwait(&stop, &signal_number);
     std::printf("sim_controller: stopped (%d connections served, %d state datagrams sent)\n", sim.connections(),
-                arm.datagrams_sent());
+                arm->datagrams_sent());
     return 0;
 }

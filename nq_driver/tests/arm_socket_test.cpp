@@ -35,7 +35,7 @@ TEST(ArmSocket, OnlyAConnectionToTheTargetCounts) {
 TEST(ArmSocket, FailedStartUpLeavesNoHandle) {
     nq::sim::SimController sim;  // answers nothing: the start-up's first query times out
     g_service.Service_NQ_API_Init(282, nullptr);
-    m_nOutTime = 200;
+    std::atomic_ref<int>(m_nOutTime).store(200);  // the library reads it as an atomic
     g_arm_ip = "127.0.0.1";
     g_tcp_port = sim.port();
     EXPECT_EQ(start_arm_connection(), -1);

@@ -22,7 +22,7 @@
 
 #include "driver_main.h"
 #include "driver_state.h"
-#include "sim_arm.h"
+#include "sim_arm_profile.h"
 #include "sim_controller.h"
 #include "startup_profile.h"
 
@@ -175,8 +175,7 @@ protected:
     // Default profile and a simulated arm standing at the given joints.
     void simulate(nq::sim::SimArmConfig config = {}, nq::sim::StartupProfile profile = {}) {
         profile.joints = config.joints;
-        nq::sim::install_startup_profile(sim, profile);
-        arm = std::make_unique<nq::sim::SimArm>(sim, config);
+        arm = nq::sim::install_default_arm(sim, profile, config);
     }
 
 private:

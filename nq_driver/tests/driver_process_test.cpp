@@ -69,8 +69,7 @@ private:
 
 TEST(DriverProgram, StartUpLinesPushConfigurationAndSigint) {
     nq::sim::SimController sim;
-    nq::sim::install_startup_profile(sim);
-    nq::sim::SimArm arm(sim);
+    const auto arm = nq::sim::install_default_arm(sim);
     const uint16_t udp_port = free_udp_port();
     const std::string devices = device_file();
     DriverProcess driver({"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(sim.port()),

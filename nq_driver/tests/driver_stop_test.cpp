@@ -1,5 +1,6 @@
 // How the driver ends: SIGINT and SIGTERM while running and while waiting for the
 // controller, and start-up failures of its parameters.
+#include <atomic>
 #include <csignal>
 
 #include <sensor_msgs/msg/joint_state.hpp>
@@ -43,7 +44,7 @@ TEST_P(DriverStopTest, WhileReconnectingEnds) {
     Recorder<sensor_msgs::msg::JointState> states(*observer_, "/joint_states");
     ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
     // The controller stops answering: the probe fails and every new start-up fails too.
-    m_nOutTime = 300;
+    std::atomic_ref<int>(m_nOutTime).store(300);  // the library reads it as an atomic
     sim.on("get_joint_max_speed", nq::sim::no_answer());
     sim.on("get_arm_software_info", nq::sim::no_answer());
     sim.send(command_connection(), nq::sim::close_connection());

@@ -31,9 +31,13 @@ std::vector<double> joint_array(const nq::sim::Request& r) {
 
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        nq::sim::install_startup_profile(sim);
-        arm = std::make_unique<nq::sim::SimArm>(sim);
+    void SetUp() override { connect(6); }
+    void connect(int joints) {
+        nq::sim::StartupProfile profile;
+        profile.joints = joints;
+        if (joints == 7) profile.product_version = "NQ51-T";
+        arm = nq::sim::install_default_arm(sim, profile);
+        g_joint_count.store(joints);
         g_service.Service_NQ_API_Init(282, nullptr);
         const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
         ASSERT_GT(sock, 0);
@@ -133,6 +137,34 @@ TEST_F(PlayerTest, LostConnectionStopsTheStreamAndComesBackThroughInit) {
     EXPECT_EQ(sim.requests("movej_canfd").size(), sent);
     machine.connected.store(true);
     EXPECT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
+}
+
+class SevenJointPlayerTest : public PlayerTest {
+protected:
+    void SetUp() override { connect(7); }
+};
+
+TEST_F(SevenJointPlayerTest, SeventhJointStaysWhereItIs) {
+    RobotStatus st{};
+    st.joint_position[6] = 33;
+    on_realtime_status(st);
+    run_player();
+    std::array<std::vector<double>, 6> joints;
+    for (auto& j : joints) j = {0.0, 0.01, 0.02};
+    ASSERT_TRUE(machine.request_trajectory({0, 0.05, 0.1}, joints, 0.1));
+    const auto sample = sim.wait_request("movej_canfd", 3000ms);
+    ASSERT_TRUE(sample.has_value());
+    const auto values = joint_array(*sample);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_DOUBLE_EQ(values[6], 33000);
+    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }, 3000ms));
+    const float target[6] = {0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(machine.request_movej(target, 20));
+    const auto movej = sim.wait_request("movej", 3000ms);
+    ASSERT_TRUE(movej.has_value());
+    ASSERT_EQ(joint_array(*movej).size(), 7u);
+    EXPECT_DOUBLE_EQ(joint_array(*movej)[6], 33000);
+    EXPECT_NEAR(machine.commanded_joint(6), 33 * kDegToRad, 1e-6);
 }
 
 TEST(PlayerHandOver, OneRequesterGetsThePlayer) {
