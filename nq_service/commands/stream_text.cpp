@@ -46,6 +46,21 @@ JointWire joint_wire(const float* degrees, const Conn& conn) {
     return w;
 }
 
+Request pose_quat_setpoint(const Pose& pose, bool follow) {
+    const Quat& q = pose.quaternion;
+    const float v[7] = {pose.position[0], pose.position[1], pose.position[2], q.w, q.x, q.y, q.z};
+    Request r("movep_canfd");
+    r.scaled_array("pose_quat", v, 7, 1000000.0f).flag("follow", follow);
+    return r;
+}
+
+Request joint_force_sample(const float* joint, const Conn& conn, int sensor, int mode, int dir, float force) {
+    Request r("Force_Position_Move");
+    r.joints("joint", joint, 1000.0f, conn).integer("sensor", sensor).integer("mode", mode).integer("dir", dir);
+    r.unrounded("force", force * 10.0f);
+    return r;
+}
+
 StreamText::StreamText(const char* word) {
     put("{\n\t\"command\":\t\"");
     put(word);

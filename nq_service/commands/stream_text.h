@@ -35,6 +35,15 @@ struct JointWire {
 };
 JointWire joint_wire(const float* degrees, const Conn& conn);
 
+// The request of the Cartesian set-point that waits for the controller's state
+// line: always "pose_quat", position in micrometres and quaternion in
+// millionths (as every other "pose_quat"), then "follow".
+Request pose_quat_setpoint(const Pose& pose, bool follow);
+
+// A force-position sample with a joint target: "joint", "sensor", "mode",
+// "dir", "force" (x 10, unrounded); the send-only form adds "follow".
+Request joint_force_sample(const float* joint, const Conn& conn, int sensor, int mode, int dir, float force);
+
 class StreamText {
 public:
     explicit StreamText(const char* word);

@@ -17,15 +17,23 @@
 #include "nq_export.h"
 #include "nq_types.h"
 
+// Int-sized in both languages; in C++ every int value is a valid value, so a
+// caller's out-of-range axis is defined behaviour (it leaves the axis out).
+#ifdef __cplusplus
+#define NQ_INT_ENUM enum : int
+#else
+#define NQ_INT_ENUM enum
+#endif
+
 // Axis of a Cartesian jog or step; other values leave the axis out of the request.
-typedef enum {
+typedef NQ_INT_ENUM {
     POS_TEACH_X = 0,
     POS_TEACH_Y = 1,
     POS_TEACH_Z = 2,
 } POS_TEACH_MODES;
 
 // Axis of an orientation jog or step.
-typedef enum {
+typedef NQ_INT_ENUM {
     ORT_TEACH_RX = 0,
     ORT_TEACH_RY = 1,
     ORT_TEACH_RZ = 2,

@@ -49,7 +49,9 @@ int nq_driver_main(int argc, char** argv) {
     // The nodes go before the player record they point at.
     publisher.reset();
     arm.reset();
+    g_arm_socket.close();  // also when a node failed after connecting
     executor.reset();
     machine.reset();
+    RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Stopped");
     return result;
 }

@@ -46,7 +46,13 @@ void UdpPublisherNode::udp_timer_callback() {
     }
     g_service.Service_Realtime_Arm_Joint_State(on_realtime_status);
     // Nothing is published before the controller has pushed a state.
-    if (const auto state = g_udp_arm_state.latest()) publish_state(*state);
+    if (const auto state = g_udp_arm_state.latest()) {
+        publish_state(*state);
+        if (!publishing) {
+            publishing = true;
+            RCLCPP_INFO(get_logger(), "Publishing the pushed state on joint_states every %d ms", g_udp_cycle);
+        }
+    }
     if (g_stop_requested.load()) rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
     machine->connected.store(true);
 }
@@ -56,6 +62,7 @@ void UdpPublisherNode::reconnect() {
     machine->connected.store(false);
     g_arm_socket.close();
     g_udp_arm_state.forget();
+    publishing = false;
     const int sock = connect_arm(get_logger(), "Wait for connect ");
     if (sock < 0) {
         // Stopped while waiting: the orderly shutdown runs once spin() returns.

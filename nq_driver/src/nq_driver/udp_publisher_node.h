@@ -53,6 +53,8 @@ private:
     rclcpp::Publisher<nq_msgs::Jointtemperature>::SharedPtr joint_temperature;
     rclcpp::Publisher<nq_msgs::Jointvoltage>::SharedPtr joint_voltage;
 
+    // Whether the first state of this connection has been published (and said so).
+    bool publishing = false;
     // Result of the last failed connection probe; non-zero: reconnect on the next tick.
     std::atomic<int32_t> socket_error{0};
 };

@@ -8,10 +8,13 @@
 
 #include "commands/request.h"
 #include "commands/stream_text.h"
+#include "motion_poses.h"
 #include "nq_status.h"
 
 namespace nq::cmd {
 namespace {
+
+using nq::test::pose_of;
 
 std::string printed(const Request& r) {
     RequestText t;
@@ -29,16 +32,6 @@ Conn joints(int n) {
     c.joints = n;
     c.seventh = n == 7;
     return c;
-}
-
-Pose pose_of(float x, float y, float z, Quat q, Euler e) {
-    Pose p{};
-    p.position[0] = x;
-    p.position[1] = y;
-    p.position[2] = z;
-    p.quaternion = q;
-    p.euler = e;
-    return p;
 }
 
 TEST(StreamText, JointSetPointMatchesTheJsonLibraryOnSixAndSevenJoints) {
@@ -117,6 +110,15 @@ TEST(StreamText, WireScales) {
     EXPECT_EQ(euler.values[3], -1);
     EXPECT_EQ(euler.values[4], 500);
     EXPECT_EQ(euler.values[5], 3000);
+}
+
+// The waiting Cartesian set-point scales its quaternion like every other
+// "pose_quat" (millionths), so a unit quaternion reaches the controller as one.
+TEST(StreamText, WaitingPoseSetPointScalesTheQuaternionInMillionths) {
+    const Pose p = pose_of(0.25f, 0, -0.125f, {0.5f, -0.5f, 0.5f, -0.5f}, {9, 9, 9});
+    EXPECT_EQ(printed(pose_quat_setpoint(p, true)),
+              "{\n\t\"command\":\t\"movep_canfd\",\n\t\"pose_quat\":\t[250000, 0, -125000, 500000, -500000, 500000, "
+              "-500000],\n\t\"follow\":\ttrue\n}\r\n");
 }
 
 TEST(StreamText, RefusesValuesThatCannotBeSent) {

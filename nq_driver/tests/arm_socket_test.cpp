@@ -1,0 +1,66 @@
+// The connection handle: a start-up result counts as a socket only when it is a
+// connection to the controller, and the connection is never closed under a call.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "arm_socket.h"
+#include "driver_fixture.h"
+
+using namespace driver_test;
+
+namespace {
+
+TEST(ArmSocket, OnlyAConnectionToTheTargetCounts) {
+    nq::sim::SimController sim, other;
+    g_arm_ip = "127.0.0.1";
+    g_tcp_port = sim.port();
+    const int to_target = nq::sim::connect_to(sim.port());
+    const int to_other = nq::sim::connect_to(other.port());
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    uint16_t port = 0;
+    const int udp = bound_loopback(SOCK_DGRAM, &port);
+
+    EXPECT_TRUE(is_controller_connection(to_target));
+    for (int fd : {-1, 0, 4, 5, 7, 25, to_other, pipe_fds[0], udp, 100000}) EXPECT_FALSE(is_controller_connection(fd)) << fd;
+    for (int fd : {to_target, to_other, pipe_fds[0], pipe_fds[1], udp}) close(fd);
+}
+
+TEST(ArmSocket, FailedStartUpLeavesNoHandle) {
+    nq::sim::SimController sim;  // answers nothing: the start-up's first query times out
+    g_service.Service_NQ_API_Init(282, nullptr);
+    std::atomic_ref<int>(m_nOutTime).store(200);  // the library reads it as an atomic
+    g_arm_ip = "127.0.0.1";
+    g_tcp_port = sim.port();
+    EXPECT_EQ(start_arm_connection(), -1);
+}
+
+TEST(ArmSocket, CloseWaitsForTheCallUsingTheConnection) {
+    ArmSocket handle;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    handle.set(fds[0]);
+    std::atomic<bool> in_call{false}, call_done{false};
+    std::thread caller([&] {
+        auto use = handle.use();
+        in_call = true;
+        EXPECT_EQ(use.get(), fds[0]);
+        std::this_thread::sleep_for(100ms);
+        call_done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return in_call.load(); }));
+    handle.close();
+    EXPECT_TRUE(call_done.load());
+    EXPECT_EQ(handle.get(), -1);
+    EXPECT_EQ(handle.use().get(), -1);
+    caller.join();
+    close(fds[1]);
+}
+
+}  // namespace

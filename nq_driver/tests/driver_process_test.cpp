@@ -1,0 +1,106 @@
+// The nq_driver program as a process: its start-up lines, its push configuration
+// and its exit status on SIGINT.
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "driver_fixture.h"
+
+using namespace driver_test;
+
+namespace {
+
+class DriverProcess {
+public:
+    explicit DriverProcess(const std::vector<std::string>& params) {
+        char path[] = "/tmp/nq_driver_out_XXXXXX";
+        const int fd = mkstemp(path);
+        output_ = path;
+        std::vector<std::string> args{NQ_DRIVER_EXE, "--ros-args"};
+        for (const auto& p : params) {
+            args.push_back("-p");
+            args.push_back(p);
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fd);
+    }
+    ~DriverProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::remove(output_.c_str());
+    }
+    std::string output() const {
+        std::ifstream in(output_);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Exit status after the signal, or -1 when it did not end in time.
+    int stop(int signal) {
+        kill(pid_, signal);
+        int status = 0;
+        for (int i = 0; i < 1500; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+private:
+    std::string output_;
+    pid_t pid_ = -1;
+};
+
+TEST(DriverProgram, StartUpLinesPushConfigurationAndSigint) {
+    nq::sim::SimController sim;
+    const auto arm = nq::sim::install_default_arm(sim);
+    const uint16_t udp_port = free_udp_port();
+    const std::string devices = device_file();
+    DriverProcess driver({"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(sim.port()),
+                          "udp_ip:=127.0.0.1", "udp_port:=" + std::to_string(udp_port), "udp_cycle:=12",
+                          "arm_type:=NQ_zev28"});
+    const std::string configured = "UDP_Configuration is cycle:12ms,port:" + std::to_string(udp_port) +
+                                   ",force_coordinate:0,ip:127.0.0.1";
+    ASSERT_TRUE(eventually([&] { return driver.output().find(configured) != std::string::npos; }, 20000ms))
+        << driver.output();
+    EXPECT_NE(driver.output().find("NQ_zev28_driver is running "), std::string::npos);
+    EXPECT_NE(driver.output().find("product_version = "), std::string::npos);
+    const auto push = sim.wait_request("set_realtime_push", 1000ms);
+    ASSERT_TRUE(push.has_value());
+    EXPECT_EQ(cJSON_GetNumberValue(push->member("cycle")), 2);  // 12 / 5
+    EXPECT_TRUE(cJSON_IsTrue(push->member("enable")));
+    EXPECT_STREQ(cJSON_GetStringValue(push->member("ip")), "127.0.0.1");
+    EXPECT_EQ(driver.stop(SIGINT), 0) << driver.output();
+    std::remove(devices.c_str());
+}
+
+TEST(DriverProgram, WaitsForTheControllerUntilSigint) {
+    DeadPort dead;
+    const std::string devices = device_file();
+    DriverProcess driver({"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(dead.port())});
+    ASSERT_TRUE(eventually([&] { return driver.output().find("Waiting for connect") != std::string::npos; }, 10000ms));
+    // Refused on loopback: the probe reports it after its connect.
+    EXPECT_NE(driver.output().find("********************Connect faile check your connect!**************"),
+              std::string::npos)
+        << driver.output();
+    EXPECT_EQ(driver.stop(SIGINT), 0) << driver.output();
+    std::remove(devices.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// End to end in one process: nq_driver against the simulated controller and arm.
+#include <sensor_msgs/msg/joint_state.hpp>
+#include <tarvik_nq_ros_interfaces/msg/handstatus.hpp>
+#include <tarvik_nq_ros_interfaces/msg/jointerrorcode.hpp>
+#include <tarvik_nq_ros_interfaces/msg/sixforce.hpp>
+
+#include <algorithm>
+
+#include "driver_fixture.h"
+#include "pose_math.h"
+
+using namespace driver_test;
+using JointState = sensor_msgs::msg::JointState;
+
+namespace {
+
+nq::sim::SimArmConfig arm_at(std::array<double, 7> joints, int count = 6) {
+    nq::sim::SimArmConfig c;
+    c.joints = count;
+    c.joint = joints;
+    return c;
+}
+
+double median_gap_ms(const std::vector<Clock::time_point>& t) {
+    std::vector<double> gaps;
+    for (size_t i = 1; i < t.size(); ++i) gaps.push_back(std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count());
+    std::sort(gaps.begin(), gaps.end());
+    return gaps.empty() ? 0 : gaps[gaps.size() / 2];
+}
+
+TEST_F(DriverTest, JointStatesCarryThePushedJointsInRadians) {
+    simulate(arm_at({90, -45, 10, 0, 30, 5, 0}));
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    Recorder<JointState> commanded(*observer_, "/joint_cmd_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 3 && commanded.count() >= 3; }, 15000ms));
+    const auto m = states.messages().back();
+    EXPECT_EQ(m.name, (std::vector<std::string>{"joint1", "joint2", "joint3", "joint4", "joint5", "joint6"}));
+    ASSERT_EQ(m.position.size(), 6u);
+    const double expected[] = {90, -45, 10, 0, 30, 5};
+    for (int j = 0; j < 6; ++j) EXPECT_NEAR(m.position[j], expected[j] * kDegToRad, 1e-6) << j;
+    EXPECT_TRUE(m.velocity.empty());
+    EXPECT_NE(m.header.stamp.sec, 0);
+    EXPECT_EQ(commanded.messages().back().position, m.position);  // nothing streams: the measured angles
+}
+
+TEST_F(DriverTest, StateAppearsAtTheConfiguredCycle) {
+    simulate(arm_at({1, 2, 3, 4, 5, 6, 0}));
+    start({"udp_cycle:=20"});
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 30; }, 15000ms));
+    const double gap = median_gap_ms(states.times());
+    EXPECT_GT(gap, 12.0);
+    EXPECT_LT(gap, 30.0);
+    const auto push = sim.wait_request("set_realtime_push", 1000ms);
+    ASSERT_TRUE(push.has_value());
+    EXPECT_EQ(cJSON_GetNumberValue(push->member("cycle")), 4);  // 20 ms in 5 ms units
+    EXPECT_EQ(cJSON_GetNumberValue(push->member("port")), udp_port);
+}
+
+TEST_F(DriverTest, SevenJointArmGetsSevenValuesEverywhere) {
+    nq::sim::StartupProfile profile;
+    profile.product_version = "NQ51-T";
+    simulate(arm_at({10, 20, 30, 40, 50, 60, 70}, 7), profile);
+    start({"arm_dof:=7"});
+    Recorder<JointState> states(*observer_, "/joint_states");
+    Recorder<JointState> commanded(*observer_, "/joint_cmd_states");
+    Recorder<tarvik_nq_ros_interfaces::msg::Jointerrorcode> errors(*observer_, "/nq_driver/udp_joint_error_code");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 2 && commanded.count() >= 2 && errors.count() >= 2; }, 15000ms));
+    const auto m = states.messages().back();
+    ASSERT_EQ(m.name.size(), 7u);
+    EXPECT_EQ(m.name[6], "joint7");
+    ASSERT_EQ(m.position.size(), 7u);
+    EXPECT_NEAR(m.position[6], 70 * kDegToRad, 1e-6);
+    ASSERT_EQ(commanded.messages().back().position.size(), 7u);
+    EXPECT_NEAR(commanded.messages().back().position[6], 70 * kDegToRad, 1e-6);  // measured, not an invented 0
+    EXPECT_EQ(errors.messages().back().dof, 7);
+    EXPECT_EQ(errors.messages().back().joint_error.size(), 7u);
+}
+
+TEST_F(DriverTest, PushDisabledBeforeStartStillReachesTheDriver) {
+    // The controller pushed nowhere when the driver connected: the driver configures
+    // the push and connects again so the library's socket listens on its port.
+    simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    const auto infos = sim.requests("get_current_tool_frame");
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_FALSE(sim.is_open(infos[0].connection));
+    EXPECT_TRUE(sim.is_open(infos[1].connection));
+}
+
+TEST_F(DriverTest, DroppedConnectionIsDetectedAndPublishingResumes) {
+    simulate(arm_at({15, 0, 0, 0, 0, 0, 0}));
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    const size_t before = startups();
+    sim.send(command_connection(), nq::sim::reset_connection());
+    ASSERT_TRUE(eventually([&] { return startups() > before; }, 10000ms));
+    const size_t seen = states.count();
+    ASSERT_TRUE(eventually([&] { return states.count() > seen + 5; }, 10000ms));
+}
+
+TEST_F(DriverTest, NothingIsPublishedBeforeTheFirstPush) {
+    simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
+    // The controller accepts the push settings but never pushes.
+    sim.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    Recorder<JointState> commanded(*observer_, "/joint_cmd_states");
+    ASSERT_TRUE(sim.wait_request("set_realtime_push", 15000ms).has_value());
+    ASSERT_TRUE(eventually([&] { return sim.requests("get_joint_max_speed").size() >= 5; }, 5000ms));  // probes run
+    EXPECT_EQ(states.count(), 0u);
+    EXPECT_EQ(commanded.count(), 0u);
+}
+
+TEST_F(DriverTest, ForceAndHandTopicsFollowTheSensorAndTheHandFlag) {
+    using tarvik_nq_ros_interfaces::msg::Handstatus;
+    using tarvik_nq_ros_interfaces::msg::Sixforce;
+    nq::sim::StartupProfile profile;
+    profile.product_version = "NQ41-PG";
+    simulate(arm_at({0, 0, 0, 0, 0, 0, 0}), profile);
+    start({"udp_hand:=true"});
+    Recorder<Sixforce> six(*observer_, "/nq_driver/udp_six_force");
+    Recorder<Sixforce> six_zero(*observer_, "/nq_driver/udp_six_zero_force");
+    Recorder<Sixforce> one(*observer_, "/nq_driver/udp_one_force");
+    Recorder<Handstatus> hand(*observer_, "/nq_driver/udp_hand_status");
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return six.count() >= 2 && six_zero.count() >= 2 && hand.count() >= 2; }, 15000ms));
+    EXPECT_EQ(one.count(), 0u);
+    const auto push = sim.wait_request("set_realtime_push", 1000ms);
+    ASSERT_TRUE(push.has_value());
+    EXPECT_TRUE(cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(push->member("custom"), "hand")));
+}
+
+TEST_F(DriverTest, PlainArmPublishesNoForceOrHandTopics) {
+    using tarvik_nq_ros_interfaces::msg::Handstatus;
+    using tarvik_nq_ros_interfaces::msg::Sixforce;
+    simulate(arm_at({0, 0, 0, 0, 0, 0, 0}));
+    start();
+    Recorder<Sixforce> six(*observer_, "/nq_driver/udp_six_force");
+    Recorder<Sixforce> one(*observer_, "/nq_driver/udp_one_force");
+    Recorder<Handstatus> hand(*observer_, "/nq_driver/udp_hand_status");
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 20; }, 15000ms));
+    EXPECT_EQ(six.count() + one.count() + hand.count(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// How the driver ends: SIGINT and SIGTERM while running and while waiting for the
+// controller, and start-up failures of its parameters.
+#include <atomic>
+#include <csignal>
+
+#include <sensor_msgs/msg/joint_state.hpp>
+
+#include "driver_fixture.h"
+
+using namespace driver_test;
+
+namespace {
+
+struct StopCase {
+    const char* name;
+    int signal;
+};
+const StopCase kSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+
+class DriverStopTest : public DriverTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(DriverStopTest, WhileRunningEndsInOrderAndClosesTheConnection) {
+    simulate();
+    start();
+    Recorder<sensor_msgs::msg::JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    std::raise(GetParam().signal);
+    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_TRUE(sim.wait_closed(command_connection(), 2000ms));
+}
+
+TEST_P(DriverStopTest, WhileWaitingForTheControllerEnds) {
+    DeadPort dead;
+    start({}, dead.port());
+    std::this_thread::sleep_for(300ms);
+    std::raise(GetParam().signal);
+    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_EQ(sim.connections(), 0);
+}
+
+TEST_P(DriverStopTest, WhileReconnectingEnds) {
+    simulate();
+    start();
+    Recorder<sensor_msgs::msg::JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    // The controller stops answering: the probe fails and every new start-up fails too.
+    std::atomic_ref<int>(m_nOutTime).store(300);  // the library reads it as an atomic
+    sim.on("get_joint_max_speed", nq::sim::no_answer());
+    sim.on("get_arm_software_info", nq::sim::no_answer());
+    sim.send(command_connection(), nq::sim::close_connection());
+    const size_t asked = sim.requests("get_arm_software_info").size();
+    ASSERT_TRUE(eventually([&] { return sim.requests("get_arm_software_info").size() >= asked + 2; }, 10000ms));
+    std::raise(GetParam().signal);
+    EXPECT_EQ(wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs the driver with these parameters against a listening controller: 7 when the
+// driver refused to start without having connected, else 8.
+int refused_before_connecting(const std::vector<std::string>& params) {
+    nq::sim::SimController sim;
+    const std::string devices = device_file();
+    std::vector<std::string> args{"nq_driver", "--ros-args", "-p", "tcp_port:=" + std::to_string(sim.port()), "-p",
+                                  "arm_ip:=127.0.0.1"};
+    for (auto p : params) {
+        if (p == "arm_configs:=DEVICES") p = "arm_configs:=" + devices;
+        args.push_back("-p");
+        args.push_back(p);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    const int result = nq_driver_main(static_cast<int>(argv.size()), argv.data());
+    std::remove(devices.c_str());
+    return result == 1 && sim.connections() == 0 ? 7 : 8;
+}
+
+TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> params;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no arm_configs", {}, "Statically typed parameter 'arm_configs' must be initialized."},
+        {"missing device file", {"arm_configs:=/nonexistent/devices.yaml"}, "bad file"},
+        {"port of the wrong type", {"arm_configs:=DEVICES", "tcp_port:=eighty"}, "tcp_port"},
+        {"hand flag of the wrong type", {"arm_configs:=DEVICES", "udp_hand:=3"}, "udp_hand"},
+    };
+    // Each case in a child process: the driver's state is process-wide.
+    for (const auto& c : cases) {
+        EXPECT_EXIT(std::_Exit(refused_before_connecting(c.params)), ::testing::ExitedWithCode(7), c.error) << c.name;
+    }
+}
+
+}  // namespace

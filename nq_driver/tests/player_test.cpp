@@ -1,0 +1,198 @@
+// The player against the simulated controller: joint moves, sampled trajectories
+// streamed every 5 ms, lost connections, and the hand-over of jobs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "cubic_spline.h"
+#include "driver_fixture.h"
+#include "machine.h"
+#include "pose_math.h"
+#include "udp_arm_state.h"
+
+using namespace driver_test;
+
+namespace {
+
+void push_joints(const std::array<float, 6>& degrees) {
+    RobotStatus st{};
+    for (int j = 0; j < 6; ++j) st.joint_position[j] = degrees[j];
+    on_realtime_status(st);
+}
+
+std::vector<double> joint_array(const nq::sim::Request& r) {
+    std::vector<double> out;
+    const cJSON* joints = r.member("joint");
+    for (const cJSON* v = joints ? joints->child : nullptr; v; v = v->next) out.push_back(v->valuedouble);
+    return out;
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { connect(6); }
+    void connect(int joints) {
+        nq::sim::StartupProfile profile;
+        profile.joints = joints;
+        if (joints == 7) profile.product_version = "NQ51-T";
+        arm = nq::sim::install_default_arm(sim, profile);
+        g_joint_count.store(joints);
+        g_service.Service_NQ_API_Init(282, nullptr);
+        const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
+        ASSERT_GT(sock, 0);
+        g_arm_socket.set(sock);
+    }
+    void TearDown() override {
+        machine.shutdown_requested.store(true);
+        if (player.joinable()) player.join();
+        g_arm_socket.close();
+    }
+    void run_player() {
+        machine.connected.store(true);
+        player = std::thread(&Machine::run, &machine);
+        ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
+    }
+
+    nq::sim::SimController sim;
+    std::unique_ptr<nq::sim::SimArm> arm;
+    Machine machine;
+    std::thread player;
+};
+
+TEST_F(PlayerTest, NoStandbyBeforeAPushedState) {
+    machine.connected.store(true);
+    for (int i = 0; i < 5; ++i) machine.step();
+    EXPECT_EQ(machine.status.load(), Machine::kInit);
+    push_joints({});
+    machine.step();
+    EXPECT_EQ(machine.status.load(), Machine::kStandby);
+}
+
+TEST_F(PlayerTest, TrajectoryIsSampledEveryFiveMillisecondsAndStreamed) {
+    push_joints({});
+    run_player();
+    const std::vector<double> times{0, 0.4, 1.0};
+    std::array<std::vector<double>, 6> joints;
+    for (int j = 0; j < 6; ++j) joints[j] = {0.0, 0.1 * (j + 1), -0.05 * j};
+    ASSERT_TRUE(machine.request_trajectory(times, joints, 1.0));
+
+    // 0, 0.005, ... up to the first time not below 1 s: 201 samples, one per step.
+    ASSERT_TRUE(eventually([&] { return sim.requests("movej_canfd").size() >= 201; }, 10000ms));
+    // The arm reports the last sample: the end check finds it there and the player stands by.
+    std::array<float, 6> last{};
+    for (int j = 0; j < 6; ++j) last[j] = static_cast<float>(kRadToDeg * joints[j].back());
+    push_joints(last);
+    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }, 3000ms));
+    const auto sent = sim.requests("movej_canfd");
+    ASSERT_EQ(sent.size(), 201u);
+
+    cubic_spline reference;
+    std::vector<double> gaps;
+    for (int j = 0; j < 6; ++j) {
+        reference.build(times.data(), joints[j].data(), 3);
+        double t = 0;
+        for (size_t k = 0; k < sent.size(); ++k, t += 0.005) {
+            const auto values = joint_array(sent[k]);
+            ASSERT_GE(values.size(), 6u);
+            const double expected = static_cast<float>(kRadToDeg * reference.evaluate(t)) * 1000.0;
+            EXPECT_NEAR(values[j], expected, 1.0) << "joint " << j << " sample " << k;
+        }
+        EXPECT_NEAR(joint_array(sent.back())[j], kRadToDeg * joints[j].back() * 1000, 1.0) << j;
+    }
+    for (size_t k = 1; k < sent.size(); ++k)
+        gaps.push_back(std::chrono::duration<double, std::milli>(sent[k].arrival - sent[k - 1].arrival).count());
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 5.0, 1.0);
+}
+
+TEST_F(PlayerTest, JointMoveSentAndArrivalSeenInThePushedState) {
+    push_joints({10, 20, 30, 40, 50, 60});
+    run_player();
+    const float target[6] = {10, 20, 30, 40, 50, 60};
+    ASSERT_TRUE(machine.request_movej(target, 30));
+    const auto movej = sim.wait_request("movej", 3000ms);
+    ASSERT_TRUE(movej.has_value());
+    const auto values = joint_array(*movej);
+    ASSERT_GE(values.size(), 6u);
+    for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(values[j], target[j] * 1000) << j;
+    EXPECT_EQ(cJSON_GetNumberValue(movej->member("v")), 30);
+    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby && !machine.job_request.load(); },
+                           5000ms));
+}
+
+TEST_F(PlayerTest, LostConnectionStopsTheStreamAndComesBackThroughInit) {
+    push_joints({});
+    run_player();
+    std::array<std::vector<double>, 6> joints;
+    for (auto& j : joints) j = {0.0, 0.5, 1.0};
+    ASSERT_TRUE(machine.request_trajectory({0, 2, 4}, joints, 4.0));
+    ASSERT_TRUE(eventually([&] { return sim.requests("movej_canfd").size() >= 20; }));
+    machine.connected.store(false);
+    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kError; }));
+    EXPECT_FALSE(machine.goal_active.load());
+    std::this_thread::sleep_for(30ms);  // a set-point sent just before may still be on its way
+    const size_t sent = sim.requests("movej_canfd").size();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(sim.requests("movej_canfd").size(), sent);
+    machine.connected.store(true);
+    EXPECT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
+}
+
+class SevenJointPlayerTest : public PlayerTest {
+protected:
+    void SetUp() override { connect(7); }
+};
+
+TEST_F(SevenJointPlayerTest, SeventhJointStaysWhereItIs) {
+    RobotStatus st{};
+    st.joint_position[6] = 33;
+    on_realtime_status(st);
+    run_player();
+    std::array<std::vector<double>, 6> joints;
+    for (auto& j : joints) j = {0.0, 0.01, 0.02};
+    ASSERT_TRUE(machine.request_trajectory({0, 0.05, 0.1}, joints, 0.1));
+    const auto sample = sim.wait_request("movej_canfd", 3000ms);
+    ASSERT_TRUE(sample.has_value());
+    const auto values = joint_array(*sample);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_DOUBLE_EQ(values[6], 33000);
+    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }, 3000ms));
+    const float target[6] = {0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(machine.request_movej(target, 20));
+    const auto movej = sim.wait_request("movej", 3000ms);
+    ASSERT_TRUE(movej.has_value());
+    ASSERT_EQ(joint_array(*movej).size(), 7u);
+    EXPECT_DOUBLE_EQ(joint_array(*movej)[6], 33000);
+    EXPECT_NEAR(machine.commanded_joint(6), 33 * kDegToRad, 1e-6);
+}
+
+TEST(PlayerHandOver, OneRequesterGetsThePlayer) {
+    Machine machine;
+    push_joints({});
+    machine.connected.store(true);
+    machine.step();
+    ASSERT_EQ(machine.status.load(), Machine::kStandby);
+
+    std::array<std::vector<double>, 6> joints;
+    for (auto& j : joints) j = {0.0, 0.1, 0.2};
+    std::atomic<int> granted{0};
+    std::vector<std::thread> requesters;
+    for (int i = 0; i < 8; ++i) {
+        requesters.emplace_back([&, i] {
+            const float target[6] = {};
+            const bool ok = i % 2 ? machine.request_movej(target, 10) : machine.request_trajectory({0, 1, 2}, joints, 2);
+            if (ok) ++granted;
+        });
+    }
+    for (auto& t : requesters) t.join();
+    EXPECT_EQ(granted.load(), 1);
+    EXPECT_TRUE(machine.job_request.load());
+
+    // Refused while the job runs; a trajectory too short to fit is refused outright.
+    const float target[6] = {};
+    EXPECT_FALSE(machine.request_movej(target, 10));
+    EXPECT_FALSE(machine.request_trajectory({0, 1}, {}, 1));
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Poses for the motion and stream tests.
+#pragma once
+
+#include "nq_types.h"
+
+namespace nq::test {
+
+inline Pose pose_of(float x, float y, float z, Quat q, Euler e) {
+    Pose p{};
+    p.position[0] = x;
+    p.position[1] = y;
+    p.position[2] = z;
+    p.quaternion = q;
+    p.euler = e;
+    return p;
+}
+
+}  // namespace nq::test

@@ -1,0 +1,15 @@
+#include "sim_arm_profile.h"
+
+namespace nq::sim {
+
+std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupProfile& profile, SimArmConfig arm) {
+    install_startup_profile(sim, profile);
+    arm.joints = profile.joints;
+    arm.push_cycle = profile.push_cycle;
+    arm.push_enable = profile.push_enable;
+    arm.push_port = profile.push_port;
+    arm.push_ip = profile.push_ip;
+    return std::make_unique<SimArm>(sim, arm);
+}
+
+}  // namespace nq::sim

@@ -1,0 +1,20 @@
+// The simulated controller's default profile with its arm: the start-up
+// queries answered by the profile, motion and the state push by a SimArm of
+// the profile's joint count and push settings.
+#ifndef NQ_TESTING_SIM_ARM_PROFILE_H
+#define NQ_TESTING_SIM_ARM_PROFILE_H
+
+#include <memory>
+
+#include "sim_arm.h"
+#include "startup_profile.h"
+
+namespace nq::sim {
+
+// The returned arm must be destroyed before sim.
+std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupProfile& profile = {},
+                                            SimArmConfig arm = {});
+
+}  // namespace nq::sim
+
+#endif
