@@ -98,6 +98,9 @@ private:
 // topics run, so the player has a pushed state and the connection.
 class DriverWithArm : public DriverTest {
 protected:
+    // The recorder below must not go while the observer still delivers to it.
+    ~DriverWithArm() override { stop(); }
+
     void start_ready(std::vector<std::string> params = {}, nq::sim::SimArmConfig config = {}) {
         simulate(config);
         start(std::move(params));
