@@ -34,22 +34,23 @@ bool floats_finite(const float* values, int n) {
 }  // namespace
 
 // The two single-pose moves (Movel and Movejp carry the same fields); r is always 0.
-using PoseMove = int (NQ_Service::*)(int, Pose, unsigned char, unsigned char, int, bool);
-template <typename MsgT>
+template <typename MsgT, typename Move>
 static void pose_move(Machine* machine, rclcpp::Publisher<std_msgs::msg::Bool>& publisher,
-                      const rclcpp::Logger& logger, const MsgT& msg, PoseMove move, const char* failure_format) {
+                      const rclcpp::Logger& logger, const MsgT& msg, const char* failure_format, Move move) {
     run_motion_command(machine, publisher, logger, pose_finite(msg.pose), failure_format, [&](int sock) {
-        return (g_service.*move)(sock, to_library_pose(msg.pose), msg.speed, 0, msg.trajectory_connect, msg.block);
+        return move(sock, to_library_pose(msg.pose), msg.speed, static_cast<unsigned char>(0), msg.trajectory_connect,
+                    msg.block);
     });
 }
 
 void NqArm::Arm_MoveL_Callback(const nq_msgs::Movel::SharedPtr msg) {
-    pose_move(machine, *movel_result, get_logger(), *msg, &NQ_Service::Service_Movel_Cmd, "MoveL error code is %d\n");
+    pose_move(machine, *movel_result, get_logger(), *msg, "MoveL error code is %d\n",
+              [](auto... args) { return g_service.Service_Movel_Cmd(args...); });
 }
 
 void NqArm::Arm_MoveJ_P_Callback(const nq_msgs::Movejp::SharedPtr msg) {
-    pose_move(machine, *movej_p_result, get_logger(), *msg, &NQ_Service::Service_Movej_P_Cmd,
-              "Movej_p error code is %d\n");
+    pose_move(machine, *movej_p_result, get_logger(), *msg, "Movej_p error code is %d\n",
+              [](auto... args) { return g_service.Service_Movej_P_Cmd(args...); });
 }
 
 void NqArm::Arm_MoveC_Callback(const nq_msgs::Movec::SharedPtr msg) {
