@@ -5,8 +5,24 @@
 #include "commands/family.h"
 #include "commands/queries.h"
 #include "nq_commands.h"
+#include "nq_kinematics.h"
 
 using namespace nq::cmd;
+
+namespace {
+
+// The controller's angles may be any float; the kinematics library keeps them
+// in its own precision, so the read-back is compared with a tolerance.
+constexpr float kInstallToleranceDeg = 1e-4f;
+
+Request install_pose_request(float x, float y, float z) {
+    const float pose[3] = {x, y, z};
+    return std::move(Request("set_install_pose").floats("pose", pose, 3));
+}
+
+bool same_angle(float a, float b) { return std::fabs(a - b) <= kInstallToleranceDeg; }
+
+}  // namespace
 
 namespace nq::cmd {
 
@@ -66,6 +82,23 @@ int Get_Arm_Plan_Num(int sock, int* plan) { return ask(sock, [&] { return Get_Ar
 int Get_Arm_Init_Pose_Block(int sock, float* j) { return joint_query(sock, Get_Arm_Init_Pose_Cmd, "get_init_pose", j); }
 int Get_Arm_Init_Pose(int sock, float* j) { return ask(sock, [&] { return Get_Arm_Init_Pose_Block(sock, j); }, j); }
 
+int Get_Install_Pose_Block(int sock, float* x, float* y, float* z) {
+    return query(sock, Get_Install_Pose_Cmd, Request("get_install_pose"), [&](const Slot_Install_Pose& p, const Conn&) {
+        *x = p.x;
+        *y = p.y;
+        *z = p.z;
+    });
+}
+// The controller's install angles also go into the kinematics library; -1 when
+// it does not hold them afterwards.
+int Get_Install_Pose(int sock, float* x, float* y, float* z) {
+    const int st = ask(sock, [&] { return Get_Install_Pose_Block(sock, x, y, z); }, x, y, z);
+    if (st != NQ_OK) return st;
+    Algo_Set_Angle(*x, *y, *z);
+    float kx = 0, ky = 0, kz = 0;
+    Algo_Get_Angle(&kx, &ky, &kz);
+    return same_angle(kx, *x) && same_angle(ky, *y) && same_angle(kz, *z) ? NQ_OK : NQ_ERR_LOCAL_CHECK;
+}
 
 int Set_Arm_Init_Pose_Block(int sock, const float* joint) {
     return ack(sock, Set_Arm_Init_Pose_Cmd,
@@ -78,4 +111,22 @@ int Set_Arm_Init_Pose_NonBlock(int sock, const float* joint) {
 int Set_Arm_Init_Pose(int sock, const float* joint, bool block) {
     return either(sock, block, [&] { return Set_Arm_Init_Pose_Block(sock, joint); },
                   [&] { return Set_Arm_Init_Pose_NonBlock(sock, joint); }, {}, need(joint));
+}
+
+int Set_Install_Pose_Block(int sock, float x, float y, float z) {
+    const int st = ack(sock, Set_Install_Pose_Cmd, install_pose_request(x, y, z));
+    if (st == NQ_OK) Algo_Set_Angle(x, y, z);
+    return st;
+}
+// The send-only form sets the kinematics library at once, before queueing;
+// not for a socket that is no connection.
+int Set_Install_Pose_NonBlock(int sock, float x, float y, float z) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    Algo_Set_Angle(x, y, z);
+    return send_only(sock, install_pose_request(x, y, z));
+}
+int Set_Install_Pose(int sock, float x, float y, float z, bool block) {
+    return either(sock, block, [&] { return Set_Install_Pose_Block(sock, x, y, z); },
+                  [&] { return Set_Install_Pose_NonBlock(sock, x, y, z); });
 }

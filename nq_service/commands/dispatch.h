@@ -10,6 +10,9 @@
 
 namespace nq::cmd {
 
+// Settling sleep of the dispatchers that take one.
+inline constexpr int kSettleMs = 20;
+
 struct Guards {
     bool upload = true;          // 18 while a file upload runs
     bool sock_threads = false;   // 5 for a socket <= 0, 2 while the threads are not running

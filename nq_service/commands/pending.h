@@ -3,6 +3,7 @@
 // receive side fills.
 #pragma once
 
+#include "commands/dispatch.h"
 #include "commands/request.h"
 #include "nq_routing.h"
 
@@ -38,8 +39,8 @@ enum PendingKey {
     kKeyForcePositionState = 161,
 };
 
-// Guards of the pending-request dispatchers: settle 20 ms, raise SuspendQueue.
-inline constexpr int kPendingSettleMs = 20;
+// Guards of the pending-request dispatchers: settle, raise SuspendQueue.
+inline constexpr Guards kPendingGuards{true, false, kSettleMs, true};
 
 // Parses a stored reply line; null for commands whose answer carries no status.
 using LineParser = int (*)(char* line);

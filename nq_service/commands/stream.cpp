@@ -142,9 +142,8 @@ int Force_Position_Move_Joint_NonBlock(int sock, const float* joint, uint8_t sen
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
     if (int st = resolve(sock, &c)) return st;
-    Request r("Force_Position_Move");
-    r.joints("joint", joint, 1000.0f, c).integer("sensor", sensor).integer("mode", mode).integer("dir", dir);
-    r.unrounded("force", force * 10.0f).flag("follow", follow);
+    Request r = joint_force_sample(joint, c, sensor, mode, dir, force);
+    r.flag("follow", follow);
     return direct(sock, r);
 }
 int Force_Position_Move_Joint(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir, float force,

@@ -54,6 +54,13 @@ Request pose_quat_setpoint(const Pose& pose, bool follow) {
     return r;
 }
 
+Request joint_force_sample(const float* joint, const Conn& conn, int sensor, int mode, int dir, float force) {
+    Request r("Force_Position_Move");
+    r.joints("joint", joint, 1000.0f, conn).integer("sensor", sensor).integer("mode", mode).integer("dir", dir);
+    r.unrounded("force", force * 10.0f);
+    return r;
+}
+
 StreamText::StreamText(const char* word) {
     put("{\n\t\"command\":\t\"");
     put(word);

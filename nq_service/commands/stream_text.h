@@ -40,6 +40,10 @@ JointWire joint_wire(const float* degrees, const Conn& conn);
 // millionths (as every other "pose_quat"), then "follow".
 Request pose_quat_setpoint(const Pose& pose, bool follow);
 
+// A force-position sample with a joint target: "joint", "sensor", "mode",
+// "dir", "force" (x 10, unrounded); the send-only form adds "follow".
+Request joint_force_sample(const float* joint, const Conn& conn, int sensor, int mode, int dir, float force);
+
 class StreamText {
 public:
     explicit StreamText(const char* word);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/family.h"
+#include "commands/pending.h"
 #include "nq_commands.h"
 #include "nq_parsers.h"
 #include "nq_parsers_struct.h"
@@ -19,6 +20,7 @@ void copy_text(char* out, const char* in) {
     std::memcpy(out, in, n);
     out[n] = '\0';
 }
+
 
 Request power_request(bool power) { return std::move(Request("set_arm_power").integer("arm_power", power ? 1 : 64)); }
 
@@ -58,6 +60,17 @@ int Clear_System_Err(int sock, bool block) {
     return either(sock, block, [&] { return Clear_System_Err_Block(sock); }, [&] { return Clear_System_Err_NonBlock(sock); });
 }
 
+// version must hold NQ_HARDWARE_VERSION_BYTES bytes.
+int Get_Arm_Hardware_Version_Block(int sock, char* version) {
+    char line[NQ_PENDING_TEXT_BYTES];
+    const int st = pending(sock, Request("get_arm_hardware_version"), kKeyArmHardwareVersion, nullptr,
+                           out_time(), line);
+    return st != NQ_OK ? st : Parser_Get_Arm_Hardware_Version(version, line);
+}
+int Get_Arm_Hardware_Version(int sock, char* version) {
+    return dispatch(kPendingGuards, sock, need(version), [&] { return Get_Arm_Hardware_Version_Block(sock, version); });
+}
+
 int Get_Arm_Software_Version_Block(int sock, char* plan_version, char* ctrl_version, char* kernal1, char* kernal2,
                                    char* product_version) {
     return query(sock, Get_Arm_Software_Version_Cmd, Request("get_arm_software_version"),
@@ -77,6 +90,15 @@ int Get_Arm_Software_Version(int sock, char* plan_version, char* ctrl_version, c
                                                          product_version);
                },
                plan_version, ctrl_version, kernal1, kernal2, product_version);
+}
+
+int Get_Log_File_Block(int sock) {
+    return pending(sock, Request("get_log_file"), kKeyGetLogFile, Parser_Set_Hand, out_time());
+}
+int Get_Log_File_NonBlock(int sock) { return send_only(sock, Request("get_log_file")); }
+int Get_Log_File(int sock, bool block) {
+    return either(sock, block, [&] { return Get_Log_File_Block(sock); }, [&] { return Get_Log_File_NonBlock(sock); },
+                  kPendingGuards);
 }
 
 int Get_System_Runtime_Block(int sock, int* day, int* hour, int* min, int* sec) {

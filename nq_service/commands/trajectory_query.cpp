@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "commands/family.h"
-#include "commands/pending.h"
 #include "commands/queries.h"
 #include "nq_commands.h"
 
@@ -18,7 +17,7 @@ int Get_Current_Trajectory_Block(int sock, ARM_CTRL_MODES* type, float* data) {
                  });
 }
 int Get_Current_Trajectory(int sock, ARM_CTRL_MODES* type, float* data) {
-    return dispatch(Guards{true, false, kPendingSettleMs, true}, sock, need(type, data),
+    return dispatch(Guards{true, false, kSettleMs, true}, sock, need(type, data),
                     [&] { return Get_Current_Trajectory_Block(sock, type, data); });
 }
 

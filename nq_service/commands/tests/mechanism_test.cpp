@@ -10,6 +10,8 @@
 
 #include "command_fixture.h"
 #include "commands/motion_wait.h"
+#include "commands/pending.h"
+#include "nq_routing.h"
 #include "commands/waits.h"
 
 using namespace nq::test;
@@ -103,6 +105,64 @@ TEST_F(Guards, RequestThatCannotBeSentIsRefusedWhole) {
     EXPECT_EQ(Set_Arm_Init_Pose(sock_, nan_joint, true), NQ_ERR_ARGUMENT);
     EXPECT_EQ(Set_Arm_Init_Pose(sock_, huge_joint, false), NQ_ERR_ARGUMENT);
     EXPECT_FALSE(sim_.wait_requests(1, 200ms));
+}
+
+using Pending = Connected;
+
+namespace {
+
+// Marks the first waiting entry of (sock, key) received with this line, as the
+// receive side does.
+void deliver(int sock, int key, const char* line) {
+    NQ_Mutex_Lock();
+    for (int i = 0; i < m_nSockeRIinfosLen; ++i) {
+        Pending_Reply& e = SockeRIinfos[i];
+        if (e.valid == 1 && e.received == 0 && e.sock == sock && e.key_code == key) {
+            std::snprintf(e.text, sizeof e.text, "%s", line);
+            e.received = 1;
+            break;
+        }
+    }
+    NQ_Mutex_UnLock();
+}
+
+}  // namespace
+
+TEST_F(Pending, ReplyThroughTheListIsParsed) {
+    for (auto [line, status] : {std::pair{"{\"command\":\"get_log_file\",\"set_state\":true}", 0},
+                                std::pair{"{\"command\":\"get_log_file\",\"set_state\":false}", 1}}) {
+        sim_.on("get_log_file", [&, line = line](const nq::sim::Request&) {
+            deliver(sock_, nq::cmd::kKeyGetLogFile, line);
+            return nq::sim::no_answer();
+        });
+        EXPECT_EQ(Get_Log_File(sock_, true), status);
+        EXPECT_EQ(m_nSockeRIinfosLen, 0);
+    }
+}
+
+TEST_F(Pending, TimeOutRemovesOnlyItsOwnEntry) {
+    // Another caller's entry of the same socket and reply word stays.
+    NQ_Mutex_Lock();
+    ASSERT_EQ(Add_List(SockeRIinfos, m_nSockeRIinfosLen, sock_, nq::cmd::kKeyGetLogFile, 0, 1), 0);
+    ++m_nSockeRIinfosLen;
+    NQ_Mutex_UnLock();
+    EXPECT_EQ(Get_Log_File(sock_, true), NQ_ERR_TIMEOUT);
+    EXPECT_EQ(m_nSockeRIinfosLen, 1);
+    EXPECT_EQ(SockeRIinfos[0].sock, sock_);
+}
+
+TEST_F(Pending, FullListRefusesWithoutSending) {
+    NQ_Mutex_Lock();
+    m_nSockeRIinfosLen = NQ_PENDING_CAPACITY;
+    NQ_Mutex_UnLock();
+    EXPECT_EQ(Get_Log_File(sock_, true), NQ_ERR_LIST_FULL);
+    EXPECT_FALSE(sim_.wait_requests(1, 200ms));
+}
+
+TEST_F(Pending, FailedSendRemovesTheEntry) {
+    shutdown(sock_, SHUT_WR);
+    EXPECT_EQ(Get_Log_File(sock_, true), NQ_ERR_SEND);
+    EXPECT_EQ(m_nSockeRIinfosLen, 0);
 }
 
 // Arm moves: acceptance in Move_Receive_Cmd, finish notice in Move_Cmd, the

@@ -1,0 +1,102 @@
+#include "commands/pending.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "commands/conn.h"
+#include "commands/send.h"
+#include "commands/waits.h"
+#include "nq_link.h"
+#include "nq_routing.h"
+#include "nq_status.h"
+
+namespace nq::cmd {
+
+namespace {
+
+constexpr int kListCapacity = 200;
+
+// Identity of each list entry, kept in step with SockeRIinfos under the API
+// mutex: entries shift when one before them leaves, so an index remembered
+// outside the mutex may name another caller's entry.
+uint64_t entry_id[kListCapacity];
+uint64_t next_id = 0;
+
+struct ApiLock {
+    ApiLock() { NQ_Mutex_Lock(); }
+    ~ApiLock() { NQ_Mutex_UnLock(); }
+};
+
+// Caller holds the API mutex.
+int find(uint64_t id) {
+    const int n = m_nSockeRIinfosLen;
+    for (int i = 0; i < n && i < kListCapacity; ++i)
+        if (entry_id[i] == id && SockeRIinfos[i].valid == 1) return i;
+    return -1;
+}
+
+// Caller holds the API mutex; keeps the list packed at the front.
+void remove_at(int i) {
+    const int n = m_nSockeRIinfosLen;
+    if (i < 0 || i >= n) return;
+    std::memmove(&SockeRIinfos[i], &SockeRIinfos[i + 1], sizeof(SockeRIinfos[0]) * (n - 1 - i));
+    std::memmove(&entry_id[i], &entry_id[i + 1], sizeof(entry_id[0]) * (n - 1 - i));
+    std::memset(&SockeRIinfos[n - 1], 0, sizeof(SockeRIinfos[0]));
+    entry_id[n - 1] = 0;
+    m_nSockeRIinfosLen = n - 1;
+}
+
+int add(int sock, int key_code, uint64_t* id) {
+    ApiLock lock;
+    const int n = m_nSockeRIinfosLen;
+    if (int st = Add_List(SockeRIinfos, n, sock, key_code, 0, 1)) return st;
+    *id = ++next_id;
+    entry_id[n] = *id;
+    m_nSockeRIinfosLen = n + 1;
+    return NQ_OK;
+}
+
+void drop(uint64_t id) {
+    ApiLock lock;
+    remove_at(find(id));
+}
+
+// True once the entry's reply is in; copies it out and removes the entry.
+bool collect(uint64_t id, char* line) {
+    ApiLock lock;
+    const int i = find(id);
+    if (i < 0 || SockeRIinfos[i].received != 1) return false;
+    std::memcpy(line, SockeRIinfos[i].text, sizeof(SockeRIinfos[i].text));
+    line[sizeof(SockeRIinfos[i].text) - 1] = '\0';
+    remove_at(i);
+    return true;
+}
+
+}  // namespace
+
+int pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms, char* line_out) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    RequestText t;
+    if (int st = req.print(t)) return st;
+    uint64_t id = 0;
+    if (int st = add(sock, key_code, &id)) return st;
+    if (send_now(sock, t) != NQ_OK) {
+        drop(id);
+        return NQ_ERR_SEND;
+    }
+    char line[sizeof(SockeRIinfos[0].text)];
+    const int start = Get_Program_Runtime();
+    for (;;) {
+        sleep_cp(kPollMs);
+        if (since(start) >= limit_ms) break;
+        if (collect(id, line)) {
+            if (line_out) std::memcpy(line_out, line, sizeof(line));
+            return parse ? parse(line) : NQ_OK;
+        }
+    }
+    drop(id);
+    return NQ_ERR_TIMEOUT;
+}
+
+}  // namespace nq::cmd

@@ -1,0 +1,180 @@
+// Connection start-up: connect, register, learn the arm model, load the
+// kinematics library with the controller's frames, install angles and joint
+// limits, and open the process's UDP push socket when the push is on.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/dispatch.h"
+#include "link/connection_table.h"
+#include "link/realtime.h"
+#include "link/reply_slot.h"
+#include "link/shared_int.h"
+#include "nq_commands.h"
+#include "nq_kinematics.h"
+#include "nq_link.h"
+#include "nq_status.h"
+
+namespace {
+
+constexpr int kMaxDescriptor = 100000;
+// Sockets handed out sit above every status code, so a caller can never take a
+// live connection for a failure.
+constexpr int kFirstDescriptor = 32;
+constexpr int kUdpReceiveTimeoutS = 2;
+
+struct Token {
+    const char* text;
+    int value;
+};
+
+// First match wins; the model tokens override the family names.
+constexpr Token kFamilies[] = {{"NQ41", ROBOT_TYPE_NQ41}, {"NQ51", ROBOT_TYPE_NQ51}};
+constexpr Token kModels[] = {{"ZEV28", ROBOT_TYPE_ZEV28}, {"28", ROBOT_TYPE_28}, {"ZEV41", ROBOT_TYPE_ZEV41},
+                             {"27", ROBOT_TYPE_27},       {"57", ROBOT_TYPE_57}};
+constexpr Token kSensors[] = {{"-T", SENSOR_TYPE_T}, {"-PG", SENSOR_TYPE_PG}, {"-4H", SENSOR_TYPE_4H}};
+
+template <std::size_t N>
+int pick(const char* text, const Token (&tokens)[N], int otherwise) {
+    for (const Token& t : tokens)
+        if (std::strstr(text, t.text)) return t.value;
+    return otherwise;
+}
+
+int open_tcp() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    const int moved = ::fcntl(fd, F_DUPFD, kFirstDescriptor);
+    ::close(fd);
+    if (moved > kMaxDescriptor) {
+        ::close(moved);
+        return -1;
+    }
+    return moved;
+}
+
+// Enters sock in the first free entry of the table; false when all are taken.
+// A new connection never meets the answers left for an earlier one.
+bool enter(int sock) {
+    const int idx = nq::register_socket(sock);
+    if (idx >= 0) nq::slot::reset_connection(idx);
+    return idx >= 0;
+}
+
+int fail(int sock, int status) {
+    Arm_Socket_Close(sock);
+    return status;
+}
+
+void cache(Pose* cached, const FRAME& f) {
+    std::memcpy(cached->position, f.pose.position, sizeof(cached->position));
+    cached->euler = f.pose.euler;
+}
+
+// The controller's current frames go into the kinematics library, as a switch
+// of frame does, so forward kinematics uses the active tool from the start.
+int load_frames(int sock) {
+    FRAME tool{};
+    if (int st = Get_Current_Tool_Frame(sock, &tool)) return st;
+    FRAME work{};
+    if (int st = Get_Current_Work_Frame(sock, &work)) return st;
+    Algo_Set_ToolFrame(&tool);
+    Algo_Set_WorkFrame(&work);
+    FRAME k{};
+    Algo_Get_Curr_ToolFrame(&k);
+    cache(&g_tool_pose, k);
+    Algo_Get_Curr_WorkFrame(&k);
+    cache(&g_work_pose, k);
+    Tool_Matrix = Algo_Pos2Matrix(tool.pose);
+    Frame_Matrix = Algo_Pos2Matrix(work.pose);
+    return NQ_OK;
+}
+
+int load_limits(int sock) {
+    float x = 0, y = 0, z = 0;
+    if (int st = Get_Install_Pose(sock, &x, &y, &z)) return st;
+    int (*const limits[])(int, float*) = {Get_Joint_Speed, Get_Joint_Acc, Get_Joint_Min_Pos, Get_Joint_Max_Pos};
+    for (auto get : limits) {
+        float v[7] = {};
+        if (int st = get(sock, v)) return st;
+    }
+    return NQ_OK;
+}
+
+// The one UDP socket of the process, bound to the configured push port.
+int open_udp(int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return NQ_ERR_REALTIME;
+    timeval tv{kUdpReceiveTimeoutS, 0};
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) {
+        std::perror("setsockopt");
+        ::close(fd);
+        return NQ_ERR_REALTIME;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    // A push that can never be received is a failed start-up, not a success.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return NQ_ERR_REALTIME;
+    }
+    nq::store_shared(g_udp_socket, fd);
+    return NQ_OK;
+}
+
+}  // namespace
+
+int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
+    if (ip == nullptr) return NQ_ERR_ARGUMENT;
+    const int sock = open_tcp();
+    if (sock < 0) return NQ_ERR_SOCKET_CREATE;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = inet_addr(ip);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        // Not registered yet: only this socket goes, the process's push stays.
+        ::close(sock);
+        return NQ_ERR_NO_CONNECTION;
+    }
+    if (!enter(sock)) {
+        ::close(sock);
+        return NQ_ERR_LOCAL_CHECK;
+    }
+
+    ArmSoftwareInfo info{};
+    if (int st = Get_Arm_Software_Info(sock, &info)) return fail(sock, st);
+    char product[sizeof(info.product_version) + 1] = {};
+    std::memcpy(product, info.product_version, strnlen(info.product_version, sizeof(info.product_version)));
+    const int type = pick(product, kModels, pick(product, kFamilies, nq::load_shared(Curr_Robot_Type)));
+    const int sensor = pick(product, kSensors, nq::load_shared(Curr_Senser_Type));
+    nq::store_shared(Curr_Robot_Type, type);
+    nq::store_shared(Curr_Senser_Type, sensor);
+    // Running on a model the kinematics library does not know would move the arm
+    // by an empty model.
+    if (Algo_Init_Sys_Data(type, sensor) != 0) return fail(sock, NQ_ERR_UNSUPPORTED);
+    nq::store_shared(g_is_robot_type_i, uint8_t{1});
+    if (Init_Socket_Joint(type, sock) != 0) return fail(sock, NQ_ERR_LOCAL_CHECK);
+
+    if (int st = load_frames(sock)) return fail(sock, st);
+    if (int st = load_limits(sock)) return fail(sock, st);
+
+    Realtime_Push_Config push{};
+    const int push_st = Get_Realtime_Push(sock, &push);
+    Realtime_Arm_Joint_State(nullptr);
+    nq::g_robot_status_fresh.store(false);
+    // A failed query leaves the freshness window as it was.
+    if (push_st == NQ_OK) nq::g_push_cycle.store(push.cycle);
+    const int udp = nq::load_shared(g_udp_socket);
+    if (push_st != NQ_OK || !push.enable || (udp != 0 && udp != -1)) return sock;
+    if (int st = open_udp(push.port)) return fail(sock, st);
+    return sock;
+}

@@ -1,0 +1,238 @@
+// Connection start-up against the simulated controller's start-up profile.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "link/connection_table.h"
+#include "link/realtime.h"
+#include "link/shared_int.h"
+#include "nq_commands.h"
+#include "nq_kinematics.h"
+#include "nq_link.h"
+#include "nq_status.h"
+#include "sim_controller.h"
+#include "startup_profile.h"
+
+using namespace std::chrono_literals;
+using nq::sim::StartupProfile;
+
+namespace {
+
+constexpr nq::sim::Millis kWait = 3000ms;
+
+bool table_empty() {
+    for (const Socket_Entry& e : SockInfo)
+        if (nq::load_shared(const_cast<int&>(e.sock)) != 0) return false;
+    return true;
+}
+
+class Start : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NQ_API_Init(0, nullptr);
+        nq::store_shared(m_nOutTime, 300);
+    }
+    void TearDown() override {
+        for (int s : started_) Arm_Socket_Close(s);
+    }
+    int start(const StartupProfile& p) {
+        nq::sim::install_startup_profile(sim_, p);
+        const int s = Arm_Socket_Start("127.0.0.1", sim_.port(), 5000);
+        if (s > 0 && Get_Socket_Idx(s) >= 0) started_.push_back(s);
+        return s;
+    }
+    nq::sim::SimController sim_;
+    std::vector<int> started_;
+};
+
+}  // namespace
+
+TEST_F(Start, ProductVersionPicksModelSensorAndJoints) {
+    struct Case {
+        const char* product;
+        int joints_on_wire;
+        int type, sensor, joints, kind;
+    } cases[] = {
+        {"NQ41-T", 6, 0, 0, 6, 41},  {"ZEV28-PG", 6, 8, 1, 6, 41}, {"NQ51", 7, 1, 1, 7, 51},
+        {"NQ41-28", 6, 3, 1, 6, 41}, {"57-T", 7, 7, 0, 7, 51},     {"X-T", 7, 7, 0, 7, 51},
+    };
+    for (const Case& c : cases) {
+        StartupProfile p;
+        p.product_version = c.product;
+        p.joints = c.joints_on_wire;
+        const int sock = start(p);
+        ASSERT_GE(sock, 32) << c.product;
+        EXPECT_EQ(Curr_Robot_Type, c.type) << c.product;
+        EXPECT_EQ(Curr_Senser_Type, c.sensor) << c.product;
+        const int idx = Get_Socket_Idx(sock);
+        ASSERT_GE(idx, 0);
+        EXPECT_EQ(SockInfo[idx].joint_count, c.joints) << c.product;
+        EXPECT_EQ(SockInfo[idx].arm_kind, c.kind) << c.product;
+        EXPECT_EQ(g_is_robot_type_i, 1);
+    }
+}
+
+TEST_F(Start, ModelTheKinematicsRejectsFailsTheStartUp) {
+    StartupProfile p;
+    p.product_version = "57-4H";  // no tables for this model with this sensor
+    p.joints = 7;
+    ASSERT_NE(Algo_Init_Sys_Data(7, 2), 0);
+    EXPECT_EQ(start(p), NQ_ERR_UNSUPPORTED);
+    EXPECT_TRUE(table_empty());
+    EXPECT_FALSE(sim_.wait_request("get_current_tool_frame", 200ms));
+}
+
+TEST_F(Start, ControllerFramesInstallAnglesAndLimitsReachTheKinematics) {
+    StartupProfile p;
+    p.tool_pose = {100000, 0, 0, 0, 0, 1571};
+    p.tool_payload = 500;
+    p.work_pose = {0, 200000, 0, 0, 0, 0};
+    p.install = {7.783, 0, 0};
+    p.joint_speed = 30000;  // 180 deg/s
+    ASSERT_GE(start(p), 32);
+    FRAME tool{};
+    Algo_Get_Curr_ToolFrame(&tool);
+    EXPECT_NEAR(tool.pose.position[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(tool.pose.euler.rz, 1.571f, 1e-6f);
+    EXPECT_NEAR(g_tool_pose.position[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(Tool_Matrix.data[0][3], 0.1f, 1e-6f);
+    FRAME work{};
+    Algo_Get_Curr_WorkFrame(&work);
+    EXPECT_NEAR(work.pose.position[1], 0.2f, 1e-6f);
+    float x = 0, y = 0, z = 0;
+    Algo_Get_Angle(&x, &y, &z);
+    EXPECT_NEAR(x, 7.783f, 1e-4f);
+    float rpm[7] = {};
+    Algo_Get_Joint_Max_Speed(rpm);
+    EXPECT_NEAR(rpm[0], 30.0f, 1e-3f);
+    float max_deg[7] = {};
+    Algo_Get_Joint_Max_Limit(max_deg);
+    EXPECT_NEAR(max_deg[0], 178.0f, 1e-3f);
+}
+
+TEST_F(Start, EachSilentOrFailingQueryClosesTheConnection) {
+    for (const char* word : nq::sim::startup_queries()) {
+        if (std::string(word) == "get_realtime_push") continue;  // its failure does not stop a start-up
+        nq::sim::SimController sim;
+        nq::sim::install_startup_profile(sim);
+        sim.on(word, nq::sim::no_answer());
+        const int conn = sim.connections();
+        EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim.port(), 5000), NQ_ERR_TIMEOUT) << word;
+        EXPECT_TRUE(sim.wait_closed(conn, kWait)) << word;
+        EXPECT_TRUE(table_empty()) << word;
+    }
+    nq::sim::install_startup_profile(sim_);
+    sim_.on("get_arm_software_info", nq::sim::answer("{\"state\":\"arm_software_info\",\"Product_version\":41}"));
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim_.port(), 5000), NQ_ERR_REPLY_VALUE_TYPE);
+    EXPECT_TRUE(table_empty());
+}
+
+TEST_F(Start, SilentPushQueryStillStartsWithoutUdp) {
+    StartupProfile p;
+    p.push_enable = true;
+    nq::sim::install_startup_profile(sim_, p);
+    sim_.on("get_realtime_push", nq::sim::no_answer());
+    const int sock = Arm_Socket_Start("127.0.0.1", sim_.port(), 5000);
+    ASSERT_GE(sock, 32);
+    started_.push_back(sock);
+    const int udp = nq::load_shared(g_udp_socket);
+    EXPECT_TRUE(udp == 0 || udp == -1);
+}
+
+TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
+    StartupProfile p;
+    ASSERT_GE(start(p), 32);
+    int udp = nq::load_shared(g_udp_socket);
+    EXPECT_TRUE(udp == 0 || udp == -1);  // push disabled: none
+
+    const int port = 38000 + (getpid() % 1000);
+    p.push_enable = true;
+    p.push_port = port;
+    ASSERT_GE(start(p), 32);
+    udp = nq::load_shared(g_udp_socket);
+    ASSERT_GT(udp, 0);
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&bound), &len), 0);
+    EXPECT_EQ(ntohs(bound.sin_port), port);
+
+    // A later start-up keeps the one socket.
+    p.push_port = port + 1;
+    ASSERT_GE(start(p), 32);
+    EXPECT_EQ(nq::load_shared(g_udp_socket), udp);
+
+    // The controller pushes at its cycle; the state is fresh while it does.
+    std::atomic<bool> pushing{true};
+    std::thread pusher([&] {
+        nq::sim::UdpSender sender(static_cast<uint16_t>(port));
+        while (pushing) {
+            sender.send("{\"joint_status\":{\"joint_position\":[1000,0,0,0,0,0]}}");
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    RobotStatus state{};
+    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    pushing = false;
+    pusher.join();
+}
+
+TEST_F(Start, BusyPushPortFailsTheStartUp) {
+    const int port = 39000 + (getpid() % 1000);
+    const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    StartupProfile p;
+    p.push_enable = true;
+    p.push_port = port;
+    EXPECT_EQ(start(p), NQ_ERR_REALTIME);
+    EXPECT_TRUE(table_empty());
+    close(taken);
+}
+
+TEST_F(Start, StartUpClearsTheStateCallback) {
+    static std::atomic<int> calls{0};
+    Realtime_Arm_Joint_State([](RobotStatus) { ++calls; });
+    ASSERT_GE(start(StartupProfile{}), 32);
+    EXPECT_EQ(nq::g_robot_status_callback.load(), nullptr);
+}
+
+TEST_F(Start, FullTableFailsAtOnceWithoutQueries) {
+    std::vector<int> fakes;
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        const int s = nq::sim::connect_to(sim_.port());
+        ASSERT_GT(s, 0);
+        ASSERT_GE(nq::register_socket(s), 0);
+        fakes.push_back(s);
+    }
+    nq::sim::install_startup_profile(sim_);
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim_.port(), 5000), NQ_ERR_LOCAL_CHECK);
+    EXPECT_FALSE(sim_.wait_requests(1, 200ms));
+    for (int s : fakes) Arm_Socket_Close(s);
+}
+
+TEST_F(Start, RefusedConnectAndMissingAddress) {
+    int port = 0;
+    {
+        nq::sim::SimController gone;
+        port = gone.port();
+    }
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", port, 5000), NQ_ERR_NO_CONNECTION);
+    EXPECT_EQ(Arm_Socket_Start(nullptr, port, 5000), NQ_ERR_ARGUMENT);
+    EXPECT_TRUE(table_empty());
+}
+
+TEST_F(Start, SocketsNeverLookLikeStatusCodes) {
+    // Low descriptors free: a plain socket() would land on one of them.
+    ASSERT_GE(start(StartupProfile{}), 32);
+}
