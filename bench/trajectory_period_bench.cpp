@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "arm_socket.h"
 #include "driver_state.h"
 #include "machine.h"
 #include "sim_arm_profile.h"
@@ -31,7 +32,9 @@ void BM_TrajectoryStreamPeriod(benchmark::State& state) {
     nq::sim::SimController sim;
     const auto arm = nq::sim::install_default_arm(sim);
     g_service.Service_NQ_API_Init(282, nullptr);
-    const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
+    g_arm_ip = "127.0.0.1";
+    g_tcp_port = sim.port();
+    const int sock = start_arm_connection();  // as the driver connects
     if (sock <= 0) {
         state.SkipWithError("no connection to the simulated controller");
         return;

@@ -2,6 +2,7 @@
 // connection to the controller, and the connection is never closed under a call.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,21 @@ TEST(ArmSocket, FailedStartUpLeavesNoHandle) {
     g_arm_ip = "127.0.0.1";
     g_tcp_port = sim.port();
     EXPECT_EQ(start_arm_connection(), -1);
+}
+
+TEST(ArmSocket, StartedConnectionSendsWithoutDelay) {
+    nq::sim::SimController sim;
+    const auto arm = nq::sim::install_default_arm(sim);
+    g_service.Service_NQ_API_Init(282, nullptr);
+    g_arm_ip = "127.0.0.1";
+    g_tcp_port = sim.port();
+    const int sock = start_arm_connection();
+    ASSERT_GT(sock, 0);
+    int nodelay = 0;
+    socklen_t len = sizeof nodelay;
+    ASSERT_EQ(getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
+    EXPECT_NE(nodelay, 0);  // set-points are not held back waiting for acknowledgements
+    g_service.Service_Arm_Socket_Close(sock);
 }
 
 TEST(ArmSocket, CloseWaitsForTheCallUsingTheConnection) {

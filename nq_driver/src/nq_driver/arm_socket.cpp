@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,7 +104,14 @@ bool is_controller_connection(int fd) {
 
 int start_arm_connection() {
     const int result = g_service.Service_Arm_Socket_Start(g_arm_ip, g_tcp_port, 5000);
-    if (is_controller_connection(result)) return result;
+    if (is_controller_connection(result)) {
+        // The player writes one small set-point every 5 ms and the controller answers
+        // none of them: without this, each write waits for the controller's delayed
+        // acknowledgement of the previous one (up to 40 ms on Linux).
+        const int one = 1;
+        setsockopt(result, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return result;
+    }
     RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Connection start-up failed with code %d", result);
     return -1;
 }

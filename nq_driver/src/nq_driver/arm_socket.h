@@ -43,8 +43,8 @@ int probe_arm_connection();
 // start-up returns a socket or a failure code through one int; this tells them apart.
 bool is_controller_connection(int fd);
 
-// One connection start-up to the connection target: the new socket, or -1 when the
-// start-up failed (its code is logged).
+// One connection start-up to the connection target: the new socket (sending without
+// delay), or -1 when the start-up failed (its code is logged).
 int start_arm_connection();
 
 // Probes once per second, logging wait_text after each failed probe, until the
