@@ -66,7 +66,7 @@ TEST(Probe, SilentControllerTimesOut) {
     c.sim.on("get_joint_max_speed", nq::sim::no_answer());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Arm_Socket_State_Block(c.sock), 5);
-    EXPECT_GE(elapsed_ms(start), 500);
+    EXPECT_GE(elapsed_ms(start), 499);  // the probe reads a whole-millisecond clock
     EXPECT_EQ(Arm_Socket_State_nBlock(c.sock), 0);
 }
 
