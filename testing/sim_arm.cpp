@@ -292,6 +292,10 @@ void SimArm::Core::step(double now) {
         const double f = std::min(1.0, (now - m.start) / m.duration);
         for (int i = 0; i < 7; ++i) config_.joint[i] = m.joint_from[i] + f * (m.joint_to[i] - m.joint_from[i]);
         for (int i = 0; i < 6; ++i) config_.pose[i] = m.pose_from[i] + f * (m.pose_to[i] - m.pose_from[i]);
+        std::array<double, 7> solved{};
+        if (!m.joint_space && config_.inverse_kinematics &&
+            config_.inverse_kinematics(config_.pose, config_.joint, &solved))
+            config_.joint = solved;
         if (f < 1.0) return;
         notice_to = m.connection;
         connect = m.trajectory_connect;

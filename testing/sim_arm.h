@@ -4,16 +4,16 @@
 //   - "movej", "movej_p", "movel", "movec", "moves": accepted ("receive_state"
 //     true) unless a joint target lies outside the joint limit, then run one
 //     after the other at a speed scaled by "v" (percent). Joint moves move the
-//     joints; the Cartesian ones move the tool pose (the simulator has no
-//     kinematics, so the joints stay where they are). When a move ends the
-//     arm sends the finish notice "current_trajectory_state" with the move's
+//     joints; the Cartesian ones move the tool pose, and the joints with it
+//     when the arm is given an inverse kinematics (the simulator has none of
+//     its own; without one the joints stay). When a move ends the arm sends
+//     the finish notice "current_trajectory_state" with the move's
 //     "trajectory_connect".
 //   - "movej_canfd", "movej_follow": the joints take the set-point at once;
 //     "movep_canfd", "movep_follow": the tool pose does (no answer, as the
 //     controller streams none unless asked).
 //   - "get_arm_current_trajectory" reports the running move's type and where
-//     the arm is; "get_current_arm_state" and "get_joint_degree" report the
-//     joints and pose.
+//     the arm is; "get_current_arm_state" reports the joints and pose.
 //   - "set_arm_stop", "set_arm_slow_stop", "set_delete_current_trajectory",
 //     "set_arm_delete_trajectory" drop the running (or every) move without a
 //     notice; "set_arm_pause" / "set_arm_continue" hold and resume it.
@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +42,11 @@ struct SimArmConfig {
     double joint_speed = 180.0;                              // degrees per second at v = 100
     double line_speed = 0.5;                                 // metres per second at v = 100
     int min_move_ms = 100;                                   // even a move to where the arm is takes this long
+    // Joints for a pose (m, rad) near the seed (degrees); false when there are
+    // none. Runs on the arm's own thread.
+    std::function<bool(const std::array<double, 6>& pose, const std::array<double, 7>& seed,
+                       std::array<double, 7>* joints)>
+        inverse_kinematics;
     // Real-time push.
     int push_cycle = 1;  // 5 ms units
     bool push_enable = false;

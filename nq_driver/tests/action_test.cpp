@@ -21,8 +21,10 @@ TEST_F(DriverWithArm, GoalPlaysAndSucceeds) {
     EXPECT_EQ(result->code, ResultCode::SUCCEEDED);
     EXPECT_EQ(result->result->error_code, Result::SUCCESSFUL);
     EXPECT_EQ(result->result->error_string, "");
-    EXPECT_EQ(streamed(sim), 101u);  // samples at 0, 0.005, ... up to the first not below 0.5 s
-    EXPECT_NEAR(arm->joints()[0], 0.2 * kRadToDeg, 0.01);
+    // Samples at 0, 0.005, ... up to the first not below 0.5 s; the last may still
+    // be on their way when the arm is already within the arrival band.
+    EXPECT_TRUE(eventually([&] { return streamed(sim) == 101u; }, 2000ms)) << streamed(sim);
+    EXPECT_TRUE(eventually([&] { return std::fabs(arm->joints()[0] - 0.2 * kRadToDeg) < 0.01; }, 2000ms));
 }
 
 TEST_F(DriverWithArm, GoalNamingTheJointsInAnotherOrderMovesEachJointByName) {
@@ -33,7 +35,7 @@ TEST_F(DriverWithArm, GoalNamingTheJointsInAnotherOrderMovesEachJointByName) {
                                               {"joint6", "joint2", "joint3", "joint4", "joint5", "joint1"}));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->code, ResultCode::SUCCEEDED);
-    EXPECT_NEAR(arm->joints()[0], 0.3 * kRadToDeg, 0.01);
+    EXPECT_TRUE(eventually([&] { return std::fabs(arm->joints()[0] - 0.3 * kRadToDeg) < 0.01; }, 2000ms));
     EXPECT_NEAR(arm->joints()[5], 0.0, 0.01);
 }
 
@@ -124,7 +126,7 @@ TEST_F(DriverWithArm, LostConnectionAbortsTheGoalWithItsCause) {
     auto goal = client.send(ramp_goal(0.5, 4.0));
     ASSERT_TRUE(goal);
     ASSERT_TRUE(eventually([&] { return streamed(sim) >= 20; }));
-    sim.send(0, nq::sim::close_connection());
+    sim.send(sim.connections() - 1, nq::sim::close_connection());  // the driver's connection
     const auto result = client.result(goal);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->code, ResultCode::ABORTED);

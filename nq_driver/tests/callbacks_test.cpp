@@ -180,7 +180,6 @@ TEST_F(DriverWithArm, StopIsServedWhileABlockingMoveWaits) {
     nq::sim::SimArmConfig slow;
     slow.line_speed = 0.01;  // the move takes seconds
     start_ready({}, slow);
-    sim.on("set_arm_stop", nq::sim::answer("{\"command\":\"set_arm_stop\",\"arm_stop\":true}"));
     Recorder<Bool> moved(*observer_, "/nq_driver/movel_result");
     Recorder<Bool> stopped(*observer_, "/nq_driver/move_stop_result");
     auto m = movel();
@@ -285,6 +284,53 @@ TEST_F(DriverWithArm, PushSettingsRoundTripWithoutInventingACoordinate) {
     ASSERT_TRUE(eventually([&] { return set.count() == 2; }));
     EXPECT_FALSE(set.messages()[1].data);
     EXPECT_EQ(sim.requests("set_realtime_push").size(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+nq::sim::Reply verdict(const std::string& word, const char* key, bool ok) {
+    return nq::sim::answer("{\"command\":\"" + word + "\",\"" + key + "\":" + (ok ? "true" : "false") + "}");
+}
+
+TEST_F(DriverWithArm, RecoveryStopsAtTheFirstJointThatStaysInError) {
+    start_ready();
+    std::atomic<bool> joint2_fails{true};
+    sim.on("set_joint_clear_err", [&](const nq::sim::Request& r) {
+        const bool ok = !(joint2_fails && cJSON_GetNumberValue(r.member("joint_clear_err")) == 2);
+        return verdict("set_joint_clear_err", "joint_clear_err", ok);
+    });
+    sim.on("clear_system_err", verdict("clear_system_err", "clear_state", true));
+    const auto recover = [&](const char* request, size_t nth) {
+        testing::internal::CaptureStdout();
+        send_msg("/robot/recover_topic", with_data<Bool>(true))(*observer_);
+        EXPECT_TRUE(sim.wait_request(request, 5000ms, nth).has_value());
+        std::this_thread::sleep_for(200ms);
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_NE(recover("set_joint_clear_err", 2).find("recovery error  joint 2\n"), std::string::npos);
+    EXPECT_EQ(sim.requests("set_joint_clear_err").size(), 3u);  // joints 0, 1, 2
+    EXPECT_TRUE(sim.requests("clear_system_err").empty());
+
+    joint2_fails = false;
+    EXPECT_NE(recover("clear_system_err", 0).find("recovery success\n"), std::string::npos);
+    EXPECT_EQ(sim.requests("set_joint_clear_err").size(), 9u);
+}
+
+TEST_F(DriverWithArm, CollisionTopicsSetAndPrintTheStage) {
+    start_ready();
+    sim.on("set_collision_stage", verdict("set_collision_state", "collision_state", true));
+    sim.on("get_collision_stage", nq::sim::answer("{\"command\":\"get_collision_stage\",\"collision_stage\":3}"));
+    send_msg("/robot/collision_enable_topic", with_data<Bool>(true))(*observer_);
+    const auto set = sim.wait_request("set_collision_stage", 5000ms);
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(compact(set->member("collision_stage")), "4");
+    testing::internal::CaptureStdout();
+    send_msg("/robot/collision_get_topic", with_data<Bool>(false))(*observer_);
+    ASSERT_TRUE(sim.wait_request("get_collision_stage", 5000ms).has_value());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("collision stage 3\n"), std::string::npos);
 }
 
 }  // namespace

@@ -24,13 +24,12 @@ std::vector<int> commands_of(int id) {
 }
 
 // The device file of the fixture configures device 1.
-class CtrlIo : public DriverTest {
+class CtrlIo : public DriverWithArm {
 protected:
     void SetUp() override {
         // Command 7 succeeds on any device, every other command fails.
         VirtualGripper::set_script([](int last) { return last == 7 ? 1 : 0; });
-        simulate();
-        start();
+        start_ready();
     }
     void TearDown() override { VirtualGripper::set_script(nullptr); }
 };

@@ -4,6 +4,7 @@
 #include <tarvik_protocol/srv/one_objective_joint.hpp>
 
 #include "driver_clients.h"
+#include "nq_link.h"
 
 using namespace driver_test;
 using OneObjectiveJoint = tarvik_protocol::srv::OneObjectiveJoint;
@@ -67,10 +68,12 @@ TEST_F(DriverWithArm, ServiceReportsAMoveCutShortByALostConnection) {
     nq::sim::SimArmConfig slow;
     slow.joint_speed = 5;  // the move takes seconds
     start_ready({}, slow);
+    // The player's move waits out the library's reply time-outs once the connection is gone.
+    __atomic_store_n(&m_nOutTime, 300, __ATOMIC_SEQ_CST);
     std::thread drop([&] {
         if (sim.wait_request("movej", 5000ms)) {
             std::this_thread::sleep_for(200ms);
-            sim.send(0, nq::sim::close_connection());
+            sim.send(sim.connections() - 1, nq::sim::close_connection());  // the driver's connection
         }
     });
     const auto answer = call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service",

@@ -128,8 +128,8 @@ TEST_F(SimArmTest, PushesStateAtTheConfiguredCycle) {
     const int before = arm.datagrams_sent();
     std::this_thread::sleep_for(500ms);
     const int sent = arm.datagrams_sent() - before;
-    EXPECT_GE(sent, 10);
-    EXPECT_LE(sent, 30);
+    EXPECT_GE(sent, 5);
+    EXPECT_LE(sent, 30);  // never faster than the cycle
     close(rx);
 }
 

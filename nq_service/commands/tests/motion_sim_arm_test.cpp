@@ -1,0 +1,177 @@
+// Moves against the simulated arm, end to end: a connection started the usual
+// way, replies through the whole receive path, the arm moving over time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <array>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "link/shared_int.h"
+#include "motion_poses.h"
+#include "nq_commands.h"
+#include "nq_ikine.h"
+#include "nq_kinematics.h"
+#include "nq_link.h"
+#include "nq_motion.h"
+#include "nq_status.h"
+#include "sim_arm_profile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nq::test::pose_of;
+
+class SimArmMoves : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NQ_API_Init(0, nullptr);
+        nq::sim::SimArmConfig cfg;
+        cfg.joint_speed = 100.0;  // degrees per second at v = 100
+        arm_ = nq::sim::install_default_arm(sim_, profile(), cfg);
+        sock_ = Arm_Socket_Start("127.0.0.1", sim_.port(), 3000);
+        ASSERT_GT(sock_, 0);
+    }
+    virtual nq::sim::StartupProfile profile() const { return {}; }
+    void TearDown() override {
+        if (sock_ > 0) Arm_Socket_Close(sock_);
+        arm_.reset();
+    }
+
+    nq::sim::SimController sim_;
+    std::unique_ptr<nq::sim::SimArm> arm_;
+    int sock_ = -1;
+};
+
+TEST_F(SimArmMoves, JointMoveWaitsUntilTheArmHasArrived) {
+    const float target[7] = {20, -10, 5, 0, 0, 0, 0};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Movej_Cmd(sock_, target, 100, 0, 0, true), NQ_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);  // 20 degrees at 100 deg/s
+    EXPECT_DOUBLE_EQ(arm_->joints()[0], 20.0);
+    EXPECT_DOUBLE_EQ(arm_->joints()[1], -10.0);
+    EXPECT_FALSE(sim_.requests("get_arm_current_trajectory").empty());
+}
+
+TEST_F(SimArmMoves, RefusedMoveReturnsAtOnce) {
+    const float beyond[7] = {200, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Movej_Cmd(sock_, beyond, 100, 0, 0, true), 1);
+    EXPECT_EQ(Movej_Cmd(sock_, beyond, 100, 0, 0, false), 1);
+    EXPECT_DOUBLE_EQ(arm_->joints()[0], 0.0);
+}
+
+TEST_F(SimArmMoves, BlendedMovesReturnOnAcceptanceAndTheLastOneWaits) {
+    const float a[7] = {10, 0, 0, 0, 0, 0, 0};
+    const float b[7] = {20, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Movej_Cmd(sock_, a, 100, 0, 1, true), NQ_OK);
+    EXPECT_EQ(Movej_Cmd(sock_, b, 100, 0, 0, true), NQ_OK);
+    EXPECT_DOUBLE_EQ(arm_->joints()[0], 20.0);
+}
+
+TEST_F(SimArmMoves, LinearMoveStoppedMidwayDidNotComplete) {
+    const Pose far = pose_of(0.3f, 0.3f, 0.4f, {1, 0, 0, 0}, {3.14159f, 0, 0});
+    auto move = std::async(std::launch::async, [&] { return Movel_Cmd(sock_, far, 20, 0, 0, true); });
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(arm_->trajectory(), "movel");
+    EXPECT_EQ(Move_Stop_Cmd(sock_, true), NQ_OK);
+    EXPECT_EQ(move.get(), NQ_ERR_NOT_COMPLETED);
+    EXPECT_LT(arm_->pose()[1], 0.3);
+}
+
+TEST_F(SimArmMoves, CurrentTrajectoryTellsWhereTheArmIs) {
+    const float target[7] = {30, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Movej_Cmd(sock_, target, 50, 0, 0, false), NQ_OK);
+    std::this_thread::sleep_for(150ms);
+    ARM_CTRL_MODES type = ARM_CTRL_NONE;
+    float data[7] = {};
+    ASSERT_EQ(Get_Current_Trajectory(sock_, &type, data), NQ_OK);
+    EXPECT_EQ(type, ARM_CTRL_MOVEJ);
+    EXPECT_GT(data[0], 0.0f);
+    EXPECT_LT(data[0], 30.0f);
+}
+
+TEST_F(SimArmMoves, StreamedSetPointsMoveTheArm) {
+    const float joint[7] = {1, 2, 3, 4, 5, 6, 0};
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(Movej_CANFD(sock_, joint, true, 0), NQ_OK);
+    ASSERT_TRUE(sim_.wait_request("movej_canfd", 3000ms, 9).has_value());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_DOUBLE_EQ(arm_->joints()[5], 6.0);
+}
+
+// With the library's own inverse kinematics behind it, the simulated arm's
+// joints follow a linear move: where they end, the tool is at the target.
+class KinematicSimArmMoves : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NQ_API_Init(0, nullptr);
+        ASSERT_EQ(Algo_Init_Sys_Data(ROBOT_TYPE_NQ41, SENSOR_TYPE_T), 0);
+        nq::sim::SimArmConfig cfg;
+        const float start[7] = {0, 20, 70, 0, 90, 0, 0};
+        for (int j = 0; j < 7; ++j) cfg.joint[j] = start[j];
+        const Pose p = Algo_Forward_Kinematics(start);
+        cfg.pose = {p.position[0], p.position[1], p.position[2], p.euler.rx, p.euler.ry, p.euler.rz};
+        cfg.inverse_kinematics = [](const std::array<double, 6>& pose, const std::array<double, 7>& seed,
+                                    std::array<double, 7>* joints) {
+            Pose target = pose_of(static_cast<float>(pose[0]), static_cast<float>(pose[1]),
+                                  static_cast<float>(pose[2]), {1, 0, 0, 0},
+                                  {static_cast<float>(pose[3]), static_cast<float>(pose[4]),
+                                   static_cast<float>(pose[5])});
+            float q_in[7], q_out[7];
+            for (int j = 0; j < 7; ++j) q_in[j] = static_cast<float>(seed[j]);
+            if (Algo_Inverse_Kinematics(q_in, &target, q_out, 1) != 0) return false;
+            for (int j = 0; j < 7; ++j) (*joints)[j] = j < 6 ? q_out[j] : 0.0;
+            return true;
+        };
+        arm_ = nq::sim::install_default_arm(sim_, {}, cfg);
+        sock_ = Arm_Socket_Start("127.0.0.1", sim_.port(), 3000);
+        ASSERT_GT(sock_, 0);
+    }
+    void TearDown() override {
+        if (sock_ > 0) Arm_Socket_Close(sock_);
+        arm_.reset();
+    }
+
+    nq::sim::SimController sim_;
+    std::unique_ptr<nq::sim::SimArm> arm_;
+    int sock_ = -1;
+};
+
+TEST_F(KinematicSimArmMoves, JointsFollowALinearMove) {
+    const auto before = arm_->joints();
+    const auto at = arm_->pose();
+    const Pose target = pose_of(static_cast<float>(at[0]), static_cast<float>(at[1]),
+                                static_cast<float>(at[2]) + 0.05f, {1, 0, 0, 0},
+                                {static_cast<float>(at[3]), static_cast<float>(at[4]), static_cast<float>(at[5])});
+    ASSERT_EQ(Movel_Cmd(sock_, target, 100, 0, 0, true), NQ_OK);
+    const auto after = arm_->joints();
+    EXPECT_NE(after, before);
+    float q[7];
+    for (int j = 0; j < 7; ++j) q[j] = static_cast<float>(after[j]);
+    const Pose reached = Algo_Forward_Kinematics(q);
+    EXPECT_NEAR(reached.position[2], target.position[2], 1e-3);
+    EXPECT_NEAR(reached.position[0], target.position[0], 1e-3);
+}
+
+class SevenJointSimArmMoves : public SimArmMoves {
+protected:
+    nq::sim::StartupProfile profile() const override {
+        nq::sim::StartupProfile p;
+        p.product_version = "NQ51-T";
+        p.joints = 7;
+        return p;
+    }
+};
+
+TEST_F(SevenJointSimArmMoves, TheSeventhJointMovesToo) {
+    const float target[7] = {5, 0, 0, 0, 0, 0, -12};
+    EXPECT_EQ(Movej_Cmd(sock_, target, 100, 0, 0, true), NQ_OK);
+    EXPECT_DOUBLE_EQ(arm_->joints()[6], -12.0);
+    const float step[7] = {5, 0, 0, 0, 0, 0, -11};
+    ASSERT_EQ(Movej_CANFD(sock_, step, true, 0), NQ_OK);
+    ASSERT_TRUE(sim_.wait_request("movej_canfd", 3000ms).has_value());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_DOUBLE_EQ(arm_->joints()[6], -11.0);
+}
+
+}  // namespace
