@@ -80,33 +80,37 @@ inline std::string device_file() {
     return path;
 }
 
-// Messages of one topic with their arrival times.
+// Messages of one topic with their arrival times. What the callback fills is shared
+// with it, so a delivery still running while the recorder goes writes to live memory.
 template <typename MsgT>
 class Recorder {
 public:
     Recorder(rclcpp::Node& node, const std::string& topic)
-        : sub_(node.create_subscription<MsgT>(topic, rclcpp::QoS(1000), [this](std::shared_ptr<MsgT> m) {
-              std::lock_guard<std::mutex> lock(mutex_);
-              messages_.push_back(*m);
-              times_.push_back(Clock::now());
+        : sub_(node.create_subscription<MsgT>(topic, rclcpp::QoS(1000), [seen = seen_](std::shared_ptr<MsgT> m) {
+              std::lock_guard<std::mutex> lock(seen->mutex);
+              seen->messages.push_back(*m);
+              seen->times.push_back(Clock::now());
           })) {}
     size_t count() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return messages_.size();
+        std::lock_guard<std::mutex> lock(seen_->mutex);
+        return seen_->messages.size();
     }
     std::vector<MsgT> messages() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return messages_;
+        std::lock_guard<std::mutex> lock(seen_->mutex);
+        return seen_->messages;
     }
     std::vector<Clock::time_point> times() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return times_;
+        std::lock_guard<std::mutex> lock(seen_->mutex);
+        return seen_->times;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<MsgT> messages_;
-    std::vector<Clock::time_point> times_;
+    struct Seen {
+        std::mutex mutex;
+        std::vector<MsgT> messages;
+        std::vector<Clock::time_point> times;
+    };
+    std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
     typename rclcpp::Subscription<MsgT>::SharedPtr sub_;
 };
 

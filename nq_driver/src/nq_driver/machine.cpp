@@ -215,7 +215,6 @@ void Machine::end_check() {
 }
 
 void Machine::finish(int32_t new_status, Outcome how) {
-    status.store(new_status);
     finishing = false;
     // Only a job handed over in full frees the claim; a requester still writing (or a
     // hold) keeps it.
@@ -223,6 +222,8 @@ void Machine::finish(int32_t new_status, Outcome how) {
     if (had_job) record_outcome(current_ticket, how);
     goal_active.store(false);
     if (had_job) claimed.store(false, std::memory_order_release);
+    // Last: a requester that sees standby finds the player free.
+    status.store(new_status);
 }
 
 void Machine::record_outcome(Ticket ticket, Outcome how) {
