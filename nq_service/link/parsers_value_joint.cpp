@@ -33,23 +33,23 @@ constexpr JointArray kCurrent{"joint_current", kParseWrongType, kParseWrongType,
 constexpr JointArray kVoltage{"joint_voltage", kParseWrongType, kParseWrongType, Length::AtMostJoints};
 constexpr JointArray kInitPose{"init_pose", kParseWrongType, kParseWrongType, Length::EqualsJoints};
 
-// The array of `spec` in `parent`, checked against the joint count: status, and
+// The array of `shape` in `parent`, checked against the joint count: status, and
 // the number of elements to store.
-nq::Lookup joint_array(const cJSON* parent, int joints, const JointArray& spec, int* count) {
-    const nq::Lookup found = nq::require(parent, spec.key, nq::Kind::Array, spec.not_array);
+nq::Lookup joint_array(const cJSON* parent, int joints, const JointArray& shape, int* count) {
+    const nq::Lookup found = nq::require(parent, shape.key, nq::Kind::Array, shape.not_array);
     if (found.status) return found;
     const int n = nq::array_size(found.item);
-    const bool fits = spec.rule == Length::EqualsJoints ? n == joints : n <= joints;
-    if (!fits) return {nullptr, spec.bad_length};
+    const bool fits = shape.rule == Length::EqualsJoints ? n == joints : n <= joints;
+    if (!fits) return {nullptr, shape.bad_length};
     *count = n;
     return found;
 }
 
 template <class T, class Convert>
-int parse_joints(int sock, const char* line, T* out, const JointArray& spec, Convert convert) {
+int parse_joints(int sock, const char* line, T* out, const JointArray& shape, Convert convert) {
     return nq::with_reply(line, [&](const cJSON* root) {
         int count = 0;
-        const nq::Lookup found = joint_array(root, nq::joint_count_of(sock), spec, &count);
+        const nq::Lookup found = joint_array(root, nq::joint_count_of(sock), shape, &count);
         if (found.status) return found.status;
         if (out) nq::store_elements(found.item, count, out, convert);
         return kParseOk;
