@@ -1,4 +1,6 @@
 // Modbus RTU and Modbus TCP through the controller.
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "commands/family.h"
@@ -9,14 +11,16 @@ using namespace nq::cmd;
 
 namespace {
 
-// Slot capacities of the multiple reads.
-constexpr int kCoilValues = 15;
-constexpr int kRegisterValues = 16;
-
 // Modbus RTU time-outs are given in tenths of a second.
 constexpr int kModbusTimeoutUnitMs = 100;
 // The controller takes its time to open the bus.
 constexpr int kModbusModeExtraMs = 2000;
+
+// Caller time-outs beyond an int's range wait as long as an int allows.
+int saturated(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
+
+// The limit of the bus reads and writes for a time-out in tenths of a second.
+int bus_time_limit(int timeout) { return saturated(static_cast<long long>(timeout) * kModbusTimeoutUnitMs); }
 
 Request bus_mode(int port, int baudrate, int timeout) {
     Request r("set_modbus_mode");
@@ -110,7 +114,7 @@ int Set_Modbus_Mode_NonBlock(int sock, int port, int baudrate, int timeout) {
 }
 int Set_Modbus_Mode(int sock, int port, int baudrate, int timeout, bool block) {
     // The bus time-out applies from now on, even when the request is refused.
-    nq::store_shared(m_nmodbusrtu_OutTime, timeout * kModbusTimeoutUnitMs);
+    nq::store_shared(m_nmodbusrtu_OutTime, bus_time_limit(timeout));
     return either(sock, block, [&] { return Set_Modbus_Mode_Block(sock, port, baudrate, timeout); },
                   [&] { return Set_Modbus_Mode_NonBlock(sock, port, baudrate, timeout); });
 }
@@ -124,7 +128,8 @@ int Close_Modbus_Mode(int sock, int port, bool block) {
 
 int Set_Modbustcp_Mode_Block(int sock, const char* ip, int port, int timeout) {
     if (int st = need(ip)) return st;
-    return ack(sock, Set_Modbustcp_Mode_Cmd, tcp_mode(ip, port, timeout), out_time() + timeout);
+    return ack(sock, Set_Modbustcp_Mode_Cmd, tcp_mode(ip, port, timeout),
+               saturated(static_cast<long long>(out_time()) + timeout));
 }
 int Set_Modbustcp_Mode(int sock, const char* ip, int port, int timeout) {
     return ask(sock, [&] { return Set_Modbustcp_Mode_Block(sock, ip, port, timeout); }, ip);

@@ -1,6 +1,7 @@
 // Modbus: requests on the wire, round trips over the simulated bus, replies
 // longer than the caller asked for or malformed, writes too big to send.
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "nq_modbus.h"
@@ -78,6 +79,8 @@ TEST_F(Modbus, ModeSetsTheBusTimeLimitEvenWhenRefused) {
     UploadRunning upload;
     EXPECT_EQ(Set_Modbus_Mode(sock_, 1, 9600, 20, true), NQ_ERR_FILE_TRANSFER);
     EXPECT_EQ(nq::load_shared(m_nmodbusrtu_OutTime), 2000);
+    EXPECT_EQ(Set_Modbus_Mode(sock_, 1, 9600, INT_MAX, false), NQ_ERR_FILE_TRANSFER);
+    EXPECT_EQ(nq::load_shared(m_nmodbusrtu_OutTime), INT_MAX);
 }
 
 TEST_F(Modbus, CoilsRoundTrip) {
