@@ -130,6 +130,9 @@ TEST_F(Network, WifiPasswordIsNeverPrinted) {
     ASSERT_EQ(Set_WiFi_AP_Data(sock_, "arm_ap", password), NQ_OK);
     WiFi_Info wifi{};
     const int good = Get_Wifi_Net(sock_, &wifi);
+    WiFi_Info left{};
+    nq::slot::peek(Get_Wifi_Net_Cmd, idx_, &left);  // the reply record is cleared behind the caller
+    EXPECT_STREQ(left.password, "");
     sim_.on("get_wifi_net", nq::sim::answer(std::string("{\"command\":\"get_wifi_net\",\"password\":\"") + password +
                                             "\",\"ssid\":5}"));
     WiFi_Info bad{};
@@ -139,6 +142,19 @@ TEST_F(Network, WifiPasswordIsNeverPrinted) {
     EXPECT_STREQ(wifi.password, password);
     EXPECT_NE(malformed, NQ_OK);
     EXPECT_EQ(out.find(password), std::string::npos) << out;
+}
+
+// A reply that never comes leaves the caller's record as it was: no earlier
+// reply's data is handed out again.
+TEST_F(Network, LostWifiReplyHandsOutNothing) {
+    ASSERT_EQ(Set_WiFi_AP_Data(sock_, "arm_ap", "first"), NQ_OK);
+    WiFi_Info wifi{};
+    ASSERT_EQ(Get_Wifi_Net(sock_, &wifi), NQ_OK);
+    sim_.on("get_wifi_net", nq::sim::no_answer());
+    WiFi_Info second{};
+    EXPECT_EQ(Get_Wifi_Net(sock_, &second), NQ_ERR_TIMEOUT);
+    EXPECT_STREQ(second.password, "");
+    EXPECT_STREQ(second.ssid, "");
 }
 
 }  // namespace
