@@ -1,9 +1,16 @@
 #include "sim_arm_profile.h"
 
+#include "sim_io.h"
+#include "sim_modbus.h"
+#include "sim_network.h"
+
 namespace nq::sim {
 
 std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupProfile& profile, SimArmConfig arm) {
     install_startup_profile(sim, profile);
+    install_io(sim);
+    install_network(sim);
+    install_modbus(sim);
     arm.joints = profile.joints;
     arm.push_cycle = profile.push_cycle;
     arm.push_enable = profile.push_enable;

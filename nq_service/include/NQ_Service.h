@@ -13,9 +13,12 @@
 #include "nq_commands.h"
 #include "nq_export.h"
 #include "nq_ikine.h"
+#include "nq_io.h"
 #include "nq_kinematics.h"
 #include "nq_link.h"
+#include "nq_modbus.h"
 #include "nq_motion.h"
+#include "nq_network.h"
 #include "nq_parsers_struct.h"
 #include "nq_realtime.h"
 #include "nq_routing.h"
@@ -250,6 +253,76 @@ public:
     Pose Service_Algo_Matrix2Pos(Matrix m, float (*in)[4]);
     Pose Service_Algo_Base2WorkFrame(Matrix frame, float (*in)[4], Pose p);
     Pose Service_Algo_WorkFrame2Base(Matrix frame, float (*in)[4], Pose p);
+
+    // Network and communication settings, controller and tool I/O, Modbus.
+    int Service_Set_WiFi_AP_Data(int sock, const char* wifi_name, const char* password);
+    int Service_Set_WiFI_STA_Data(int sock, const char* router_name, const char* password);
+    int Service_Set_USB_Data(int sock, int baudrate);
+    int Service_Set_RS485(int sock, int baudrate);
+    int Service_Get_Controller_RS485_Mode(int sock, int* mode, int* baudrate, int* modbus_timeout);
+    int Service_Get_Tool_RS485_Mode(int sock, int* mode, int* baudrate, int* modbus_timeout);
+    int Service_Set_Ethernet(int sock);
+    int Service_Set_High_Speed_Eth(int sock, uint8_t mode, bool block);
+    int Service_Set_High_Ethernet(int sock, const char* ip, const char* mask, const char* gateway);
+    int Service_Get_High_Ethernet(int sock, char* ip, char* mask, char* gateway, char* mac);
+    int Service_Save_Device_Info_All(int sock);
+    int Service_Set_NetIP(int sock, const char* ip);
+    int Service_Get_Wired_Net(int sock, char* ip, char* mask, char* mac);
+    int Service_Get_Wifi_Net(int sock, WiFi_Info* info);
+    int Service_Get_Wifi_Net(int sock, std::shared_ptr<WiFi_Info>& info);
+    int Service_Set_Net_Default(int sock);
+
+    int Service_Get_IO_State(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode);
+    int Service_Get_IO_State_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode,
+                                                uint8_t* speed, uint8_t* speed_mode);
+    int Service_Get_IO_Input(int sock, int* di, float* ai);
+    int Service_Get_IO_Output(int sock, int* digital, float* analog);
+    int Service_Set_Tool_DO_State(int sock, uint8_t io_num, bool state, bool block);
+    int Service_Set_Tool_IO_Mode(int sock, uint8_t io_num, bool mode, bool block);
+    int Service_Get_Tool_IO_State(int sock, float* io_mode, float* io_state);
+    int Service_Set_Tool_Voltage(int sock, uint8_t voltage_type, bool block);
+    int Service_Get_Tool_Voltage(int sock, uint8_t* voltage_type);
+    int Service_Set_IO_Mode(int sock, uint8_t io_num, uint8_t io_mode);
+    int Service_Set_IO_Mode_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t io_mode, uint8_t speed,
+                                               uint8_t mode);
+    int Service_Set_DO_State(int sock, uint8_t io_num, bool state, bool block);
+    int Service_Get_DO_State(int sock, uint8_t io_num, uint8_t* state);
+    int Service_Get_DI_State(int sock, uint8_t io_num, uint8_t* state);
+    int Service_Set_AO_State(int sock, uint8_t io_num, float voltage, bool block);
+    int Service_Get_AO_State(int sock, uint8_t io_num, uint8_t* voltage);
+    int Service_Get_AI_State(int sock, uint8_t io_num, uint8_t* voltage);
+    int Service_Set_Voltage(int sock, uint8_t voltage_type, bool start_enable);
+    int Service_Get_Voltage(int sock, uint8_t* voltage_type);
+
+    // The overloads with one int more than their namesakes ignore it: after
+    // the data of the multiple reads, before the device of the multiple writes.
+    int Service_Set_Modbus_Mode(int sock, int port, int baudrate, int timeout, bool block);
+    int Service_Close_Modbus_Mode(int sock, int port, bool block);
+    int Service_Set_Modbustcp_Mode(int sock, const char* ip, int port, int timeout);
+    int Service_Close_Modbustcp_Mode(int sock);
+    int Service_Get_Read_Coils(int sock, int port, int address, int num, int device, int* data);
+    int Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data);
+    int Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data,
+                                        int unused);
+    int Service_Get_Read_Input_Status(int sock, int port, int address, int num, int device, int* data);
+    int Service_Get_Read_Holding_Registers(int sock, int port, int address, int device, int* data);
+    int Service_Get_Read_Input_Registers(int sock, int port, int address, int device, int* data);
+    int Service_Write_Single_Coil(int sock, int port, int address, short data, int device, bool block);
+    int Service_Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int device,
+                            bool block);
+    int Service_Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int unused,
+                            int device, bool block);
+    int Service_Write_Single_Register(int sock, int port, int address, short data, int device, bool block);
+    int Service_Write_Registers(int sock, int port, int address, int num, unsigned char* single_data, int device,
+                                bool block);
+    int Service_Write_Registers(int sock, int port, int address, int num, unsigned char* single_data, int unused,
+                                int device, bool block);
+    int Service_Read_Multiple_Holding_Registers(int sock, int port, int address, int num, int device, int* data);
+    int Service_Read_Multiple_Holding_Registers(int sock, int port, int address, int num, int device, int* data,
+                                                int unused);
+    int Service_Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device, int* data);
+    int Service_Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device, int* data,
+                                              int unused);
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "link/tx_ring.h"
 
 Socket_Entry SockInfo[NQ_MAX_CONNECTIONS] = {};
+int m_nSockInfoLen = 0;
 int g_udp_socket = 0;
 
 namespace {
@@ -49,6 +50,7 @@ void Arm_Socket_Close(int sock) {
         nq::store_shared(SockInfo[idx].joint_count, 0);
         nq::store_shared(SockInfo[idx].arm_kind, 0);
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
+        std::atomic_ref<int>(m_nSockInfoLen).fetch_sub(1);
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
     if (is_udp_socket(udp)) nq::close_read_socket(udp);
@@ -69,6 +71,7 @@ int register_socket(int sock) {
             // Nothing was asked on the new socket yet: whatever the slots hold
             // belongs to the previous controller of this entry.
             slot::reset_connection(i);
+            std::atomic_ref<int>(m_nSockInfoLen).fetch_add(1);
             return i;
         }
     }

@@ -45,15 +45,18 @@ int sys_state_reply(const cJSON* root, bool* answered) {
     return cJSON_IsString(state) ? kParseOk : kParseWrongType;
 }
 
-// Modbus multiple reads: numbers stored at their own positions, the count is the
-// number of positions the output could take.
-int multiple_read(const char* line, int* values, int* count, int capacity) {
+// Modbus multiple reads: numbers stored at their own positions, at most
+// capacity of them; the count is the number of items the reply carried, so a
+// reader sees when there were more than it holds. A "data" that is there but
+// not an array gives not_array.
+int multiple_read(const char* line, int* values, int* count, int capacity, int not_array) {
     return with_reply(line, [&](const cJSON* root) {
         if (cJSON_IsFalse(nq::member(root, "read_state"))) return nq::kParseRefused;
         const cJSON* data = nq::member(root, "data");
-        if (!cJSON_IsArray(data)) return nq::kParseBadKind;
+        if (!data) return nq::kParseBadKind;
+        if (!cJSON_IsArray(data)) return not_array;
         const int n = nq::stored_count(data, capacity);
-        if (count) *count = n;
+        if (count) *count = nq::array_size(data);
         int i = 0;
         for (const cJSON* e = data->child; e && i < n; e = e->next, ++i)
             if (values && cJSON_IsNumber(e)) values[i] = nq::int_value(e);
@@ -287,10 +290,10 @@ int Paser_Get_Joint_Degree(char* line, float* joint) {
 }
 
 int Parser_Get_Read_Multiple_Coils(char* line, int* values, int* count) {
-    return multiple_read(line, values, count, kMultipleCoils);
+    return multiple_read(line, values, count, kMultipleCoils, nq::kParseBadKind);
 }
 int Parser_Read_Multiple_Holding_Registers(int* values, int* count, char* line) {
-    return multiple_read(line, values, count, kMultipleRegisters);
+    return multiple_read(line, values, count, kMultipleRegisters, kParseWrongType);
 }
 
 int Parser_Get_IO_State(char* line, uint8_t* io_state, uint8_t* io_mode, uint8_t* speed, uint8_t* /*spare*/) {

@@ -96,9 +96,23 @@ int io_output(int, char* line, void* p) {
     auto* s = as<Slot_IO_Values>(p);
     return Parser_IO_Output(line, s->digital, s->analog);
 }
+// The parser hands a real-time speed's mode back in place of the channel's
+// mode 14; the slot keeps both: the channel's mode in io_mode, the speed's mode
+// in spare.
 int io_state(int, char* line, void* p) {
     auto* s = as<Slot_IO_State>(p);
-    return Parser_Get_IO_State(line, &s->io_state, &s->io_mode, &s->speed, &s->spare);
+    uint8_t mode = s->io_mode;
+    const int status = Parser_Get_IO_State(line, &s->io_state, &mode, &s->speed, &s->spare);
+    int channel_mode = s->io_mode;
+    int unused = 0;
+    Parser_Get_IO_State_NC_E(line, &channel_mode, &unused);
+    constexpr uint8_t kRealtimeSpeedMode = 14;
+    if (static_cast<uint8_t>(channel_mode) == kRealtimeSpeedMode) {
+        s->spare = mode;
+        mode = kRealtimeSpeedMode;
+    }
+    s->io_mode = mode;
+    return status;
 }
 int io_mode_state_nc(int, char* line, void* p) {
     auto* s = as<Slot_IO_Mode_State>(p);

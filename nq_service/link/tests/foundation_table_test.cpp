@@ -54,12 +54,16 @@ TEST(FoundationTable, TwentyConnectionsThenNoRoomAndCloseFreesOneEntry) {
     }
     EXPECT_EQ(nq::register_socket(kFakeBase + 100), -1);
     EXPECT_EQ(Init_Socket_Joint(0, kFakeBase + 100), -1);
+    EXPECT_EQ(m_nSockInfoLen, NQ_MAX_CONNECTIONS);  // counted once each, refusals not at all
 
     Socket_Entry before[NQ_MAX_CONNECTIONS];
     std::copy(std::begin(SockInfo), std::end(SockInfo), before);
     Arm_Socket_Close(real);
     EXPECT_FALSE(fd_open(real));
     EXPECT_EQ(Get_Socket_Idx(real), -1);
+    EXPECT_EQ(m_nSockInfoLen, NQ_MAX_CONNECTIONS - 1);
+    Arm_Socket_Close(kFakeBase + 100);  // not in the table
+    EXPECT_EQ(m_nSockInfoLen, NQ_MAX_CONNECTIONS - 1);
     for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
         const Socket_Entry& e = SockInfo[i];
         if (i == 3) {

@@ -261,13 +261,14 @@ TEST(ValueParsers, ArraysStopAtTheirCapacity) {
     Guarded<int, 15> coils;
     int count = -1;
     std::string many = "{\"data\":[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1]}";
+    // The count tells how many the reply carried; only the output's room is written.
     EXPECT_EQ(Parser_Get_Read_Multiple_Coils(many.data(), coils.v, &count), 0);
-    EXPECT_EQ(count, 15);
+    EXPECT_EQ(count, 20);
     EXPECT_TRUE(coils.guard_intact());
 
     Guarded<int, 16> regs;
     EXPECT_EQ(Parser_Read_Multiple_Holding_Registers(regs.v, &count, many.data()), 0);
-    EXPECT_EQ(count, 16);
+    EXPECT_EQ(count, 20);
     EXPECT_TRUE(regs.guard_intact());
 }
 
@@ -303,8 +304,8 @@ TEST(ValueParsers, MultipleReads) {
     EXPECT_EQ(values[2], 7);
     std::string scalar = "{\"data\":5}";
     EXPECT_EQ(Parser_Get_Read_Multiple_Coils(scalar.data(), values, &count), 8);
-    // A non-array answer is a failure for the register read too.
-    EXPECT_EQ(Parser_Read_Multiple_Holding_Registers(values, &count, scalar.data()), 8);
+    // A register read whose "data" is not an array is malformed.
+    EXPECT_EQ(Parser_Read_Multiple_Holding_Registers(values, &count, scalar.data()), 11);
     std::string none = "{}";
     EXPECT_EQ(Parser_Read_Multiple_Holding_Registers(values, &count, none.data()), 8);
 }
