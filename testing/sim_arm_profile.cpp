@@ -1,5 +1,9 @@
 #include "sim_arm_profile.h"
 
+#include "sim_force.h"
+#include "sim_gripper.h"
+#include "sim_hand.h"
+
 namespace nq::sim {
 
 std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupProfile& profile, SimArmConfig arm) {
@@ -9,6 +13,9 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_enable = profile.push_enable;
     arm.push_port = profile.push_port;
     arm.push_ip = profile.push_ip;
+    install_gripper(sim);
+    install_hand(sim);
+    arm.force_position = install_force(sim, profile.joints);
     return std::make_unique<SimArm>(sim, arm);
 }
 

@@ -38,8 +38,20 @@ struct DeviceMotion {
     int ack_limit_ms = kNoLimit;
     // Runs between looks at the finish record, in place of the 10 ms sleep
     // (a device whose state is polled while it moves).
-    std::function<Watch(const Conn&)> watch;
+    std::function<Watch(const Conn&)> watch{};
 };
+
+// The usual move: acknowledgement record (or null), device, what another
+// device's notice does and the whole limit; the rest as declared above.
+inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other,
+                                int limit_ms) {
+    DeviceMotion m;
+    m.ack = ack;
+    m.device = device;
+    m.other = other;
+    m.limit_ms = limit_ms;
+    return m;
+}
 
 // Clears the acknowledgement and finish records, queues req and waits as m
 // says: the acknowledgement's result when it is not 0, else the notice's result;
