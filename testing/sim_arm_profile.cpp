@@ -3,6 +3,9 @@
 #include "sim_io.h"
 #include "sim_modbus.h"
 #include "sim_network.h"
+#include "sim_force.h"
+#include "sim_gripper.h"
+#include "sim_hand.h"
 
 namespace nq::sim {
 
@@ -16,6 +19,9 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_enable = profile.push_enable;
     arm.push_port = profile.push_port;
     arm.push_ip = profile.push_ip;
+    install_gripper(sim);
+    install_hand(sim);
+    arm.force_position = install_force(sim, profile.joints);
     return std::make_unique<SimArm>(sim, arm);
 }
 
