@@ -4,6 +4,7 @@ namespace nq::sim {
 
 std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupProfile& profile, SimArmConfig arm) {
     install_startup_profile(sim, profile);
+    install_driver_command_answers(sim, profile);
     arm.joints = profile.joints;
     arm.push_cycle = profile.push_cycle;
     arm.push_enable = profile.push_enable;

@@ -1,6 +1,6 @@
 // The simulated controller's default profile with its arm: the start-up
-// queries answered by the profile, motion and the state push by a SimArm of
-// the profile's joint count and push settings.
+// queries and the driver's other commands answered by the profile, motion and
+// the state push by a SimArm of the profile's joint count and push settings.
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 
