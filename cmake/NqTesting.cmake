@@ -33,3 +33,8 @@ if(NQ_TESTS AND NQ_ROS2_STANDIN)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} "${nq_consumer_flags}")
   set_tests_properties(Install.PrefixServesPackageBuildsAndTheDriverRunsFromIt PROPERTIES TIMEOUT 300)
 endif()
+if(NQ_TESTS)
+  add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
+endif()
