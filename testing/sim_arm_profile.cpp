@@ -14,6 +14,7 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     install_io(sim);
     install_network(sim);
     install_modbus(sim);
+    install_driver_command_answers(sim, profile);
     arm.joints = profile.joints;
     arm.push_cycle = profile.push_cycle;
     arm.push_enable = profile.push_enable;

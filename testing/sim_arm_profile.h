@@ -1,7 +1,7 @@
 // The simulated controller's default profile with its arm: the start-up
-// queries answered by the profile, motion and the state push by a SimArm of
-// the profile's joint count and push settings, and the gripper, the hand and
-// the force sensors (sim_gripper.h, sim_hand.h, sim_force.h).
+// queries and the driver's other commands answered by the profile, motion and
+// the state push by a SimArm of the profile's joint count and push settings,
+// and the peripheral devices of the families (testing/sim_<family>.h).
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 

@@ -80,4 +80,31 @@ void install_startup_profile(SimController& sim, const StartupProfile& p) {
     sim.on("get_realtime_push", answer(realtime_push_reply(p)));
 }
 
+std::vector<CommandAnswer> driver_command_answers(const StartupProfile& p) {
+    auto done = [](const char* word, const char* key) {
+        return CommandAnswer{word, std::string("{\"command\":\"") + word + "\",\"" + key + "\":true}"};
+    };
+    return {
+        {"get_arm_software_version",
+         "{\"state\":\"arm_software_version\",\"Plan_version\":4352,\"Ctrl_version\":4096,"
+         "\"Real-time_Kernal1\":256,\"Real-time_Kernal2\":257,\"Product_version\":\"" +
+             p.product_version + "\"}"},
+        {"get_total_tool_frame", "{\"state\":\"total_tool_frame\",\"tool_names\":[\"" + p.tool_name + "\"]}"},
+        {"get_total_work_frame", "{\"state\":\"total_work_frame\",\"frame_names\":[\"" + p.work_name + "\"]}"},
+        {"get_collision_stage", "{\"state\":\"get_collision_stage\",\"collision_stage\":0}"},
+        done("set_change_work_frame", "change_work_frame"),
+        done("set_collision_stage", "collision_state"),
+        done("clear_system_err", "clear_state"),
+        done("set_joint_clear_err", "joint_clear_err"),
+        done("set_joint_teach", "joint_teach"),
+        done("set_pos_teach", "pos_teach"),
+        done("set_ort_teach", "ort_teach"),
+        done("set_stop_teach", "stop_teach"),
+    };
+}
+
+void install_driver_command_answers(SimController& sim, const StartupProfile& p) {
+    for (const auto& row : driver_command_answers(p)) sim.on(row.word, answer(row.reply));
+}
+
 }  // namespace nq::sim

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "sim_controller.h"
 
@@ -55,6 +56,16 @@ std::string realtime_push_reply(const StartupProfile& p);
 
 // Installs answers for every start-up query.
 void install_startup_profile(SimController& sim, const StartupProfile& p = {});
+
+// The other commands the driver sends, as a controller that accepts them answers: settings,
+// error clearing and teach commands succeed, queries give the profile's frames and versions.
+// Each row is the request's word and the whole reply.
+struct CommandAnswer {
+    const char* word;
+    std::string reply;
+};
+std::vector<CommandAnswer> driver_command_answers(const StartupProfile& p);
+void install_driver_command_answers(SimController& sim, const StartupProfile& p = {});
 
 // The start-up queries in the order a connection start-up asks them.
 const std::array<const char*, 9>& startup_queries();

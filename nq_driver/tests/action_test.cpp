@@ -152,6 +152,8 @@ TEST_F(DriverWithArm, ShutdownWhileAGoalPlaysIsOrderly) {
     ASSERT_TRUE(goal);
     ASSERT_TRUE(eventually([&] { return streamed(sim) >= 20; }));
     g_stop_requested.store(true);  // as SIGINT does
+    // The goal must end before its last handle goes: an active one would be canceled from
+    // the handle's destructor on a shut-down context, which ends the process.
     EXPECT_EQ(wait_exit(), 0);
     const size_t at_exit = streamed(sim);
     std::this_thread::sleep_for(100ms);

@@ -138,9 +138,11 @@ protected:
         });
         // Signals raised by a test must find rclcpp's handlers in place.
         ASSERT_TRUE(eventually([] { return rclcpp::ok() && rclcpp::signal_handlers_installed(); }));
+        // Like its node, the executor needs the context the driver initialised.
         observer_ = std::make_shared<rclcpp::Node>("driver_test_observer");
-        executor_.add_node(observer_);
-        spinner_ = std::thread([this] { executor_.spin(); });
+        executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>();
+        executor_->add_node(observer_);
+        spinner_ = std::thread([this] { executor_->spin(); });
     }
 
     // The driver's result, or -1 when it has not ended within the timeout.
@@ -158,7 +160,7 @@ protected:
             driver_.join();
         }
         if (spinner_.joinable()) {
-            executor_.cancel();
+            executor_->cancel();
             spinner_.join();
         }
         if (!devices_.empty()) std::remove(devices_.c_str());
@@ -188,7 +190,7 @@ private:
     std::thread driver_;
     std::atomic<int> result_{-1};
     std::atomic<bool> done_{false};
-    rclcpp::executors::SingleThreadedExecutor executor_;
+    std::unique_ptr<rclcpp::executors::SingleThreadedExecutor> executor_;
     std::thread spinner_;
 };
 

@@ -47,16 +47,17 @@ void NqArm::handle_accepted(const std::shared_ptr<GoalHandle> goal_handle) {
     goal_threads.start([this, goal_handle] { execute_move(goal_handle); });
 }
 
-// Ends the goal; false when ROS 2 is shutting down, where the goal is left to the
-// server (a transition would throw then).
+// Ends the goal; false when ROS 2 is shut down already. The goal reaches its terminal
+// state all the same (only publishing it throws then): a goal handle released while its
+// goal is still active would publish a cancel from its destructor, and after shutdown
+// that throws out of the destructor and ends the process.
 static bool end_goal(NqArm::GoalHandle& goal, void (NqArm::GoalHandle::*how)(std::shared_ptr<Result>),
                      std::shared_ptr<Result> result) {
-    if (!rclcpp::ok()) return false;
     try {
         (goal.*how)(std::move(result));
         return true;
     } catch (const std::exception&) {
-        return false;  // the context went down just now
+        return false;
     }
 }
 
@@ -88,6 +89,7 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     while ((how = machine->outcome(ticket)) == Machine::kRunning) {
         if (!rclcpp::ok() || goal_threads.stopping()) {
             machine->cancel(ticket);  // the player may be stopped already; no more samples either way
+            end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, "the driver is shutting down"));
             return;
         }
         if (!cancel_sent && goal_handle->is_canceling()) {

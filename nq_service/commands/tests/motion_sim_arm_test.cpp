@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -52,6 +53,36 @@ TEST_F(SimArmMoves, JointMoveWaitsUntilTheArmHasArrived) {
     EXPECT_DOUBLE_EQ(arm_->joints()[0], 20.0);
     EXPECT_DOUBLE_EQ(arm_->joints()[1], -10.0);
     EXPECT_FALSE(sim_.requests("get_arm_current_trajectory").empty());
+}
+
+// The run command's controller answers every command the driver sends, as it sends them.
+TEST_F(SimArmMoves, DefaultProfileAnswersTheDriversOtherCommands) {
+    FRAME_NAME names[10];
+    int count = 0;
+    int stage = -1;
+    char text[5][50];
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } commands[] = {
+        {"software version", [&] { return Get_Arm_Software_Version(sock_, text[0], text[1], text[2], text[3], text[4]); }},
+        {"all tool frames", [&] { return Get_All_Tool_Frame(sock_, names, &count); }},
+        {"all work frames", [&] { return Get_All_Work_Frame(sock_, names, &count); }},
+        {"collision stage", [&] { return Get_Collision_Stage(sock_, &stage); }},
+        {"set collision stage", [&] { return Set_Collision_Stage(sock_, 3, true); }},
+        {"change work frame", [&] { return Change_Work_Frame(sock_, "World", true); }},
+        {"clear system error", [&] { return Clear_System_Err(sock_, true); }},
+        {"clear joint error", [&] { return Set_Joint_Err_Clear(sock_, 1, true); }},
+        {"joint teach", [&] { return Joint_Teach_Cmd(sock_, 1, 0, 10, true); }},
+        {"position teach", [&] { return Pos_Teach_Cmd(sock_, static_cast<POS_TEACH_MODES>(0), 0, 10, true); }},
+        {"orientation teach", [&] { return Ort_Teach_Cmd(sock_, static_cast<ORT_TEACH_MODES>(0), 0, 10, true); }},
+        {"stop teach", [&] { return Teach_Stop_Cmd(sock_, true); }},
+    };
+    for (const auto& c : commands) EXPECT_EQ(c.call(), NQ_OK) << c.what;
+    EXPECT_STREQ(text[4], "NQ41-T");
+    EXPECT_EQ(stage, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(names[0].name, "World");
 }
 
 TEST_F(SimArmMoves, RefusedMoveReturnsAtOnce) {

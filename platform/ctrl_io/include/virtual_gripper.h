@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-class VirtualGripper {
+class __attribute__((visibility("default"))) VirtualGripper {
 public:
     VirtualGripper();
     virtual ~VirtualGripper();

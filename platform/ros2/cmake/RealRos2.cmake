@@ -1,4 +1,4 @@
-# Real ROS 2 (colcon / sourced Humble): same target names as the stand-in build.
+# Real ROS 2, for the colcon package nq_driver: same target names as the stand-in build.
 find_package(rclcpp_action REQUIRED)
 set(NQ_ROS2_MESSAGE_PACKAGES
   builtin_interfaces std_msgs geometry_msgs sensor_msgs trajectory_msgs control_msgs

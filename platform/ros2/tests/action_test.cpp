@@ -39,9 +39,11 @@ protected:
       });
     client_node_ = std::make_shared<rclcpp::Node>("trajectory_client");
     client_ = rclcpp_action::create_client<FollowJointTrajectory>(client_node_, "/robot/follow_joint_trajectory");
-    server_executor_.add_node(node_);
-    client_executor_.add_node(client_node_);
-    server_spin_ = std::make_unique<ros_test::BackgroundSpin>(server_executor_);
+    server_executor_ = std::make_unique<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 2);
+    client_executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>();
+    server_executor_->add_node(node_);
+    client_executor_->add_node(client_node_);
+    server_spin_ = std::make_unique<ros_test::BackgroundSpin>(*server_executor_);
   }
   void TearDown() override
   {
@@ -55,7 +57,7 @@ protected:
     FollowJointTrajectory::Goal goal;
     goal.trajectory.points.resize(points);
     auto future = client_->async_send_goal(goal);
-    EXPECT_EQ(client_executor_.spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
+    EXPECT_EQ(client_executor_->spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
     return future.get();
   }
   std::shared_ptr<GoalHandle> accepted(size_t index = 0)
@@ -67,7 +69,7 @@ protected:
   ClientGoalHandle::WrappedResult result_of(ClientGoalHandle::SharedPtr handle)
   {
     auto future = client_->async_get_result(handle);
-    EXPECT_EQ(client_executor_.spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
+    EXPECT_EQ(client_executor_->spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
     return future.get();
   }
   static FollowJointTrajectory::Result::SharedPtr result(int code, const std::string & text = "")
@@ -86,8 +88,9 @@ protected:
   rclcpp::Node::SharedPtr node_, client_node_;
   rclcpp_action::Server<FollowJointTrajectory>::SharedPtr server_;
   rclcpp_action::Client<FollowJointTrajectory>::SharedPtr client_;
-  rclcpp::executors::MultiThreadedExecutor server_executor_{rclcpp::ExecutorOptions(), 2};
-  rclcpp::executors::SingleThreadedExecutor client_executor_;
+  // Executors need an initialised context: made in SetUp.
+  std::unique_ptr<rclcpp::executors::MultiThreadedExecutor> server_executor_;
+  std::unique_ptr<rclcpp::executors::SingleThreadedExecutor> client_executor_;
   std::unique_ptr<ros_test::BackgroundSpin> server_spin_;
 };
 }  // namespace
@@ -132,7 +135,7 @@ TEST_F(ActionTest, AcceptedCancelMovesTheGoalToCancelingThenCanceled)
   auto handle = accepted();
   EXPECT_THROW(handle->canceled(result(-1)), rclcpp::exceptions::RCLError);  // not canceling yet
   auto cancel = client_->async_cancel_goal(client_handle);
-  ASSERT_EQ(client_executor_.spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
+  ASSERT_EQ(client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
   EXPECT_EQ(cancel.get()->return_code, action_msgs::srv::CancelGoal::Response::ERROR_NONE);
   ASSERT_EQ(cancel.get()->goals_canceling.size(), 1u);
   EXPECT_EQ(cancel_requests_, 1);
@@ -149,7 +152,7 @@ TEST_F(ActionTest, RejectedCancelLeavesTheGoalExecuting)
   auto client_handle = send();
   auto handle = accepted();
   auto cancel = client_->async_cancel_goal(client_handle);
-  ASSERT_EQ(client_executor_.spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
+  ASSERT_EQ(client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
   EXPECT_EQ(cancel.get()->return_code, action_msgs::srv::CancelGoal::Response::ERROR_REJECTED);
   EXPECT_TRUE(handle->is_executing());
   handle->succeed(result(0));
@@ -196,6 +199,34 @@ TEST_F(ActionTest, GoalWhoseHandleIsDroppedEndsCanceled)
     handles_.clear();
   }
   EXPECT_EQ(result_of(client_handle).code, rclcpp_action::ResultCode::CANCELED);
+}
+
+// rclcpp_action publishes the cancel of a dropped active goal from the handle's destructor;
+// after shutdown that throws out of the destructor and the process ends.
+TEST_F(ActionTest, ActiveGoalWhoseLastHandleGoesAfterShutdownEndsTheProcess)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto client_handle = send();
+  accepted();
+  EXPECT_DEATH(
+    {
+      server_spin_.reset();
+      rclcpp::shutdown();
+      std::lock_guard<std::mutex> lock(mutex_);
+      handles_.clear();
+    }, "context is shut down");
+}
+
+TEST_F(ActionTest, GoalEndedBeforeShutdownLetsItsHandleGo)
+{
+  auto client_handle = send();
+  auto handle = accepted();
+  handle->abort(result(1));
+  server_spin_.reset();
+  rclcpp::shutdown();
+  std::lock_guard<std::mutex> lock(mutex_);
+  handles_.clear();
+  handle.reset();  // the last one: nothing to publish
 }
 
 TEST_F(ActionTest, ResultsAreForgottenAfterTheResultTimeout)

@@ -140,6 +140,27 @@ TEST_F(ExecutorTest, NodeBelongsToOneExecutorAndExceptionsLeaveSpin)
   EXPECT_TRUE(rclcpp::ok());
 }
 
+// rclcpp's executor needs an initialised context, as its nodes and their entities do.
+TEST(ExecutorContextTest, ExecutorNodeOrEntityWithoutAValidContextThrows)
+{
+  try {
+    rclcpp::executors::SingleThreadedExecutor before_init;
+    ADD_FAILURE() << "an executor was built before rclcpp::init";
+  } catch (const rclcpp::exceptions::RCLInvalidArgument & e) {
+    EXPECT_NE(std::string(e.what()).find("context argument is null"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(rclcpp::Node("early"), rclcpp::exceptions::RCLError);
+  rclcpp::init(0, nullptr);
+  EXPECT_NO_THROW(rclcpp::executors::MultiThreadedExecutor(rclcpp::ExecutorOptions(), 2));
+  auto node = std::make_shared<rclcpp::Node>("in_time");
+  rclcpp::shutdown();
+  EXPECT_THROW(rclcpp::executors::SingleThreadedExecutor(), rclcpp::exceptions::RCLError);
+  EXPECT_THROW(rclcpp::Node("late"), rclcpp::exceptions::RCLError);
+  EXPECT_THROW(node->create_publisher<Bool>("late", 10), rclcpp::exceptions::RCLError);
+  EXPECT_THROW(node->create_subscription<Bool>("late", 10, [](Bool::SharedPtr) {}), rclcpp::exceptions::RCLError);
+  EXPECT_THROW(node->create_wall_timer(1ms, []() {}), rclcpp::exceptions::RCLError);
+}
+
 // The driver may end the process with exit() from a callback while other executor threads run.
 TEST(ExecutorExitTest, ExitFromACallbackWhileOtherThreadsServeEndsCleanly)
 {

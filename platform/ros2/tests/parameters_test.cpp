@@ -167,3 +167,40 @@ TEST_F(ParametersTest, ParamsFileAppliesWildcardThenNodeSectionsAndCommandLineOr
   const std::vector<const char *> argv{"x", "--ros-args", "--params-file", broken.c_str()};
   EXPECT_THROW(rclcpp::init(4, argv.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
 }
+
+// rclcpp Humble: rcl keeps one entry per node name in the order the names first appear and
+// applies matching entries in that order, so "-p name:=v" (a "/**" rule) after a file's
+// node section wins, and before it loses.
+TEST_F(ParametersTest, CommandLineOverridesResolveAsRclcppDoes)
+{
+  const std::string file = write_file(
+    "nq_driver:\n"
+    "  ros__parameters:\n"
+    "    udp_cycle: 5\n"
+    "    tcp_port: 8080\n");
+  struct Row
+  {
+    std::vector<std::string> args;
+    int udp_cycle;
+    int tcp_port;
+  };
+  const std::vector<Row> rows{
+    {{"--params-file", file, "-p", "udp_cycle:=20", "-p", "tcp_port:=9000"}, 20, 9000},
+    {{"-p", "udp_cycle:=20", "--params-file", file}, 5, 8080},
+    {{"-p", "udp_cycle:=20", "--params-file", file, "-p", "udp_cycle:=30"}, 5, 8080},
+    {{"-p", "udp_cycle:=20", "--params-file", file, "-p", "nq_driver:udp_cycle:=30"}, 30, 8080},
+    {{"--params-file", file, "-p", "nq_driver:tcp_port:=7000", "-p", "tcp_port:=6000"}, 5, 6000},
+  };
+  for (const auto & row : rows) {
+    std::vector<std::string> args{"--ros-args"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    restart(args);
+    auto node = std::make_shared<rclcpp::Node>("nq_driver");
+    std::string line;
+    for (const auto & a : row.args) {
+      line += a + " ";
+    }
+    EXPECT_EQ(node->declare_parameter<int>("udp_cycle", 0), row.udp_cycle) << line;
+    EXPECT_EQ(node->declare_parameter<int>("tcp_port", 0), row.tcp_port) << line;
+  }
+}

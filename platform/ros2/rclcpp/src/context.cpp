@@ -51,6 +51,7 @@ void Context::init(int argc, char const * const * argv, const InitOptions & init
   arguments_ = std::make_shared<const detail::RosArguments>(detail::parse_ros_arguments(argc, argv));
   init_options_ = init_options;
   shutdown_reason_.clear();
+  ever_initialized_ = true;
   detail::GraphLock graph(detail::graph_mutex());
   valid_.store(true, std::memory_order_release);
 }

@@ -1,5 +1,7 @@
 #include "rclcpp/executor.hpp"
 
+#include "rclcpp/exceptions.hpp"
+
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -14,8 +16,20 @@ struct Executor::Taken
   std::function<void ()> run;
 };
 
+// rclcpp's executor creates a guard condition on its context at once: that needs an
+// initialised context and fails with rcl's texts otherwise.
 Executor::Executor(const rclcpp::ExecutorOptions & options)
-: context_(options.context ? options.context : rclcpp::contexts::get_global_default_context()) {}
+: context_(options.context ? options.context : rclcpp::contexts::get_global_default_context())
+{
+  if (!context_->ever_initialized()) {
+    throw exceptions::RCLInvalidArgument("failed to create guard condition: context argument is null");
+  }
+  if (!context_->is_valid()) {
+    throw exceptions::RCLError(
+            "failed to create guard condition: the given context is not valid, "
+            "either rcl_init() was not called or rcl_shutdown() was called.");
+  }
+}
 
 Executor::~Executor()
 {

@@ -152,10 +152,18 @@ size_t Node::queue_depth(const rmw_qos_profile_t & qos)
   return std::max<size_t>(qos.depth, 1);
 }
 
+void Node::check_context(const char * what) const
+{
+  if (!context_->is_valid()) {
+    throw exceptions::RCLError(std::string("could not create ") + what + ": rcl node's context is invalid");
+  }
+}
+
 void Node::add_entity(
   rclcpp::CallbackGroup::SharedPtr group, const std::shared_ptr<detail::Entity> & entity,
   const char * what)
 {
+  check_context(what);
   if (!group) {
     group = default_group_;
   }

@@ -4,6 +4,7 @@
 #include <rcutils/logging.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -330,12 +331,23 @@ RosArguments parse_ros_arguments(int argc, char const * const * argv)
 std::map<std::string, rclcpp::ParameterValue> parameter_overrides(
   const RosArguments & arguments, const std::string & node_fully_qualified_name)
 {
+  // rcl keeps one entry per node name, in the order the names first appear on the command
+  // line (a later rule for a name already seen updates its entry in place); rclcpp applies
+  // the entries that match the node in that order, so the later entry wins.
+  std::vector<std::string> entries;
+  for (const auto & rule : arguments.parameters) {
+    if (std::find(entries.begin(), entries.end(), rule.node) == entries.end()) {
+      entries.push_back(rule.node);
+    }
+  }
   std::map<std::string, rclcpp::ParameterValue> result;
   const auto name = segments(node_fully_qualified_name);
-  for (bool exact_pass : {false, true}) {
+  for (const auto & entry : entries) {
+    if (!matches(segments(entry), 0, name, 0)) {
+      continue;
+    }
     for (const auto & rule : arguments.parameters) {
-      const bool exact = rule.node.find('*') == std::string::npos;
-      if (exact == exact_pass && matches(segments(rule.node), 0, name, 0)) {
+      if (rule.node == entry) {
         result[rule.name] = rule.value;
       }
     }

@@ -20,7 +20,7 @@ struct ParameterRule
 
 struct RosArguments
 {
-  std::vector<ParameterRule> parameters;  // in the order given; later ones win
+  std::vector<ParameterRule> parameters;  // in the order given
 };
 
 // Throws rclcpp::exceptions::RCLInvalidROSArgsError for a malformed argument or parameter file,
@@ -30,7 +30,7 @@ RosArguments parse_ros_arguments(int argc, char const * const * argv);
 // The value a YAML scalar or sequence text stands for, typed as ROS 2 types parameters.
 rclcpp::ParameterValue parse_parameter_value(const std::string & text);
 
-// Overrides for one node: patterns first, then rules naming the node exactly.
+// Overrides for one node, resolved as rclcpp Humble resolves them.
 std::map<std::string, rclcpp::ParameterValue> parameter_overrides(
   const RosArguments & arguments, const std::string & node_fully_qualified_name);
 

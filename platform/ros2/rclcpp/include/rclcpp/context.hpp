@@ -12,6 +12,8 @@
 
 namespace rclcpp
 {
+class Executor;
+
 namespace detail
 {
 struct RosArguments;
@@ -66,7 +68,16 @@ public:
   std::shared_ptr<const detail::RosArguments> ros_arguments() const;
 
 private:
+  friend class Executor;
+  // rclcpp keeps its rcl context from the first init on: a guard condition needs one.
+  bool ever_initialized() const
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ever_initialized_;
+  }
+
   std::atomic<bool> valid_{false};
+  bool ever_initialized_ = false;
   InitOptions init_options_;
   mutable std::mutex mutex_;
   std::string shutdown_reason_;

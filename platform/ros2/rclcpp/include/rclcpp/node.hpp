@@ -66,6 +66,7 @@ public:
     (void)options;
     const std::string name = resolve_name(topic_name, false);
     check_qos(qos.get_rmw_qos_profile(), name);
+    check_context("publisher");
     auto publisher = std::make_shared<PublisherT>(name, context_);
     detail::register_endpoint_user(detail::EndpointKind::topic, name, typeid(MessageT), publisher);
     return publisher;
@@ -208,6 +209,8 @@ private:
   friend struct detail::NodeAccess;
 
   std::string resolve_name(const std::string & name, bool is_service) const;
+  // rcl refuses every new entity of a node whose context is shut down.
+  void check_context(const char * what) const;
   static void check_qos(const rmw_qos_profile_t & qos, const std::string & name);
   static size_t queue_depth(const rmw_qos_profile_t & qos);
   const rclcpp::ParameterValue & declare(

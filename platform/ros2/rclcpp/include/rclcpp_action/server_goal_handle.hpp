@@ -32,7 +32,10 @@ public:
   ServerGoalHandle(const ServerGoalHandle &) = delete;
   ServerGoalHandle & operator=(const ServerGoalHandle &) = delete;
 
-  // A goal whose handle goes away before it ended is canceled, as rclcpp_action does.
+  // A goal whose handle goes away before it ended is canceled and the change published, as
+  // rclcpp_action does. Once the context is shut down that publishing throws, here from a
+  // destructor, which ends the process (std::terminate) just as it does with rclcpp_action:
+  // a goal must reach a terminal state before its last handle goes.
   virtual ~ServerGoalHandle()
   {
     rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
@@ -46,7 +49,8 @@ public:
     record_->result = std::make_shared<typename ActionT::Result>();
     record_->ended = std::chrono::steady_clock::now();
     if (auto server = server_.lock()) {
-      server->deliver_result(uuid_, *record_, false);
+      server->check_can_publish();
+      server->deliver_result(uuid_, *record_, true);
     }
   }
 

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The choice between the ROS 2 stand-in and real ROS 2 is explicit: a findable rclcpp does
+# not change the top-level build. The README's colcon command names every package the
+# driver needs, each a package colcon identifies, and the driver depends on each.
+# Usage: ros2_layout_test.sh <source dir>
+set -euo pipefail
+src=$1
+work=$(mktemp -d /tmp/nq_layout_XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# An rclcpp that any find_package() would load.
+mkdir -p "$work/fake/share/rclcpp/cmake"
+echo 'message(FATAL_ERROR "the top-level build looked for rclcpp")' >"$work/fake/share/rclcpp/cmake/rclcppConfig.cmake"
+cmake -S "$src" -B "$work/standin" -G Ninja -DNQ_TESTS=OFF -DCMAKE_PREFIX_PATH="$work/fake" >"$work/standin.log" 2>&1 ||
+  { cat "$work/standin.log" >&2; fail "configure with rclcpp findable"; }
+cmake --build "$work/standin" --target help | grep -q '^nq_driver:' || fail "no stand-in driver"
+cmake -S "$src" -B "$work/library" -G Ninja -DNQ_TESTS=OFF -DNQ_ROS2_STANDIN=OFF >"$work/library.log" 2>&1 ||
+  { cat "$work/library.log" >&2; fail "configure of the library package"; }
+targets=$(cmake --build "$work/library" --target help)
+grep -q '^NQ_Service:' <<<"$targets" || fail "library package without libNQ_Service"
+grep -q '^nq_driver:\|^nq_rclcpp:' <<<"$targets" && fail "library package builds the stand-in"
+
+# The README's command: the paths after --paths, up to the next option.
+command=$(sed -n '/^    colcon build --paths/,/--cmake-args/p' "$src/README.md" | tr -d '\\\n')
+[ -n "$command" ] || fail "no colcon command in the README"
+read -ra words <<<"$command"
+names=()
+for w in "${words[@]:3}"; do
+  [[ $w == --* ]] && break
+  dir=$src/${w#src/nq}
+  [ -f "$dir/package.xml" ] || fail "$w has no package.xml"
+  names+=("$(sed -n 's:.*<name>\(.*\)</name>.*:\1:p' "$dir/package.xml")")
+done
+[ "${names[*]}" = "nq_service tarvik_nq_ros_interfaces tarvik_protocol nq_driver" ] || fail "packages: ${names[*]}"
+for n in "${names[@]:0:3}"; do
+  grep -q "<depend>$n</depend>" "$src/nq_driver/package.xml" || fail "nq_driver does not depend on $n"
+done
+echo "layout test passed"
