@@ -1,5 +1,10 @@
 #include "sim_arm_profile.h"
 
+#include "sim_drag_teach.h"
+#include "sim_lift.h"
+#include "sim_mobile_base.h"
+#include "sim_safety_zones.h"
+
 namespace nq::sim {
 
 std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupProfile& profile, SimArmConfig arm) {
@@ -9,7 +14,12 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_enable = profile.push_enable;
     arm.push_port = profile.push_port;
     arm.push_ip = profile.push_ip;
-    return std::make_unique<SimArm>(sim, arm);
+    auto simulated = std::make_unique<SimArm>(sim, arm);
+    install_drag_teach(sim, simulated->motion());
+    install_lift(sim);
+    install_mobile_base(sim);
+    install_safety_zones(sim);
+    return simulated;
 }
 
 }  // namespace nq::sim

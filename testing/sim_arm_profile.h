@@ -1,6 +1,7 @@
 // The simulated controller's default profile with its arm: the start-up
 // queries answered by the profile, motion and the state push by a SimArm of
-// the profile's joint count and push settings.
+// the profile's joint count and push settings, and the peripheral devices
+// (drag teaching, lift and extension joint, mobile base, safety zones).
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 
