@@ -353,6 +353,7 @@ std::string SimArm::Core::state_json() const {
     const std::array<double, 7> zeros{};
     const std::array<double, 7> ones{1, 1, 1, 1, 1, 1, 1};
     const bool moving = !moves_.empty() && moves_.front()->started;
+    const bool held = config_.force_position && config_.force_position->load();
     return "{\"joint_status\":{\"joint_current\":" + ints(zeros, n, 1.0) + ",\"joint_en_flag\":" + ints(ones, n, 1.0) +
            ",\"joint_err_code\":" + ints(zeros, n, 1.0) + ",\"joint_position\":" + ints(config_.joint, n, 1000.0) +
            ",\"joint_temperature\":" + ints(zeros, n, 1.0) + ",\"joint_voltage\":" + ints(zeros, n, 1.0) +
@@ -362,7 +363,7 @@ std::string SimArm::Core::state_json() const {
            std::to_string(std::lround(config_.pose[0] * 1e6)) + "," +
            std::to_string(std::lround(config_.pose[1] * 1e6)) + "," +
            std::to_string(std::lround(config_.pose[2] * 1e6)) + "]},\"err\":[0],\"arm_current_status\":\"" +
-           (moving ? "move_J" : "idle") + "\"}";
+           (moving ? "move_J" : held ? "move_through_force_pose" : "idle") + "\"}";
 }
 
 // One datagram per push cycle while the push is enabled.

@@ -55,6 +55,9 @@ struct SimArmConfig {
     bool push_enable = false;
     int push_port = 8089;
     std::string push_ip = "127.0.0.1";
+    // Raised while the controller holds the arm in force-position control; the
+    // pushed state then reports it when no move runs.
+    std::shared_ptr<const std::atomic<bool>> force_position;
 };
 
 using Joints = std::array<double, 7>;  // degrees

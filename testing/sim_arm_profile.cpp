@@ -1,6 +1,9 @@
 #include "sim_arm_profile.h"
 
 #include "sim_drag_teach.h"
+#include "sim_force.h"
+#include "sim_gripper.h"
+#include "sim_hand.h"
 #include "sim_lift.h"
 #include "sim_mobile_base.h"
 #include "sim_safety_zones.h"
@@ -14,11 +17,14 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_enable = profile.push_enable;
     arm.push_port = profile.push_port;
     arm.push_ip = profile.push_ip;
-    auto simulated = std::make_unique<SimArm>(sim, arm);
-    install_drag_teach(sim, simulated->motion());
+    install_gripper(sim);
+    install_hand(sim);
     install_lift(sim);
     install_mobile_base(sim);
     install_safety_zones(sim);
+    arm.force_position = install_force(sim, profile.joints);
+    auto simulated = std::make_unique<SimArm>(sim, arm);
+    install_drag_teach(sim, simulated->motion());
     return simulated;
 }
 

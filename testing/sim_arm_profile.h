@@ -1,7 +1,9 @@
 // The simulated controller's default profile with its arm: the start-up
 // queries answered by the profile, motion and the state push by a SimArm of
-// the profile's joint count and push settings, and the peripheral devices
-// (drag teaching, lift and extension joint, mobile base, safety zones).
+// the profile's joint count and push settings, the gripper, the hand and the
+// force sensors (sim_gripper.h, sim_hand.h, sim_force.h), drag teaching, the
+// lift and extension joint, the mobile base and the safety zones
+// (sim_drag_teach.h, sim_lift.h, sim_mobile_base.h, sim_safety_zones.h).
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 

@@ -1,8 +1,6 @@
 #include "commands/lift_wait.h"
 
-#include <utility>
-
-#include "commands/motion_wait.h"
+#include "commands/device_motion.h"
 #include "commands/waits.h"
 #include "nq_lift.h"
 
@@ -14,50 +12,42 @@ constexpr int kLiftPollMs = 100;
 constexpr int kIdleAnswers = 50;
 constexpr int kQueryFailures = 6;
 
-// Takes a waiting finish notice; true with *status when it is the lift's own
-// (device 3, not blended), false when none waits or it belongs elsewhere.
-bool lift_notice(int idx, int* status) {
-    if (!nq::slot::ready(Move_Cmd, idx)) return false;
-    Slot_Plan_Feedback from{};
-    const int result = nq::slot::take_clear(Move_Cmd, idx, &from);
-    if (from.device != kLift || from.trajectory_connect != 0) return false;
-    *status = result;
-    return true;
+// Between looks at the finish record the lift's state is asked for: 14 once
+// the lift stood still after moving (or never moved in 50 answers) and no
+// notice came meanwhile; the query's status at its sixth failure.
+auto lift_watch(int sock) {
+    return [sock, seen_moving = false, idle = 0, failures = 0](const Conn&) mutable {
+        int height = 0, current = 0, err_flag = 0, mode = 0;
+        const int st = Get_Lift_State_Block(sock, &height, &current, &err_flag, &mode);
+        if (st != NQ_OK) return ++failures == kQueryFailures ? Watch{Watch::end, st} : Watch{};
+        sleep_cp(kLiftPollMs);
+        if (mode != 0) {
+            seen_moving = true;
+            return Watch{};
+        }
+        if (!seen_moving && ++idle < kIdleAnswers) return Watch{};
+        return Watch{Watch::end_unless_notice, NQ_ERR_NOT_COMPLETED};
+    };
 }
 
 }  // namespace
 
-int lift_move(int sock, Request req) {
-    Conn c;
-    if (int st = clear_and_queue(sock, &c, std::move(req), kRequestBytes, Move_Cmd, Set_Lift_Height_Cmd)) return st;
-    if (!await(Set_Lift_Height_Cmd, c.idx, out_time_max())) return NQ_ERR_TIMEOUT;
-    if (int st = nq::slot::take_clear(Set_Lift_Height_Cmd, c.idx)) return st;
-    bool seen_moving = false;
-    int idle = 0;
-    int failures = 0;
-    for (;;) {
-        int st = NQ_OK;
-        if (lift_notice(c.idx, &st)) return st;
-        int height = 0, current = 0, err_flag = 0, mode = 0;
-        st = Get_Lift_State_Block(sock, &height, &current, &err_flag, &mode);
-        if (st != NQ_OK) {
-            if (++failures == kQueryFailures) return st;
-            continue;
-        }
-        sleep_cp(kLiftPollMs);
-        if (mode != 0) {
-            seen_moving = true;
-            continue;
-        }
-        if (!seen_moving && ++idle < kIdleAnswers) continue;
-        if (!nq::slot::ready(Move_Cmd, c.idx)) return NQ_ERR_NOT_COMPLETED;
-    }
+int lift_move(int sock, const Request& req) {
+    DeviceMotion m;
+    m.ack = &Set_Lift_Height_Cmd;
+    m.ack_limit_ms = out_time_max();
+    m.device = kLift;
+    m.need_connect0 = true;
+    m.other = OtherNotice::skip;
+    m.watch = lift_watch(sock);
+    return device_motion(sock, req, m);
 }
 
-int expand_move(int sock, Request req, int limit_ms) {
-    Conn c;
-    if (int st = clear_and_queue(sock, &c, std::move(req), kRequestBytes, Move_Cmd)) return st;
-    return device_finish(c.idx, kExpand, OtherNotice::fail, false, limit_ms);
+int expand_move(int sock, const Request& req, int limit_ms) {
+    DeviceMotion m;
+    m.device = kExpand;
+    m.limit_ms = limit_ms;
+    return device_motion(sock, req, m);
 }
 
 }  // namespace nq::cmd

@@ -67,10 +67,10 @@ enum class Take { consume, consume_clear };
 // Send-and-wait setting: the controller's status.
 template <class B>
 int ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limit = out_time(),
-        std::size_t capacity = kRequestBytes) {
+        std::size_t capacity = kRequestBytes, int poll_ms = kPollMs) {
     Conn c;
     if (int st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
-    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
+    if (!await(slots, c.idx, limit, poll_ms)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_clear(slots, c.idx);
 }
 

@@ -13,6 +13,9 @@
 #include "nq_commands.h"
 #include "nq_drag_teach.h"
 #include "nq_export.h"
+#include "nq_force.h"
+#include "nq_gripper.h"
+#include "nq_hand.h"
 #include "nq_ikine.h"
 #include "nq_kinematics.h"
 #include "nq_lift.h"
@@ -254,6 +257,36 @@ public:
     Pose Service_Algo_Matrix2Pos(Matrix m, float (*in)[4]);
     Pose Service_Algo_Base2WorkFrame(Matrix frame, float (*in)[4], Pose p);
     Pose Service_Algo_WorkFrame2Base(Matrix frame, float (*in)[4], Pose p);
+
+    // Gripper, dexterous hand, force control and force sensors.
+    int Service_Set_Gripper_Route(int sock, int min, int max, bool block);
+    int Service_Set_Gripper_Release(int sock, int speed, bool block, int timeout);
+    int Service_Set_Gripper_Pick(int sock, int speed, int force, bool block, int timeout);
+    int Service_Set_Gripper_Pick_On(int sock, int speed, int force, bool block, int timeout);
+    int Service_Set_Gripper_Position(int sock, int position, bool block, int timeout);
+    int Service_Get_Gripper_State(int sock, GripperState* state);
+    // An empty pointer gives 19 and nothing is asked.
+    int Service_Get_Gripper_State(int sock, std::shared_ptr<GripperState>& state);
+    int Service_Set_Hand_Posture(int sock, int posture_num, bool block);
+    int Service_Set_Hand_Seq(int sock, int seq_num, bool block);
+    int Service_Set_Hand_Angle(int sock, const int* hand_angle, bool block);
+    int Service_Set_Hand_Speed(int sock, int hand_speed, bool block);
+    int Service_Set_Hand_Follow_Angle(int sock, const int* hand_angle, bool block);
+    int Service_Set_Hand_Follow_Pos(int sock, const int* hand_pos, bool block);
+    int Service_Set_Hand_Force(int sock, int hand_force, bool block);
+    int Service_Set_Force_Postion(int sock, int sensor, int mode, int direction, int N, bool block);
+    int Service_Set_Force_Postion_New(int sock, ForcePosition param);
+    int Service_Stop_Force_Postion(int sock, bool block);
+    int Service_Clear_Force_Data(int sock, bool block);
+    int Service_Get_Force_Data(int sock, float* force_data, float* zero_force_data, float* work_zero_force_data,
+                               float* tool_zero_force_data);
+    int Service_Set_Force_Sensor(int sock);
+    int Service_Manual_Set_Force(int sock, int pose_num, const float* joint);
+    int Service_Stop_Set_Force_Sensor(int sock, bool block);
+    int Service_Get_Fz(int sock, float* Fz, float* zero_Fz, float* work_zero_Fz, float* tool_zero_Fz);
+    int Service_Clear_Fz(int sock, bool block);
+    int Service_Auto_Set_Fz(int sock);
+    int Service_Manual_Set_Fz(int sock, const float* pose1, const float* pose2);
 
     // Drag teaching, lift and extension joint, safety zones.
     int Service_Start_Drag_Teach(int sock, bool block);

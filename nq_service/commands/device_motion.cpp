@@ -1,0 +1,81 @@
+#include "commands/device_motion.h"
+
+#include <climits>
+
+#include "commands/waits.h"
+#include "link/reply_slot.h"
+#include "nq_link.h"
+
+namespace nq::cmd {
+
+namespace {
+
+bool passed(int start, int limit_ms) { return limit_ms != kNoLimit && since(start) >= limit_ms; }
+
+// Waits for the acknowledgement: 7 at the limit, else its result (record cleared).
+int acknowledgement(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int idx, int start, int limit_ms) {
+    for (;;) {
+        if (nq::slot::ready(slots, idx)) return nq::slot::take_clear(slots, idx);
+        if (passed(start, limit_ms)) return NQ_ERR_TIMEOUT;
+        sleep_cp(kPollMs);
+    }
+}
+
+enum class Look { none, own, dropped };
+
+// Takes a waiting finish notice: own (result in *status), dropped, or none.
+Look look(int idx, const DeviceMotion& m, int* status) {
+    if (!nq::slot::ready(Move_Cmd, idx)) return Look::none;
+    Slot_Plan_Feedback from{};
+    const int result = nq::slot::take_clear(Move_Cmd, idx, &from);
+    if (from.device == m.device) {
+        if (m.need_connect0 && from.trajectory_connect != 0) return Look::dropped;
+        *status = result;
+        return Look::own;
+    }
+    if (m.other == OtherNotice::fail) {
+        *status = NQ_ERR_OTHER_DEVICE;
+        return Look::own;
+    }
+    return Look::dropped;
+}
+
+int finish(const Conn& c, const DeviceMotion& m, int start) {
+    for (;;) {
+        int st = NQ_OK;
+        if (look(c.idx, m, &st) == Look::own) return st;
+        if (passed(start, m.limit_ms)) return NQ_ERR_TIMEOUT;
+        if (!m.watch) {
+            sleep_cp(kPollMs);
+            continue;
+        }
+        const Watch w = m.watch(c);
+        if (w.kind == Watch::end) return w.status;
+        if (w.kind == Watch::end_unless_notice && !nq::slot::ready(Move_Cmd, c.idx)) return w.status;
+    }
+}
+
+}  // namespace
+
+int device_motion(int sock, const Request& req, const DeviceMotion& m) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    RequestText t;
+    if (int st = req.print(t)) return st;
+    clear_finish(c.idx);
+    if (m.ack) nq::slot::clear(*m.ack, c.idx);
+    Add_Queue(c.sock, t.data, t.len);
+    const int start = Get_Program_Runtime();
+    if (m.ack) {
+        const int ack_limit = m.ack_limit_ms == kNoLimit ? m.limit_ms : m.ack_limit_ms;
+        if (int st = acknowledgement(*m.ack, c.idx, start, ack_limit)) return st;
+    }
+    return finish(c, m, start);
+}
+
+int seconds_limit(int seconds) {
+    const long long ms = static_cast<long long>(seconds) * 1000;
+    return ms > INT_MAX ? INT_MAX : ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+}  // namespace nq::cmd

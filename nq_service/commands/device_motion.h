@@ -1,0 +1,64 @@
+// The move of a device other than the arm (gripper, hand, lift, extension
+// joint): its request, its acknowledgement when it has one, then the device's
+// finish notice. The devices differ only in the parameters below.
+#pragma once
+
+#include <functional>
+
+#include "commands/motion_wait.h"
+#include "commands/request.h"
+#include "nq_reply_slots.h"
+
+namespace nq::cmd {
+
+inline constexpr int kNoLimit = -1;
+
+// What a watch between two looks at the finish record decides.
+struct Watch {
+    enum Kind {
+        go_on,              // look again
+        end,                // return status
+        end_unless_notice,  // return status, unless a finish notice came meanwhile
+    };
+    Kind kind = go_on;
+    int status = 0;
+};
+
+struct DeviceMotion {
+    // Acknowledgement record of the request; null when the controller sends none.
+    Reply_Slot (*ack)[NQ_MAX_CONNECTIONS] = nullptr;
+    // Finish notice awaited: this device's, with trajectory_connect 0 when asked.
+    int device = kGripper;
+    bool need_connect0 = false;
+    // A notice of another device: 12, or dropped and the wait goes on.
+    OtherNotice other = OtherNotice::fail;
+    // Whole wait in ms from queueing (kNoLimit: none); 7 when it passes.
+    int limit_ms = kNoLimit;
+    // The acknowledgement's own limit; kNoLimit: the whole wait's.
+    int ack_limit_ms = kNoLimit;
+    // Runs between looks at the finish record, in place of the 10 ms sleep
+    // (a device whose state is polled while it moves).
+    std::function<Watch(const Conn&)> watch{};
+};
+
+// The usual move: acknowledgement record (or null), device, what another
+// device's notice does and the whole limit; the rest as declared above.
+inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other,
+                                int limit_ms) {
+    DeviceMotion m;
+    m.ack = ack;
+    m.device = device;
+    m.other = other;
+    m.limit_ms = limit_ms;
+    return m;
+}
+
+// Clears the acknowledgement and finish records, queues req and waits as m
+// says: the acknowledgement's result when it is not 0, else the notice's result;
+// 7 at a limit, 12 for another device's notice when m.other is fail.
+int device_motion(int sock, const Request& req, const DeviceMotion& m);
+
+// Caller's seconds as a limit in ms, saturated instead of overflowing.
+int seconds_limit(int seconds);
+
+}  // namespace nq::cmd

@@ -1,0 +1,21 @@
+#include "sim_device.h"
+
+namespace nq::sim {
+
+std::string verdict(const std::string& word, const char* key, bool ok) {
+    return "{\"command\":\"" + word + "\",\"" + key + "\":" + (ok ? "true" : "false") + "}";
+}
+
+std::string finish_notice(int device, bool finished) {
+    return std::string("{\"command\":\"current_trajectory_state\",\"trajectory_state\":") +
+           (finished ? "true" : "false") + ",\"device\":" + std::to_string(device) + ",\"trajectory_connect\":0}";
+}
+
+int int_member(const Request& r, const char* key, int fallback) {
+    const cJSON* v = r.member(key);
+    return cJSON_IsNumber(v) ? v->valueint : fallback;
+}
+
+bool waits(const Request& r) { return cJSON_IsTrue(r.member("block")); }
+
+}  // namespace nq::sim

@@ -1,0 +1,116 @@
+#include "sim_force.h"
+
+#include <mutex>
+#include <string>
+
+#include "sim_device.h"
+
+namespace nq::sim {
+
+namespace {
+
+constexpr Millis kCalibrationTime{100};
+
+std::string array6(const int (&v)[6], const int (&less)[6]) {
+    std::string out = "[";
+    for (int i = 0; i < 6; ++i) out += (i ? "," : "") + std::to_string(v[i] - less[i]);
+    return out + "]";
+}
+
+bool numbers(const cJSON* a, int count) {
+    if (!cJSON_IsArray(a) || cJSON_GetArraySize(a) != count) return false;
+    for (const cJSON* e = a->child; e; e = e->next)
+        if (!cJSON_IsNumber(e)) return false;
+    return true;
+}
+
+struct Sensors {
+    explicit Sensors(int joint_count) : joints(joint_count) {}
+
+    std::mutex mutex;
+    const int joints;
+    int zero[6] = {};
+    int zero_fz = 0;
+    int taught = 0;  // manual calibration poses received in order
+    std::shared_ptr<std::atomic<bool>> holding = std::make_shared<std::atomic<bool>>(false);
+
+    Reply force_data() {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int none[6] = {};
+        const std::string zeroed = array6(kSimForce, zero);
+        return answer("{\"command\":\"get_force_data\",\"force_data\":" + array6(kSimForce, none) +
+                      ",\"zero_force_data\":" + zeroed + ",\"work_zero_force_data\":" + zeroed +
+                      ",\"tool_zero_force_data\":" + zeroed + "}");
+    }
+
+    Reply fz() {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string zeroed = std::to_string(kSimFz - zero_fz);
+        return answer("{\"command\":\"get_Fz\",\"Fz\":" + std::to_string(kSimFz) + ",\"zero_Fz\":" + zeroed +
+                      ",\"work_zero_Fz\":" + zeroed + ",\"tool_zero_Fz\":" + zeroed + "}");
+    }
+
+    Reply clear(const Request& r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (r.command == "clear_Fz") {
+            zero_fz = kSimFz;
+            return answer(verdict(r.command, "set_state", true));
+        }
+        for (int i = 0; i < 6; ++i) zero[i] = kSimForce[i];
+        return answer(verdict(r.command, "clear_state", true));
+    }
+
+    Reply manual_pose(const Request& r, int n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const bool ok = numbers(r.member("joint"), joints) && taught == n - 1;
+        taught = ok && n < 4 ? n : 0;
+        if (n < 4) return no_answer();
+        return answer_after(kCalibrationTime, verdict("set_force_sensor", "set_state", ok));
+    }
+
+    Reply manual_fz(const Request& r) {
+        const bool ok = numbers(r.member("pose1"), joints) && numbers(r.member("pose2"), joints);
+        return answer_after(kCalibrationTime, verdict(r.command, "set_state", ok));
+    }
+
+    Reply start_force_position(const Request& r) {
+        const bool ok = cJSON_IsNumber(r.member("sensor")) && cJSON_IsNumber(r.member("mode")) &&
+                        (cJSON_IsNumber(r.member("N")) ||
+                         (numbers(r.member("desired_force"), 6) && numbers(r.member("control_mode"), 6) &&
+                          numbers(r.member("limit_vel"), 6)));
+        if (ok) holding->store(true);
+        return answer(verdict(r.command, "set_state", ok));
+    }
+
+    Reply stop_force_position(const Request& r) {
+        holding->store(false);
+        return answer(verdict(r.command, "stop_state", true));
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const std::atomic<bool>> install_force(SimController& sim, int joints) {
+    auto s = std::make_shared<Sensors>(joints);
+    sim.on("get_force_data", [s](const Request&) { return s->force_data(); });
+    sim.on("get_Fz", [s](const Request&) { return s->fz(); });
+    for (const char* w : {"clear_force_data", "clear_Fz"})
+        sim.on(w, [s](const Request& r) { return s->clear(r); });
+    for (const char* w : {"set_force_sensor", "auto_set_Fz"})
+        sim.on(w, [](const Request& r) { return answer_after(kCalibrationTime, verdict(r.command, "set_state", true)); });
+    for (int n = 1; n <= 4; ++n)
+        sim.on("manual_set_force_pose" + std::to_string(n), [s, n](const Request& r) { return s->manual_pose(r, n); });
+    sim.on("manual_set_Fz", [s](const Request& r) { return s->manual_fz(r); });
+    sim.on("stop_set_force_sensor", [s](const Request& r) {
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->taught = 0;
+        }
+        return answer(verdict(r.command, "stop_state", true));
+    });
+    sim.on("set_force_position", [s](const Request& r) { return s->start_force_position(r); });
+    sim.on("stop_force_position", [s](const Request& r) { return s->stop_force_position(r); });
+    return s->holding;
+}
+
+}  // namespace nq::sim
