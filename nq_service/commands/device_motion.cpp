@@ -28,6 +28,13 @@ Look look(int idx, const DeviceMotion& m, int* status) {
     if (!nq::slot::ready(Move_Cmd, idx)) return Look::none;
     Slot_Plan_Feedback from{};
     const int result = nq::slot::take_clear(Move_Cmd, idx, &from);
+    // The link reads device and trajectory_connect only from a finished notice;
+    // one that reports a move did not finish (or is malformed) names no device,
+    // and the move waiting here is the one it reports on.
+    if (result != NQ_OK) {
+        *status = result;
+        return Look::own;
+    }
     if (from.device == m.device) {
         if (m.need_connect0 && from.trajectory_connect != 0) return Look::dropped;
         *status = result;

@@ -55,7 +55,9 @@ inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int devic
 
 // Clears the acknowledgement and finish records, queues req and waits as m
 // says: the acknowledgement's result when it is not 0, else the notice's result;
-// 7 at a limit, 12 for another device's notice when m.other is fail.
+// 7 at a limit, 12 for another device's notice when m.other is fail. A notice
+// that reports a move did not finish carries no device and ends the wait with
+// its result.
 int device_motion(int sock, const Request& req, const DeviceMotion& m);
 
 // Caller's seconds as a limit in ms, saturated instead of overflowing.

@@ -35,7 +35,7 @@ int hand_motion(int sock, Request&& req, Reply_Slot (&ack_slot)[NQ_MAX_CONNECTIO
     return device_motion(sock, req, device_move(&ack_slot, kHand, OtherNotice::skip, limit_ms));
 }
 
-int settle_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& req) {
+int plain_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& req) {
     return ack(sock, slots, std::move(req));
 }
 
@@ -71,16 +71,16 @@ int Set_Hand_Seq(int sock, int seq_num, bool block) {
 
 // Six finger values under key, acknowledged in slot by wait; the dispatcher
 // refuses a null array.
-#define NQ_FINGERS_COMMAND(Dispatcher, BlockForm, SendOnlyForm, word, key, slot, wait)                 \
-    int BlockForm(int sock, const int* v) { return wait(sock, slot, fingers(word, key, v)); }          \
-    int SendOnlyForm(int sock, const int* v) { return send_only(sock, fingers(word, key, v)); }        \
-    int Dispatcher(int sock, const int* v, bool block) {                                               \
-        return either(sock, block, [&] { return BlockForm(sock, v); }, [&] { return SendOnlyForm(sock, v); }, \
-                      {}, need(v));                                                                    \
+#define NQ_FINGERS_COMMAND(Dispatcher, BlockForm, SendOnlyForm, word, key, slot, wait)                     \
+    int BlockForm(int sock, const int* v) { return wait(sock, slot, fingers(word, key, v)); }              \
+    int SendOnlyForm(int sock, const int* v) { return send_only(sock, fingers(word, key, v)); }            \
+    int Dispatcher(int sock, const int* v, bool block) {                                                   \
+        return either(                                                                                     \
+            sock, block, [&] { return BlockForm(sock, v); }, [&] { return SendOnlyForm(sock, v); }, {}, need(v)); \
     }
 
 NQ_FINGERS_COMMAND(Set_Hand_Angle, Set_Hand_Angle_Block, Set_Hand_Angle_NonBlock, "set_hand_angle", "hand_angle",
-                   Set_Hand_Angle_Cmd, settle_ack)
+                   Set_Hand_Angle_Cmd, plain_ack)
 NQ_FINGERS_COMMAND(Set_Hand_Follow_Angle, Set_Hand_Follow_Angle_Block, Set_Hand_Follow_Angle_NonBlock,
                    "hand_follow_angle", "hand_angle", Set_Hand_Follow_Angle_Cmd, follow_ack)
 NQ_FINGERS_COMMAND(Set_Hand_Follow_Pos, Set_Hand_Follow_Pos_Block, Set_Hand_Follow_Pos_NonBlock, "hand_follow_pos",
