@@ -6,8 +6,9 @@
 namespace nq::cmd {
 
 // Lift move: the acceptance, then the lift's finish notice (device 3, not
-// blended). The lift's state is polled meanwhile: 14 once it stood still after
-// moving, or never moved in 50 answers; the query's status after six failures.
+// blended; other devices' notices are passed over). The lift's state is polled
+// meanwhile: 14 once it stood still after moving, or never moved in 50 answers;
+// the query's status after six failures.
 int lift_move(int sock, const Request& req);
 
 // Extension-joint move: its finish notice within limit_ms (7), 12 for another
