@@ -85,15 +85,16 @@ struct Move {
     std::array<double, 6> pose_from{}, pose_to{};
     int trajectory_connect = 0;
     int connection = -1;
+    bool notify = true;
     int v = 100;
     bool started = false;
     double start = 0;
     double duration = 0;
 };
 
-struct SimArm::Core {
+struct SimArm::Core : ArmMotion {
     Core(SimController& s, SimArmConfig c) : sim_(s), config_(std::move(c)) {}
-    ~Core() {
+    ~Core() override {
         if (udp_fd_ >= 0) close(udp_fd_);
     }
 
@@ -102,6 +103,11 @@ struct SimArm::Core {
     Reply on_trajectory_query();
     Reply on_state_query();
     Reply on_control(const Request& r);
+    Joints joints() const override;
+    void guide(const Joints& joints) override;
+    void watch_guiding(std::function<void(const Joints&)> watcher) override;
+    void play(const std::vector<Joints>& path, const std::string& type, int connection) override;
+    void control(const std::string& word) override;
     Reply on_push(const Request& r);
     Reply on_push_query();
     void step(double now);
@@ -117,6 +123,7 @@ struct SimArm::Core {
     int udp_fd_ = -1;
     double next_push_ = 0;
     std::atomic<int> datagrams_{0};
+    std::function<void(const Joints&)> guided_;
 };
 
 SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared<Core>(sim, std::move(config))) {
@@ -149,10 +156,7 @@ SimArm::~SimArm() {
 
 int SimArm::datagrams_sent() const { return core_->datagrams_.load(); }
 
-std::array<double, 7> SimArm::joints() const {
-    std::lock_guard<std::mutex> lock(core_->mutex_);
-    return core_->config_.joint;
-}
+std::array<double, 7> SimArm::joints() const { return core_->joints(); }
 
 std::array<double, 6> SimArm::pose() const {
     std::lock_guard<std::mutex> lock(core_->mutex_);
@@ -163,6 +167,41 @@ std::string SimArm::trajectory() const {
     std::lock_guard<std::mutex> lock(core_->mutex_);
     const auto& moves = core_->moves_;
     return moves.empty() || !moves.front()->started ? "none" : moves.front()->type;
+}
+
+std::shared_ptr<ArmMotion> SimArm::motion() const { return core_; }
+
+Joints SimArm::Core::joints() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return config_.joint;
+}
+
+void SimArm::Core::guide(const Joints& joints) {
+    std::function<void(const Joints&)> watcher;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        config_.joint = joints;
+        watcher = guided_;
+    }
+    if (watcher) watcher(joints);
+}
+
+void SimArm::Core::watch_guiding(std::function<void(const Joints&)> watcher) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    guided_ = std::move(watcher);
+}
+
+void SimArm::Core::play(const std::vector<Joints>& path, const std::string& type, int connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        auto m = std::make_shared<Move>();
+        m->type = type;
+        m->joint_space = true;
+        m->joint_to = path[i];
+        m->connection = connection;
+        m->notify = i + 1 == path.size();
+        moves_.push_back(std::move(m));
+    }
 }
 
 Reply SimArm::Core::on_move(const Request& r) {
@@ -224,24 +263,26 @@ Reply SimArm::Core::on_state_query() {
         ",\"pose\":" + pose_ints(config_.pose) + ",\"err\":[0]}}");
 }
 
-Reply SimArm::Core::on_control(const Request& r) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const double now = seconds();
-        if (r.command == "set_arm_pause" && !paused_) {
-            paused_ = true;
-            paused_at_ = now;
-        } else if (r.command == "set_arm_continue" && paused_) {
-            paused_ = false;
-            for (auto& m : moves_)
-                if (m->started) m->start += now - paused_at_;
-        } else if (r.command == "set_delete_current_trajectory") {
-            if (!moves_.empty()) moves_.pop_front();
-        } else if (r.command != "set_arm_pause" && r.command != "set_arm_continue") {
-            moves_.clear();
-            paused_ = false;
-        }
+void SimArm::Core::control(const std::string& word) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const double now = seconds();
+    if (word == "set_arm_pause" && !paused_) {
+        paused_ = true;
+        paused_at_ = now;
+    } else if (word == "set_arm_continue" && paused_) {
+        paused_ = false;
+        for (auto& m : moves_)
+            if (m->started) m->start += now - paused_at_;
+    } else if (word == "set_delete_current_trajectory") {
+        if (!moves_.empty()) moves_.pop_front();
+    } else if (word != "set_arm_pause" && word != "set_arm_continue") {
+        moves_.clear();
+        paused_ = false;
     }
+}
+
+Reply SimArm::Core::on_control(const Request& r) {
+    control(r.command);
     return answer("{\"command\":\"" + r.command + "\",\"" + control_key(r.command) + "\":true}");
 }
 
@@ -297,11 +338,12 @@ void SimArm::Core::step(double now) {
             config_.inverse_kinematics(config_.pose, config_.joint, &solved))
             config_.joint = solved;
         if (f < 1.0) return;
-        notice_to = m.connection;
+        notice_to = m.notify ? m.connection : -1;
         connect = m.trajectory_connect;
         moves_.pop_front();
     }
-    sim_.send(notice_to, answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
+    if (notice_to >= 0)
+        sim_.send(notice_to, answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
                                 "\"trajectory_connect\":" +
                                 std::to_string(connect) + "}"));
 }

@@ -17,6 +17,8 @@
 //   - "set_arm_stop", "set_arm_slow_stop", "set_delete_current_trajectory",
 //     "set_arm_delete_trajectory" drop the running (or every) move without a
 //     notice; "set_arm_pause" / "set_arm_continue" hold and resume it.
+//   - Other simulated devices drive the arm through motion(): hand guiding, a
+//     recorded path replayed, pause, continue and stop.
 //   - "set_realtime_push" (and the initial settings) make it push its state as
 //     UDP datagrams to the configured address and port every cycle x 5 ms.
 // Wire units: thousandths of a degree, micrometres, thousandths of a radian.
@@ -29,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim_controller.h"
 
@@ -57,6 +60,26 @@ struct SimArmConfig {
     std::shared_ptr<const std::atomic<bool>> force_position;
 };
 
+using Joints = std::array<double, 7>;  // degrees
+
+// What the other simulated devices do to the arm. Shared: their handlers may
+// outlive the SimArm.
+class ArmMotion {
+public:
+    virtual ~ArmMotion() = default;
+    virtual Joints joints() const = 0;
+    // Hand guiding: the joints take these angles at once.
+    virtual void guide(const Joints& joints) = 0;
+    // Called with every guided position (null: none).
+    virtual void watch_guiding(std::function<void(const Joints&)> watcher) = 0;
+    // Joint moves through path one after the other, reported by the trajectory
+    // query as type; only the last sends the finish notice, to connection.
+    virtual void play(const std::vector<Joints>& path, const std::string& type, int connection) = 0;
+    // What a trajectory control word ("set_arm_pause", "set_arm_continue",
+    // "set_arm_stop", ...) does to the running moves.
+    virtual void control(const std::string& word) = 0;
+};
+
 // The SimController must outlive the SimArm.
 class SimArm {
 public:
@@ -70,6 +93,8 @@ public:
     // The running move's word ("none" when standing still).
     std::string trajectory() const;
     int datagrams_sent() const;
+    std::shared_ptr<ArmMotion> motion() const;
+    void guide(const Joints& joints) { motion()->guide(joints); }
 
 private:
     struct Core;

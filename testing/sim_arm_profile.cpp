@@ -3,9 +3,13 @@
 #include "sim_io.h"
 #include "sim_modbus.h"
 #include "sim_network.h"
+#include "sim_drag_teach.h"
 #include "sim_force.h"
 #include "sim_gripper.h"
 #include "sim_hand.h"
+#include "sim_lift.h"
+#include "sim_mobile_base.h"
+#include "sim_safety_zones.h"
 
 namespace nq::sim {
 
@@ -22,8 +26,13 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_ip = profile.push_ip;
     install_gripper(sim);
     install_hand(sim);
+    install_lift(sim);
+    install_mobile_base(sim);
+    install_safety_zones(sim);
     arm.force_position = install_force(sim, profile.joints);
-    return std::make_unique<SimArm>(sim, arm);
+    auto simulated = std::make_unique<SimArm>(sim, arm);
+    install_drag_teach(sim, simulated->motion());
+    return simulated;
 }
 
 }  // namespace nq::sim

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "nq_commands.h"
+#include "nq_drag_teach.h"
 #include "nq_export.h"
 #include "nq_force.h"
 #include "nq_gripper.h"
@@ -18,13 +19,16 @@
 #include "nq_ikine.h"
 #include "nq_io.h"
 #include "nq_kinematics.h"
+#include "nq_lift.h"
 #include "nq_link.h"
 #include "nq_modbus.h"
+#include "nq_mobile_base.h"
 #include "nq_motion.h"
 #include "nq_network.h"
 #include "nq_parsers_struct.h"
 #include "nq_realtime.h"
 #include "nq_routing.h"
+#include "nq_safety_zones.h"
 #include "nq_types.h"
 
 // Records that cross the facade keep their layout. Pose, Quat, Euler, Matrix,
@@ -355,6 +359,70 @@ public:
     int Service_Clear_Fz(int sock, bool block);
     int Service_Auto_Set_Fz(int sock);
     int Service_Manual_Set_Fz(int sock, const float* pose1, const float* pose2);
+
+    // Drag teaching, lift and extension joint, safety zones.
+    int Service_Start_Drag_Teach(int sock, bool block);
+    int Service_Stop_Drag_Teach(int sock, bool block);
+    int Service_Run_Drag_Trajectory(int sock, bool block);
+    int Service_Pause_Drag_Trajectory(int sock, bool block);
+    int Service_Continue_Drag_Trajectory(int sock, bool block);
+    int Service_Stop_Drag_Trajectory(int sock, bool block);
+    int Service_Drag_Trajectory_Origin(int sock, bool block);
+    int Service_Start_Multi_Drag_Teach(int sock, int mode, int singular_wall, bool block);
+    int Service_Start_Multi_Drag_Teach_New(int sock, MultiDragTeach param);
+    int Service_Set_Drag_Teach_Sensitivity(int sock, int grade);
+    int Service_Get_Drag_Teach_Sensitivity(int sock, int* grade);
+
+    int Service_Set_Lift_Speed(int sock, int speed);
+    int Service_Set_Lift_Height(int sock, int height, int speed, bool block);
+    int Service_Get_Lift_State(int sock, int* height, int* current, int* err_flag, int* mode);
+    int Service_Expand_Set_Version(int sock, int expand_version);
+    int Service_Expand_Get_Version(int sock, int* expand_version);
+    int Service_Expand_Get_State(int sock, int* pos, int* err_flag, int* current, int* mode);
+    int Service_Expand_Config(int sock, int rpm_max, int rpm_acc, int conversin_coe);
+    int Service_Expand_Get_Config(int sock, ExpandConfig* config);
+    int Service_Expand_Get_Config(int sock, std::shared_ptr<ExpandConfig>& config);
+    int Service_Expand_Set_Speed(int sock, int speed, bool block);
+    int Service_Expand_Set_Pos(int sock, int pos, int speed, bool block);
+
+    int Service_Set_Tool_Envelope(int sock, ToolEnvelopeList list);
+    // Sets entry index (1..5; the next free one appends) of the tool's envelope
+    // list as the controller holds it; index 0 empties the list. -1 for an
+    // index outside 0..5, 1 for one that would leave a gap, 19 for a tool name
+    // longer than 11 characters; nothing is sent then. name is cut at 11
+    // characters; the name inside envelope is not used.
+    int Service_Set_Tool_Envelope(int sock, const char* tool_name, int index, const char* name, ToolEnvelope envelope);
+    int Service_Get_Tool_Envelope(int sock, const char* tool_name, ToolEnvelopeList* list);
+    int Service_Get_Tool_Envelope(int sock, const char* tool_name, std::shared_ptr<ToolEnvelopeList>& list);
+    int Service_Set_Virtual_Wall_Enable(int sock, bool set_enable, int in_out_side, int effective_region);
+    int Service_Get_Virtual_Wall_Enable(int sock, bool* enable, int* in_out_side, int* effective_region);
+    int Service_Set_Virtual_Wall_Config(int sock, ElectronicFenceConfig config);
+    int Service_Get_Virtual_Wall_Config(int sock, ElectronicFenceConfig* config);
+    int Service_Get_Virtual_Wall_Config(int sock, std::shared_ptr<ElectronicFenceConfig>& config);
+    int Service_Set_Electronic_Fence_Enable(int sock, bool set_enable, int in_out_side, int effective_region);
+    int Service_Get_Electronic_Fence_Enable(int sock, bool* enable, int* in_out_side, int* effective_region);
+    int Service_Set_Electronic_Fence_Config(int sock, ElectronicFenceConfig config);
+    int Service_Get_Electronic_Fence_Config(int sock, ElectronicFenceConfig* config);
+    int Service_Get_Electronic_Fence_Config(int sock, std::shared_ptr<ElectronicFenceConfig>& config);
+    int Service_Add_Electronic_Fence_Config(int sock, ElectronicFenceConfig config);
+    int Service_Update_Electronic_Fence_Config(int sock, ElectronicFenceConfig config);
+    // The record's name set to form_name first; 19 (nothing sent) for a name
+    // longer than 11 characters.
+    int Service_Add_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig config);
+    int Service_Update_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig config);
+    int Service_Delete_Electronic_Fence_Config(int sock, const char* form_name);
+    int Service_Get_Electronic_Fence_List_Names(int sock, ElectronicFenceNames* names, int* count);
+    int Service_Given_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig* config);
+    int Service_Given_Electronic_Fence_Config(int sock, const char* form_name,
+                                              std::shared_ptr<ElectronicFenceConfig>& config);
+    int Service_Get_Electronic_Fence_List_Info(int sock, ElectronicFenceConfig* configs, int* count);
+    // The whole fence lists copied into one record, whatever the status;
+    // entries from *count on are zero. An empty pointer gives 19.
+    int Service_Get_Electronic_Fence_List_Names(int sock, std::shared_ptr<NAMES>& names, int* count);
+    int Service_Get_Electronic_Fence_List_Info(int sock, std::shared_ptr<ElectronicFenceConfigList>& list,
+                                               int* count);
+    int Service_Set_Self_Collision_Enable(int sock, bool set_enable);
+    int Service_Get_Self_Collision_Enable(int sock, bool* enable);
 };
 
 #endif

@@ -1,6 +1,7 @@
 // Safety zones (electronic fences, virtual walls) and the tool envelope.
 #include "link/parsers_struct_reader.h"
 #include "nq_parsers_struct.h"
+#include "nq_status.h"
 
 using nq::kParseMissing;
 using nq::kParseOk;
@@ -31,15 +32,14 @@ void read_fields(Reader& r, const Zone_Field (&fields)[N], Z* out) {
     for (const Zone_Field& f : fields) r.milli(f.key, &(out->*f.field));
 }
 
-// The geometry of out->form; other forms read nothing. box_only: forms 2 and 3
-// read nothing either.
-void zone_values(Reader& r, Z* out, bool box_only) {
+// The geometry of out->form; other forms read nothing.
+void zone_values(Reader& r, Z* out) {
     if (!r.ok()) return;
     if (out->form == 1) {
         read_fields(r, box_fields, out);
-    } else if (!box_only && out->form == 2) {
+    } else if (out->form == 2) {
         read_fields(r, point_fields, out);
-    } else if (!box_only && out->form == 3) {
+    } else if (out->form == 3) {
         read_fields(r, sphere_fields, out);
     }
 }
@@ -58,8 +58,10 @@ int Parser_Get_Electronic_Fence_Enable(char* line, uint8_t* enable_state, int* i
 int Parser_Get_Electronic_Fence_Config(char* line, Z* out) {
     return with_reply(line, [&](const cJSON* root) {
         Reader r(root);
+        // Every form is read: a sphere or three-point zone must not come back
+        // as zeros with success.
         r.integer("form", &out->form);
-        zone_values(r, out, true);
+        zone_values(r, out);
         return r.status();
     });
 }
@@ -70,7 +72,7 @@ int Parser_Given_Electronic_Fence_Config(char* line, Z* out) {
             return cJSON_IsFalse(state) ? nq::kParseRefused : kParseWrongType;
         Reader r(root);
         r.integer("form", &out->form).text("form_name", out->form_name);
-        zone_values(r, out, false);
+        zone_values(r, out);
         return r.status();
     });
 }
@@ -85,10 +87,11 @@ int Parser_Get_Electronic_Fence_List_Info(char* line, Z* list, int* count) {
         for (const cJSON* e = zones->child; e != nullptr && i < NQ_FENCE_LIST_CAPACITY; e = e->next, ++i) {
             Reader entry(e);
             entry.text("form_name", list[i].form_name).integer("form", &list[i].form);
-            zone_values(entry, &list[i], false);
+            zone_values(entry, &list[i]);
             if (!entry.ok()) return entry.status();
         }
-        return kParseOk;
+        // The first entries are kept; the rest did not fit.
+        return nq::array_size(zones) > NQ_FENCE_LIST_CAPACITY ? NQ_ERR_REPLY_LENGTH : kParseOk;
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "link/parsers_struct_reader.h"
 #include "nq_parsers_struct.h"
+#include "nq_status.h"
 
 namespace nq::parse {
 
@@ -45,18 +46,21 @@ int frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FR
     });
 }
 
-int name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count) {
+int name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
+              int overflow) {
     return with_reply(line, [&](const cJSON* root) {
         const Lookup names = require(root, key, Kind::Array, kParseWrongType);
         if (names.status != kParseOk) return names.status;
         int stored = 0;
-        for (const cJSON* e = names.item->child; e != nullptr && stored < NQ_NAME_LIST_CAPACITY; e = e->next) {
+        const cJSON* e = names.item->child;
+        for (; e != nullptr && stored < NQ_NAME_LIST_CAPACITY; e = e->next) {
             if (!cJSON_IsString(e)) return kParseWrongType;
-            if (std::strcmp(e->valuestring, "NULL") == 0) break;
+            if (std::strcmp(e->valuestring, "NULL") == 0) return kParseOk;
             copy_name(first + stride * stored, chars + 1, e->valuestring, chars);
             *count = ++stored;
         }
-        return kParseOk;
+        const bool more = e != nullptr && !(cJSON_IsString(e) && std::strcmp(e->valuestring, "NULL") == 0);
+        return more ? overflow : kParseOk;
     });
 }
 
@@ -108,5 +112,7 @@ int Parser_Get_All_Work_Frame(char* line, FRAME_NAME* out, int* count) { return 
 int Parser_Get_All_Tool_Frame_E(char* line, FRAME_NAME* out, int* count) { return names(line, "tool_names", 9, out, count); }
 int Parser_Get_All_Work_Frame_E(char* line, FRAME_NAME* out, int* count) { return names(line, "frame_names", 9, out, count); }
 int Parser_Get_Electronic_Fence_List_Names(char* line, ElectronicFenceNames* out, int* count) {
-    return nq::parse::name_list(line, "name_list", 10, out->name, sizeof(ElectronicFenceNames), count);
+    // A list longer than the caller's array is cut there and reported.
+    return nq::parse::name_list(line, "name_list", 10, out->name, sizeof(ElectronicFenceNames), count,
+                                NQ_ERR_REPLY_LENGTH);
 }

@@ -24,8 +24,10 @@ struct Frame_Rules {
 // name, pose: where the name and pose go; with_payload: also "payload" and
 // "position" into that record.
 int frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload);
-// Names up to "NULL", at most NQ_NAME_LIST_CAPACITY, entries stride bytes apart.
-int name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count);
+// Names up to "NULL", at most NQ_NAME_LIST_CAPACITY, entries stride bytes apart;
+// overflow is the status when more names follow.
+int name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
+              int overflow = 0);
 
 }  // namespace nq::parse
 

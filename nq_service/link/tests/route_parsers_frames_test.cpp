@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "nq_link.h"
 #include "nq_parsers_struct.h"
@@ -122,6 +123,15 @@ TEST_F(StructParsers, NameListsStopAtNullAndAtCapacity) {
     EXPECT_EQ(Parser_Get_Electronic_Fence_List_Names(line.data(), zones, &count), 11);
     line = R"({"other":1})";
     EXPECT_EQ(Parser_Get_Electronic_Fence_List_Names(line.data(), zones, &count), 9);
+    // Fence names past the tenth are reported, not dropped silently; a "NULL"
+    // right after the tenth ends the list as usual.
+    const std::string ten = R"("a","b","c","d","e","f","g","h","i","j")";
+    for (const auto& [tail, status] : {std::pair<std::string, int>{"", 0}, {R"(,"NULL","k")", 0}, {R"(,"k")", 10}}) {
+        line = R"({"name_list":[)" + ten + tail + "]}";
+        EXPECT_EQ(Parser_Get_Electronic_Fence_List_Names(line.data(), zones, &count), status) << tail;
+        EXPECT_EQ(count, 10);
+        EXPECT_STREQ(zones[9].name, "j");
+    }
 }
 
 TEST_F(StructParsers, ArmStateAndErrorCounts) {

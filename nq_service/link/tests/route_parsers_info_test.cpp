@@ -6,6 +6,7 @@
 
 #include "nq_link.h"
 #include "nq_parsers_struct.h"
+#include "nq_status.h"
 
 namespace {
 
@@ -140,9 +141,16 @@ TEST(InfoParsers, ProgramListIsCapped) {
 
 TEST(InfoParsers, Zones) {
     ElectronicFenceConfig z{};
+    // Every form is read back, not just boxes.
     std::string line = R"({"form":2})";
+    EXPECT_EQ(Parser_Get_Electronic_Fence_Config(line.data(), &z), 9);
+    line = R"({"form":2,"x1":1,"y1":2,"z1":3,"x2":4,"y2":5,"z2":6,"x3":7,"y3":8,"z3":-9000})";
     EXPECT_EQ(Parser_Get_Electronic_Fence_Config(line.data(), &z), 0);
     EXPECT_EQ(z.form, 2);
+    EXPECT_FLOAT_EQ(z.z3, -9.0f);
+    line = R"({"form":3,"x":1000,"y":2000,"z":3000,"radius":250})";
+    EXPECT_EQ(Parser_Get_Electronic_Fence_Config(line.data(), &z), 0);
+    EXPECT_FLOAT_EQ(z.radius, 0.25f);
     line = R"({"form":1,"x_min_limit":1000,"x_max_limit":2000,"y_min_limit":0,"y_max_limit":0,"z_min_limit":0,"z_max_limit":-500})";
     EXPECT_EQ(Parser_Get_Electronic_Fence_Config(line.data(), &z), 0);
     EXPECT_FLOAT_EQ(z.x_max_limit, 2.0f);
@@ -166,7 +174,7 @@ TEST(InfoParsers, Zones) {
     std::memset(list, 0x5a, sizeof list);
     int count = 0;
     line = R"({"info_list":[)" + repeat(R"({"form_name":"f","form":3,"x":1,"y":2,"z":3,"radius":4})", 25) + "]}";
-    EXPECT_EQ(Parser_Get_Electronic_Fence_List_Info(line.data(), list, &count), 0);
+    EXPECT_EQ(Parser_Get_Electronic_Fence_List_Info(line.data(), list, &count), NQ_ERR_REPLY_LENGTH);
     EXPECT_EQ(count, NQ_FENCE_LIST_CAPACITY);
     EXPECT_EQ(static_cast<unsigned char>(list[NQ_FENCE_LIST_CAPACITY].form_name[0]), 0x5a);
 }

@@ -1,0 +1,18 @@
+// Waits of the lift's and the extension joint's moves.
+#pragma once
+
+#include "commands/request.h"
+
+namespace nq::cmd {
+
+// Lift move: the acceptance, then the lift's finish notice (device 3, not
+// blended; other devices' notices are passed over). The lift's state is polled
+// meanwhile: 14 once it stood still after moving, or never moved in 50 answers;
+// the query's status after six failures.
+int lift_move(int sock, const Request& req);
+
+// Extension-joint move: its finish notice within limit_ms (7), 12 for another
+// device's notice.
+int expand_move(int sock, const Request& req, int limit_ms);
+
+}  // namespace nq::cmd

@@ -1,0 +1,18 @@
+// A request as the controller receives it: cJSON's formatted print of
+// {"command": word, members...}, members given already printed.
+#pragma once
+
+#include <string>
+
+namespace nq::test {
+
+inline std::string wire(const std::string& word, const std::string& members = "") {
+    return "{\n\t\"command\":\t\"" + word + "\"" + members + "\n}";
+}
+
+// One member line of a formatted request.
+inline std::string member(const std::string& key, const std::string& value) {
+    return ",\n\t\"" + key + "\":\t" + value;
+}
+
+}  // namespace nq::test

@@ -1,0 +1,79 @@
+#include "sim_drag_teach.h"
+
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace nq::sim {
+
+namespace {
+
+struct Teaching {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<Joints> path;
+    int grade = 3;
+};
+
+Reply verdict(const std::string& word, const char* key, bool ok) {
+    return answer("{\"command\":\"" + word + "\",\"" + key + "\":" + (ok ? "true" : "false") + "}");
+}
+
+}  // namespace
+
+void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& arm) {
+    auto t = std::make_shared<Teaching>();
+    arm->watch_guiding([t](const Joints& j) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        if (t->on) t->path.push_back(j);
+    });
+    auto start = [t, arm](const char* key) {
+        return [t, arm, key](const Request& r) {
+            std::lock_guard<std::mutex> lock(t->mutex);
+            t->on = true;
+            t->path.assign(1, arm->joints());
+            return verdict(r.command, key, true);
+        };
+    };
+    sim.on("start_drag_teach", start("drag_teach"));
+    sim.on("start_multi_drag_teach", start("set_state"));
+    sim.on("stop_drag_teach", [t](const Request& r) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        t->on = false;
+        return verdict(r.command, "drag_teach", true);
+    });
+    sim.on("set_drag_teach_sensitivity", [t](const Request& r) {
+        const cJSON* grade = r.member("grade");
+        std::lock_guard<std::mutex> lock(t->mutex);
+        if (cJSON_IsNumber(grade)) t->grade = grade->valueint;
+        return verdict(r.command, "set_state", cJSON_IsNumber(grade));
+    });
+    sim.on("get_drag_teach_sensitivity", [t](const Request& r) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        return answer("{\"command\":\"" + r.command + "\",\"grade\":" + std::to_string(t->grade) + "}");
+    });
+    sim.on("run_drag_trajectory", [t, arm](const Request& r) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        const bool ok = !t->on && t->path.size() > 1;
+        if (ok) arm->play(t->path, "re_trajectory", r.connection);
+        return verdict(r.command, "run_state", ok);
+    });
+    sim.on("drag_trajectory_origin", [t, arm](const Request& r) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        const bool ok = !t->on && !t->path.empty();
+        if (ok) arm->play({t->path.front()}, "movej", r.connection);
+        return answer("{\"command\":\"drag_trajectory_origin\",\"trajectory_state\":" +
+                      std::string(ok ? "true" : "false") + ",\"device\":0}");
+    });
+    for (const auto& [word, control, key] : {std::tuple{"pause_drag_trajectory", "set_arm_pause", "pause_state"},
+                                             std::tuple{"continue_drag_trajectory", "set_arm_continue", "continue_state"},
+                                             std::tuple{"stop_drag_trajectory", "set_arm_stop", "stop_state"}}) {
+        sim.on(word, [arm, control = std::string(control), key](const Request& r) {
+            arm->control(control);
+            return verdict(r.command, key, true);
+        });
+    }
+}
+
+}  // namespace nq::sim
