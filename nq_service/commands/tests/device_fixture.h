@@ -15,6 +15,7 @@
 #include "nq_status.h"
 #include "sim_arm_profile.h"
 #include "sim_device.h"
+#include "wire_text.h"
 
 namespace nq::test {
 
@@ -51,10 +52,5 @@ protected:
     std::unique_ptr<sim::SimArm> arm_;
     int sock_ = -1;
 };
-
-// A formatted request: {"command": word, then members already formatted}.
-inline std::string wire(const std::string& word, const std::string& members = "") {
-    return "{\n\t\"command\":\t\"" + word + "\"" + members + "\n}";
-}
 
 }  // namespace nq::test

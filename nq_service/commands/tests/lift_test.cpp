@@ -37,16 +37,16 @@ TEST_F(Lift, Requests) {
         std::string members;
     } rows[] = {
         // The send-only form uses the very word the controller answers to.
-        {[](int s) { return Set_Lift(s, 120, 30, false); }, "set_lift", member("height", "120") + member("speed", "30")},
-        {[](int s) { return Set_Lift_Speed(s, -40); }, "set_lift_speed", member("speed", "-40")},
+        {[](int s) { return Set_Lift(s, 120, 30, false); }, "set_lift", next_member("height", "120") + next_member("speed", "30")},
+        {[](int s) { return Set_Lift_Speed(s, -40); }, "set_lift_speed", next_member("speed", "-40")},
         {[](int s) { return Set_Lift_Height(s, 200, 10, false); }, "set_lift_height",
-         member("height", "200") + member("speed", "10")},
-        {[](int s) { return Expand_Set_Version(s, 2); }, "expand_set_version", member("expand_version", "2")},
+         next_member("height", "200") + next_member("speed", "10")},
+        {[](int s) { return Expand_Set_Version(s, 2); }, "expand_set_version", next_member("expand_version", "2")},
         {[](int s) { return Expand_Config(s, 3000, 200, 7); }, "expand_config",
-         member("rpm_max", "3000") + member("rpm_acc", "200") + member("conversin_coe", "7")},
-        {[](int s) { return Expand_Set_Speed(s, 25, false); }, "expand_set_speed", member("speed", "25")},
+         next_member("rpm_max", "3000") + next_member("rpm_acc", "200") + next_member("conversin_coe", "7")},
+        {[](int s) { return Expand_Set_Speed(s, 25, false); }, "expand_set_speed", next_member("speed", "25")},
         {[](int s) { return Expand_Set_Pos(s, -500, 60, false); }, "expand_set_pos",
-         member("pos", "-500") + member("speed", "60")},
+         next_member("pos", "-500") + next_member("speed", "60")},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.call(sock_), NQ_OK) << row.word;

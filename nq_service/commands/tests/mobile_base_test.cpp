@@ -27,16 +27,16 @@ struct Row {
 
 const Row kRows[] = {
     {[](int s, bool b) { return Set_Vehicle(s, 10, -20, b); }, "set_vehicle",
-     member("speed", "10") + member("angular", "-20")},
+     next_member("speed", "10") + next_member("angular", "-20")},
     {[](int s, bool b) { return Set_Car_Move(s, 300, 15, b); }, "set_car_move",
-     member("linear_speed", "300") + member("angular_speed", "15")},
+     next_member("linear_speed", "300") + next_member("angular_speed", "15")},
     {[](int s, bool b) { return Set_Car_Station(s, 4, 50, b); }, "set_car_speed",
-     member("station", "4") + member("speed", "50")},
+     next_member("station", "4") + next_member("speed", "50")},
     {[](int s, bool b) { return Set_Car_Navigation_Speed(s, 70, b); }, "set_car_navigation_speed",
-     member("speed", "70")},
-    {[](int s, bool b) { return Set_Car_Navigation_Mode(s, 2, b); }, "set_car_navigation_mode", member("mode", "2")},
-    {[](int s, bool b) { return Set_Car_Charge(s, 1, b); }, "set_car_charge", member("charge_state", "1")},
-    {[](int s, bool b) { return Set_Car_Station_Num(s, 9, b); }, "set_car_station_num", member("station_num", "9")},
+     next_member("speed", "70")},
+    {[](int s, bool b) { return Set_Car_Navigation_Mode(s, 2, b); }, "set_car_navigation_mode", next_member("mode", "2")},
+    {[](int s, bool b) { return Set_Car_Charge(s, 1, b); }, "set_car_charge", next_member("charge_state", "1")},
+    {[](int s, bool b) { return Set_Car_Station_Num(s, 9, b); }, "set_car_station_num", next_member("station_num", "9")},
 };
 
 TEST_F(MobileBase, BothFormsSendTheSameRequestAndTheWaitingOneGetsTheAnswer) {

@@ -63,27 +63,27 @@ TEST_F(Zones, EachFormSendsItsOwnMembersOnly) {
     ball.x_min_limit = 1, ball.x1 = 2;  // set, but not the sphere's
     ASSERT_EQ(Add_Electronic_Fence_Config(sock_, ball), NQ_OK);
     EXPECT_EQ(request_text("add_electronic_fence_config"),
-              wire("add_electronic_fence_config", member("form", "3") + member("form_name", "\"ball\"") +
-                                                      member("radius", "250") + member("x", "500") +
-                                                      member("y", "-500") + member("z", "750")));
+              wire("add_electronic_fence_config", next_member("form", "3") + next_member("form_name", "\"ball\"") +
+                                                      next_member("radius", "250") + next_member("x", "500") +
+                                                      next_member("y", "-500") + next_member("z", "750")));
 
     ElectronicFenceConfig wall = points("");
     ASSERT_EQ(Set_Virtual_Wall_Config(sock_, wall), NQ_OK);
-    EXPECT_EQ(request_text("set_virtual_wall_config"), wire("set_virtual_wall_config", member("form", "2")));
+    EXPECT_EQ(request_text("set_virtual_wall_config"), wire("set_virtual_wall_config", next_member("form", "2")));
 
     ElectronicFenceConfig cut = box("");
     cut.x_min_limit = 0.12345f, cut.x_max_limit = -0.0009f;
     ASSERT_EQ(Set_Electronic_Fence_Config(sock_, cut), NQ_OK);
     EXPECT_EQ(request_text("set_electronic_fence_config"),
-              wire("set_electronic_fence_config", member("form", "1") + member("x_min_limit", "123") +
-                                                      member("x_max_limit", "0") + member("y_min_limit", "-250") +
-                                                      member("y_max_limit", "750") + member("z_min_limit", "0") +
-                                                      member("z_max_limit", "1200")));
+              wire("set_electronic_fence_config", next_member("form", "1") + next_member("x_min_limit", "123") +
+                                                      next_member("x_max_limit", "0") + next_member("y_min_limit", "-250") +
+                                                      next_member("y_max_limit", "750") + next_member("z_min_limit", "0") +
+                                                      next_member("z_max_limit", "1200")));
 
     ASSERT_EQ(Set_Electronic_Fence_Enable(sock_, true, 1, 2), NQ_OK);
     EXPECT_EQ(request_text("set_electronic_fence_enable"),
               wire("set_electronic_fence_enable",
-                   member("set_enable", "true") + member("in_out_side", "1") + member("effective_region", "2")));
+                   next_member("set_enable", "true") + next_member("in_out_side", "1") + next_member("effective_region", "2")));
 
     ElectronicFenceConfig unterminated = box("x");
     std::memset(unterminated.form_name, 'n', sizeof unterminated.form_name);
@@ -190,7 +190,7 @@ ToolEnvelopeList envelopes(int count, const char* entry_name, float value) {
 TEST_F(Zones, ToolEnvelopesFitTheirRequestOrAreRefusedUnsent) {
     ASSERT_EQ(Set_Tool_Envelope(sock_, envelopes(0, "s", 0)), NQ_OK);
     EXPECT_EQ(request_text("set_tool_envelope"),
-              wire("set_tool_envelope", member("tool_name", "\"gripper_ab1\"") + member("list", "[]")));
+              wire("set_tool_envelope", next_member("tool_name", "\"gripper_ab1\"") + next_member("list", "[]")));
 
     // Five entries with short names fit the request's 500 bytes...
     const ToolEnvelopeList fits = envelopes(5, "s1", 0.1f);

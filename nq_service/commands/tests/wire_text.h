@@ -11,7 +11,7 @@ inline std::string wire(const std::string& word, const std::string& members = ""
 }
 
 // One member line of a formatted request.
-inline std::string member(const std::string& key, const std::string& value) {
+inline std::string next_member(const std::string& key, const std::string& value) {
     return ",\n\t\"" + key + "\":\t" + value;
 }
 
