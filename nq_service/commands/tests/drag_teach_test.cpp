@@ -17,7 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using nq::test::member;
+using nq::test::next_member;
 using nq::test::wire;
 
 class DragTeach : public ::testing::Test {
