@@ -11,11 +11,6 @@ std::string finish_notice(int device, bool finished) {
            (finished ? "true" : "false") + ",\"device\":" + std::to_string(device) + ",\"trajectory_connect\":0}";
 }
 
-int int_member(const Request& r, const char* key, int fallback) {
-    const cJSON* v = r.member(key);
-    return cJSON_IsNumber(v) ? v->valueint : fallback;
-}
-
 bool waits(const Request& r) { return cJSON_IsTrue(r.member("block")); }
 
 }  // namespace nq::sim

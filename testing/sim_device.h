@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim_controller.h"
+#include "sim_json_reply.h"
 
 namespace nq::sim {
 
@@ -13,9 +14,6 @@ std::string verdict(const std::string& word, const char* key, bool ok);
 
 // The finish notice of a device's move.
 std::string finish_notice(int device, bool finished);
-
-// An int member of the request, or fallback when absent or not a number.
-int int_member(const Request& r, const char* key, int fallback);
 
 // Whether "block" is true (the caller waits for the finish notice).
 bool waits(const Request& r);
