@@ -102,6 +102,9 @@ struct SimController::Connection {
     bool open = true;
     std::string inbox;     // bytes not yet cut into requests
     std::string received;  // every byte received
+    std::size_t body_left = 0;  // bytes of a file body still to come
+    std::string body;
+    BodyHandler body_done;
 };
 
 SimController::SimController(uint16_t port) {
@@ -287,8 +290,19 @@ void SimController::accept_new() {
     }
 }
 
+void SimController::expect_body(int connection, std::size_t bytes, BodyHandler done) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (connection < 0 || static_cast<std::size_t>(connection) >= connections_.size() || bytes == 0) return;
+    Connection& c = *connections_[static_cast<std::size_t>(connection)];
+    c.body_left = bytes;
+    c.body.clear();
+    c.body_done = std::move(done);
+}
+
 void SimController::read_from(int connection) {
     std::vector<std::string> texts;
+    BodyHandler body_done;
+    std::string body;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Connection& c = *connections_[static_cast<std::size_t>(connection)];
@@ -305,13 +319,24 @@ void SimController::read_from(int connection) {
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) close_locked(connection, false);
             break;
         }
+        if (c.body_left > 0) {
+            const std::size_t n = std::min(c.body_left, c.inbox.size());
+            c.body.append(c.inbox, 0, n);
+            c.inbox.erase(0, n);
+            c.body_left -= n;
+            if (c.body_left == 0) {
+                body_done = std::move(c.body_done);
+                body.swap(c.body);
+            }
+        }
         std::size_t end;
-        while ((end = c.inbox.find(kLineEnd)) != std::string::npos) {
+        while (c.body_left == 0 && (end = c.inbox.find(kLineEnd)) != std::string::npos) {
             texts.push_back(c.inbox.substr(0, end));
             c.inbox.erase(0, end + kLineEnd.size());
         }
         changed_.notify_all();
     }
+    if (body_done) schedule(connection, body_done(body));
     for (std::string& t : texts) take_request(connection, std::move(t));
 }
 
