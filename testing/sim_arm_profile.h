@@ -1,6 +1,7 @@
 // The simulated controller's default profile with its arm: the start-up
 // queries answered by the profile, motion and the state push by a SimArm of
-// the profile's joint count and push settings.
+// the profile's joint count and push settings; the program and waypoint
+// stores (sim_programs.h, sim_waypoints.h).
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 

@@ -21,7 +21,6 @@ constexpr int kMaxPathLen = 300;
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 int update_body(const Conn& c, std::FILE* f, long size) {
-    clear_verdict(c);
     if (int st = send_body(c, f, size)) return st;
     return await_verdict(c, nullptr);
 }
@@ -48,6 +47,7 @@ int Send_Update_Software_Block_E(int sock, const char* path, int) {
     long size = 0;
     File f(path ? open_sized(path, &size) : nullptr);
     if (!f) return NQ_ERR_FILE;
+    clear_verdict(c);
     return update_body(c, f.get(), size);
 }
 
@@ -67,6 +67,7 @@ int UpdataSoftWare_Block_E(int sock, const char* path, int path_len) {
     if (!f) return NQ_ERR_FILE;
     nq::store_shared(m_update_scale, 0);
     if (size == 0) return NQ_ERR_FILE;
+    clear_verdict(c);
     if (int st = Run_Update_Software_Block_E(sock, name.c_str(), static_cast<int>(name.size()), static_cast<int>(size)))
         return st;
     return update_body(c, f.get(), size);

@@ -130,10 +130,11 @@ int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* 
     long size = 0;
     File f(open_sized(upload.c_str(), &size));
     if (!f) return NQ_ERR_FILE;
+    // A controller may judge an empty body at once: its verdict can follow the run answer.
+    clear_verdict(c);
     const int st = Run_Project_Block(sock, save_id, only_save, name.c_str(), static_cast<int>(name.size()),
                                      static_cast<int>(size), plan_speed, auto_start, step_flag);
     if (st != NQ_OK) return st;
-    clear_verdict(c);
     if (int sent = send_body(c, f.get(), size)) return sent;
     return await_verdict(c, err_line);
 }
