@@ -40,6 +40,7 @@ std::filesystem::path write_trajectory() {
 void BM_TrajectoryUpload(benchmark::State& state) {
     NQ_API_Init(0, nullptr);
     nq::sim::SimController sim;
+    sim.keep_received(false);  // the controller keeps the program, not a log of the stream
     auto store = nq::sim::install_program_store(sim);
     const int sock = nq::sim::connect_to(sim.port());
     nq::register_socket(sock);

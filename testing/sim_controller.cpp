@@ -290,12 +290,18 @@ void SimController::accept_new() {
     }
 }
 
+void SimController::keep_received(bool keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_received_ = keep;
+}
+
 void SimController::expect_body(int connection, std::size_t bytes, BodyHandler done) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (connection < 0 || static_cast<std::size_t>(connection) >= connections_.size() || bytes == 0) return;
     Connection& c = *connections_[static_cast<std::size_t>(connection)];
     c.body_left = bytes;
     c.body.clear();
+    c.body.reserve(bytes);
     c.body_done = std::move(done);
 }
 
@@ -307,27 +313,25 @@ void SimController::read_from(int connection) {
         std::lock_guard<std::mutex> lock(mutex_);
         Connection& c = *connections_[static_cast<std::size_t>(connection)];
         if (paused_ || !c.open) return;  // paused while this thread was polling
-        char buf[4096];
+        char buf[65536];
         for (;;) {
             const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
             if (n > 0) {
-                c.received.append(buf, static_cast<std::size_t>(n));
-                c.inbox.append(buf, static_cast<std::size_t>(n));
+                if (keep_received_) c.received.append(buf, static_cast<std::size_t>(n));
+                // Body bytes go straight to the body; what follows it is requests.
+                const std::size_t to_body = std::min(c.body_left, static_cast<std::size_t>(n));
+                c.body.append(buf, to_body);
+                c.body_left -= to_body;
+                c.inbox.append(buf + to_body, static_cast<std::size_t>(n) - to_body);
+                if (to_body > 0 && c.body_left == 0) {
+                    body_done = std::move(c.body_done);
+                    body.swap(c.body);
+                }
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) close_locked(connection, false);
             break;
-        }
-        if (c.body_left > 0) {
-            const std::size_t n = std::min(c.body_left, c.inbox.size());
-            c.body.append(c.inbox, 0, n);
-            c.inbox.erase(0, n);
-            c.body_left -= n;
-            if (c.body_left == 0) {
-                body_done = std::move(c.body_done);
-                body.swap(c.body);
-            }
         }
         std::size_t end;
         while (c.body_left == 0 && (end = c.inbox.find(kLineEnd)) != std::string::npos) {
@@ -336,7 +340,7 @@ void SimController::read_from(int connection) {
         }
         changed_.notify_all();
     }
-    if (body_done) schedule(connection, body_done(body));
+    if (body_done) schedule(connection, body_done(std::move(body)));
     for (std::string& t : texts) take_request(connection, std::move(t));
 }
 

@@ -117,8 +117,12 @@ public:
     // not cut into requests; once all arrived, done(body) runs on the server's
     // thread and its Reply is played. Call it from the handler of the request
     // that announces the body, so it is in force before the peer is answered.
-    using BodyHandler = std::function<Reply(const std::string& body)>;
+    using BodyHandler = std::function<Reply(std::string body)>;
     void expect_body(int connection, std::size_t bytes, BodyHandler done);
+
+    // Whether received() keeps every byte (the default); a benchmark moving
+    // large bodies turns it off.
+    void keep_received(bool keep);
 
     // A slow controller: stop reading, and small receive buffers (for
     // connections accepted later) so that the peer's sends stall soon.
@@ -160,6 +164,7 @@ private:
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     bool paused_ = false;
+    bool keep_received_ = true;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Request> requests_;
     std::map<std::string, Handler> handlers_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <sstream>
 
 #include "sim_json.h"
 
@@ -13,10 +12,13 @@ namespace {
 
 // The first body line (from 1) that starts with "reject"; 0 when none.
 int rejected_line(const std::string& body) {
-    std::istringstream in(body);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n)
-        if (line.rfind("reject", 0) == 0) return n;
+    int line = 1;
+    for (std::size_t at = 0; at < body.size(); ++line) {
+        if (body.compare(at, 6, "reject") == 0) return line;
+        at = body.find('\n', at);
+        if (at == std::string::npos) break;
+        ++at;
+    }
     return 0;
 }
 
@@ -68,9 +70,9 @@ private:
         const int speed = int_of(r, "plan_speed", 0);
         auto self = shared_from_this();
         const Millis delay(config_.answer_delay_ms);
-        auto stored = [self, name, save_id, speed, delay](const std::string& body) {
+        auto stored = [self, name, save_id, speed, delay](std::string body) {
             if (int line = rejected_line(body)) return raw("", delay) + verdict(false, line);
-            self->add({save_id, name, body, speed});
+            self->add({save_id, name, std::move(body), speed});
             return raw("", delay) + verdict(true);
         };
         Reply accepted = raw("", delay) + answer_flag("run_project", "project_state", true);
@@ -196,9 +198,9 @@ private:
         if (size <= 0 || text_of(r, "update_name").empty())
             return answer_flag("run_update_software", "update_state", false);
         auto self = shared_from_this();
-        sim_.expect_body(r.connection, static_cast<std::size_t>(size), [self](const std::string& body) {
+        sim_.expect_body(r.connection, static_cast<std::size_t>(size), [self](std::string body) {
             std::lock_guard<std::mutex> lock(self->mutex_);
-            self->update_body_ = body;
+            self->update_body_ = std::move(body);
             return verdict(true);
         });
         return answer_flag("run_update_software", "update_state", true);

@@ -1,9 +1,9 @@
 // Trajectory file uploads against the simulated controller's program store.
 #include <atomic>
-#include <regex>
 #include <thread>
 
 #include "program_fixture.h"
+#include "text_shape.h"
 
 using namespace nq::test;
 
@@ -50,7 +50,7 @@ TEST_F(Upload, TimeStampedCopyWithHeaderLines) {
     for (const auto& e : std::filesystem::directory_iterator(dir_))
         if (e.path().filename() != "traj.txt") copy = e.path();
     const std::string name = copy.filename().string();
-    EXPECT_TRUE(std::regex_match(name, std::regex(R"(traj\d{4}-\d\d-\d\d \d\d_\d\d_\d\d\.txt)"))) << name;
+    EXPECT_TRUE(has_shape(name, "traj9999-99-99 99_99_99.txt")) << name;
     const std::string expected = "{\"file\":6}\r\n"
                                  "{\"name\":\"Folder\",\"num\":1,\"type\":3,\"enabled\":true,\"parent_number\":0}\r\n" +
                                  content;

@@ -1,12 +1,12 @@
 // Global waypoints against the simulated controller's waypoint store, on six-
 // and seven-joint connections.
 #include <cstring>
-#include <regex>
 
 #include "command_fixture.h"
 #include "nq_parsers_struct.h"
 #include "nq_waypoints.h"
 #include "sim_waypoints.h"
+#include "text_shape.h"
 
 using namespace nq::test;
 
@@ -53,8 +53,7 @@ TEST_P(Waypoints, AddReadUpdateDelete) {
     joint.resize(static_cast<std::size_t>(joints()));
     EXPECT_EQ(ints(add->member("joint")), joint);
     EXPECT_EQ(ints(add->member("pose")), (std::vector<int>{500000, 0, 0, 0, 0, -1500}));
-    EXPECT_TRUE(std::regex_match(cJSON_GetStringValue(add->member("time")),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(has_shape(cJSON_GetStringValue(add->member("time")), "9999-99-99 99:99:99"));
 
     Waypoint got{};
     ASSERT_EQ(Given_Global_Waypoint(sock_, "home", &got), NQ_OK);
