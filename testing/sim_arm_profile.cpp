@@ -10,6 +10,8 @@
 #include "sim_lift.h"
 #include "sim_mobile_base.h"
 #include "sim_safety_zones.h"
+#include "sim_programs.h"
+#include "sim_waypoints.h"
 
 namespace nq::sim {
 
@@ -19,6 +21,8 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     install_network(sim);
     install_modbus(sim);
     install_driver_command_answers(sim, profile);
+    install_program_store(sim);
+    install_waypoint_store(sim, profile.joints);
     arm.joints = profile.joints;
     arm.push_cycle = profile.push_cycle;
     arm.push_enable = profile.push_enable;

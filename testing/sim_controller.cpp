@@ -102,6 +102,9 @@ struct SimController::Connection {
     bool open = true;
     std::string inbox;     // bytes not yet cut into requests
     std::string received;  // every byte received
+    std::size_t body_left = 0;  // bytes of a file body still to come
+    std::string body;
+    BodyHandler body_done;
 };
 
 SimController::SimController(uint16_t port) {
@@ -287,18 +290,43 @@ void SimController::accept_new() {
     }
 }
 
+void SimController::keep_received(bool keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_received_ = keep;
+}
+
+void SimController::expect_body(int connection, std::size_t bytes, BodyHandler done) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (connection < 0 || static_cast<std::size_t>(connection) >= connections_.size() || bytes == 0) return;
+    Connection& c = *connections_[static_cast<std::size_t>(connection)];
+    c.body_left = bytes;
+    c.body.clear();
+    c.body.reserve(bytes);
+    c.body_done = std::move(done);
+}
+
 void SimController::read_from(int connection) {
     std::vector<std::string> texts;
+    BodyHandler body_done;
+    std::string body;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Connection& c = *connections_[static_cast<std::size_t>(connection)];
         if (paused_ || !c.open) return;  // paused while this thread was polling
-        char buf[4096];
+        char buf[65536];
         for (;;) {
             const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
             if (n > 0) {
-                c.received.append(buf, static_cast<std::size_t>(n));
-                c.inbox.append(buf, static_cast<std::size_t>(n));
+                if (keep_received_) c.received.append(buf, static_cast<std::size_t>(n));
+                // Body bytes go straight to the body; what follows it is requests.
+                const std::size_t to_body = std::min(c.body_left, static_cast<std::size_t>(n));
+                c.body.append(buf, to_body);
+                c.body_left -= to_body;
+                c.inbox.append(buf + to_body, static_cast<std::size_t>(n) - to_body);
+                if (to_body > 0 && c.body_left == 0) {
+                    body_done = std::move(c.body_done);
+                    body.swap(c.body);
+                }
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -306,12 +334,13 @@ void SimController::read_from(int connection) {
             break;
         }
         std::size_t end;
-        while ((end = c.inbox.find(kLineEnd)) != std::string::npos) {
+        while (c.body_left == 0 && (end = c.inbox.find(kLineEnd)) != std::string::npos) {
             texts.push_back(c.inbox.substr(0, end));
             c.inbox.erase(0, end + kLineEnd.size());
         }
         changed_.notify_all();
     }
+    if (body_done) schedule(connection, body_done(std::move(body)));
     for (std::string& t : texts) take_request(connection, std::move(t));
 }
 

@@ -24,6 +24,8 @@
 //   - Unsolicited traffic: send(connection, reply) plays a Reply at any time
 //     (notices, a close, a reset); on a connection that is not open it does
 //     nothing.
+//   - expect_body(connection, n, done) takes the next n bytes as a raw file
+//     body (an upload) and hands them to done.
 //   - pause_reading(true) stops reading every connection (the peer's send
 //     buffers fill up); pause_reading(false) resumes. limit_receive_buffer()
 //     makes later connections' buffers small so that happens soon.
@@ -111,6 +113,17 @@ public:
     // Unsolicited actions on a connection.
     void send(int connection, Reply reply);
 
+    // A file body: the next `bytes` bytes received on connection (bytes > 0) are
+    // not cut into requests; once all arrived, done(body) runs on the server's
+    // thread and its Reply is played. Call it from the handler of the request
+    // that announces the body, so it is in force before the peer is answered.
+    using BodyHandler = std::function<Reply(std::string body)>;
+    void expect_body(int connection, std::size_t bytes, BodyHandler done);
+
+    // Whether received() keeps every byte (the default); a benchmark moving
+    // large bodies turns it off.
+    void keep_received(bool keep);
+
     // A slow controller: stop reading, and small receive buffers (for
     // connections accepted later) so that the peer's sends stall soon.
     void pause_reading(bool paused);
@@ -151,6 +164,7 @@ private:
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     bool paused_ = false;
+    bool keep_received_ = true;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Request> requests_;
     std::map<std::string, Handler> handlers_;

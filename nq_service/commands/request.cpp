@@ -127,12 +127,16 @@ Request& Request::object(const char* key, Request&& child) {
     return *this;
 }
 
-int Request::print(RequestText& out, std::size_t capacity) const {
+int Request::print(RequestText& out, std::size_t capacity) const { return print_as(out, capacity, true); }
+
+int Request::print_compact(RequestText& out, std::size_t capacity) const { return print_as(out, capacity, false); }
+
+int Request::print_as(RequestText& out, std::size_t capacity, bool formatted) const {
     out.len = 0;
     out.data[0] = '\0';
     if (!valid_ || capacity > kMaxRequestBytes) return NQ_ERR_ARGUMENT;
     char scratch[kScratchBytes];
-    if (!cJSON_PrintPreallocated(root_, scratch, kScratchBytes, 1)) return NQ_ERR_ARGUMENT;
+    if (!cJSON_PrintPreallocated(root_, scratch, kScratchBytes, formatted ? 1 : 0)) return NQ_ERR_ARGUMENT;
     const std::size_t n = std::strlen(scratch);
     if (n + 3 > capacity) return NQ_ERR_ARGUMENT;  // text, "\r\n" and the zero
     std::memcpy(out.data, scratch, n);

@@ -16,6 +16,7 @@
 #include "nq_force.h"
 #include "nq_gripper.h"
 #include "nq_hand.h"
+#include "nq_gen2.h"
 #include "nq_ikine.h"
 #include "nq_io.h"
 #include "nq_kinematics.h"
@@ -26,10 +27,12 @@
 #include "nq_motion.h"
 #include "nq_network.h"
 #include "nq_parsers_struct.h"
+#include "nq_programs.h"
 #include "nq_realtime.h"
 #include "nq_routing.h"
 #include "nq_safety_zones.h"
 #include "nq_types.h"
+#include "nq_waypoints.h"
 
 // Records that cross the facade keep their layout. Pose, Quat, Euler, Matrix,
 // FRAME, Realtime_Push_Config, RobotStatus and ForcePositionMove are pinned
@@ -423,6 +426,43 @@ public:
                                                int* count);
     int Service_Set_Self_Collision_Enable(int sock, bool set_enable);
     int Service_Get_Self_Collision_Enable(int sock, bool* enable);
+    // Programs and trajectory files, second-generation commands, global waypoints.
+    // Overloads with a shared pointer give 19 when it is empty.
+    int Service_Update_Program_Trajectory(int sock, int id, int plan_speed, const char* project_name);
+    int Service_Get_Default_Run_Program(int sock, int* id);
+    int Service_Set_Default_Run_Program(int sock, int id);
+    int Service_Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line);
+    // path replaces params.project_path; 15 when it does not fit that field.
+    int Service_Send_TrajectoryFile(int sock, const char* path, Send_Project_Params params, int* err_line);
+    int Service_Set_Plan_Speed(int sock, int speed, bool block);
+    int Service_Popup(int sock, int content, bool block);
+    int Service_Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data);
+    // Fills the request fields of the owned record (the search text cut at 31
+    // characters), then asks for that page.
+    int Service_Get_Program_Trajectory_List(int sock, int page_num, int page_size, char* vague_search,
+                                            std::shared_ptr<ProgramTrajectoryData>& data);
+    int Service_Get_Program_Run_State(int sock, ProgramRunState* state);
+    int Service_Get_Program_Run_State(int sock, std::shared_ptr<ProgramRunState>& state);
+    int Service_Set_Program_ID_Start(int sock, int id, int speed, bool block);
+    int Service_Delete_Program_Trajectory(int sock, int id);
+    int Service_Save_Trajectory(int sock, const char* path, int* total_num);
+    int Service_Auto_Set_Joint_Limit(int sock, uint8_t limit_mode);
+    int Service_Set_Arm_Run_Mode(int sock, int mode);
+    int Service_Get_Arm_Run_Mode(int sock, int* mode);
+    int Service_Add_Global_Waypoint(int sock, Waypoint waypoint);
+    // Builds the waypoint: names cut at 15 (point) and 11 (frames) characters;
+    // joint holds the connection's joint count of values.
+    int Service_Add_Global_Waypoint(int sock, const char* point_name, const char* work_frame, const char* tool_frame,
+                                    float* joint, Pose pose);
+    int Service_Update_Global_Waypoint(int sock, Waypoint waypoint);
+    int Service_Update_Global_Waypoint(int sock, const char* point_name, const char* work_frame,
+                                       const char* tool_frame, float* joint, Pose pose);
+    int Service_Delete_Global_Waypoint(int sock, const char* point_name);
+    int Service_Get_Global_Point_List(int sock, WaypointsList* list);
+    int Service_Get_Global_Point_List(int sock, int page_num, int page_size, char* vague_search,
+                                      std::shared_ptr<WaypointsList>& list);
+    int Service_Given_Global_Waypoint(int sock, const char* point_name, Waypoint* waypoint);
+    int Service_Given_Global_Waypoint(int sock, const char* point_name, std::shared_ptr<Waypoint>& waypoint);
 };
 
 #endif

@@ -38,13 +38,15 @@ void Add_Queue(int sock, const char* text, int len) {
 
 // Taking the record and sending it happen under the send lock, so closing a
 // socket (which purges its records under the same lock) cannot race with a
-// text already taken for it.
+// text already taken for it. The upload flag is read under that lock too: an
+// upload raises it and then takes the lock, so no queued text follows its start.
 void WriteThread() {
     Tx_Record rec;
     for (;;) {
-        if (nq::load_shared(IsSendFile) != 1) {
+        {
             std::lock_guard<std::mutex> lock(nq::send_mutex());
-            if (NQ_Dequeue(&Socket_Tx_Buffer, &rec)) nq::send_whole_held(rec.sock, rec.data, static_cast<size_t>(rec.len));
+            if (nq::load_shared(IsSendFile) != 1 && NQ_Dequeue(&Socket_Tx_Buffer, &rec))
+                nq::send_whole_held(rec.sock, rec.data, static_cast<size_t>(rec.len));
         }
         sleep_cp(kTurnMs);
     }

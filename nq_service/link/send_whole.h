@@ -24,8 +24,9 @@ int send_whole(int sock, const void* data, size_t len);
 // no text is on its way to it.
 std::mutex& send_mutex();
 
-// send_whole for a caller that already holds send_mutex().
-int send_whole_held(int sock, const void* data, size_t len);
+// send_whole for a caller that already holds send_mutex(); limit_ms bounds the
+// wait for buffer room.
+int send_whole_held(int sock, const void* data, size_t len, int limit_ms = kSendWholeLimitMs);
 
 }  // namespace nq
 

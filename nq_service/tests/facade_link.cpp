@@ -340,6 +340,36 @@ const std::size_t kMethods[] = {
     method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfigList>&, int*)>(&NQ_Service::Service_Get_Electronic_Fence_List_Info),
     method<int (NQ_Service::*)(int, bool)>(&NQ_Service::Service_Set_Self_Collision_Enable),
     method<int (NQ_Service::*)(int, bool*)>(&NQ_Service::Service_Get_Self_Collision_Enable),
+    method<Pose (NQ_Service::*)(Matrix, float (*)[4], Pose)>(&NQ_Service::Service_Algo_WorkFrame2Base),    method<int (NQ_Service::*)(int, int, int, const char*)>(&NQ_Service::Service_Update_Program_Trajectory),
+    method<int (NQ_Service::*)(int, int*)>(&NQ_Service::Service_Get_Default_Run_Program),
+    method<int (NQ_Service::*)(int, int)>(&NQ_Service::Service_Set_Default_Run_Program),
+    method<int (NQ_Service::*)(int, Send_Project_Params, int*)>(&NQ_Service::Service_Send_TrajectoryFile),
+    method<int (NQ_Service::*)(int, const char*, Send_Project_Params, int*)>(&NQ_Service::Service_Send_TrajectoryFile),
+    method<int (NQ_Service::*)(int, int, bool)>(&NQ_Service::Service_Set_Plan_Speed),
+    method<int (NQ_Service::*)(int, int, bool)>(&NQ_Service::Service_Popup),
+    method<int (NQ_Service::*)(int, ProgramTrajectoryData*)>(&NQ_Service::Service_Get_Program_Trajectory_List),
+    method<int (NQ_Service::*)(int, int, int, char*, std::shared_ptr<ProgramTrajectoryData>&)>(
+        &NQ_Service::Service_Get_Program_Trajectory_List),
+    method<int (NQ_Service::*)(int, ProgramRunState*)>(&NQ_Service::Service_Get_Program_Run_State),
+    method<int (NQ_Service::*)(int, std::shared_ptr<ProgramRunState>&)>(&NQ_Service::Service_Get_Program_Run_State),
+    method<int (NQ_Service::*)(int, int, int, bool)>(&NQ_Service::Service_Set_Program_ID_Start),
+    method<int (NQ_Service::*)(int, int)>(&NQ_Service::Service_Delete_Program_Trajectory),
+    method<int (NQ_Service::*)(int, const char*, int*)>(&NQ_Service::Service_Save_Trajectory),
+    method<int (NQ_Service::*)(int, uint8_t)>(&NQ_Service::Service_Auto_Set_Joint_Limit),
+    method<int (NQ_Service::*)(int, int)>(&NQ_Service::Service_Set_Arm_Run_Mode),
+    method<int (NQ_Service::*)(int, int*)>(&NQ_Service::Service_Get_Arm_Run_Mode),
+    method<int (NQ_Service::*)(int, Waypoint)>(&NQ_Service::Service_Add_Global_Waypoint),
+    method<int (NQ_Service::*)(int, const char*, const char*, const char*, float*, Pose)>(
+        &NQ_Service::Service_Add_Global_Waypoint),
+    method<int (NQ_Service::*)(int, Waypoint)>(&NQ_Service::Service_Update_Global_Waypoint),
+    method<int (NQ_Service::*)(int, const char*, const char*, const char*, float*, Pose)>(
+        &NQ_Service::Service_Update_Global_Waypoint),
+    method<int (NQ_Service::*)(int, const char*)>(&NQ_Service::Service_Delete_Global_Waypoint),
+    method<int (NQ_Service::*)(int, WaypointsList*)>(&NQ_Service::Service_Get_Global_Point_List),
+    method<int (NQ_Service::*)(int, int, int, char*, std::shared_ptr<WaypointsList>&)>(
+        &NQ_Service::Service_Get_Global_Point_List),
+    method<int (NQ_Service::*)(int, const char*, Waypoint*)>(&NQ_Service::Service_Given_Global_Waypoint),
+    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<Waypoint>&)>(&NQ_Service::Service_Given_Global_Waypoint),
 };
 
 }  // namespace

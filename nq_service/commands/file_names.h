@@ -1,0 +1,17 @@
+// Names taken from the paths of the file commands.
+#pragma once
+
+#include <string>
+
+namespace nq::cmd {
+
+// The part of path after its last '/', else after its last '\'; npos-free:
+// *found tells whether either separator was there (the whole path otherwise).
+inline std::string file_name(const std::string& path, bool* found = nullptr) {
+    std::size_t cut = path.rfind('/');
+    if (cut == std::string::npos) cut = path.rfind('\\');
+    if (found) *found = cut != std::string::npos;
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace nq::cmd

@@ -1,0 +1,33 @@
+// Library-wide values of the second generation and their accessors. Nothing in
+// the library advances the update progress or raises the save flag: the
+// controller reports neither.
+#include "link/shared_int.h"
+#include "nq_gen2.h"
+
+int m_update_scale = 0;
+int drag_teach_flag = 0;
+int m_is_popup = 0;
+int m_popup_pos = 0;
+
+int Get_Update_Scale_E(int* scale) {
+    *scale = nq::load_shared(m_update_scale);
+    return 0;
+}
+
+void Cancle_Save_Trajectory_E() { nq::store_shared(drag_teach_flag, 0); }
+
+int Get_Save_Trajectory_Flag_E(int* flag) {
+    *flag = nq::load_shared(drag_teach_flag);
+    return 0;
+}
+
+void Set_Popup_State_E(int is_popup, int popup_pos) {
+    nq::store_shared(m_is_popup, is_popup);
+    nq::store_shared(m_popup_pos, popup_pos);
+}
+
+int Get_Popup_State_E(int* is_popup, int* popup_pos) {
+    *is_popup = nq::load_shared(m_is_popup);
+    *popup_pos = nq::load_shared(m_popup_pos);
+    return 0;
+}

@@ -1,0 +1,77 @@
+// Starting a stored program by id, optionally waiting until it has run to its end.
+#include "commands/family.h"
+#include "nq_parsers_struct.h"
+#include "nq_programs.h"
+
+using namespace nq::cmd;
+
+namespace {
+
+constexpr int kRunning = 1;
+constexpr int kIdle = 0;
+constexpr int kMaxFailures = 6;
+constexpr int kMaxIdle = 15;
+constexpr int kRunPollMs = 100;
+constexpr int kOtherPollMs = 10;
+constexpr int kFinishExtraMs = 1000;
+
+Request start_request(int id, int speed) {
+    Request r("set_program_id_start");
+    r.integer("id", id);
+    if (speed != 0) r.integer("speed", speed);
+    return r;
+}
+
+// The finish notice's status once it is there.
+int finish_result(const Conn& c) { return nq::slot::take_clear(Run_Finish_Cmd, c.idx); }
+
+// Waits for the finish notice after the program was seen ending (or never began).
+int finish_wait(const Conn& c) {
+    if (!await(Run_Finish_Cmd, c.idx, out_time() + kFinishExtraMs)) return NQ_ERR_TIMEOUT;
+    return finish_result(c);
+}
+
+}  // namespace
+
+// Failures and idle answers count over the whole call. A run state other than
+// running or idle that lasts beyond the finish limit ends the call with 7, so
+// a controller stuck in it cannot hold the caller for ever.
+int Set_Program_ID_Start_Block(int sock, int id, int speed) {
+    Conn c;
+    if (int st = clear_and_queue(sock, &c, start_request(id, speed), kRequestBytes, Run_Finish_Cmd)) return st;
+    int failures = 0;
+    int idle = 0;
+    bool seen_running = false;
+    int other_since = -1;
+    for (;;) {
+        ProgramRunState state{};
+        const int st = Get_Program_Run_State(sock, &state);
+        if (st != NQ_OK) {
+            if (++failures >= kMaxFailures) return st;
+            continue;
+        }
+        if (state.run_state == kRunning) {
+            other_since = -1;
+            if (nq::slot::ready(Run_Finish_Cmd, c.idx)) return finish_result(c);
+            sleep_cp(kRunPollMs);
+            seen_running = true;
+        } else if (state.run_state == kIdle) {
+            if (seen_running || ++idle >= kMaxIdle) return finish_wait(c);
+            other_since = -1;
+            sleep_cp(kRunPollMs);
+        } else {
+            if (other_since < 0) other_since = Get_Program_Runtime();
+            if (since(other_since) >= out_time() + kFinishExtraMs) return NQ_ERR_TIMEOUT;
+            sleep_cp(kOtherPollMs);
+        }
+    }
+}
+
+int Set_Program_ID_Start_NonBlock(int sock, int id, int speed) {
+    return ack(sock, Set_Program_ID_Start_Cmd, start_request(id, speed));
+}
+
+int Set_Program_ID_Start(int sock, int id, int speed, bool block) {
+    return either(sock, block, [&] { return Set_Program_ID_Start_Block(sock, id, speed); },
+                  [&] { return Set_Program_ID_Start_NonBlock(sock, id, speed); });
+}

@@ -1,0 +1,150 @@
+// Trajectory file upload: the run request, the file's bytes and the
+// controller's verdict, optionally from a time-stamped copy with header lines.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "commands/file_names.h"
+#include "commands/transfer.h"
+#include "commands/waits.h"
+#include "nq_commands.h"
+#include "nq_programs.h"
+
+using namespace nq::cmd;
+
+namespace {
+
+constexpr std::size_t kPathBytes = 300;
+constexpr int kLineBytes = 1024;
+
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The first path_len characters of path, ending earlier at its NUL.
+std::string bounded_path(const char* path, int path_len) {
+    if (path_len <= 0) return {};
+    return std::string(path, strnlen(path, std::min<std::size_t>(kPathBytes - 1, static_cast<std::size_t>(path_len))));
+}
+
+std::string without_extension(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+// Copies src to dst; false on a read or write error.
+bool copy_bytes(std::FILE* src, std::FILE* dst) {
+    char buf[kLineBytes * 8];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, src)) > 0)
+        if (std::fwrite(buf, 1, n, dst) != n) return false;
+    return !std::ferror(src);
+}
+
+}  // namespace
+
+char* nq_get_cur_time() {
+    static char text[50];
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d_%02d_%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+int countLinesInFile(const char* path) {
+    File f(path ? std::fopen(path, "rb") : nullptr);
+    if (!f) return -1;
+    char line[kLineBytes];
+    int count = 0;
+    while (std::fgets(line, sizeof line, f.get())) ++count;
+    return count;
+}
+
+// A copy that cannot be written whole is removed, so the upload finds no file.
+void add_lines_to_file(int sock, const char* src, const char* dst) {
+    Conn c;
+    if (src == nullptr || dst == nullptr || resolve(sock, &c) != NQ_OK) return;
+    const int lines = countLinesInFile(src);
+    File in(std::fopen(src, "rb"));
+    if (!in) {
+        std::printf("Failed to open file: %s\n", src);
+        return;
+    }
+    File out(std::fopen(dst, "wb"));
+    if (!out) {
+        std::fprintf(stderr, "Error opening file: %s\n", std::strerror(errno));
+        return;
+    }
+    const bool ok = std::fprintf(out.get(), "{\"file\":%d}\r\n", c.joints) > 0 &&
+                    std::fprintf(out.get(),
+                                 "{\"name\":\"Folder\",\"num\":1,\"type\":%d,\"enabled\":true,\"parent_number\":0}\r\n",
+                                 lines) > 0 &&
+                    copy_bytes(in.get(), out.get());
+    if (std::fclose(out.release()) != 0 || !ok) std::remove(dst);
+}
+
+int Run_Project_Block(int sock, int save_id, int only_save, const char* project_name, int, int file_size,
+                      int plan_speed, uint8_t auto_start, uint8_t step_flag) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    Request req("run_project");
+    req.text("project_name", project_name).integer("file_size", file_size).integer("plan_speed", plan_speed);
+    if (g_is_robot_type_i != 0)
+        req.integer("auto_start", auto_start).integer("step_flag", step_flag).integer("save_id", save_id)
+            .integer("only_save", only_save);
+    RequestText t;
+    if (int st = req.print(t)) return st;
+    return run_request(c, Run_Project_Cmd, t, out_time());
+}
+
+int Send_Project_Block(int sock, const char* data, int len, int* err_line) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    if (len < 0 || (data == nullptr && len > 0)) return NQ_ERR_ARGUMENT;
+    clear_verdict(c);
+    if (int st = send_body(c, data, static_cast<std::size_t>(len))) return st;
+    return await_verdict(c, err_line);
+}
+
+int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* path, int path_len, int plan_speed,
+                              uint8_t auto_start, uint8_t step_flag, int* err_line, int save_copy) {
+    Conn c;
+    if (int st = resolve(sock, &c)) return st;
+    if (path == nullptr) return NQ_ERR_ARGUMENT;
+    const std::string source = bounded_path(path, path_len);
+    const std::string base = without_extension(file_name(source));
+    std::string upload = source;
+    std::string name = base;
+    if (save_copy != 0) {
+        name = base + nq_get_cur_time() + ".txt";
+        std::printf("Save As: [%s]\n", name.c_str());
+        const std::size_t dir_end = source.rfind('/');
+        if (dir_end == std::string::npos) {
+            std::printf("File name check error!\n");
+            return NQ_ERR_UNSUPPORTED;
+        }
+        upload = source.substr(0, dir_end + 1) + name;
+        if (upload.size() >= kPathBytes) return NQ_ERR_UNSUPPORTED;
+        add_lines_to_file(sock, source.c_str(), upload.c_str());
+    }
+    long size = 0;
+    File f(open_sized(upload.c_str(), &size));
+    if (!f) return NQ_ERR_FILE;
+    // A controller may judge an empty body at once: its verdict can follow the run answer.
+    clear_verdict(c);
+    const int st = Run_Project_Block(sock, save_id, only_save, name.c_str(), static_cast<int>(name.size()),
+                                     static_cast<int>(size), plan_speed, auto_start, step_flag);
+    if (st != NQ_OK) return st;
+    if (int sent = send_body(c, f.get(), size)) return sent;
+    return await_verdict(c, err_line);
+}
+
+int Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line) {
+    Transfer hold;
+    if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
+    params.project_path[sizeof params.project_path - 1] = '\0';
+    return Send_TrajectoryFile_Block(sock, params.save_id, params.only_save, params.project_path,
+                                     params.project_path_len, params.plan_speed,
+                                     static_cast<uint8_t>(params.auto_start), static_cast<uint8_t>(params.step_flag),
+                                     err_line, params.save_copy);
+}

@@ -1,0 +1,149 @@
+// Second-generation commands, the software update and the drag-teach save file.
+#include <thread>
+
+#include "link/router_drag_teach.h"
+#include "nq_gen2.h"
+#include "program_fixture.h"
+
+using namespace nq::test;
+
+using Gen2 = ProgramStoreTest;
+
+namespace {
+
+int int_member(const nq::sim::Request& r, const char* key) {
+    const cJSON* v = r.member(key);
+    return cJSON_IsNumber(v) ? v->valueint : -1;
+}
+
+}  // namespace
+
+TEST_F(Gen2, RequestsCarryTheirValuesAsTheControllerReadsThem) {
+    sim_.on("set_IO_mode", nq::sim::answer("{\"command\":\"set_IO_mode\",\"set_state\":true}"));
+    sim_.on("set_DO_state", nq::sim::answer("{\"command\":\"set_DO_state\",\"set_state\":true}"));
+    sim_.on("set_voltage", nq::sim::answer("{\"command\":\"set_voltage\",\"state\":true}"));
+    EXPECT_EQ(Set_IO_Mode_NC_E(sock_, 3, 2), NQ_OK);
+    EXPECT_EQ(Set_IO_Mode_NC_E(sock_, 3, 1), NQ_OK);
+    EXPECT_EQ(Set_IO_State_NC_E(sock_, 4, 5), NQ_OK);
+    EXPECT_EQ(Set_Controller_Voltage_NC_E(sock_, 2, true), NQ_OK);
+    EXPECT_EQ(int_member(*sim_.wait_request("set_IO_mode", kWait, 0), "IO_mode"), 0);
+    EXPECT_EQ(int_member(*sim_.wait_request("set_IO_mode", kWait, 1), "IO_mode"), 1);
+    EXPECT_EQ(int_member(*sim_.wait_request("set_DO_state", kWait), "state"), 0);
+    EXPECT_TRUE(cJSON_IsTrue(sim_.wait_request("set_voltage", kWait)->member("start_enable")));
+}
+
+// Their replies carry the first-generation words and still reach them.
+TEST_F(Gen2, QueriesTakeTheSharedReplyWords) {
+    sim_.on("get_IO_state", nq::sim::answer("{\"state\":\"IO_state\",\"IO_Mode\":1,\"IO_state\":1}"));
+    sim_.on("get_voltage", nq::sim::answer("{\"state\":\"voltage_state\",\"voltage_type\":3}"));
+    int mode = -1, state = -1;
+    uint8_t voltage = 0;
+    const int io = Get_IO_State_NC_E(sock_, 1, &mode, &state);
+    const int volt = Get_Controller_Voltage_NC_E(sock_, &voltage);
+    int run_mode = 0, version = 0;
+    EXPECT_EQ(Get_Arm_Run_Mode(sock_, &run_mode), NQ_OK);
+    EXPECT_EQ(run_mode, 1);
+    EXPECT_EQ(Get_Tool_Hardware_Version_E(sock_, &version), NQ_OK);
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(Set_Arm_Run_Mode(sock_, 1), NQ_OK);
+    EXPECT_EQ(Auto_Set_Joint_Limit_E(sock_, 1), NQ_OK);
+    EXPECT_EQ(Set_Online_Next_E(sock_), NQ_OK);
+    EXPECT_EQ(Set_Lift_Version_E(sock_, 2), NQ_OK);
+    EXPECT_EQ(Set_Sale_Version_E(sock_, 2), NQ_OK);
+    EXPECT_EQ(io, NQ_OK);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(volt, NQ_OK);
+    EXPECT_EQ(voltage, 3);
+    EXPECT_EQ(SuspendQueue, 0);
+}
+
+TEST_F(Gen2, NullPointersAndPopupWithoutAnswer) {
+    EXPECT_EQ(Get_Controller_Voltage_NC_E(sock_, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Set_Controller_IP_NC_E(sock_, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Save_Trajectory(sock_, nullptr, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_FALSE(sim_.wait_requests(1, 100ms));
+    EXPECT_EQ(Set_Popup_NonBlock_E(sock_), NQ_OK);
+    EXPECT_TRUE(cJSON_IsTrue(sim_.wait_request("popup", kWait)->member("popup_result")));
+    Set_Popup_State_E(1, 7);
+    int shown = 0, pos = 0;
+    EXPECT_EQ(Get_Popup_State_E(&shown, &pos), 0);
+    EXPECT_EQ(pos, 7);
+}
+
+TEST_F(Gen2, UpdateSendsTheFileAndItsEscapedName) {
+    const std::string image(150000, '\x5a');
+    const std::string path = write_file("fw \"v2\".bin", image);
+    nq::store_shared(m_update_scale, 5);
+    EXPECT_EQ(UpdataSoftWare_Block_E(sock_, path.c_str(), static_cast<int>(path.size())), NQ_OK);
+    auto run = sim_.wait_request("update_software", kWait);
+    ASSERT_TRUE(run && run->json);
+    EXPECT_STREQ(cJSON_GetStringValue(run->member("update_name")), "fw \"v2\".bin");
+    EXPECT_EQ(int_member(*run, "file_size"), 150000);
+    EXPECT_EQ(run->members, (std::vector<std::string>{"command", "file_size", "update_name"}));
+    EXPECT_EQ(run->raw.find('\n'), std::string::npos);  // one compact line
+    EXPECT_EQ(store_->last_update_body(), image);
+    EXPECT_EQ(m_update_scale, 0);
+    EXPECT_EQ(IsSendFile, 0);
+}
+
+TEST_F(Gen2, UpdateRefusalsBeforeAnythingIsSent) {
+    const std::string empty = write_file("empty.bin", "");
+    const std::string image = write_file("fw.bin", "data");
+    const std::string long_name = write_file(std::string(240, 'n'), "data");
+    const struct {
+        const char* what;
+        std::string path;
+        int len;
+        int status;
+    } cases[] = {
+        {"empty file", empty, static_cast<int>(empty.size()), NQ_ERR_FILE},
+        {"missing file", image + ".gone", static_cast<int>(image.size()) + 5, NQ_ERR_FILE},
+        {"no separator", "fw.bin", 6, NQ_ERR_PATH_INVALID},
+        {"length above 300", image, 301, NQ_ERR_PATH_TOO_LONG},
+        {"name too long for the request", long_name, static_cast<int>(long_name.size()), NQ_ERR_PATH_TOO_LONG},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpdataSoftWare_Block_E(sock_, c.path.c_str(), c.len), c.status) << c.what;
+    EXPECT_FALSE(sim_.wait_requests(1, 100ms));
+    sim_.on("update_software", nq::sim::answer("{\"command\":\"run_update_software\",\"update_state\":false}"));
+    EXPECT_EQ(UpdataSoftWare_Block_E(sock_, image.c_str(), static_cast<int>(image.size())), NQ_ERR_PATH_INVALID);
+}
+
+TEST_F(Gen2, SaveFileReceivesTheAnnouncedPointsThenCloses) {
+    const std::string path = (dir_ / "drag.txt").string();
+    int total = 0;
+    ASSERT_EQ(Save_Trajectory(sock_, path.c_str(), &total), NQ_OK);
+    EXPECT_EQ(total, 3);
+    for (int i = 0; i < 300 && nq::drag_teach::is_open(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(nq::drag_teach::is_open());
+    EXPECT_EQ(read_file(path),
+              "{\"point\":[0,0,0,0,0,0]}\n{\"point\":[1,0,0,0,0,0]}\n{\"point\":[2,0,0,0,0,0]}\n");
+}
+
+TEST_F(Gen2, FailedSaveLeavesNoFileOpen) {
+    int total = -1;
+    EXPECT_EQ(Save_Trajectory(sock_, "drag.txt", &total), NQ_ERR_PATH_INVALID);
+    EXPECT_FALSE(std::filesystem::exists("drag.txt"));
+    const std::string path = (dir_ / "refused.txt").string();
+    sim_.on("save_trajectory", nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":false,\"total_num\":0}"));
+    EXPECT_EQ(Save_Trajectory(sock_, path.c_str(), &total), NQ_ERR_SAVE_REFUSED);
+    EXPECT_FALSE(nq::drag_teach::is_open());
+    sim_.on("save_trajectory", nq::sim::no_answer());
+    EXPECT_EQ(Save_Drag_Teach_File_NonBlock(sock_, path.c_str(), &total), NQ_ERR_TIMEOUT);
+    EXPECT_FALSE(nq::drag_teach::is_open());
+}
+
+// A save that replaces one still waiting for points gets its own full count.
+TEST_F(Gen2, NewSaveAfterAnUnfinishedOneCountsAfresh) {
+    sim_.on("save_trajectory", nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":true,\"total_num\":3}") +
+                                   nq::sim::answer("{\"point\":[9,9,9,9,9,9]}"));
+    int total = 0;
+    const std::string first = (dir_ / "first.txt").string();
+    ASSERT_EQ(Save_Trajectory(sock_, first.c_str(), &total), NQ_OK);
+    for (int i = 0; i < 300 && nq::drag_teach::count() < 1; ++i) std::this_thread::sleep_for(10ms);
+    store_ = nq::sim::install_program_store(sim_);  // the default answer: three points
+    const std::string second = (dir_ / "second.txt").string();
+    ASSERT_EQ(Save_Trajectory(sock_, second.c_str(), &total), NQ_OK);
+    for (int i = 0; i < 300 && nq::drag_teach::is_open(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(read_file(second), "{\"point\":[0,0,0,0,0,0]}\n{\"point\":[1,0,0,0,0,0]}\n{\"point\":[2,0,0,0,0,0]}\n");
+}

@@ -1,0 +1,98 @@
+// The commands of the controller's program store and the start with waiting.
+#include "program_fixture.h"
+
+using namespace nq::test;
+
+using Programs = ProgramStoreTest;
+
+TEST_F(Programs, ListPagesFilterAndEditTheStore) {
+    for (const char* name : {"weld_a", "paint", "weld_b", "weld_c"}) store_->add({0, name, "x", 10});
+    ProgramTrajectoryData page{};
+    page.page_num = 2;
+    page.page_size = 2;
+    std::strcpy(page.vague_search, "weld");
+    ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_OK);
+    EXPECT_EQ(page.total_size, 3);
+    ASSERT_EQ(page.page_size, 1);
+    EXPECT_STREQ(page.list[0].trajectory_name, "weld_c");
+    EXPECT_EQ(page.list[0].id, 4);
+    EXPECT_EQ(page.list[1].id, 0);  // entries the reply did not carry read as zero
+
+    EXPECT_EQ(Delete_Program_Trajectory(sock_, 2), NQ_OK);
+    EXPECT_EQ(Delete_Program_Trajectory(sock_, 2), NQ_ERR_CONTROLLER_FALSE);
+    char renamed[] = "renamed";
+    EXPECT_EQ(Update_Program_Trajectory(sock_, 1, 0, renamed), NQ_OK);
+    EXPECT_EQ(sim_.wait_request("update_program_trajectory", kWait)->members,
+              (std::vector<std::string>{"command", "project_name", "id"}));  // no plan_speed for 0
+    EXPECT_EQ(store_->programs().at(0).name, "renamed");
+    EXPECT_EQ(Set_Default_Run_Program(sock_, 3), NQ_OK);
+    int id = 0;
+    EXPECT_EQ(Get_Default_Run_Program(sock_, &id), NQ_OK);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(Set_Plan_Speed(sock_, 40, true), NQ_OK);
+}
+
+TEST_F(Programs, NullArgumentsAreRefusedUnsent) {
+    EXPECT_EQ(Get_Program_Trajectory_List(sock_, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Get_Program_Run_State(sock_, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Get_Default_Run_Program(sock_, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Update_Program_Trajectory(sock_, 1, 0, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Get_Program_Run_State(kStranger, nullptr), NQ_ERR_ARGUMENT);
+    ProgramRunState s{};
+    EXPECT_EQ(Get_Program_Run_State(kStranger, &s), NQ_ERR_NO_CONNECTION);
+    EXPECT_FALSE(sim_.wait_requests(1, 100ms));
+}
+
+TEST_F(Programs, PopupHasNoCommandMember) {
+    sim_.on_other([](const nq::sim::Request&) {
+        return nq::sim::answer("{\"state\":\"popup\",\"popup_result\":true}");
+    });
+    EXPECT_EQ(Popup(sock_, 2, true), NQ_OK);
+    ASSERT_TRUE(sim_.wait_requests(1, kWait));
+    EXPECT_EQ(sim_.requests()[0].members, (std::vector<std::string>{"state", "content"}));
+}
+
+TEST_F(Programs, LongPageIsCappedAtTheList) {
+    std::string items;
+    for (int i = 0; i < 130; ++i)
+        items += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i + 1) +
+                 ",\"size\":1,\"speed\":1,\"trajectory_name\":\"p\"}";
+    sim_.on("get_program_trajectory_list",
+            nq::sim::answer("{\"command\":\"get_program_trajectory_list\",\"page_num\":1,\"page_size\":130,"
+                            "\"total_size\":130,\"vague_search\":\"\",\"list\":[" + items + "]}"));
+    auto page = std::make_unique<ProgramTrajectoryData>();
+    ASSERT_EQ(Get_Program_Trajectory_List(sock_, page.get()), NQ_OK);
+    EXPECT_EQ(page->page_size, 100);
+    EXPECT_EQ(page->list[99].id, 100);
+}
+
+TEST_F(Programs, StartWithWaitingFollowsTheRunToItsFinish) {
+    const int id = store_->add({0, "p", "x", 10});
+    EXPECT_EQ(Set_Program_ID_Start(sock_, id, 0, true), NQ_OK);
+    auto start = sim_.wait_request("set_program_id_start", kWait);
+    EXPECT_EQ(start->members, (std::vector<std::string>{"command", "id"}));  // no speed for 0
+    EXPECT_GE(sim_.requests("get_program_run_state").size(), 2u);
+    ProgramRunState state{};
+    EXPECT_EQ(Get_Program_Run_State(sock_, &state), NQ_OK);
+    EXPECT_EQ(state.run_state, 0);
+    EXPECT_EQ(Set_Program_ID_Start(sock_, id, 30, false), NQ_OK);
+}
+
+TEST_F(Programs, StartOfAProgramThatNeverRunsGivesUp) {
+    EXPECT_EQ(Set_Program_ID_Start(sock_, 99, 0, true), NQ_ERR_TIMEOUT);
+    EXPECT_EQ(sim_.requests("get_program_run_state").size(), 15u);
+}
+
+TEST_F(Programs, StartEndsAfterSixFailedQueries) {
+    store_->add({0, "p", "x", 10});
+    sim_.on("get_program_run_state", nq::sim::answer("{\"command\":\"get_program_run_state\"}"));
+    EXPECT_EQ(Set_Program_ID_Start(sock_, 1, 0, true), NQ_ERR_REPLY_FORMAT);
+    EXPECT_EQ(sim_.requests("get_program_run_state").size(), 6u);
+}
+
+TEST_F(Programs, StartDoesNotWaitForEverInAnUnknownRunState) {
+    sim_.on("get_program_run_state",
+            nq::sim::answer("{\"command\":\"get_program_run_state\",\"run_state\":2,\"plan_speed\":1,\"step_mode\":0,"
+                            "\"id\":1,\"plan_num\":1,\"loop_cont\":[]}"));
+    EXPECT_EQ(Set_Program_ID_Start(sock_, 1, 0, true), NQ_ERR_TIMEOUT);
+}

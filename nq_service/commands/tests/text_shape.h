@@ -1,0 +1,19 @@
+// Matching a text against a shape: '9' stands for any digit, every other
+// character for itself.
+#pragma once
+
+#include <cctype>
+#include <string>
+
+namespace nq::test {
+
+inline bool has_shape(const std::string& text, const std::string& shape) {
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (shape[i] == '9' ? !digit : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace nq::test

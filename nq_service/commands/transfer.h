@@ -1,0 +1,56 @@
+// Bulk transfers to the controller (trajectory upload, software update): a run
+// request written straight to the socket, the file's bytes, then the
+// controller's verdict. A transfer holds the send queue from its run request to
+// its verdict, and the body goes out under the send lock, so nothing another
+// thread sends can land inside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "commands/conn.h"
+#include "commands/request.h"
+#include "nq_reply_slots.h"
+
+namespace nq::cmd {
+
+// Holds the send queue (IsSendFile) while alive; held() is false when another
+// transfer already holds it.
+class Transfer {
+public:
+    Transfer();
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    bool held() const { return held_; }
+
+private:
+    bool held_;
+};
+
+// Sends a printed run request straight to the socket and waits up to limit_ms
+// for its answer in slots: the answer's status, 6 when the send failed, 7.
+int run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms);
+
+// Sends size bytes of body read from f, or taken from data: 0, 17 when the
+// file ends early, 6 when a send fails (the body then ends the stream).
+int send_body(const Conn& c, std::FILE* f, long size);
+int send_body(const Conn& c, const char* data, std::size_t size);
+
+// Clears the verdict record before a body goes out.
+void clear_verdict(const Conn& c);
+// The controller's verdict on a body ("download_project"), awaited up to
+// m_nOutTime + 10000 ms: 0, 16 with *err_line (when given) the line refused, 7.
+int await_verdict(const Conn& c, int* err_line);
+
+// Opens path for reading and finds its size; null (and *size untouched) when it
+// cannot be opened, sized or exceeds what a request can announce.
+std::FILE* open_sized(const char* path, long* size);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace nq::cmd

@@ -1,0 +1,71 @@
+// Second-generation commands (names ending in _E or _NC_E): always
+// send-and-wait, with reply slots of their own; the software update, the
+// drag-teach save file and a few library-wide accessors.
+#ifndef NQ_GEN2_H
+#define NQ_GEN2_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#include "nq_export.h"
+
+NQ_API int m_update_scale;   // progress of a software update (0 from its start)
+NQ_API int drag_teach_flag;  // save flag of the drag-teach recording
+NQ_API int m_is_popup;
+NQ_API int m_popup_pos;
+
+NQ_API int Auto_Set_Joint_Limit(int sock, uint8_t limit_mode);
+NQ_API int Auto_Set_Joint_Limit_E(int sock, uint8_t limit_mode);
+NQ_API int Auto_Set_Joint_Limit_Block_E(int sock, uint8_t limit_mode);
+NQ_API int Set_IO_Mode_NC_E(int sock, uint8_t io_num, int io_mode);
+NQ_API int Set_IO_Mode_NC_Block_E(int sock, uint8_t io_num, int io_mode);
+NQ_API int Set_IO_State_NC_E(int sock, uint8_t io_num, int state);
+NQ_API int Set_IO_State_NC_Block_E(int sock, uint8_t io_num, int state);
+NQ_API int Get_IO_State_NC_E(int sock, uint8_t io_num, int* mode, int* state);
+NQ_API int Get_IO_State_NC_Block_E(int sock, uint8_t io_num, int* mode, int* state);
+NQ_API int Get_Controller_Voltage_NC_E(int sock, uint8_t* voltage_type);
+NQ_API int Get_Controller_Voltage_Block_NC_E(int sock, uint8_t* voltage_type);
+NQ_API int Set_Controller_Voltage_NC_E(int sock, uint8_t voltage_type, bool start_enable);
+NQ_API int Set_Controller_Voltage_Block_NC_E(int sock, uint8_t voltage_type, bool start_enable);
+NQ_API int Set_Controller_ResetIP_NC_E(int sock);
+NQ_API int Set_Controller_ResetIP_Block_NC_E(int sock);
+NQ_API int Set_Controller_IP_NC_E(int sock, const char* ip);
+NQ_API int Set_Controller_IP_Block_NC_E(int sock, const char* ip);
+NQ_API int Set_Arm_Run_Mode(int sock, int mode);
+NQ_API int Set_Arm_Run_Mode_Block_NC_E(int sock, int mode);
+NQ_API int Get_Arm_Run_Mode(int sock, int* mode);
+NQ_API int Get_Arm_Run_Mode_Block_NC_E(int sock, int* mode);
+NQ_API int Set_Online_Next_E(int sock);
+NQ_API int Set_Online_Next_Block_E(int sock);
+NQ_API int Set_Lift_Version_E(int sock, int lift_version);
+NQ_API int Set_Lift_Version_Block_E(int sock, int lift_version);
+NQ_API int Set_Sale_Version_E(int sock, int sale_version);
+NQ_API int Set_Sale_Version_Block_E(int sock, int sale_version);
+NQ_API int Get_Tool_Hardware_Version_E(int sock, int* version);
+NQ_API int Get_Tool_Hardware_Version_Block_E(int sock, int* version);
+NQ_API int Set_Popup_NonBlock_E(int sock);
+
+// Drag-teach save file: the controller's points of the last drag teach go to
+// path, one line each; *total_num is the number announced. A refusal, a
+// time-out or a path without '/' or '\' leaves no save file open.
+NQ_API int Save_Trajectory(int sock, const char* path, int* total_num);
+NQ_API int Save_Drag_Teach_File_Block_NC_E(int sock, const char* path, int* total_num);
+NQ_API int Save_Drag_Teach_File_NonBlock(int sock, const char* path, int* total_num);
+
+// Software update: 15 for a path_len above 300 or a name that does not fit the
+// request, 16 for a path without '/' or '\' or a refusal, 17 for a file that is
+// missing or empty, 18 while another upload runs, 6 when a send fails.
+NQ_API int UpdataSoftWare_Block_E(int sock, const char* path, int path_len);
+NQ_API int Run_Update_Software_Block_E(int sock, const char* update_name, int name_len, int file_size);
+NQ_API int Send_Update_Software_Block_E(int sock, const char* path, int path_len);
+
+// Accessors of library-wide values; no controller exchange.
+NQ_API int Get_Update_Scale_E(int* scale);
+NQ_API void Cancle_Save_Trajectory_E(void);
+NQ_API int Get_Save_Trajectory_Flag_E(int* flag);
+NQ_API void Set_Popup_State_E(int is_popup, int popup_pos);
+NQ_API int Get_Popup_State_E(int* is_popup, int* popup_pos);
+
+#endif
