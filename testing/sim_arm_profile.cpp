@@ -1,16 +1,16 @@
 #include "sim_arm_profile.h"
 
-#include "sim_io.h"
-#include "sim_modbus.h"
-#include "sim_network.h"
 #include "sim_drag_teach.h"
 #include "sim_force.h"
 #include "sim_gripper.h"
 #include "sim_hand.h"
+#include "sim_io.h"
 #include "sim_lift.h"
 #include "sim_mobile_base.h"
-#include "sim_safety_zones.h"
+#include "sim_modbus.h"
+#include "sim_network.h"
 #include "sim_programs.h"
+#include "sim_safety_zones.h"
 #include "sim_waypoints.h"
 
 namespace nq::sim {
