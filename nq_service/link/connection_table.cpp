@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "link/recv_socket_guard.h"
@@ -17,6 +18,8 @@ int g_udp_socket = 0;
 namespace {
 
 bool is_udp_socket(int fd) { return fd != 0 && fd != -1; }
+
+std::atomic<unsigned> g_entry_generation[NQ_MAX_CONNECTIONS] = {};
 
 }  // namespace
 
@@ -61,9 +64,19 @@ namespace nq {
 
 int entry_socket(int index) { return load_shared(SockInfo[index].sock); }
 
+unsigned entry_generation(int index) { return g_entry_generation[index].load(); }
+
 int register_socket(int sock) {
     if (sock <= 0) return -1;
+    // Starts take entries one at a time, so a generation is only ever counted
+    // for the entry that is then taken, never under a live connection.
+    static std::mutex registering;
+    std::lock_guard<std::mutex> one_at_a_time(registering);
     for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        if (entry_socket(i) != 0) continue;
+        // Counted before the entry is taken, so the socket is never seen without
+        // its new generation.
+        g_entry_generation[i].fetch_add(1);
         int free_mark = 0;
         if (std::atomic_ref<int>(SockInfo[i].sock).compare_exchange_strong(free_mark, sock)) {
             // Nothing was asked on the new socket yet: whatever the slots hold
