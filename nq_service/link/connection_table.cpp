@@ -55,7 +55,7 @@ void Arm_Socket_Close(int sock) {
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
     if (is_udp_socket(udp)) nq::close_read_socket(udp);
-    std::lock_guard<std::mutex> lock(nq::send_mutex());
+    std::lock_guard<nq::SendLock> lock(nq::send_mutex());
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
     nq::close_read_socket(sock);
 }

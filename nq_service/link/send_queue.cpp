@@ -43,7 +43,7 @@ void WriteThread() {
     Tx_Record rec;
     for (;;) {
         if (nq::load_shared(IsSendFile) != 1) {
-            std::lock_guard<std::mutex> lock(nq::send_mutex());
+            std::lock_guard<nq::SendLock> lock(nq::send_mutex());
             if (NQ_Dequeue(&Socket_Tx_Buffer, &rec)) nq::send_whole_held(rec.sock, rec.data, static_cast<size_t>(rec.len));
         }
         sleep_cp(kTurnMs);
