@@ -69,15 +69,16 @@ const std::array<const char*, 9>& startup_queries() {
 }
 
 void install_startup_profile(SimController& sim, const StartupProfile& p) {
-    sim.on("get_arm_software_info", answer(software_info_reply(p)));
-    sim.on("get_current_tool_frame", answer(tool_frame_reply(p)));
-    sim.on("get_current_work_frame", answer(work_frame_reply(p)));
-    sim.on("get_install_pose", answer(install_pose_reply(p)));
-    sim.on("get_joint_max_speed", answer(joint_limits_reply("joint_max_speed", "joint_speed", p.joint_speed, p.joints)));
-    sim.on("get_joint_max_acc", answer(joint_limits_reply("joint_max_acc", "joint_acc", p.joint_acc, p.joints)));
-    sim.on("get_joint_min_pos", answer(joint_limits_reply("joint_min_pos", "min_pos", p.joint_min_pos, p.joints)));
-    sim.on("get_joint_max_pos", answer(joint_limits_reply("joint_max_pos", "max_pos", p.joint_max_pos, p.joints)));
-    sim.on("get_realtime_push", answer(realtime_push_reply(p)));
+    auto later = [&p](const std::string& text) { return answer_after(p.reply_delay, text); };
+    sim.on("get_arm_software_info", later(software_info_reply(p)));
+    sim.on("get_current_tool_frame", later(tool_frame_reply(p)));
+    sim.on("get_current_work_frame", later(work_frame_reply(p)));
+    sim.on("get_install_pose", later(install_pose_reply(p)));
+    sim.on("get_joint_max_speed", later(joint_limits_reply("joint_max_speed", "joint_speed", p.joint_speed, p.joints)));
+    sim.on("get_joint_max_acc", later(joint_limits_reply("joint_max_acc", "joint_acc", p.joint_acc, p.joints)));
+    sim.on("get_joint_min_pos", later(joint_limits_reply("joint_min_pos", "min_pos", p.joint_min_pos, p.joints)));
+    sim.on("get_joint_max_pos", later(joint_limits_reply("joint_max_pos", "max_pos", p.joint_max_pos, p.joints)));
+    sim.on("get_realtime_push", later(realtime_push_reply(p)));
 }
 
 std::vector<CommandAnswer> driver_command_answers(const StartupProfile& p) {

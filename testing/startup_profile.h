@@ -44,6 +44,9 @@ struct StartupProfile {
     bool push_enable = false;
     int push_port = 8089;
     std::string push_ip = "127.0.0.1";
+
+    // How late every start-up answer comes (a slow controller).
+    Millis reply_delay{0};
 };
 
 // The answer texts of the profile, by request word.

@@ -4,7 +4,11 @@
 #include <tarvik_nq_ros_interfaces/msg/jointerrorcode.hpp>
 #include <tarvik_nq_ros_interfaces/msg/sixforce.hpp>
 
+#include <rcutils/logging.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <mutex>
 
 #include "driver_fixture.h"
 #include "pose_math.h"
@@ -19,6 +23,25 @@ nq::sim::SimArmConfig arm_at(std::array<double, 7> joints, int count = 6) {
     c.joints = count;
     c.joint = joints;
     return c;
+}
+
+// Log lines of the driver; the handler is installed before the driver starts ROS 2.
+std::mutex g_log_mutex;
+std::vector<std::string> g_log;
+
+void capture_log() {
+    rcutils_logging_set_output_handler([](const rcutils_log_location_t*, int, const char*, rcutils_time_point_value_t,
+                                          const char* format, va_list* args) {
+        char line[512];
+        vsnprintf(line, sizeof line, format, *args);
+        std::lock_guard<std::mutex> lock(g_log_mutex);
+        g_log.emplace_back(line);
+    });
+}
+
+bool logged(const std::string& part) {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    return std::any_of(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
 }
 
 double median_gap_ms(const std::vector<Clock::time_point>& t) {
@@ -101,6 +124,37 @@ TEST_F(DriverTest, DroppedConnectionIsDetectedAndPublishingResumes) {
     ASSERT_TRUE(eventually([&] { return startups() > before; }, 10000ms));
     const size_t seen = states.count();
     ASSERT_TRUE(eventually([&] { return states.count() > seen + 5; }, 10000ms));
+}
+
+TEST_F(DriverTest, ReconnectionToARestartedControllerWithItsPushOffResumesTheState) {
+    simulate(arm_at({25, 0, 0, 0, 0, 0, 0}));
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    // The controller restarts: it forgets the push settings and drops the connection.
+    const int other = nq::sim::connect_to(sim.port());
+    const std::string off = "{\"command\":\"set_realtime_push\",\"enable\":false}\r\n";
+    ASSERT_EQ(write(other, off.data(), off.size()), static_cast<ssize_t>(off.size()));
+    ASSERT_TRUE(eventually([&] { return sim.requests("set_realtime_push").back().connection != command_connection(); }));
+    close(other);
+    const size_t before = startups();
+    sim.send(command_connection(), nq::sim::reset_connection());
+    ASSERT_TRUE(eventually([&] { return startups() > before; }, 10000ms));
+    const size_t seen = states.count();
+    EXPECT_TRUE(eventually([&] { return states.count() > seen + 5; }, 15000ms));
+    EXPECT_NEAR(states.messages().back().position[0], 25 * kDegToRad, 1e-6);
+}
+
+TEST_F(DriverTest, ConnectionThatBringsNoStateIsReportedAndStartedAgain) {
+    capture_log();
+    simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
+    // The controller takes the push settings but never pushes.
+    sim.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
+    start();
+    ASSERT_TRUE(sim.wait_request("set_realtime_push", 15000ms).has_value());
+    const size_t first = startups();
+    ASSERT_TRUE(eventually([&] { return logged("No pushed state within"); }, 15000ms));
+    EXPECT_TRUE(eventually([&] { return startups() > first; }, 10000ms));
 }
 
 TEST_F(DriverTest, NothingIsPublishedBeforeTheFirstPush) {

@@ -54,6 +54,17 @@ TEST_P(DriverStopTest, WhileReconnectingEnds) {
     EXPECT_EQ(wait_exit(), 0);
 }
 
+TEST_P(DriverStopTest, DuringASlowStartUpEndsWithinTheReplyInProgress) {
+    // Every start-up answer comes 2.5 s late: the whole sequence would take half a minute.
+    nq::sim::StartupProfile slow;
+    slow.reply_delay = 2500ms;
+    nq::sim::install_startup_profile(sim, slow);
+    start();
+    ASSERT_TRUE(sim.wait_request("get_current_tool_frame", 20000ms).has_value());
+    std::raise(GetParam().signal);
+    EXPECT_EQ(wait_exit(8000ms), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 

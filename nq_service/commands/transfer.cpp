@@ -29,7 +29,7 @@ Transfer::Transfer() {
     held_ = std::atomic_ref<int>(IsSendFile).compare_exchange_strong(idle, 1, std::memory_order_acq_rel);
     // A queued text already on its way finishes before the transfer's first byte.
     if (held_) {
-        std::lock_guard<std::mutex> wait_for_send_thread(nq::send_mutex());
+        std::lock_guard<nq::SendLock> wait_for_send_thread(nq::send_mutex());
     }
 }
 
@@ -46,7 +46,7 @@ int run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const Re
 
 int send_body(const Conn& c, std::FILE* f, long size) {
     static thread_local char piece[kPieceBytes];
-    std::lock_guard<std::mutex> body(nq::send_mutex());
+    std::lock_guard<nq::SendLock> body(nq::send_mutex());
     for (long left = size; left > 0;) {
         const std::size_t want = std::min<std::size_t>(kPieceBytes, static_cast<std::size_t>(left));
         if (std::fread(piece, 1, want, f) != want) return NQ_ERR_FILE;
@@ -57,7 +57,7 @@ int send_body(const Conn& c, std::FILE* f, long size) {
 }
 
 int send_body(const Conn& c, const char* data, std::size_t size) {
-    std::lock_guard<std::mutex> body(nq::send_mutex());
+    std::lock_guard<nq::SendLock> body(nq::send_mutex());
     for (std::size_t at = 0; at < size; at += kPieceBytes)
         if (!send_piece(c, data + at, std::min(kPieceBytes, size - at))) return NQ_ERR_SEND;
     return NQ_OK;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "link/recv_socket_guard.h"
@@ -18,6 +19,8 @@ int g_udp_socket = 0;
 namespace {
 
 bool is_udp_socket(int fd) { return fd != 0 && fd != -1; }
+
+std::atomic<unsigned> g_entry_generation[NQ_MAX_CONNECTIONS] = {};
 
 }  // namespace
 
@@ -54,7 +57,7 @@ void Arm_Socket_Close(int sock) {
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
     if (is_udp_socket(udp)) nq::close_read_socket(udp);
-    std::lock_guard<std::mutex> lock(nq::send_mutex());
+    std::lock_guard<nq::SendLock> lock(nq::send_mutex());
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
     nq::close_read_socket(sock);
 }
@@ -63,9 +66,19 @@ namespace nq {
 
 int entry_socket(int index) { return load_shared(SockInfo[index].sock); }
 
+unsigned entry_generation(int index) { return g_entry_generation[index].load(); }
+
 int register_socket(int sock) {
     if (sock <= 0) return -1;
+    // Starts take entries one at a time, so a generation is only ever counted
+    // for the entry that is then taken, never under a live connection.
+    static std::mutex registering;
+    std::lock_guard<std::mutex> one_at_a_time(registering);
     for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        if (entry_socket(i) != 0) continue;
+        // Counted before the entry is taken, so the socket is never seen without
+        // its new generation.
+        g_entry_generation[i].fetch_add(1);
         int free_mark = 0;
         if (std::atomic_ref<int>(SockInfo[i].sock).compare_exchange_strong(free_mark, sock)) {
             // Nothing was asked on the new socket yet: whatever the slots hold

@@ -11,6 +11,13 @@ namespace nq {
 // sock is not positive or all entries are taken.
 int register_socket(int sock);
 
+// Counts the connections entered in entry index. The platform hands a closed
+// descriptor number out again at once, so a new connection in the same entry
+// can carry the old one's socket number: readers tell the two apart by this.
+// Read the socket first, then the generation: a reader that sees a new socket
+// also sees its generation.
+unsigned entry_generation(int index);
+
 // The socket of entry index, read atomically (the receive thread polls the
 // table while caller threads change it).
 int entry_socket(int index);

@@ -97,16 +97,19 @@ void ReplyReceiver::visit(int index, Connection& conn, IndexedLineSink sink, Pie
 
 void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink) {
     auto plain = [](int, int sock, char* buf, std::size_t len) { return recv(sock, buf, len, MSG_DONTWAIT); };
-    pass(socks, sink, plain);
+    pass(socks, {}, sink, plain);
 }
 
-void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink, PieceReceiver receive) {
+void ReplyReceiver::pass(std::span<const int> socks, std::span<const unsigned> generations, IndexedLineSink sink,
+                         PieceReceiver receive) {
     for (int i = 0; i < kConnections; ++i) {
         Connection& conn = conns_[static_cast<std::size_t>(i)];
-        const int sock = i < static_cast<int>(socks.size()) ? socks[static_cast<std::size_t>(i)] : 0;
-        if (sock != conn.sock) {
-            // A new connection in this entry never inherits the old one's partial text.
+        const auto at = static_cast<std::size_t>(i);
+        const int sock = at < socks.size() ? socks[at] : 0;
+        const unsigned generation = at < generations.size() ? generations[at] : 0;
+        if (sock != conn.sock || generation != conn.generation) {
             conn.sock = sock;
+            conn.generation = generation;
             conn.framer.reset();
         }
         if (sock > 0) visit(i, conn, sink, receive);

@@ -90,14 +90,19 @@ public:
     // Pieces read from one connection per pass before the next one's turn.
     static constexpr int kPiecesPerVisit = 8;
 
-    // socks[i] is the socket of connection i (0 or less: free entry). Pieces
-    // come from `receive` (a plain non-blocking recv when not given).
+    // socks[i] is the socket of connection i (0 or less: free entry) and
+    // generations[i] tells which connection of that entry it is: a change of
+    // either starts the entry's gathering afresh, so a new connection never
+    // inherits the old one's partial text, even under the same socket number.
+    // Pieces come from `receive` (a plain non-blocking recv when not given).
     void pass(std::span<const int> socks, IndexedLineSink sink);
-    void pass(std::span<const int> socks, IndexedLineSink sink, PieceReceiver receive);
+    void pass(std::span<const int> socks, std::span<const unsigned> generations, IndexedLineSink sink,
+              PieceReceiver receive);
 
 private:
     struct Connection {
         int sock = 0;
+        unsigned generation = 0;
         ReplyFramer framer;
     };
     void visit(int index, Connection& conn, IndexedLineSink sink, PieceReceiver receive);

@@ -44,7 +44,7 @@ void WriteThread() {
     Tx_Record rec;
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(nq::send_mutex());
+            std::lock_guard<nq::SendLock> lock(nq::send_mutex());
             if (nq::load_shared(IsSendFile) != 1 && NQ_Dequeue(&Socket_Tx_Buffer, &rec))
                 nq::send_whole_held(rec.sock, rec.data, static_cast<size_t>(rec.len));
         }

@@ -13,7 +13,7 @@
 namespace nq {
 namespace {
 
-std::mutex g_send_mutex;
+SendLock g_send_mutex;
 
 // Waits until sock takes bytes again or the deadline (from start) passes.
 bool wait_writable(int sock, int start, int limit_ms) {
@@ -45,7 +45,18 @@ int send_locked(int sock, const char* data, size_t len, int limit_ms) {
 
 }  // namespace
 
-std::mutex& send_mutex() { return g_send_mutex; }
+SendLock::SendLock() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+    pthread_mutex_init(&mutex_, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void SendLock::lock() { pthread_mutex_lock(&mutex_); }
+void SendLock::unlock() { pthread_mutex_unlock(&mutex_); }
+
+SendLock& send_mutex() { return g_send_mutex; }
 
 int send_whole_held(int sock, const void* data, size_t len, int limit_ms) {
     if ((data == nullptr && len > 0) || len > INT_MAX) return -1;
@@ -53,7 +64,7 @@ int send_whole_held(int sock, const void* data, size_t len, int limit_ms) {
 }
 
 int send_whole(int sock, const void* data, size_t len) {
-    std::lock_guard<std::mutex> lock(g_send_mutex);
+    std::lock_guard<SendLock> lock(g_send_mutex);
     return send_whole_held(sock, data, len);
 }
 

@@ -2,6 +2,8 @@
 #ifndef NQ_LINK_SEND_WHOLE_H
 #define NQ_LINK_SEND_WHOLE_H
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <mutex>
 
@@ -20,9 +22,25 @@ constexpr int kSendWholeLimitMs = 500;
 // on one socket never interleave. Returns len (0 for an empty send) or -1.
 int send_whole(int sock, const void* data, size_t len);
 
+// A mutex whose holder runs at the priority of its most urgent waiter, so a
+// real-time sender (a streaming player) never waits behind an ordinary thread
+// that the scheduler set aside while it held the lock.
+class SendLock {
+public:
+    // Never destroyed: the library's threads run until the process ends.
+    SendLock();
+    SendLock(const SendLock&) = delete;
+    SendLock& operator=(const SendLock&) = delete;
+    void lock();
+    void unlock();
+
+private:
+    pthread_mutex_t mutex_;
+};
+
 // Held by every send_whole; hold it to take a socket out of service while
 // no text is on its way to it.
-std::mutex& send_mutex();
+SendLock& send_mutex();
 
 // send_whole for a caller that already holds send_mutex(); limit_ms bounds the
 // wait for buffer room.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,11 +117,23 @@ int start_arm_connection() {
     return -1;
 }
 
+bool sleep_unless_stopped(std::chrono::milliseconds duration) {
+    // SIGINT only raises the flag, so the sleep is cut into short naps.
+    constexpr auto kNap = std::chrono::milliseconds(20);
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!stop_requested()) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return true;
+        rclcpp::sleep_for(std::min<std::chrono::nanoseconds>(left, kNap));
+    }
+    return false;
+}
+
 bool wait_for_controller(const rclcpp::Logger& logger, const char* wait_text) {
     while (probe_arm_connection() != 0) {
         if (stop_requested()) return false;
         RCLCPP_INFO(logger, "%s", wait_text);
-        rclcpp::sleep_for(std::chrono::seconds(1));
+        if (!sleep_unless_stopped(std::chrono::seconds(1))) return false;
     }
     return true;
 }
@@ -129,8 +142,7 @@ int connect_arm(const rclcpp::Logger& logger, const char* wait_text) {
     while (wait_for_controller(logger, wait_text)) {
         const int fd = start_arm_connection();
         if (fd > 0) return fd;
-        if (stop_requested()) break;
-        rclcpp::sleep_for(std::chrono::seconds(1));
+        if (!sleep_unless_stopped(std::chrono::seconds(1))) break;
     }
     return -1;
 }

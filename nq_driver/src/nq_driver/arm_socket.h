@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <shared_mutex>
 
 #include <rclcpp/logger.hpp>
@@ -46,6 +47,9 @@ bool is_controller_connection(int fd);
 // One connection start-up to the connection target: the new socket (sending without
 // delay), or -1 when the start-up failed (its code is logged).
 int start_arm_connection();
+
+// Sleeps for the duration unless the driver must stop first: false then.
+bool sleep_unless_stopped(std::chrono::milliseconds duration);
 
 // Probes once per second, logging wait_text after each failed probe, until the
 // controller answers (true) or the driver must stop (false).

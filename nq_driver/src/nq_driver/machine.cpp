@@ -7,6 +7,7 @@
 
 #include "driver_state.h"
 #include "pose_math.h"
+#include "realtime_thread.h"
 #include "udp_arm_state.h"
 
 namespace {
@@ -15,6 +16,9 @@ constexpr double kArrivedDegrees = 0.6;
 constexpr int32_t kMoveJWaitCycles = 4000;
 constexpr int32_t kEndCheckCycles = 100;
 constexpr double kSampleStep = 0.005;
+// Mid-range real-time priority: above every ordinary thread, below the
+// system's own real-time threads.
+constexpr int kPlayerPriority = 50;
 
 void say(const char* line) {
     std::printf("%s\n", line);
@@ -24,6 +28,9 @@ void say(const char* line) {
 }  // namespace
 
 void Machine::run() {
+    // Its set-points must leave on time even while planners and perception keep
+    // every core busy.
+    request_realtime_scheduling(kPlayerPriority);
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(static_cast<int>(1000 * cycle));
     // Absolute deadlines: steps follow each other every period, with no drift from
@@ -53,10 +60,14 @@ void Machine::step() {
     }
 }
 
-bool Machine::measured(float out[7]) const {
-    const auto state = g_udp_arm_state.latest();
-    if (!state) return false;
-    for (int j = 0; j < 7; ++j) out[j] = state->joint_position[j];
+bool Machine::measured(float out[7]) {
+    switch (g_udp_arm_state.try_joint_positions(last_measured)) {
+        case UdpArmStateRecord::Read::kState: has_measured = true; break;
+        case UdpArmStateRecord::Read::kNone: has_measured = false; break;
+        case UdpArmStateRecord::Read::kBusy: break;  // a push is being copied in: the previous one serves
+    }
+    if (!has_measured) return false;
+    for (int j = 0; j < 7; ++j) out[j] = last_measured[j];
     return true;
 }
 

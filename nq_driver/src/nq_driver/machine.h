@@ -76,8 +76,9 @@ private:
     // Ends the job (or drops one not yet taken) and frees the player for the next requester.
     void finish(int32_t new_status, Outcome how = kArrived);
     bool try_claim();
-    // Latest measured joint angles, degrees; false before any push.
-    bool measured(float out[7]) const;
+    // Latest measured joint angles, degrees; false before any push. Never waits
+    // for the UDP thread.
+    bool measured(float out[7]);
 
     // Player-only state.
     bool finishing = false;
@@ -87,6 +88,8 @@ private:
     int32_t cycle_index = 0;
     int32_t point_count = 0;
     int32_t movej_wait_cycles = 0;
+    float last_measured[7] = {};  // the joints of the last push the player read
+    bool has_measured = false;
 
     // Job data: written by the requester that holds the claim, before job_request.
     uint8_t movej_speed = 0;

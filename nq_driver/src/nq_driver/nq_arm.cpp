@@ -5,6 +5,8 @@
 
 #include "ctrl_io_devices.h"
 #include "driver_state.h"
+#include "push_setup.h"
+#include "startup_stop.h"
 #include "udp_arm_state.h"
 
 namespace {
@@ -57,8 +59,10 @@ void NqArm::read_parameters() {
 }
 
 void NqArm::connect_to_controller() {
+    // A stop is seen between any two replies of the start-up, however slow the controller.
+    StopEndsReplyWaits stop_watch;
     if (!wait_for_controller(get_logger(), "Waiting for connect")) throw StartupCancelled();
-    if (!rclcpp::sleep_for(std::chrono::seconds(2)) && stop_requested()) throw StartupCancelled();
+    if (!sleep_unless_stopped(std::chrono::seconds(2))) throw StartupCancelled();
     RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type.c_str());
 
     const int joints = arm_dof == 7 ? 7 : 6;
@@ -73,7 +77,9 @@ void NqArm::connect_to_controller() {
     motion_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
 
     Get_Arm_Version();
+    if (stop_requested()) throw StartupCancelled();
     Set_UDP_Configuration(udp_cycle, udp_port, udp_force_coordinate, udp_ip, udp_hand);
+    if (stop_requested()) throw StartupCancelled();
 }
 
 void NqArm::Get_Arm_Version() {
@@ -103,22 +109,12 @@ void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std
     std::memcpy(config.ip, ip.c_str(), ip.size() + 1);
     config.hand = hand ? 1 : 0;
 
-    // The library binds its one UDP socket at connection start-up, to the port the
-    // controller pushed to then: when that was not this port (or the push was off),
-    // the connection is started again so the socket follows the new settings.
-    Realtime_Push_Config before{};
-    const int read_status = g_service.Service_Get_Realtime_Push(g_arm_socket.use(), &before);
-    const int status = g_service.Service_Set_Realtime_Push(g_arm_socket.use(), config);
-    if (status != 0) {
-        RCLCPP_INFO(get_logger(), "The error code is %d\n", status);
+    const PushSetup done = leave_push_configured(config, get_logger(), "Waiting for connect");
+    if (done.status != 0) {
+        RCLCPP_INFO(get_logger(), "The error code is %d\n", done.status);
         return;
     }
     RCLCPP_INFO(get_logger(), "UDP_Configuration is cycle:%dms,port:%d,force_coordinate:%d,ip:%s\n", cycle, port,
                 force_coordinate, ip.c_str());
-    if (read_status == 0 && before.enable && before.port == port) return;
-    RCLCPP_INFO(get_logger(), "Starting the connection again to receive the push on port %d", port);
-    g_arm_socket.close();
-    const int sock = connect_arm(get_logger(), "Waiting for connect");
-    if (sock < 0) throw StartupCancelled();
-    g_arm_socket.set(sock);
+    if (done.stopped) throw StartupCancelled();
 }

@@ -5,6 +5,7 @@
 
 #include "command_result.h"
 #include "nq_arm.h"
+#include "push_setup.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void NqArm::Arm_Set_Realtime_Push_Callback(const nq_msgs::Setrealtimepush::Share
         return;
     }
     const int status = g_service.Service_Set_Realtime_Push(g_arm_socket.use(), config);
+    if (status == 0) g_push_target.set(config);  // what later connections send again
     publish_result(*set_realtime_push_result, get_logger(), status, "The error code is %d\n");
 }
 

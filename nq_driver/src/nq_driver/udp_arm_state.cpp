@@ -63,6 +63,14 @@ std::optional<UdpArmState> UdpArmStateRecord::latest() const {
     return state_;
 }
 
+UdpArmStateRecord::Read UdpArmStateRecord::try_joint_positions(float out[7]) const {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return Read::kBusy;
+    if (!received_) return Read::kNone;
+    for (int j = 0; j < 7; ++j) out[j] = state_.joint_position[j];
+    return Read::kState;
+}
+
 void UdpArmStateRecord::set_force_sensor_kind(int16_t kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.force_sensor_kind = kind;

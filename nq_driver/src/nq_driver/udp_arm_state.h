@@ -39,6 +39,10 @@ public:
     void update(const RobotStatus& status);
     // The state of the last push; nothing before the first push since the last forget().
     std::optional<UdpArmState> latest() const;
+    // The joint angles of the last push without waiting for the lock: the
+    // real-time player must not wait behind the UDP thread.
+    enum class Read { kState, kBusy, kNone };
+    Read try_joint_positions(float out[7]) const;
     // Set once at connection from the controller's product version.
     void set_force_sensor_kind(int16_t kind);
     // Values kept, but not offered again until a new push arrives (a new connection).

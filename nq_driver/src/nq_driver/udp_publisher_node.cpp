@@ -5,6 +5,8 @@
 
 #include "driver_state.h"
 #include "pose_math.h"
+#include "push_setup.h"
+#include "startup_stop.h"
 
 UdpPublisherNode::UdpPublisherNode(Machine* machine_) : rclcpp::Node("udp_publish_node"), machine(machine_) {
     state_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
@@ -52,6 +54,15 @@ void UdpPublisherNode::udp_timer_callback() {
             publishing = true;
             RCLCPP_INFO(get_logger(), "Publishing the pushed state on joint_states every %d ms", g_udp_cycle);
         }
+    } else if (std::chrono::steady_clock::now() - connected_at > kPushSilenceLimit) {
+        // Commands would still be answered, but the player cannot move without the
+        // measured joints: say why, and try a fresh connection.
+        RCLCPP_INFO(get_logger(),
+                    "No pushed state within %lld s of connecting (push port, udp_ip and the controller's push "
+                    "settings); connecting again",
+                    static_cast<long long>(kPushSilenceLimit.count()));
+        socket_error.store(kNoPushedState);
+        return;
     }
     if (g_stop_requested.load()) rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
     machine->connected.store(true);
@@ -63,6 +74,8 @@ void UdpPublisherNode::reconnect() {
     g_arm_socket.close();
     g_udp_arm_state.forget();
     publishing = false;
+    // A stop is seen between any two replies of the start-up, however slow the controller.
+    StopEndsReplyWaits stop_watch;
     const int sock = connect_arm(get_logger(), "Wait for connect ");
     if (sock < 0) {
         // Stopped while waiting: the orderly shutdown runs once spin() returns.
@@ -70,6 +83,16 @@ void UdpPublisherNode::reconnect() {
         return;
     }
     g_arm_socket.set(sock);
+    // A restarted controller may push nowhere: every connection is left pushing here.
+    if (const auto push = g_push_target.get()) {
+        const PushSetup done = leave_push_configured(*push, get_logger(), "Wait for connect ");
+        if (done.stopped) {
+            rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+            return;
+        }
+        if (done.status != 0) RCLCPP_INFO(get_logger(), "The error code is %d\n", done.status);
+    }
+    connected_at = std::chrono::steady_clock::now();
     socket_error.store(0);
     RCLCPP_INFO(get_logger(), "Connect success\n");
 }

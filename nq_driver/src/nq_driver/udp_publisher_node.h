@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -53,8 +54,15 @@ private:
     rclcpp::Publisher<nq_msgs::Jointtemperature>::SharedPtr joint_temperature;
     rclcpp::Publisher<nq_msgs::Jointvoltage>::SharedPtr joint_voltage;
 
+    // A connection that brings no pushed state for this long is started again.
+    static constexpr std::chrono::seconds kPushSilenceLimit{3};
+    // socket_error's value when that happened.
+    static constexpr int32_t kNoPushedState = -100;
+
     // Whether the first state of this connection has been published (and said so).
     bool publishing = false;
+    // When the current connection was made (the node is built right after the first).
+    std::chrono::steady_clock::time_point connected_at = std::chrono::steady_clock::now();
     // Result of the last failed connection probe; non-zero: reconnect on the next tick.
     std::atomic<int32_t> socket_error{0};
 };

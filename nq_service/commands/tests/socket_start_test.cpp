@@ -236,3 +236,53 @@ TEST_F(Start, SocketsNeverLookLikeStatusCodes) {
     // Low descriptors free: a plain socket() would land on one of them.
     ASSERT_GE(start(StartupProfile{}), 32);
 }
+
+TEST_F(Start, RestartRightAfterATornOrEndlessLineStartsClean) {
+    // The controller leaves the connection in the middle of a line; the caller
+    // closes and starts again at once. The new connection gets the same entry
+    // and, usually, the same descriptor number; its replies must not be glued to
+    // the old text or dropped with it.
+    const struct {
+        const char* name;
+        std::string left_over;
+    } cases[] = {
+        {"torn line", "{\"command\":\"get_current_tool_frame\",\"tool_frame\":{\"name\":\"To"},
+        {"line longer than any reply", std::string(12000, 'x')},
+    };
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the flood outruns a receive thread slowed this much; the reset is checked in the other builds";
+#endif
+    nq::store_shared(m_nOutTime, 3000);  // a lost reply fails the round, a slow machine does not
+    nq::sim::install_startup_profile(sim_);
+    // A busy neighbour connection keeps the receive thread's passes long, as a
+    // flooding controller does, so the restart falls inside a pass.
+    const int busy = nq::sim::connect_to(sim_.port());
+    ASSERT_TRUE(sim_.wait_connections(1, kWait));
+    ASSERT_EQ(nq::register_socket(busy), 0);
+    started_.push_back(busy);
+    std::string notices;
+    for (int i = 0; i < 60; ++i) notices += "{\"state\":\"pose_state\",\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n";
+    struct Flood {
+        std::atomic<bool> on{true};
+        std::thread thread;
+        ~Flood() {
+            on = false;
+            thread.join();
+        }
+    } flood;
+    flood.thread = std::thread([&] {
+        while (flood.on) {
+            sim_.send(0, nq::sim::raw(notices));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    for (const auto& c : cases) {
+        for (int round = 0; round < 10; ++round) {
+            const int sock = Arm_Socket_Start("127.0.0.1", sim_.port(), 5000);
+            ASSERT_GE(sock, 32) << c.name << " round " << round;
+            sim_.send(sim_.connections() - 1, nq::sim::raw(c.left_over));
+            std::this_thread::sleep_for(20ms);  // the receive thread has gathered it
+            Arm_Socket_Close(sock);
+        }
+    }
+}

@@ -194,4 +194,33 @@ TEST(ReplyReceiver, ClosedPeerCutsItsPartialTextAndAReusedEntryStartsClean) {
     EXPECT_EQ(one_pass(receiver, socks), (std::vector<Routed>{{0, "{\"new\":1}"}}));
 }
 
+TEST(ReplyReceiver, NewConnectionUnderTheSameSocketNumberStartsClean) {
+    // The platform hands a closed number out again at once: only the entry's
+    // generation tells the new connection from the old one.
+    const struct {
+        const char* name;
+        std::string left_over;
+    } cases[] = {{"torn line", "{\"stale\":"}, {"line longer than the buffer", std::string(12000, 'x')}};
+    for (const auto& c : cases) {
+        Pair p;
+        nq::ReplyReceiver receiver;
+        std::vector<int> socks(20, 0);
+        std::vector<unsigned> generations(20, 0);
+        socks[3] = p.ours;
+        generations[3] = 1;
+        std::vector<Routed> out;
+        auto pass = [&] {
+            out.clear();
+            receiver.pass(socks, generations, [&](int index, char* line) { out.push_back({index, line}); },
+                          [](int, int sock, char* buf, std::size_t len) { return recv(sock, buf, len, MSG_DONTWAIT); });
+            return out;
+        };
+        p.send_text(c.left_over);
+        EXPECT_TRUE(pass().empty()) << c.name;
+        generations[3] = 2;
+        p.send_text("{\"new\":1}\r\n");
+        EXPECT_EQ(pass(), (std::vector<Routed>{{3, "{\"new\":1}"}})) << c.name;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,8 @@
+// Real-time scheduling for the player thread.
+#pragma once
+
+// Asks for first-in-first-out real-time scheduling at this priority for the
+// calling thread. True when granted; when the system refuses (no privilege, no
+// real-time budget), the thread keeps its scheduling and the refusal is logged
+// once per process.
+bool request_realtime_scheduling(int priority);

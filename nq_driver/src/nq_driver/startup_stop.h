@@ -1,0 +1,24 @@
+// A stop (SIGINT, SIGTERM) during a connection start-up.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// While one lives, a stop cuts the library's reply time limit to nothing: the
+// reply wait in progress is the last one, and every later wait of the start-up
+// sequence fails at once instead of sitting out a slow controller's answers.
+// The driver ends after a stop, so the limit is never needed again.
+class StopEndsReplyWaits {
+public:
+    StopEndsReplyWaits();
+    ~StopEndsReplyWaits();
+    StopEndsReplyWaits(const StopEndsReplyWaits&) = delete;
+    StopEndsReplyWaits& operator=(const StopEndsReplyWaits&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread watch_;
+};
