@@ -26,8 +26,8 @@ void stamp_now(char (&out)[20]) {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+    // Nothing (an empty stamp) rather than a cut one past the year 9999.
+    if (std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &t) == 0) out[0] = '\0';
 }
 
 // The waypoint as sent: the time stamp is the time of the call.
