@@ -12,15 +12,6 @@ namespace {
 
 bool passed(int start, int limit_ms) { return limit_ms != kNoLimit && since(start) >= limit_ms; }
 
-// Waits for the acknowledgement: 7 at the limit, else its result (record cleared).
-int acknowledgement(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int idx, int start, int limit_ms) {
-    for (;;) {
-        if (nq::slot::ready(slots, idx)) return nq::slot::take_clear(slots, idx);
-        if (passed(start, limit_ms)) return NQ_ERR_TIMEOUT;
-        sleep_cp(kPollMs);
-    }
-}
-
 enum class Look { none, own, dropped };
 
 // Takes a waiting finish notice: own (result in *status), dropped, or none.
@@ -75,7 +66,8 @@ int device_motion(int sock, const Request& req, const DeviceMotion& m) {
     const int start = Get_Program_Runtime();
     if (m.ack) {
         const int ack_limit = m.ack_limit_ms == kNoLimit ? m.limit_ms : m.ack_limit_ms;
-        if (int st = acknowledgement(*m.ack, c.idx, start, ack_limit)) return st;
+        if (!await(*m.ack, c.idx, ack_limit == kNoLimit ? INT_MAX : ack_limit)) return NQ_ERR_TIMEOUT;
+        if (int st = nq::slot::take_clear(*m.ack, c.idx)) return st;
     }
     return finish(c, m, start);
 }

@@ -154,23 +154,6 @@ int step_wait(int sock, const Request& req) {
     }
 }
 
-int device_finish(int idx, int device, OtherNotice other, bool need_connect0, int limit_ms) {
-    const int start = Get_Program_Runtime();
-    for (;;) {
-        if (notice_waiting(idx)) {
-            const Notice n = take_notice(idx);
-            if (n.from.device == device && (!need_connect0 || n.from.trajectory_connect == 0)) return n.result;
-            if (n.from.device != device && other == OtherNotice::fail) return NQ_ERR_OTHER_DEVICE;
-        }
-        if (since(start) >= limit_ms) return NQ_ERR_TIMEOUT;
-        sleep_cp(kPollMs);
-    }
-}
-
-}  // namespace nq::cmd
-
-namespace nq::cmd {
-
 int any_finish(int idx, int limit_ms) {
     if (!await(Move_Cmd, idx, limit_ms)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_consume(Move_Cmd, idx, static_cast<Slot_Plan_Feedback*>(nullptr));

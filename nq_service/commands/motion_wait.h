@@ -29,11 +29,6 @@ int step_wait(int sock, const Request& req);
 // What a device move does with the finish notice of another device.
 enum class OtherNotice { fail, skip };
 
-// Waits up to limit_ms for the finish notice of device on connection idx; the
-// notice's result, 12 for another device's notice when other is fail, 7 when
-// none came. With need_connect0 a notice counts only with trajectory_connect 0.
-int device_finish(int idx, int device, OtherNotice other, bool need_connect0, int limit_ms);
-
 // Waits up to limit_ms for any finish notice on connection idx: its result, or 7.
 int any_finish(int idx, int limit_ms);
 
