@@ -2,10 +2,6 @@
 
 namespace nq::sim {
 
-std::string verdict(const std::string& word, const char* key, bool ok) {
-    return "{\"command\":\"" + word + "\",\"" + key + "\":" + (ok ? "true" : "false") + "}";
-}
-
 std::string finish_notice(int device, bool finished) {
     return std::string("{\"command\":\"current_trajectory_state\",\"trajectory_state\":") +
            (finished ? "true" : "false") + ",\"device\":" + std::to_string(device) + ",\"trajectory_connect\":0}";

@@ -9,9 +9,6 @@
 
 namespace nq::sim {
 
-// {"command": word, key: true|false}
-std::string verdict(const std::string& word, const char* key, bool ok);
-
 // The finish notice of a device's move.
 std::string finish_notice(int device, bool finished);
 

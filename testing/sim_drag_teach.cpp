@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "sim_json_reply.h"
+
 namespace nq::sim {
 
 namespace {
@@ -15,10 +17,6 @@ struct Teaching {
     std::vector<Joints> path;
     int grade = 3;
 };
-
-Reply verdict(const std::string& word, const char* key, bool ok) {
-    return answer("{\"command\":\"" + word + "\",\"" + key + "\":" + (ok ? "true" : "false") + "}");
-}
 
 }  // namespace
 
@@ -33,7 +31,7 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
             std::lock_guard<std::mutex> lock(t->mutex);
             t->on = true;
             t->path.assign(1, arm->joints());
-            return verdict(r.command, key, true);
+            return answer_flag(r.command, key, true);
         };
     };
     sim.on("start_drag_teach", start("drag_teach"));
@@ -41,13 +39,13 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
     sim.on("stop_drag_teach", [t](const Request& r) {
         std::lock_guard<std::mutex> lock(t->mutex);
         t->on = false;
-        return verdict(r.command, "drag_teach", true);
+        return answer_flag(r.command, "drag_teach", true);
     });
     sim.on("set_drag_teach_sensitivity", [t](const Request& r) {
         const cJSON* grade = r.member("grade");
         std::lock_guard<std::mutex> lock(t->mutex);
         if (cJSON_IsNumber(grade)) t->grade = grade->valueint;
-        return verdict(r.command, "set_state", cJSON_IsNumber(grade));
+        return answer_flag(r.command, "set_state", cJSON_IsNumber(grade));
     });
     sim.on("get_drag_teach_sensitivity", [t](const Request& r) {
         std::lock_guard<std::mutex> lock(t->mutex);
@@ -57,7 +55,7 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
         std::lock_guard<std::mutex> lock(t->mutex);
         const bool ok = !t->on && t->path.size() > 1;
         if (ok) arm->play(t->path, "re_trajectory", r.connection);
-        return verdict(r.command, "run_state", ok);
+        return answer_flag(r.command, "run_state", ok);
     });
     sim.on("drag_trajectory_origin", [t, arm](const Request& r) {
         std::lock_guard<std::mutex> lock(t->mutex);
@@ -71,7 +69,7 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
                                              std::tuple{"stop_drag_trajectory", "set_arm_stop", "stop_state"}}) {
         sim.on(word, [arm, control = std::string(control), key](const Request& r) {
             arm->control(control);
-            return verdict(r.command, key, true);
+            return answer_flag(r.command, key, true);
         });
     }
 }

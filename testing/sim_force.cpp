@@ -54,10 +54,10 @@ struct Sensors {
         std::lock_guard<std::mutex> lock(mutex);
         if (r.command == "clear_Fz") {
             zero_fz = kSimFz;
-            return answer(verdict(r.command, "set_state", true));
+            return answer_flag(r.command, "set_state", true);
         }
         for (int i = 0; i < 6; ++i) zero[i] = kSimForce[i];
-        return answer(verdict(r.command, "clear_state", true));
+        return answer_flag(r.command, "clear_state", true);
     }
 
     Reply manual_pose(const Request& r, int n) {
@@ -79,12 +79,12 @@ struct Sensors {
                          (numbers(r.member("desired_force"), 6) && numbers(r.member("control_mode"), 6) &&
                           numbers(r.member("limit_vel"), 6)));
         if (ok) holding->store(true);
-        return answer(verdict(r.command, "set_state", ok));
+        return answer_flag(r.command, "set_state", ok);
     }
 
     Reply stop_force_position(const Request& r) {
         holding->store(false);
-        return answer(verdict(r.command, "stop_state", true));
+        return answer_flag(r.command, "stop_state", true);
     }
 };
 
@@ -106,7 +106,7 @@ std::shared_ptr<const std::atomic<bool>> install_force(SimController& sim, int j
             std::lock_guard<std::mutex> lock(s->mutex);
             s->taught = 0;
         }
-        return answer(verdict(r.command, "stop_state", true));
+        return answer_flag(r.command, "stop_state", true);
     });
     sim.on("set_force_position", [s](const Request& r) { return s->start_force_position(r); });
     sim.on("stop_force_position", [s](const Request& r) { return s->stop_force_position(r); });

@@ -43,7 +43,7 @@ struct Gripper {
         {
             std::lock_guard<std::mutex> lock(mutex);
             const double t = now_s();
-            if (moving(t)) return answer(verdict(r.command, "state", false));
+            if (moving(t)) return answer_flag(r.command, "state", false);
             from = position(t);
             to = std::clamp(target, min, max);
             start = t;
@@ -51,7 +51,7 @@ struct Gripper {
             force = force_after;
             seconds = duration;
         }
-        Reply reply = answer(verdict(r.command, "state", true));
+        Reply reply = answer_flag(r.command, "state", true);
         if (!waits(r)) return reply;
         const auto after = std::chrono::duration_cast<Millis>(std::chrono::duration<double>(seconds));
         return reply + answer_after(after, finish_notice(kGripperDevice, true));
@@ -66,7 +66,7 @@ struct Gripper {
             min = lo;
             max = hi;
         }
-        return answer(verdict(r.command, "state", ok));
+        return answer_flag(r.command, "state", ok);
     }
 
     Reply state() {

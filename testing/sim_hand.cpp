@@ -15,7 +15,7 @@ constexpr Millis kSequenceTime{300};
 Reply stored_move(const Request& r, const char* key, int count, Millis takes) {
     const int n = int_member(r, key, 0);
     const bool ok = n >= 1 && n <= count;
-    Reply reply = answer(verdict(r.command, "set_state", ok));
+    Reply reply = answer_flag(r.command, "set_state", ok);
     if (!ok || !waits(r)) return reply;
     return reply + answer_after(takes, finish_notice(kHandDevice, true));
 }
@@ -24,12 +24,12 @@ Reply six_fingers(const Request& r, const char* key) {
     const cJSON* a = r.member(key);
     bool ok = cJSON_IsArray(a) && cJSON_GetArraySize(a) == 6;
     for (const cJSON* e = ok ? a->child : nullptr; e; e = e->next) ok = ok && cJSON_IsNumber(e);
-    return answer(verdict(r.command, "set_state", ok));
+    return answer_flag(r.command, "set_state", ok);
 }
 
 Reply in_range(const Request& r, const char* key) {
     const int v = int_member(r, key, 0);
-    return answer(verdict(r.command, "set_state", v >= 1 && v <= 1000));
+    return answer_flag(r.command, "set_state", v >= 1 && v <= 1000);
 }
 
 }  // namespace

@@ -24,6 +24,32 @@ inline std::string text_member(const Request& r, const char* key, const std::str
     return cJSON_IsString(v) && v->valuestring ? std::string(v->valuestring) : fallback;
 }
 
+using Json = std::unique_ptr<cJSON, void (*)(cJSON*)>;
+
+// An object whose first member is "command": word, for replies built with cJSON's own calls.
+inline Json reply_object(const char* word) {
+    Json o(cJSON_CreateObject(), cJSON_Delete);
+    cJSON_AddStringToObject(o.get(), "command", word);
+    return o;
+}
+
+// The object as a reply line.
+inline Reply answer_json(const Json& o) {
+    char* text = cJSON_PrintUnformatted(o.get());
+    Reply r = answer(text ? text : "");
+    cJSON_free(text);
+    return r;
+}
+
+// {"command": word, key: flag}, the usual verdict of a setting or a move.
+inline std::string verdict(const std::string& word, const char* key, bool flag) {
+    Json o = reply_object(word.c_str());
+    cJSON_AddBoolToObject(o.get(), key, flag);
+    std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(o.get()), cJSON_free);
+    return text ? std::string(text.get()) : std::string();
+}
+inline Reply answer_flag(const std::string& word, const char* key, bool flag) { return answer(verdict(word, key, flag)); }
+
 // A reply object: {"command": word, ...} printed on one line.
 class JsonReply {
 public:

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "sim_json_reply.h"
+
 namespace nq::sim {
 
 namespace {
@@ -48,13 +50,6 @@ struct Axes {
     int rpm_max = 3000, rpm_acc = 100, conversin_coe = 10, limit_min = -10000, limit_max = 10000;
 };
 
-int integer(const Request& r, const char* key) {
-    const cJSON* v = r.member(key);
-    return cJSON_IsNumber(v) ? v->valueint : 0;
-}
-
-Reply ok(const std::string& word, const char* key) { return answer("{\"command\":\"" + word + "\",\"" + key + "\":true}"); }
-
 std::string field(const char* key, int value) { return ",\"" + std::string(key) + "\":" + std::to_string(value); }
 
 }  // namespace
@@ -63,11 +58,11 @@ void install_lift(SimController& sim) {
     auto a = std::make_shared<Axes>();
     auto lift_move = [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);
-        return ok(r.command, "set_state") + a->lift.go(integer(r, "height"), integer(r, "speed"));
+        return answer_flag(r.command, "set_state", true) + a->lift.go(int_member(r, "height"), int_member(r, "speed"));
     };
     sim.on("set_lift_height", lift_move);
     sim.on("set_lift", lift_move);
-    sim.on("set_lift_speed", [](const Request& r) { return ok(r.command, "set_state"); });
+    sim.on("set_lift_speed", [](const Request& r) { return answer_flag(r.command, "set_state", true); });
     sim.on("get_lift_state", [a](const Request&) {
         std::lock_guard<std::mutex> lock(a->mutex);
         const auto now = Clock::now();
@@ -76,12 +71,12 @@ void install_lift(SimController& sim) {
     });
     sim.on("expand_set_pos", [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);
-        const int pos = std::clamp(integer(r, "pos"), a->limit_min, a->limit_max);
-        return a->expand.go(pos, integer(r, "speed"));
+        const int pos = std::clamp(int_member(r, "pos"), a->limit_min, a->limit_max);
+        return a->expand.go(pos, int_member(r, "speed"));
     });
     sim.on("expand_set_speed", [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);
-        const int speed = integer(r, "speed");
+        const int speed = int_member(r, "speed");
         const int here = a->expand.position(Clock::now());
         const int target = speed > 0 ? a->limit_max : speed < 0 ? a->limit_min : here;
         return a->expand.go(target, speed);
@@ -94,8 +89,8 @@ void install_lift(SimController& sim) {
     });
     sim.on("expand_set_version", [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);
-        a->expand_version = integer(r, "expand_version");
-        return ok(r.command, "expand_version");
+        a->expand_version = int_member(r, "expand_version");
+        return answer_flag(r.command, "expand_version", true);
     });
     sim.on("expand_get_version", [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);
@@ -103,10 +98,10 @@ void install_lift(SimController& sim) {
     });
     sim.on("expand_config", [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);
-        a->rpm_max = integer(r, "rpm_max");
-        a->rpm_acc = integer(r, "rpm_acc");
-        a->conversin_coe = integer(r, "conversin_coe");
-        return ok(r.command, "config_state");
+        a->rpm_max = int_member(r, "rpm_max");
+        a->rpm_acc = int_member(r, "rpm_acc");
+        a->conversin_coe = int_member(r, "conversin_coe");
+        return answer_flag(r.command, "config_state", true);
     });
     sim.on("expand_get_config", [a](const Request& r) {
         std::lock_guard<std::mutex> lock(a->mutex);

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "sim_json.h"
+#include "sim_json_reply.h"
 
 namespace nq::sim {
 
@@ -51,7 +51,7 @@ public:
         sim_.on("delete_program_trajectory", [self](const Request& r) { return self->erase(r); });
         sim_.on("update_program_trajectory", [self](const Request& r) { return self->update(r); });
         sim_.on("set_default_run_program", [self](const Request& r) {
-            return answer_flag("set_default_run_program", "set_state", self->set_default(int_of(r, "id")));
+            return answer_flag("set_default_run_program", "set_state", self->set_default(int_member(r, "id")));
         });
         sim_.on("get_default_run_program", [self](const Request&) { return self->get_default(); });
         sim_.on("plan_speed", [](const Request&) { return answer_flag("plan_speed", "plan_state", true); });
@@ -63,11 +63,11 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Reply run_project(const Request& r) {
-        const std::string name = text_of(r, "project_name");
-        const int size = int_of(r, "file_size", -1);
+        const std::string name = text_member(r, "project_name");
+        const int size = int_member(r, "file_size", -1);
         if (name.empty() || size < 0) return answer_flag("run_project", "project_state", false);
-        const int save_id = int_of(r, "save_id", 0);
-        const int speed = int_of(r, "plan_speed", 0);
+        const int save_id = int_member(r, "save_id", 0);
+        const int speed = int_member(r, "plan_speed", 0);
         auto self = shared_from_this();
         const Millis delay(config_.answer_delay_ms);
         auto stored = [self, name, save_id, speed, delay](std::string body) {
@@ -94,9 +94,9 @@ private:
     }
 
     Reply list(const Request& r) {
-        const int page = std::max(1, int_of(r, "page_num", 1));
-        const int size = std::clamp(int_of(r, "page_size", 10), 1, 1000);
-        const std::string filter = text_of(r, "vague_search");
+        const int page = std::max(1, int_member(r, "page_num", 1));
+        const int size = std::clamp(int_member(r, "page_size", 10), 1, 1000);
+        const std::string filter = text_member(r, "vague_search");
         Json o = reply_object("get_program_trajectory_list");
         cJSON* items = cJSON_CreateArray();
         int total = 0;
@@ -126,7 +126,7 @@ private:
     }
 
     Reply start(const Request& r) {
-        const int id = int_of(r, "id");
+        const int id = int_member(r, "id");
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!known(id)) return answer_flag("set_program_id_start", "start_state", false);
@@ -161,19 +161,19 @@ private:
     }
 
     Reply erase(const Request& r) {
-        const int id = int_of(r, "id");
+        const int id = int_member(r, "id");
         std::lock_guard<std::mutex> lock(mutex_);
         const auto n = std::erase_if(programs_, [&](const SimProgram& p) { return p.id == id; });
         return answer_flag("delete_program_trajectory", "delete_state", n > 0);
     }
 
     Reply update(const Request& r) {
-        const int id = int_of(r, "id");
+        const int id = int_member(r, "id");
         std::lock_guard<std::mutex> lock(mutex_);
         for (SimProgram& p : programs_) {
             if (p.id != id) continue;
-            p.name = text_of(r, "project_name");
-            p.speed = int_of(r, "plan_speed", p.speed);
+            p.name = text_member(r, "project_name");
+            p.speed = int_member(r, "plan_speed", p.speed);
             return answer_flag("update_program_trajectory", "update_state", true);
         }
         return answer_flag("update_program_trajectory", "update_state", false);
@@ -194,8 +194,8 @@ private:
     }
 
     Reply update_software(const Request& r) {
-        const int size = int_of(r, "file_size", 0);
-        if (size <= 0 || text_of(r, "update_name").empty())
+        const int size = int_member(r, "file_size", 0);
+        if (size <= 0 || text_member(r, "update_name").empty())
             return answer_flag("run_update_software", "update_state", false);
         auto self = shared_from_this();
         sim_.expect_body(r.connection, static_cast<std::size_t>(size), [self](std::string body) {

@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "sim_json_reply.h"
+
 namespace nq::sim {
 
 namespace {
 
-using Json = std::shared_ptr<cJSON>;
+// Zones are kept and handed out again, so their members are held shared.
+using StoredJson = std::shared_ptr<cJSON>;
 
-Json own(cJSON* j) { return Json(j, cJSON_Delete); }
+StoredJson own(cJSON* j) { return StoredJson(j, cJSON_Delete); }
 
 // The request's members without "command" (and without skip, when given).
-Json members(const Request& r, const char* skip = nullptr) {
-    Json out = own(cJSON_CreateObject());
+StoredJson members(const Request& r, const char* skip = nullptr) {
+    StoredJson out = own(cJSON_CreateObject());
     for (const cJSON* m = r.json ? r.json->child : nullptr; m; m = m->next)
         if (std::string(m->string) != "command" && !(skip && std::string(m->string) == skip))
             cJSON_AddItemToObject(out.get(), m->string, cJSON_Duplicate(m, true));
@@ -29,8 +32,8 @@ std::string text(const cJSON* j, const char* key) {
 }
 
 // {"command": word, the members of body...}
-Reply reply(const std::string& word, const Json& body) {
-    Json out = own(cJSON_CreateObject());
+Reply reply(const std::string& word, const StoredJson& body) {
+    StoredJson out = own(cJSON_CreateObject());
     cJSON_AddStringToObject(out.get(), "command", word.c_str());
     for (const cJSON* m = body ? body->child : nullptr; m; m = m->next)
         cJSON_AddItemToObject(out.get(), m->string, cJSON_Duplicate(m, true));
@@ -38,10 +41,6 @@ Reply reply(const std::string& word, const Json& body) {
     Reply r = answer(printed ? printed : "{}");
     cJSON_free(printed);
     return r;
-}
-
-Reply verdict(const std::string& word, const char* key, bool ok) {
-    return answer("{\"command\":\"" + word + "\",\"" + key + "\":" + (ok ? "true" : "false") + "}");
 }
 
 struct Switch {
@@ -52,15 +51,15 @@ struct Switch {
 
 struct Zones {
     std::mutex mutex;
-    Json fence = own(cJSON_Parse("{\"form\":1,\"x_min_limit\":0,\"x_max_limit\":0,\"y_min_limit\":0,"
+    StoredJson fence = own(cJSON_Parse("{\"form\":1,\"x_min_limit\":0,\"x_max_limit\":0,\"y_min_limit\":0,"
                                  "\"y_max_limit\":0,\"z_min_limit\":0,\"z_max_limit\":0}"));
-    Json wall = fence;
-    std::vector<std::pair<std::string, Json>> named;  // in the order added
-    std::map<std::string, Json> envelopes;           // tool name -> its "list"
+    StoredJson wall = fence;
+    std::vector<std::pair<std::string, StoredJson>> named;  // in the order added
+    std::map<std::string, StoredJson> envelopes;           // tool name -> its "list"
     Switch fence_switch, wall_switch;
     bool self_collision = false;
 
-    std::vector<std::pair<std::string, Json>>::iterator find(const std::string& name) {
+    std::vector<std::pair<std::string, StoredJson>>::iterator find(const std::string& name) {
         for (auto it = named.begin(); it != named.end(); ++it)
             if (it->first == name) return it;
         return named.end();
@@ -77,7 +76,7 @@ void install_switch(SimController& sim, const std::shared_ptr<Zones>& z, Switch 
         const cJSON* region = r.member("effective_region");
         if (cJSON_IsNumber(side)) s.in_out_side = side->valueint;
         if (cJSON_IsNumber(region)) s.effective_region = region->valueint;
-        return verdict(r.command, "set_state", true);
+        return answer_flag(r.command, "set_state", true);
     });
     sim.on(get_word, [z, which](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
@@ -88,12 +87,12 @@ void install_switch(SimController& sim, const std::shared_ptr<Zones>& z, Switch 
     });
 }
 
-void install_current(SimController& sim, const std::shared_ptr<Zones>& z, Json Zones::*which, const char* set_word,
+void install_current(SimController& sim, const std::shared_ptr<Zones>& z, StoredJson Zones::*which, const char* set_word,
                      const char* get_word) {
     sim.on(set_word, [z, which](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         z.get()->*which = members(r);
-        return verdict(r.command, "set_config", true);
+        return answer_flag(r.command, "set_config", true);
     });
     sim.on(get_word, [z, which](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
@@ -112,41 +111,41 @@ void install_safety_zones(SimController& sim) {
 
     sim.on("add_electronic_fence_config", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
-        Json zone = members(r);
+        StoredJson zone = members(r);
         const std::string name = text(zone.get(), "form_name");
         const bool ok = z->find(name) == z->named.end();
         if (ok) z->named.emplace_back(name, zone);
-        return verdict(r.command, "add_config", ok);
+        return answer_flag(r.command, "add_config", ok);
     });
     sim.on("update_electronic_fence_config", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
-        Json zone = members(r);
+        StoredJson zone = members(r);
         auto it = z->find(text(zone.get(), "form_name"));
         if (it != z->named.end()) it->second = zone;
-        return verdict(r.command, "update_config", it != z->named.end());
+        return answer_flag(r.command, "update_config", it != z->named.end());
     });
     sim.on("delete_electronic_fence_config", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         auto it = z->find(text(r.json.get(), "form_name"));
         const bool ok = it != z->named.end();
         if (ok) z->named.erase(it);
-        return verdict(r.command, "delete_config", ok);
+        return answer_flag(r.command, "delete_config", ok);
     });
     sim.on("given_electronic_fence_config", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         auto it = z->find(text(r.json.get(), "form_name"));
-        return it == z->named.end() ? verdict(r.command, "given_state", false) : reply(r.command, it->second);
+        return it == z->named.end() ? answer_flag(r.command, "given_state", false) : reply(r.command, it->second);
     });
     sim.on("get_electronic_fence_list_names", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
-        Json body = own(cJSON_CreateObject());
+        StoredJson body = own(cJSON_CreateObject());
         cJSON* names = cJSON_AddArrayToObject(body.get(), "name_list");
         for (const auto& [name, zone] : z->named) cJSON_AddItemToArray(names, cJSON_CreateString(name.c_str()));
         return reply(r.command, body);
     });
     sim.on("get_electronic_fence_list_infos", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
-        Json body = own(cJSON_CreateObject());
+        StoredJson body = own(cJSON_CreateObject());
         cJSON* list = cJSON_AddArrayToObject(body.get(), "info_list");
         for (const auto& [name, zone] : z->named) cJSON_AddItemToArray(list, cJSON_Duplicate(zone.get(), true));
         return reply(r.command, body);
@@ -155,23 +154,23 @@ void install_safety_zones(SimController& sim) {
     sim.on("set_self_collision_enable", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         z->self_collision = cJSON_IsTrue(r.member("set_enable"));
-        return verdict(r.command, "set_state", true);
+        return answer_flag(r.command, "set_state", true);
     });
     sim.on("get_self_collision_enable", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
-        return verdict(r.command, "enable_state", z->self_collision);
+        return answer_flag(r.command, "enable_state", z->self_collision);
     });
 
     sim.on("set_tool_envelope", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         z->envelopes[text(r.json.get(), "tool_name")] = members(r, "tool_name");
-        return verdict(r.command, "set_state", true);
+        return answer_flag(r.command, "set_state", true);
     });
     sim.on("get_tool_envelope", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         const std::string tool = text(r.json.get(), "tool_name");
         auto it = z->envelopes.find(tool);
-        Json body = own(it != z->envelopes.end() ? cJSON_Duplicate(it->second.get(), true)
+        StoredJson body = own(it != z->envelopes.end() ? cJSON_Duplicate(it->second.get(), true)
                                                  : cJSON_Parse("{\"list\":[]}"));
         cJSON_AddStringToObject(body.get(), "tool_name", tool.c_str());
         return reply(r.command, body);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "sim_json.h"
+#include "sim_json_reply.h"
 
 namespace nq::sim {
 
@@ -51,7 +51,7 @@ private:
     Reply put(const Request& r, bool update) {
         const char* word = update ? "update_global_waypoint" : "add_global_waypoint";
         const char* state = update ? "update_state" : "add_state";
-        const std::string name = text_of(r, "point_name");
+        const std::string name = text_member(r, "point_name");
         const cJSON* joint = r.member("joint");
         const bool shaped = cJSON_IsArray(joint) && cJSON_GetArraySize(joint) == joints_ &&
                             cJSON_GetArraySize(r.member("pose")) == 6;
@@ -68,7 +68,7 @@ private:
 
     Reply erase(const Request& r) {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto at = find(text_of(r, "point_name"));
+        auto at = find(text_member(r, "point_name"));
         const bool found = at != points_.end();
         if (found) points_.erase(at);
         return answer_flag("delete_global_waypoint", "delete_state", found);
@@ -76,7 +76,7 @@ private:
 
     Reply given(const Request& r) {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto at = find(text_of(r, "point_name"));
+        auto at = find(text_member(r, "point_name"));
         if (at == points_.end()) return answer_flag("given_global_waypoint", "given_state", false);
         Json o = reply_object("given_global_waypoint");
         describe(*at, o.get());
@@ -84,9 +84,9 @@ private:
     }
 
     Reply page(const Request& r) {
-        const int page = std::max(1, int_of(r, "page_num", 1));
-        const int size = std::clamp(int_of(r, "page_size", 10), 1, 1000);
-        const std::string filter = text_of(r, "vague_search");
+        const int page = std::max(1, int_member(r, "page_num", 1));
+        const int size = std::clamp(int_member(r, "page_size", 10), 1, 1000);
+        const std::string filter = text_member(r, "vague_search");
         Json o = reply_object("get_global_waypoints_list");
         cJSON* items = cJSON_CreateArray();
         int total = 0;
