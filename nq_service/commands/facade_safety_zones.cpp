@@ -22,12 +22,6 @@ int put_name(char (&field)[12], const char* text) {
     return NQ_OK;
 }
 
-// An envelope entry's name: its first 11 characters, the twelfth byte zero.
-void cut_name(char (&field)[12], const char* text) {
-    std::memset(field, 0, sizeof field);
-    if (text) std::memcpy(field, text, strnlen(text, sizeof field - 1));
-}
-
 template <class Plain>
 int named_fence(int sock, const char* form_name, ElectronicFenceConfig config, Plain&& plain) {
     if (int st = put_name(config.form_name, form_name)) return st;
@@ -51,7 +45,7 @@ int NQ_Service::Service_Set_Tool_Envelope(int sock, const char* tool_name, int i
     if (index > count + 1) return NQ_ERR_CONTROLLER_FALSE;  // no gaps in the list
     list.count = index > count ? index : count;
     ToolEnvelope& entry = list.list[index - 1];
-    cut_name(entry.name, name);
+    nq::facade::cut_text(entry.name, name);
     entry.radius = envelope.radius;
     entry.x = envelope.x;
     entry.y = envelope.y;
@@ -135,7 +129,7 @@ int NQ_Service::Service_Get_Electronic_Fence_List_Names(int sock, std::shared_pt
     ElectronicFenceNames local[NQ_FENCE_LIST_CAPACITY] = {};
     const int st = Get_Electronic_Fence_List_Names(sock, local, count);
     static_assert(sizeof local == sizeof names->names, "ten names of 12 bytes");
-    for (int i = 0; i < NQ_FENCE_LIST_CAPACITY; ++i) cut_name(names->names[i].name, local[i].name);
+    for (int i = 0; i < NQ_FENCE_LIST_CAPACITY; ++i) nq::facade::cut_text(names->names[i].name, local[i].name);
     return st;
 }
 int NQ_Service::Service_Get_Electronic_Fence_List_Info(int sock, std::shared_ptr<ElectronicFenceConfigList>& list,

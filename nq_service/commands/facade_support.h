@@ -1,6 +1,7 @@
 // Helpers of the facade's overloads.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -14,15 +15,21 @@ int with_record(std::shared_ptr<T>& p, Q&& query) {
     return p ? query(p.get()) : NQ_ERR_ARGUMENT;
 }
 
+// text cut to the field's room (N-1 characters), the rest of the field zero.
+template <std::size_t N>
+void cut_text(char (&field)[N], const char* text) {
+    const std::size_t n = text ? strnlen(text, N - 1) : 0;
+    std::memset(field, 0, N);
+    if (n > 0) std::memcpy(field, text, n);
+}
+
 // The request fields of a paged list (program or waypoint store); the search
 // text is cut to its field.
 template <class Page>
 void fill_page_request(Page* page, int page_num, int page_size, const char* vague_search) {
     page->page_num = page_num;
     page->page_size = page_size;
-    const std::size_t n = vague_search ? strnlen(vague_search, sizeof page->vague_search - 1) : 0;
-    std::memset(page->vague_search, 0, sizeof page->vague_search);
-    if (n > 0) std::memcpy(page->vague_search, vague_search, n);
+    cut_text(page->vague_search, vague_search);
 }
 
 }  // namespace nq::facade

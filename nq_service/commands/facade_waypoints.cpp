@@ -10,21 +10,13 @@ using nq::facade::with_record;
 
 namespace {
 
-// Copies at most N-1 characters and always terminates.
-template <std::size_t N>
-void put_text(char (&out)[N], const char* in) {
-    const std::size_t n = in ? strnlen(in, N - 1) : 0;
-    std::memcpy(out, in ? in : "", n);
-    std::memset(out + n, 0, N - n);
-}
-
 // Only the connection's joints are read from the caller's array.
 Waypoint build(int sock, const char* point_name, const char* work_frame, const char* tool_frame, const float* joint,
                const Pose& pose) {
     Waypoint w{};
-    put_text(w.point_name, point_name);
-    put_text(w.work_frame, work_frame);
-    put_text(w.tool_frame, tool_frame);
+    nq::facade::cut_text(w.point_name, point_name);
+    nq::facade::cut_text(w.work_frame, work_frame);
+    nq::facade::cut_text(w.tool_frame, tool_frame);
     nq::cmd::Conn c;
     const int joints = nq::cmd::resolve(sock, &c) == NQ_OK ? c.joints : 6;
     if (joint) std::copy_n(joint, joints, w.joint);
