@@ -24,7 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # The library with its soname, headers and package; the ctrl_io stand-in; the programs.
 lib=$prefix/lib
 [ "$(readlink "$lib/libNQ_Service.so")" = libNQ_Service.so.4 ] || fail "libNQ_Service.so does not name the soname"
-objdump -p "$lib/libNQ_Service.so.4" | grep -q 'SONAME *libNQ_Service.so.4$' || fail "soname is not libNQ_Service.so.4"
+grep -q 'SONAME *libNQ_Service.so.4$' <<<"$(objdump -p "$lib/libNQ_Service.so.4")" || fail "soname is not libNQ_Service.so.4"
 for f in include/nq_service/NQ_Service.h include/nq_service/nq_types.h lib/cmake/NQ_Service/NQ_ServiceConfig.cmake \
          lib/libctrl_io.so include/ctrl_io/virtual_gripper.h bin/sim_controller lib/nq_driver/nq_driver \
          share/nq_driver/config/ctrl_io_devices.yaml share/nq_driver/config/nq_driver.yaml; do

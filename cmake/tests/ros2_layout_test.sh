@@ -14,7 +14,9 @@ mkdir -p "$work/fake/share/rclcpp/cmake"
 echo 'message(FATAL_ERROR "the top-level build looked for rclcpp")' >"$work/fake/share/rclcpp/cmake/rclcppConfig.cmake"
 cmake -S "$src" -B "$work/standin" -G Ninja -DNQ_TESTS=OFF -DCMAKE_PREFIX_PATH="$work/fake" >"$work/standin.log" 2>&1 ||
   { cat "$work/standin.log" >&2; fail "configure with rclcpp findable"; }
-cmake --build "$work/standin" --target help | grep -q '^nq_driver:' || fail "no stand-in driver"
+# Whole output first: grep -q stops reading early and a pipe would fail on SIGPIPE.
+standin_targets=$(cmake --build "$work/standin" --target help)
+grep -q '^nq_driver:' <<<"$standin_targets" || fail "no stand-in driver"
 cmake -S "$src" -B "$work/library" -G Ninja -DNQ_TESTS=OFF -DNQ_ROS2_STANDIN=OFF >"$work/library.log" 2>&1 ||
   { cat "$work/library.log" >&2; fail "configure of the library package"; }
 targets=$(cmake --build "$work/library" --target help)
