@@ -27,15 +27,28 @@ grep -q '^nq_driver:\|^nq_rclcpp:' <<<"$targets" && fail "library package builds
 command=$(sed -n '/^    colcon build --paths/,/--cmake-args/p' "$src/README.md" | tr -d '\\\n')
 [ -n "$command" ] || fail "no colcon command in the README"
 read -ra words <<<"$command"
-names=()
+paths=()
 for w in "${words[@]:3}"; do
   [[ $w == --* ]] && break
-  dir=$src/${w#src/nq}
-  [ -f "$dir/package.xml" ] || fail "$w has no package.xml"
-  names+=("$(sed -n 's:.*<name>\(.*\)</name>.*:\1:p' "$dir/package.xml")")
+  paths+=("$w")
 done
-[ "${names[*]}" = "nq_service tarvik_nq_ros_interfaces tarvik_protocol nq_driver" ] || fail "packages: ${names[*]}"
-for n in "${names[@]:0:3}"; do
-  grep -q "<depend>$n</depend>" "$src/nq_driver/package.xml" || fail "nq_driver does not depend on $n"
+
+# colcon itself, from a workspace holding the repository as src/nq, as a ROS 2 user runs it.
+mkdir -p "$work/ws/src"
+ln -s "$(cd "$src" && pwd)" "$work/ws/src/nq"
+listed=$(cd "$work/ws" && colcon list --paths "${paths[@]}") || fail "colcon list with the README's paths"
+expected=$'nq_driver\tsrc/nq/nq_driver\t(ros.ament_cmake)
+nq_service\tsrc/nq\t(ros.cmake)
+tarvik_nq_ros_interfaces\tsrc/nq/platform/ros2/interfaces/tarvik_nq_ros_interfaces\t(ros.ament_cmake)
+tarvik_protocol\tsrc/nq/platform/ros2/interfaces/tarvik_protocol\t(ros.ament_cmake)'
+[ "$listed" = "$expected" ] || fail "colcon finds: $listed"
+# Build order: the driver last, after the three packages it depends on.
+order=$(cd "$work/ws" && colcon list --topological-order --names-only --paths "${paths[@]}")
+[ "$(tail -n1 <<<"$order")" = nq_driver ] || fail "build order: $order"
+deps=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_driver)
+for n in nq_service tarvik_nq_ros_interfaces tarvik_protocol; do
+  grep -q "^ *build: .*\b$n\b" <<<"$deps" || fail "nq_driver does not build-depend on $n"
 done
+# What the README says of a plain colcon build: it finds only this folder's package.
+[ "$(cd "$work/ws" && colcon list --names-only)" = nq_service ] || fail "plain colcon list changed: update the README"
 echo "layout test passed"
