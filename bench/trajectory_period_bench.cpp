@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "arm_socket.h"
-#include "driver_state.h"
+#include "driver_context.h"
 #include "machine.h"
 #include "sim_arm_profile.h"
 #include "udp_arm_state.h"
@@ -116,21 +116,22 @@ void BM_TrajectoryStreamPeriod(benchmark::State& state) {
     const bool loaded = state.range(1) != 0;
     nq::sim::SimController sim;
     const auto arm = nq::sim::install_default_arm(sim);
-    g_service.Service_NQ_API_Init(282, nullptr);
-    g_arm_ip = "127.0.0.1";
-    g_tcp_port = sim.port();
-    const int sock = start_arm_connection();  // as the driver connects
+    DriverContext ctx;
+    ctx.service.Service_NQ_API_Init(282, nullptr);
+    ctx.arm_ip = "127.0.0.1";
+    ctx.tcp_port = sim.port();
+    const int sock = start_arm_connection(ctx);  // as the driver connects
     if (sock <= 0) {
         state.SkipWithError("no connection to the simulated controller");
         return;
     }
-    g_arm_socket.set(sock);
-    on_realtime_status(RobotStatus{});
+    ctx.arm_socket.set(sock);
+    ctx.udp_arm_state.update(RobotStatus{});
 
-    Machine machine;
-    machine.connected.store(true);
+    Machine machine(ctx);
+    machine.set_connected(true);
     std::thread player(&Machine::run, &machine);
-    wait_for([&] { return machine.status.load() == Machine::kStandby; }, 2000ms);
+    wait_for([&] { return machine.status() == Machine::kStandby; }, 2000ms);
     sched_param param{};
     int policy = 0;
     pthread_getschedparam(player.native_handle(), &policy, &param);
@@ -151,11 +152,11 @@ void BM_TrajectoryStreamPeriod(benchmark::State& state) {
         add_gaps([](size_t k) { return g_sent[k]; }, sent_before, sent_after, &sent_gaps);
         const auto arrived = sim.requests("movej_canfd");
         add_gaps([&](size_t k) { return arrived[k].arrival; }, before, arrived.size(), &arrival_gaps);
-        wait_for([&] { return machine.status.load() == Machine::kStandby; }, 3000ms);
+        wait_for([&] { return machine.status() == Machine::kStandby; }, 3000ms);
     }
-    machine.shutdown_requested.store(true);
+    machine.request_shutdown();
     player.join();
-    g_arm_socket.close();
+    ctx.arm_socket.close();
 
     if (sent_gaps.empty()) {
         state.SkipWithError("no set-points were sent");

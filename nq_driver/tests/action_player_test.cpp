@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "driver_context.h"
 #include "driver_fixture.h"
 #include "machine.h"
 #include "udp_arm_state.h"
@@ -24,19 +25,19 @@ protected:
     void SetUp() override {
         nq::sim::install_startup_profile(sim);
         arm = std::make_unique<nq::sim::SimArm>(sim);
-        g_service.Service_NQ_API_Init(282, nullptr);
-        const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
+        ctx.service.Service_NQ_API_Init(282, nullptr);
+        const int sock = ctx.service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
         ASSERT_GT(sock, 0);
-        g_arm_socket.set(sock);
+        ctx.arm_socket.set(sock);
         push_joints(0);
-        machine.connected.store(true);
+        machine.set_connected(true);
         player = std::thread(&Machine::run, &machine);
-        ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
+        ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby; }));
     }
     void TearDown() override {
-        machine.shutdown_requested.store(true);
+        machine.request_shutdown();
         if (player.joinable()) player.join();
-        g_arm_socket.close();
+        ctx.arm_socket.close();
     }
     Machine::Ticket trajectory(double to_radians, double seconds) {
         std::array<std::vector<double>, 6> joints;
@@ -52,7 +53,9 @@ protected:
 
     nq::sim::SimController sim;
     std::unique_ptr<nq::sim::SimArm> arm;
-    Machine machine;
+    DriverContext ctx;
+    PushReceiver pushes{ctx.udp_arm_state};
+    Machine machine{ctx};
     std::thread player;
 };
 
@@ -73,8 +76,8 @@ TEST_F(PlayerOutcome, CancelStopsTheStreamAtTheNextStep) {
     ASSERT_TRUE(eventually([&] { return sim.requests("movej_canfd").size() >= 20; }));
     machine.cancel(ticket);
     EXPECT_EQ(wait_outcome(ticket), Machine::kCanceled);
-    EXPECT_EQ(machine.status.load(), Machine::kStandby);
-    EXPECT_FALSE(machine.goal_active.load());
+    EXPECT_EQ(machine.status(), Machine::kStandby);
+    EXPECT_FALSE(machine.goal_active());
     std::this_thread::sleep_for(30ms);  // a set-point sent just before may still be on its way
     const size_t sent = sim.requests("movej_canfd").size();
     std::this_thread::sleep_for(100ms);
@@ -85,7 +88,7 @@ TEST_F(PlayerOutcome, CancelStopsTheStreamAtTheNextStep) {
 TEST_F(PlayerOutcome, LostConnectionIsTheJobsOutcome) {
     const auto ticket = trajectory(0.5, 4.0);
     ASSERT_TRUE(eventually([&] { return sim.requests("movej_canfd").size() >= 5; }));
-    machine.connected.store(false);
+    machine.set_connected(false);
     EXPECT_EQ(wait_outcome(ticket), Machine::kConnectionLost);
 }
 

@@ -1,9 +1,11 @@
 // The trajectory action end to end: goals play, cancel, fail and are refused with
 // their error codes; shutdown while a goal runs is orderly.
+#include <csignal>
 #include <cmath>
 #include <limits>
 
 #include "driver_clients.h"
+#include "sigint_flag.h"
 
 using namespace driver_test;
 using Result = FollowJointTrajectory::Result;
@@ -151,7 +153,7 @@ TEST_F(DriverWithArm, ShutdownWhileAGoalPlaysIsOrderly) {
     auto goal = client.send(ramp_goal(0.5, 4.0));
     ASSERT_TRUE(goal);
     ASSERT_TRUE(eventually([&] { return streamed(sim) >= 20; }));
-    g_stop_requested.store(true);  // as SIGINT does
+    on_sigint(SIGINT);  // what the handler does on SIGINT
     // The goal must end before its last handle goes: an active one would be canceled from
     // the handle's destructor on a shut-down context, which ends the process.
     EXPECT_EQ(wait_exit(), 0);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "arm_socket.h"
+#include "driver_context.h"
 #include "driver_fixture.h"
 
 using namespace driver_test;
@@ -19,8 +20,9 @@ namespace {
 
 TEST(ArmSocket, OnlyAConnectionToTheTargetCounts) {
     nq::sim::SimController sim, other;
-    g_arm_ip = "127.0.0.1";
-    g_tcp_port = sim.port();
+    DriverContext ctx;
+    ctx.arm_ip = "127.0.0.1";
+    ctx.tcp_port = sim.port();
     const int to_target = nq::sim::connect_to(sim.port());
     const int to_other = nq::sim::connect_to(other.port());
     int pipe_fds[2];
@@ -28,37 +30,40 @@ TEST(ArmSocket, OnlyAConnectionToTheTargetCounts) {
     uint16_t port = 0;
     const int udp = bound_loopback(SOCK_DGRAM, &port);
 
-    EXPECT_TRUE(is_controller_connection(to_target));
-    for (int fd : {-1, 0, 4, 5, 7, 25, to_other, pipe_fds[0], udp, 100000}) EXPECT_FALSE(is_controller_connection(fd)) << fd;
+    EXPECT_TRUE(is_controller_connection(ctx, to_target));
+    for (int fd : {-1, 0, 4, 5, 7, 25, to_other, pipe_fds[0], udp, 100000}) EXPECT_FALSE(is_controller_connection(ctx, fd)) << fd;
     for (int fd : {to_target, to_other, pipe_fds[0], pipe_fds[1], udp}) close(fd);
 }
 
 TEST(ArmSocket, FailedStartUpLeavesNoHandle) {
     nq::sim::SimController sim;  // answers nothing: the start-up's first query times out
-    g_service.Service_NQ_API_Init(282, nullptr);
+    DriverContext ctx;
+    ctx.service.Service_NQ_API_Init(282, nullptr);
     std::atomic_ref<int>(m_nOutTime).store(200);  // the library reads it as an atomic
-    g_arm_ip = "127.0.0.1";
-    g_tcp_port = sim.port();
-    EXPECT_EQ(start_arm_connection(), -1);
+    ctx.arm_ip = "127.0.0.1";
+    ctx.tcp_port = sim.port();
+    EXPECT_EQ(start_arm_connection(ctx), -1);
 }
 
 TEST(ArmSocket, StartedConnectionSendsWithoutDelay) {
     nq::sim::SimController sim;
     const auto arm = nq::sim::install_default_arm(sim);
-    g_service.Service_NQ_API_Init(282, nullptr);
-    g_arm_ip = "127.0.0.1";
-    g_tcp_port = sim.port();
-    const int sock = start_arm_connection();
+    DriverContext ctx;
+    ctx.service.Service_NQ_API_Init(282, nullptr);
+    ctx.arm_ip = "127.0.0.1";
+    ctx.tcp_port = sim.port();
+    const int sock = start_arm_connection(ctx);
     ASSERT_GT(sock, 0);
     int nodelay = 0;
     socklen_t len = sizeof nodelay;
     ASSERT_EQ(getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
     EXPECT_NE(nodelay, 0);  // set-points are not held back waiting for acknowledgements
-    g_service.Service_Arm_Socket_Close(sock);
+    ctx.service.Service_Arm_Socket_Close(sock);
 }
 
 TEST(ArmSocket, CloseWaitsForTheCallUsingTheConnection) {
-    ArmSocket handle;
+    NQ_Service service;
+    ArmSocket handle(service);
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     handle.set(fds[0]);

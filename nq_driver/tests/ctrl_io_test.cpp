@@ -18,11 +18,6 @@ CtrlTool::Request ctrl_request(std::vector<int32_t> data, int32_t size) {
     return r;
 }
 
-std::vector<int> commands_of(int id) {
-    const auto it = g_ctrl_io_devices.find(id);
-    return it == g_ctrl_io_devices.end() ? std::vector<int>{} : it->second->commands();
-}
-
 // The device file of the fixture configures device 1.
 class CtrlIo : public DriverWithArm {
 protected:
@@ -32,6 +27,10 @@ protected:
         start_ready();
     }
     void TearDown() override { VirtualGripper::set_script(nullptr); }
+    std::vector<int> commands_of(int id) const {
+        const auto it = ctx.ctrl_io_devices.find(id);
+        return it == ctx.ctrl_io_devices.end() ? std::vector<int>{} : it->second->commands();
+    }
 };
 
 struct ServiceCase {
@@ -89,7 +88,7 @@ TEST_F(CtrlIo, TopicCommandsAConfiguredDeviceAndIgnoresTheRest) {
         m.data = data;
         pub->publish(m);
     }
-    ASSERT_TRUE(eventually([] { return !commands_of(1).empty(); }));
+    ASSERT_TRUE(eventually([&] { return !commands_of(1).empty(); }));
     EXPECT_EQ(commands_of(1), std::vector<int>{4});
 }
 

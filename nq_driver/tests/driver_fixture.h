@@ -21,7 +21,7 @@
 #include <rclcpp/rclcpp.hpp>
 
 #include "driver_main.h"
-#include "driver_state.h"
+#include "driver_context.h"
 #include "sim_arm_profile.h"
 #include "sim_controller.h"
 #include "startup_profile.h"
@@ -133,7 +133,7 @@ protected:
         driver_ = std::thread([this] {
             std::vector<char*> argv;
             for (auto& a : args_) argv.push_back(a.data());
-            result_ = nq_driver_main(static_cast<int>(argv.size()), argv.data());
+            result_ = run_driver(ctx, static_cast<int>(argv.size()), argv.data());
             done_ = true;
         });
         // Signals raised by a test must find rclcpp's handlers in place.
@@ -154,7 +154,7 @@ protected:
     void stop() {
         if (driver_.joinable()) {
             if (!done_) {
-                g_stop_requested.store(true);
+                ctx.request_stop();
                 rclcpp::shutdown();
             }
             driver_.join();
@@ -168,6 +168,8 @@ protected:
 
     nq::sim::SimController sim;
     std::unique_ptr<nq::sim::SimArm> arm;
+    // The driver's run: what its nodes and player share, fresh for each test.
+    DriverContext ctx;
     uint16_t udp_port = free_udp_port();
     std::shared_ptr<rclcpp::Node> observer_;
 

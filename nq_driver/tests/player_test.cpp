@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cubic_spline.h"
+#include "driver_context.h"
 #include "driver_fixture.h"
 #include "machine.h"
 #include "pose_math.h"
@@ -37,36 +38,38 @@ protected:
         profile.joints = joints;
         if (joints == 7) profile.product_version = "NQ51-T";
         arm = nq::sim::install_default_arm(sim, profile);
-        g_joint_count.store(joints);
-        g_service.Service_NQ_API_Init(282, nullptr);
-        const int sock = g_service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
+        ctx.joint_count.store(joints);
+        ctx.service.Service_NQ_API_Init(282, nullptr);
+        const int sock = ctx.service.Service_Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
         ASSERT_GT(sock, 0);
-        g_arm_socket.set(sock);
+        ctx.arm_socket.set(sock);
     }
     void TearDown() override {
-        machine.shutdown_requested.store(true);
+        machine.request_shutdown();
         if (player.joinable()) player.join();
-        g_arm_socket.close();
+        ctx.arm_socket.close();
     }
     void run_player() {
-        machine.connected.store(true);
+        machine.set_connected(true);
         player = std::thread(&Machine::run, &machine);
-        ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
+        ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby; }));
     }
 
     nq::sim::SimController sim;
     std::unique_ptr<nq::sim::SimArm> arm;
-    Machine machine;
+    DriverContext ctx;
+    PushReceiver pushes{ctx.udp_arm_state};
+    Machine machine{ctx};
     std::thread player;
 };
 
 TEST_F(PlayerTest, NoStandbyBeforeAPushedState) {
-    machine.connected.store(true);
+    machine.set_connected(true);
     for (int i = 0; i < 5; ++i) machine.step();
-    EXPECT_EQ(machine.status.load(), Machine::kInit);
+    EXPECT_EQ(machine.status(), Machine::kInit);
     push_joints({});
     machine.step();
-    EXPECT_EQ(machine.status.load(), Machine::kStandby);
+    EXPECT_EQ(machine.status(), Machine::kStandby);
 }
 
 TEST_F(PlayerTest, TrajectoryIsSampledEveryFiveMillisecondsAndStreamed) {
@@ -83,7 +86,7 @@ TEST_F(PlayerTest, TrajectoryIsSampledEveryFiveMillisecondsAndStreamed) {
     std::array<float, 6> last{};
     for (int j = 0; j < 6; ++j) last[j] = static_cast<float>(kRadToDeg * joints[j].back());
     push_joints(last);
-    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }, 3000ms));
+    ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby; }, 3000ms));
     const auto sent = sim.requests("movej_canfd");
     ASSERT_EQ(sent.size(), 201u);
 
@@ -117,7 +120,7 @@ TEST_F(PlayerTest, JointMoveSentAndArrivalSeenInThePushedState) {
     ASSERT_GE(values.size(), 6u);
     for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(values[j], target[j] * 1000) << j;
     EXPECT_EQ(cJSON_GetNumberValue(movej->member("v")), 30);
-    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby && !machine.job_request.load(); },
+    ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby && !machine.job_requested(); },
                            5000ms));
 }
 
@@ -128,15 +131,15 @@ TEST_F(PlayerTest, LostConnectionStopsTheStreamAndComesBackThroughInit) {
     for (auto& j : joints) j = {0.0, 0.5, 1.0};
     ASSERT_TRUE(machine.request_trajectory({0, 2, 4}, joints, 4.0));
     ASSERT_TRUE(eventually([&] { return sim.requests("movej_canfd").size() >= 20; }));
-    machine.connected.store(false);
-    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kError; }));
-    EXPECT_FALSE(machine.goal_active.load());
+    machine.set_connected(false);
+    ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kError; }));
+    EXPECT_FALSE(machine.goal_active());
     std::this_thread::sleep_for(30ms);  // a set-point sent just before may still be on its way
     const size_t sent = sim.requests("movej_canfd").size();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(sim.requests("movej_canfd").size(), sent);
-    machine.connected.store(true);
-    EXPECT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }));
+    machine.set_connected(true);
+    EXPECT_TRUE(eventually([&] { return machine.status() == Machine::kStandby; }));
 }
 
 class SevenJointPlayerTest : public PlayerTest {
@@ -157,7 +160,7 @@ TEST_F(SevenJointPlayerTest, SeventhJointStaysWhereItIs) {
     const auto values = joint_array(*sample);
     ASSERT_EQ(values.size(), 7u);
     EXPECT_DOUBLE_EQ(values[6], 33000);
-    ASSERT_TRUE(eventually([&] { return machine.status.load() == Machine::kStandby; }, 3000ms));
+    ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby; }, 3000ms));
     const float target[6] = {0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(machine.request_movej(target, 20));
     const auto movej = sim.wait_request("movej", 3000ms);
@@ -168,11 +171,13 @@ TEST_F(SevenJointPlayerTest, SeventhJointStaysWhereItIs) {
 }
 
 TEST(PlayerHandOver, OneRequesterGetsThePlayer) {
-    Machine machine;
+    DriverContext ctx;
+    PushReceiver pushes(ctx.udp_arm_state);
+    Machine machine(ctx);
     push_joints({});
-    machine.connected.store(true);
+    machine.set_connected(true);
     machine.step();
-    ASSERT_EQ(machine.status.load(), Machine::kStandby);
+    ASSERT_EQ(machine.status(), Machine::kStandby);
 
     std::array<std::vector<double>, 6> joints;
     for (auto& j : joints) j = {0.0, 0.1, 0.2};
@@ -187,7 +192,7 @@ TEST(PlayerHandOver, OneRequesterGetsThePlayer) {
     }
     for (auto& t : requesters) t.join();
     EXPECT_EQ(granted.load(), 1);
-    EXPECT_TRUE(machine.job_request.load());
+    EXPECT_TRUE(machine.job_requested());
 
     // Refused while the job runs; a trajectory too short to fit is refused outright.
     const float target[6] = {};

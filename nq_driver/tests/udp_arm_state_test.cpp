@@ -1,7 +1,6 @@
 // The pushed-state record: what a push copies, by joint count, sensor kind and hand flag.
 #include <gtest/gtest.h>
 
-#include "driver_state.h"
 #include "udp_arm_state.h"
 
 namespace {
@@ -36,11 +35,9 @@ RobotStatus push(float base) {
 
 class UdpArmStateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_joint_count.store(6);
-        g_udp_hand.store(false);
-    }
-    UdpArmStateRecord record;
+    std::atomic<int32_t> joint_count{6};
+    std::atomic<bool> hand{false};
+    UdpArmStateRecord record{joint_count, hand};
 };
 
 TEST_F(UdpArmStateTest, NothingBeforeTheFirstPushNorAfterForget) {
@@ -55,8 +52,8 @@ TEST_F(UdpArmStateTest, NothingBeforeTheFirstPushNorAfterForget) {
 
 TEST_F(UdpArmStateTest, JointCountDecidesWhetherTheSeventhEntryChanges) {
     for (int joints : {6, 7}) {
-        UdpArmStateRecord r;
-        g_joint_count.store(joints);
+        joint_count.store(joints);
+        UdpArmStateRecord r(joint_count, hand);
         r.update(push(10));
         const auto s = *r.latest();
         EXPECT_FLOAT_EQ(s.joint_position[5], 15.0f) << joints;
@@ -75,7 +72,7 @@ TEST_F(UdpArmStateTest, ForceValuesFollowTheSensorKind) {
     };
     const Case cases[] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {2, 103, 203, 0, 0}, {3, 0, 0, 101, 201}};
     for (const auto& c : cases) {
-        UdpArmStateRecord r;
+        UdpArmStateRecord r(joint_count, hand);
         r.set_force_sensor_kind(c.kind);
         r.update(push(1));
         const auto s = *r.latest();
@@ -91,7 +88,7 @@ TEST_F(UdpArmStateTest, HandBlockOnlyWithTheHandFlag) {
     record.update(push(1));
     EXPECT_EQ(record.latest()->hand_err, 0);
     EXPECT_EQ(record.latest()->hand_angle[0], 0);
-    g_udp_hand.store(true);
+    hand.store(true);
     record.update(push(1));
     const auto s = *record.latest();
     EXPECT_EQ(s.hand_err, 5);
@@ -100,13 +97,34 @@ TEST_F(UdpArmStateTest, HandBlockOnlyWithTheHandFlag) {
 }
 
 TEST_F(UdpArmStateTest, PoseStatusAndCoordinate) {
+    PushReceiver receiver(record);
     on_realtime_status(push(1));
-    const auto s = *g_udp_arm_state.latest();
+    const auto s = *record.latest();
     EXPECT_FLOAT_EQ(s.position[0], 0.5f);
     EXPECT_FLOAT_EQ(s.quaternion[0], 1.0f);
     EXPECT_FLOAT_EQ(s.euler[2], 0.3f);
     EXPECT_EQ(s.arm_current_status, 2);
     EXPECT_EQ(s.arm_coordinate, 1);
+}
+
+// The library's callback reaches only the record of a live receiver: a push after
+// the driver's run (the library's thread outlives it) goes nowhere.
+TEST_F(UdpArmStateTest, PushesReachOnlyTheLatestReceiverWhileItLives) {
+    on_realtime_status(push(1));
+    EXPECT_FALSE(record.latest().has_value());
+    UdpArmStateRecord next(joint_count, hand);
+    {
+        PushReceiver first(record);
+        {
+            PushReceiver second(next);
+            on_realtime_status(push(2));
+        }
+        on_realtime_status(push(3));
+    }
+    on_realtime_status(push(4));
+    EXPECT_FALSE(record.latest().has_value());
+    ASSERT_TRUE(next.latest().has_value());
+    EXPECT_FLOAT_EQ(next.latest()->joint_position[0], 2.0f);
 }
 
 }  // namespace

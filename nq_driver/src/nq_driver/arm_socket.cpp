@@ -17,7 +17,7 @@
 
 #include <rclcpp/rclcpp.hpp>
 
-#include "driver_state.h"
+#include "driver_context.h"
 
 ArmSocket::Use ArmSocket::use() const {
     return Use(mutex_, fd_);
@@ -31,16 +31,16 @@ void ArmSocket::set(int fd) {
 void ArmSocket::close() {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     const int fd = fd_.exchange(-1, std::memory_order_acq_rel);
-    if (fd > 0) g_service.Service_Arm_Socket_Close(fd);
+    if (fd > 0) service_.Service_Arm_Socket_Close(fd);
 }
 
 namespace {
 
-sockaddr_in target_address() {
+sockaddr_in target_address(const DriverContext& ctx) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = inet_addr(g_arm_ip ? g_arm_ip : "");
-    addr.sin_port = htons(static_cast<uint16_t>(g_tcp_port));
+    addr.sin_addr.s_addr = inet_addr(ctx.arm_ip.c_str());
+    addr.sin_port = htons(static_cast<uint16_t>(ctx.tcp_port));
     return addr;
 }
 
@@ -51,10 +51,10 @@ void print_connect_banner() {
 
 }  // namespace
 
-int probe_arm_connection() {
+int probe_arm_connection(const DriverContext& ctx) {
     const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (fd < 1) return 2;
-    sockaddr_in addr = target_address();
+    sockaddr_in addr = target_address(ctx);
     fcntl(fd, F_SETFL, O_NONBLOCK);
     const int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     if (r != 0) {
@@ -91,7 +91,7 @@ int probe_arm_connection() {
     return 0;
 }
 
-bool is_controller_connection(int fd) {
+bool is_controller_connection(const DriverContext& ctx, int fd) {
     if (fd < 1) return false;
     int type = 0;
     socklen_t len = sizeof type;
@@ -99,13 +99,13 @@ bool is_controller_connection(int fd) {
     sockaddr_in peer{};
     len = sizeof peer;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET) return false;
-    const sockaddr_in want = target_address();
+    const sockaddr_in want = target_address(ctx);
     return peer.sin_addr.s_addr == want.sin_addr.s_addr && peer.sin_port == want.sin_port;
 }
 
-int start_arm_connection() {
-    const int result = g_service.Service_Arm_Socket_Start(g_arm_ip, g_tcp_port, 5000);
-    if (is_controller_connection(result)) {
+int start_arm_connection(DriverContext& ctx) {
+    const int result = ctx.service.Service_Arm_Socket_Start(ctx.arm_ip.c_str(), ctx.tcp_port, 5000);
+    if (is_controller_connection(ctx, result)) {
         // The player writes one small set-point every 5 ms and the controller answers
         // none of them: without this, each write waits for the controller's delayed
         // acknowledgement of the previous one (up to 40 ms on Linux).
@@ -117,11 +117,11 @@ int start_arm_connection() {
     return -1;
 }
 
-bool sleep_unless_stopped(std::chrono::milliseconds duration) {
+bool sleep_unless_stopped(const DriverContext& ctx, std::chrono::milliseconds duration) {
     // SIGINT only raises the flag, so the sleep is cut into short naps.
     constexpr auto kNap = std::chrono::milliseconds(20);
     const auto end = std::chrono::steady_clock::now() + duration;
-    while (!stop_requested()) {
+    while (!ctx.stop_requested()) {
         const auto left = end - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) return true;
         rclcpp::sleep_for(std::min<std::chrono::nanoseconds>(left, kNap));
@@ -129,20 +129,20 @@ bool sleep_unless_stopped(std::chrono::milliseconds duration) {
     return false;
 }
 
-bool wait_for_controller(const rclcpp::Logger& logger, const char* wait_text) {
-    while (probe_arm_connection() != 0) {
-        if (stop_requested()) return false;
+bool wait_for_controller(const DriverContext& ctx, const rclcpp::Logger& logger, const char* wait_text) {
+    while (probe_arm_connection(ctx) != 0) {
+        if (ctx.stop_requested()) return false;
         RCLCPP_INFO(logger, "%s", wait_text);
-        if (!sleep_unless_stopped(std::chrono::seconds(1))) return false;
+        if (!sleep_unless_stopped(ctx, std::chrono::seconds(1))) return false;
     }
     return true;
 }
 
-int connect_arm(const rclcpp::Logger& logger, const char* wait_text) {
-    while (wait_for_controller(logger, wait_text)) {
-        const int fd = start_arm_connection();
+int connect_arm(DriverContext& ctx, const rclcpp::Logger& logger, const char* wait_text) {
+    while (wait_for_controller(ctx, logger, wait_text)) {
+        const int fd = start_arm_connection(ctx);
         if (fd > 0) return fd;
-        if (!sleep_unless_stopped(std::chrono::seconds(1))) break;
+        if (!sleep_unless_stopped(ctx, std::chrono::seconds(1))) break;
     }
     return -1;
 }

@@ -7,6 +7,9 @@
 
 #include <rclcpp/logger.hpp>
 
+class NQ_Service;
+struct DriverContext;
+
 // The socket of the controller connection, -1 while there is none. A caller holds a
 // Use for the length of one library call, so the connection is never closed (and
 // its descriptor number reused) under a call that is still sending on it.
@@ -24,6 +27,11 @@ public:
         int fd_;
     };
 
+    // Closes connections through service.
+    explicit ArmSocket(NQ_Service& service) : service_(service) {}
+    ArmSocket(const ArmSocket&) = delete;
+    ArmSocket& operator=(const ArmSocket&) = delete;
+
     Use use() const;
     int get() const { return fd_.load(std::memory_order_acquire); }
     void set(int fd);
@@ -31,30 +39,31 @@ public:
     void close();
 
 private:
+    NQ_Service& service_;
     mutable std::shared_mutex mutex_;
     std::atomic<int> fd_{-1};
 };
 
-// Whether a TCP connection to the connection target (g_arm_ip, g_tcp_port) can be
+// Whether a TCP connection to the connection target (ctx.arm_ip, ctx.tcp_port) can be
 // made: 0, else 2 (no socket), 3 (refused, or not connected within 2 s), 4 (error
 // status unreadable) or 5 (the connection failed).
-int probe_arm_connection();
+int probe_arm_connection(const DriverContext& ctx);
 
 // Whether fd is an open TCP connection to the connection target. The library's
 // start-up returns a socket or a failure code through one int; this tells them apart.
-bool is_controller_connection(int fd);
+bool is_controller_connection(const DriverContext& ctx, int fd);
 
 // One connection start-up to the connection target: the new socket (sending without
 // delay), or -1 when the start-up failed (its code is logged).
-int start_arm_connection();
+int start_arm_connection(DriverContext& ctx);
 
 // Sleeps for the duration unless the driver must stop first: false then.
-bool sleep_unless_stopped(std::chrono::milliseconds duration);
+bool sleep_unless_stopped(const DriverContext& ctx, std::chrono::milliseconds duration);
 
 // Probes once per second, logging wait_text after each failed probe, until the
 // controller answers (true) or the driver must stop (false).
-bool wait_for_controller(const rclcpp::Logger& logger, const char* wait_text);
+bool wait_for_controller(const DriverContext& ctx, const rclcpp::Logger& logger, const char* wait_text);
 
 // Waits for the controller and starts a connection, again after a failed start-up:
 // the new socket, or -1 when the driver must stop first.
-int connect_arm(const rclcpp::Logger& logger, const char* wait_text);
+int connect_arm(DriverContext& ctx, const rclcpp::Logger& logger, const char* wait_text);

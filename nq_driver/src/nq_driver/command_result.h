@@ -9,7 +9,7 @@
 
 #include <rclcpp/rclcpp.hpp>
 
-#include "driver_state.h"
+#include "driver_context.h"
 #include "machine.h"
 #include "messages.h"
 #include "pose_math.h"
@@ -47,7 +47,7 @@ inline bool pose_finite(const geometry_msgs::msg::Pose& p) {
 
 // The library pose of a ROS pose: position and quaternion rounded to float, Euler
 // angles computed from that quaternion.
-inline Pose to_library_pose(const geometry_msgs::msg::Pose& p) {
+inline Pose to_library_pose(NQ_Service& service, const geometry_msgs::msg::Pose& p) {
     Pose pose{};
     pose.position[0] = static_cast<float>(p.position.x);
     pose.position[1] = static_cast<float>(p.position.y);
@@ -56,13 +56,13 @@ inline Pose to_library_pose(const geometry_msgs::msg::Pose& p) {
     pose.quaternion.x = static_cast<float>(p.orientation.x);
     pose.quaternion.y = static_cast<float>(p.orientation.y);
     pose.quaternion.z = static_cast<float>(p.orientation.z);
-    pose.euler = g_service.Service_Algo_Quaternion2Euler(pose.quaternion);
+    pose.euler = service.Service_Algo_Quaternion2Euler(pose.quaternion);
     return pose;
 }
 
 // The seventh joint's last measured angle (degrees), for a stream that carries six.
-inline float measured_joint7() {
-    const auto state = g_udp_arm_state.latest();
+inline float measured_joint7(const UdpArmStateRecord& pushed) {
+    const auto state = pushed.latest();
     return state ? state->joint_position[6] : 0.0f;
 }
 
@@ -70,23 +70,24 @@ inline float measured_joint7() {
 // command's replies and set-points never mix with a job the player carries out.
 class PlayerHold {
 public:
-    explicit PlayerHold(Machine* machine) : machine_(machine), held_(machine && machine->hold()) {}
+    explicit PlayerHold(Machine& machine) : machine_(machine), held_(machine.hold()) {}
     ~PlayerHold() {
-        if (held_) machine_->release();
+        if (held_) machine_.release();
     }
     PlayerHold(const PlayerHold&) = delete;
     PlayerHold& operator=(const PlayerHold&) = delete;
     explicit operator bool() const { return held_; }
 
 private:
-    Machine* machine_;
+    Machine& machine_;
     bool held_;
 };
 
 // A command that moves the arm: not sent (logged) when a value is not finite or
 // while the player runs a job; else send(socket)'s status.
 template <typename Send>
-std::optional<int> run_when_player_idle(Machine* machine, const rclcpp::Logger& logger, bool finite, Send send) {
+std::optional<int> run_when_player_idle(DriverContext& ctx, Machine& machine, const rclcpp::Logger& logger, bool finite,
+                                        Send send) {
     if (!finite) {
         RCLCPP_INFO(logger, "command refused: a value is not a finite number");
         return std::nullopt;
@@ -96,14 +97,14 @@ std::optional<int> run_when_player_idle(Machine* machine, const rclcpp::Logger& 
         RCLCPP_INFO(logger, "%s", kNotStandbyText);
         return std::nullopt;
     }
-    return send(g_arm_socket.use());
+    return send(ctx.arm_socket.use());
 }
 
 // A motion command with a Bool result; a command not sent counts as failed.
 template <typename Send>
-void run_motion_command(Machine* machine, rclcpp::Publisher<std_msgs::msg::Bool>& publisher,
+void run_motion_command(DriverContext& ctx, Machine& machine, rclcpp::Publisher<std_msgs::msg::Bool>& publisher,
                         const rclcpp::Logger& logger, bool finite, const char* failure_format, Send send) {
-    const auto status = run_when_player_idle(machine, logger, finite, send);
+    const auto status = run_when_player_idle(ctx, machine, logger, finite, send);
     if (status) publish_result(publisher, logger, *status, failure_format);
     else publish_bool(publisher, false);
 }

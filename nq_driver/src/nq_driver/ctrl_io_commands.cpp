@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ctrl_io_commands.h"
-#include "driver_state.h"
 #include "logger.h"
 #include "nq_arm.h"
 #include "virtual_gripper.h"
@@ -16,14 +15,14 @@ namespace {
 constexpr std::chrono::seconds kDeviceActTime{2};
 }  // namespace
 
-void find_ctrl_io_device(int id, int cmd) {
-    const auto it = g_ctrl_io_devices.find(id);
-    if (it != g_ctrl_io_devices.end()) it->second->command(cmd);
+void find_ctrl_io_device(const std::map<int32_t, std::shared_ptr<VirtualGripper>>& devices, int id, int cmd) {
+    const auto it = devices.find(id);
+    if (it != devices.end()) it->second->command(cmd);
 }
 
 void NqArm::on_ctrl_io_topic(const std_msgs::msg::Int32MultiArray::SharedPtr msg) {
     if (msg->data.size() < 2) return;
-    find_ctrl_io_device(msg->data[0], msg->data[1]);
+    find_ctrl_io_device(ctx_.ctrl_io_devices, msg->data[0], msg->data[1]);
 }
 
 void NqArm::CtrlIOCmdCallback(const std::shared_ptr<tarvik_protocol::srv::CtrlTool::Request> request,
@@ -44,11 +43,11 @@ void NqArm::CtrlIOCmdCallback(const std::shared_ptr<tarvik_protocol::srv::CtrlTo
         response->message = "ctrl_io cmd data is wrong.";
         return;
     }
-    find_ctrl_io_device(id, cmd);
+    find_ctrl_io_device(ctx_.ctrl_io_devices, id, cmd);
     std::this_thread::sleep_for(kDeviceActTime);
     int status = 0;
-    const auto it = g_ctrl_io_devices.find(id);
-    if (it != g_ctrl_io_devices.end()) it->second->status(&status);
+    const auto it = ctx_.ctrl_io_devices.find(id);
+    if (it != ctx_.ctrl_io_devices.end()) it->second->status(&status);
     response->result = status != 0 ? 0 : -1;
     response->message = status != 0 ? "ctrl_io cmd success." : "ctrl_io cmd failed.";
 }

@@ -1,5 +1,11 @@
 // Commands for the configured ctrl_io devices.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class VirtualGripper;
+
 // Starts command cmd on device id; nothing when no such device is configured.
-void find_ctrl_io_device(int id, int cmd);
+void find_ctrl_io_device(const std::map<int32_t, std::shared_ptr<VirtualGripper>>& devices, int id, int cmd);

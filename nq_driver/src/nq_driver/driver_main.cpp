@@ -9,9 +9,10 @@
 
 #include <rclcpp/rclcpp.hpp>
 
-#include "driver_state.h"
+#include "driver_context.h"
 #include "machine.h"
 #include "nq_arm.h"
+#include "sigint_flag.h"
 #include "udp_publisher_node.h"
 
 namespace {
@@ -20,8 +21,15 @@ constexpr size_t kExecutorThreads = 8;
 }  // namespace
 
 int nq_driver_main(int argc, char** argv) {
+    DriverContext ctx;
+    return run_driver(ctx, argc, argv);
+}
+
+int run_driver(DriverContext& ctx, int argc, char** argv) {
+    // A SIGINT that ended an earlier run in this process is not this run's.
+    clear_sigint();
     rclcpp::init(argc, argv, rclcpp::InitOptions(rcutils_get_default_allocator()), rclcpp::SignalHandlerOptions::All);
-    auto machine = std::make_unique<Machine>(kPlayerCycle);
+    auto machine = std::make_unique<Machine>(ctx, kPlayerCycle);
     std::thread player(&Machine::run, machine.get());
     std::signal(SIGINT, on_sigint);
 
@@ -31,8 +39,8 @@ int nq_driver_main(int argc, char** argv) {
     std::shared_ptr<NqArm> arm;
     std::shared_ptr<UdpPublisherNode> publisher;
     try {
-        arm = std::make_shared<NqArm>(machine.get());
-        publisher = std::make_shared<UdpPublisherNode>(machine.get());
+        arm = std::make_shared<NqArm>(ctx, *machine);
+        publisher = std::make_shared<UdpPublisherNode>(ctx, *machine);
         executor->add_node(arm, true);
         executor->add_node(publisher, true);
         executor->spin();
@@ -44,12 +52,12 @@ int nq_driver_main(int argc, char** argv) {
     }
 
     rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
-    machine->shutdown_requested.store(true);
+    machine->request_shutdown();
     player.join();
     // The nodes go before the player record they point at.
     publisher.reset();
     arm.reset();
-    g_arm_socket.close();  // also when a node failed after connecting
+    ctx.arm_socket.close();  // also when a node failed after connecting
     executor.reset();
     machine.reset();
     RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Stopped");

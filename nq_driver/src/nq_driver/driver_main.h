@@ -1,6 +1,12 @@
 // The program nq_driver as a function, so that tests can run it in-process.
 #pragma once
 
+struct DriverContext;
+
 // Every argument goes to rclcpp::init. Returns 0 after an orderly shutdown (also when
 // stopped while waiting for the controller), 1 when a node could not be built.
 int nq_driver_main(int argc, char** argv);
+
+// The same run on a context of the caller's, which must be fresh (one per run) and
+// outlive the call; a caller stops the run with ctx.request_stop().
+int run_driver(DriverContext& ctx, int argc, char** argv);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "driver_state.h"
+#include "driver_context.h"
 #include "pose_math.h"
 #include "realtime_thread.h"
 #include "udp_arm_state.h"
@@ -32,11 +32,11 @@ void Machine::run() {
     // every core busy.
     request_realtime_scheduling(kPlayerPriority);
     using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(static_cast<int>(1000 * cycle));
+    const auto period = std::chrono::milliseconds(static_cast<int>(1000 * cycle_));
     // Absolute deadlines: steps follow each other every period, with no drift from
     // the step's own time or the wake-up latency.
     auto next = clock::now();
-    while (!shutdown_requested.load()) {
+    while (!shutdown_requested_.load()) {
         step();
         next += period;
         const auto now = clock::now();
@@ -49,55 +49,55 @@ void Machine::run() {
 }
 
 void Machine::step() {
-    switch (status.load()) {
+    switch (status_.load()) {
         case kInit: step_init(); break;
         case kStandby: step_standby(); break;
         case kMoving: step_moving(); break;
         case kError:
-            if (connected.load()) finish(kInit, kConnectionLost);
+            if (connected_.load()) finish(kInit, kConnectionLost);
             break;
         default: break;
     }
 }
 
 bool Machine::measured(float out[7]) {
-    switch (g_udp_arm_state.try_joint_positions(last_measured)) {
-        case UdpArmStateRecord::Read::kState: has_measured = true; break;
-        case UdpArmStateRecord::Read::kNone: has_measured = false; break;
+    switch (ctx_.udp_arm_state.try_joint_positions(last_measured_)) {
+        case UdpArmStateRecord::Read::kState: has_measured_ = true; break;
+        case UdpArmStateRecord::Read::kNone: has_measured_ = false; break;
         case UdpArmStateRecord::Read::kBusy: break;  // a push is being copied in: the previous one serves
     }
-    if (!has_measured) return false;
-    for (int j = 0; j < 7; ++j) out[j] = last_measured[j];
+    if (!has_measured_) return false;
+    for (int j = 0; j < 7; ++j) out[j] = last_measured_[j];
     return true;
 }
 
-// Standby only once connected and a pushed state is there to check arrivals against.
+// Standby only once connected_ and a pushed state is there to check arrivals against.
 void Machine::step_init() {
     float joints[7];
-    if (connected.load() && measured(joints)) finish(kStandby);
+    if (connected_.load() && measured(joints)) finish(kStandby);
 }
 
 void Machine::step_standby() {
-    if (job_request.load(std::memory_order_acquire)) {
-        status.store(kMoving);
-        if (job_kind.load() == kMoveJ) {
-            active_kind.store(kMoveJ);
-            movej_pending = true;
-            movej_wait_cycles = 0;
+    if (job_request_.load(std::memory_order_acquire)) {
+        status_.store(kMoving);
+        if (job_kind_.load() == kMoveJ) {
+            active_kind_.store(kMoveJ);
+            movej_pending_ = true;
+            movej_wait_cycles_ = 0;
         } else {
-            active_kind.store(kTrajectory);
-            traj_phase.store(kCountPoints);
-            cycle_index = 0;
+            active_kind_.store(kTrajectory);
+            traj_phase_.store(kCountPoints);
+            cycle_index_ = 0;
         }
-        finishing = false;
+        finishing_ = false;
     }
-    if (!connected.load()) finish(kError, kConnectionLost);
+    if (!connected_.load()) finish(kError, kConnectionLost);
 }
 
 void Machine::step_moving() {
-    if (active_kind.load() == kMoveJ) {
+    if (active_kind_.load() == kMoveJ) {
         step_movej();
-    } else if (cancel_ticket.load() == current_ticket) {
+    } else if (cancel_ticket_.load() == current_ticket_) {
         // Canceled: nothing more is streamed; the arm stops at the last sample sent.
         say("------moveit_canceled-------");
         finish(kStandby, kCanceled);
@@ -105,23 +105,23 @@ void Machine::step_moving() {
     } else {
         step_trajectory();
     }
-    if (!connected.load()) {
-        movej_pending = false;
+    if (!connected_.load()) {
+        movej_pending_ = false;
         finish(kError, kConnectionLost);
     }
 }
 
 void Machine::step_movej() {
-    if (movej_pending) {
+    if (movej_pending_) {
         float now_deg[7] = {};
         measured(now_deg);
         float target[7] = {};
-        for (int j = 0; j < 6; ++j) target[j] = movej_target[j];
+        for (int j = 0; j < 6; ++j) target[j] = movej_target_[j];
         target[6] = now_deg[6];  // a seven-joint arm keeps its seventh joint where it is
         int result;
         {
-            auto sock = g_arm_socket.use();
-            result = g_service.Service_Movej_Cmd(sock, target, movej_speed, 0, movej_trajectory_connect, movej_block);
+            auto sock = ctx_.arm_socket.use();
+            result = ctx_.service.Service_Movej_Cmd(sock, target, movej_speed_, 0, movej_trajectory_connect_, movej_block_);
         }
         if (result != 0) {
             std::printf("*******MoveJ Failed*******Error Code %u   ***\n", static_cast<uint32_t>(result));
@@ -129,129 +129,129 @@ void Machine::step_movej() {
         } else {
             say("*****MoveJ Success!**********");
         }
-        finishing = true;
-        movej_pending = false;
+        finishing_ = true;
+        movej_pending_ = false;
     }
-    if (!finishing) return;
-    ++movej_wait_cycles;
+    if (!finishing_) return;
+    ++movej_wait_cycles_;
     float measured_deg[7] = {};
     bool arrived = measured(measured_deg);
     for (int j = 0; arrived && j < 6; ++j) {
-        const float diff = std::fabs(measured_deg[j] - movej_target[j]);
+        const float diff = std::fabs(measured_deg[j] - movej_target_[j]);
         arrived = static_cast<double>(diff) < kArrivedDegrees;
     }
     if (arrived) {
         say("------moveJ success-------");
-        movej_wait_cycles = 0;
+        movej_wait_cycles_ = 0;
         finish(kStandby);
-    } else if (movej_wait_cycles > kMoveJWaitCycles) {
-        movej_wait_cycles = 0;
+    } else if (movej_wait_cycles_ > kMoveJWaitCycles) {
+        movej_wait_cycles_ = 0;
         finish(kError, kNotArrived);
     }
 }
 
 void Machine::step_trajectory() {
-    switch (traj_phase.load()) {
+    switch (traj_phase_.load()) {
         case kCountPoints:
-            point_count = static_cast<int32_t>(traj_joint[0].size());
-            traj_phase.store(kBuild);
+            point_count_ = static_cast<int32_t>(traj_joint_[0].size());
+            traj_phase_.store(kBuild);
             break;
         case kBuild: build_samples(); break;
         case kStream: stream_sample(); break;
         case kEndCheck: end_check(); break;
         default: break;
     }
-    if (finishing) finish(kStandby, traj_arrived ? kArrived : kNotArrived);
+    if (finishing_) finish(kStandby, traj_arrived_ ? kArrived : kNotArrived);
 }
 
 void Machine::build_samples() {
-    const std::vector<double> times(traj_time.begin(), traj_time.begin() + point_count);
+    const std::vector<double> times(traj_time_.begin(), traj_time_.begin() + point_count_);
     for (int j = 0; j < 6; ++j) {
-        const std::vector<double> values(traj_joint[j].begin(), traj_joint[j].begin() + point_count);
-        spline.build(times.data(), values.data(), point_count);
-        auto& samples = traj_joint[j];
+        const std::vector<double> values(traj_joint_[j].begin(), traj_joint_[j].begin() + point_count_);
+        spline_.build(times.data(), values.data(), point_count_);
+        auto& samples = traj_joint_[j];
         samples.clear();
-        if (j == 5) traj_time.clear();
-        sample_t = -kSampleStep;
-        while (traj_duration > sample_t) {
-            sample_t += kSampleStep;
-            samples.push_back(spline.evaluate(sample_t));
-            if (j == 5) traj_time.push_back(sample_t);
+        if (j == 5) traj_time_.clear();
+        sample_t_ = -kSampleStep;
+        while (traj_duration_ > sample_t_) {
+            sample_t_ += kSampleStep;
+            samples.push_back(spline_.evaluate(sample_t_));
+            if (j == 5) traj_time_.push_back(sample_t_);
         }
     }
-    cycle_index = 0;
-    point_count = static_cast<int32_t>(traj_joint[0].size());
-    traj_phase.store(kStream);
+    cycle_index_ = 0;
+    point_count_ = static_cast<int32_t>(traj_joint_[0].size());
+    traj_phase_.store(kStream);
 }
 
 void Machine::stream_sample() {
-    if (cycle_index >= point_count) {
-        traj_phase.store(kEndCheck);
-        cycle_index = 0;
+    if (cycle_index_ >= point_count_) {
+        traj_phase_.store(kEndCheck);
+        cycle_index_ = 0;
         return;
     }
     float measured_deg[7] = {};
     measured(measured_deg);
     float sample[7] = {};
     for (int j = 0; j < 6; ++j) {
-        sample[j] = static_cast<float>(kRadToDeg * traj_joint[j][cycle_index]);
-        cmd_joint[j].store(static_cast<double>(sample[j]) * kDegToRad, std::memory_order_relaxed);
+        sample[j] = static_cast<float>(kRadToDeg * traj_joint_[j][cycle_index_]);
+        cmd_joint_[j].store(static_cast<double>(sample[j]) * kDegToRad, std::memory_order_relaxed);
     }
     sample[6] = measured_deg[6];
-    cmd_joint[6].store(static_cast<double>(sample[6]) * kDegToRad, std::memory_order_relaxed);
+    cmd_joint_[6].store(static_cast<double>(sample[6]) * kDegToRad, std::memory_order_relaxed);
     {
-        auto sock = g_arm_socket.use();
-        g_service.Service_Movej_CANFD_With_Radio(sock, sample, true, 0.0f, 0, 0);
+        auto sock = ctx_.arm_socket.use();
+        ctx_.service.Service_Movej_CANFD_With_Radio(sock, sample, true, 0.0f, 0, 0);
     }
-    ++cycle_index;
+    ++cycle_index_;
 }
 
 void Machine::end_check() {
     float measured_deg[7] = {};
-    bool arrived = measured(measured_deg) && point_count > 0;
+    bool arrived = measured(measured_deg) && point_count_ > 0;
     for (int j = 0; arrived && j < 6; ++j) {
-        arrived = std::fabs(static_cast<double>(measured_deg[j]) - kRadToDeg * traj_joint[j].back()) < kArrivedDegrees;
+        arrived = std::fabs(static_cast<double>(measured_deg[j]) - kRadToDeg * traj_joint_[j].back()) < kArrivedDegrees;
     }
-    traj_arrived = arrived;
+    traj_arrived_ = arrived;
     if (arrived) {
         say("------moveit_success-------");
-        finishing = true;
-        cycle_index = 0;
-    } else if (cycle_index > kEndCheckCycles) {
-        finishing = true;
-        cycle_index = 0;
+        finishing_ = true;
+        cycle_index_ = 0;
+    } else if (cycle_index_ > kEndCheckCycles) {
+        finishing_ = true;
+        cycle_index_ = 0;
         say("------moveit_success---time out----");
     }
-    ++cycle_index;
+    ++cycle_index_;
 }
 
 void Machine::finish(int32_t new_status, Outcome how) {
-    finishing = false;
+    finishing_ = false;
     // Only a job handed over in full frees the claim; a requester still writing (or a
     // hold) keeps it.
-    const bool had_job = job_request.exchange(false, std::memory_order_acq_rel);
-    if (had_job) record_outcome(current_ticket, how);
-    goal_active.store(false);
-    if (had_job) claimed.store(false, std::memory_order_release);
+    const bool had_job = job_request_.exchange(false, std::memory_order_acq_rel);
+    if (had_job) record_outcome(current_ticket_, how);
+    goal_active_.store(false);
+    if (had_job) claimed_.store(false, std::memory_order_release);
     // Last: a requester that sees standby finds the player free.
-    status.store(new_status);
+    status_.store(new_status);
 }
 
 void Machine::record_outcome(Ticket ticket, Outcome how) {
-    std::lock_guard<std::mutex> lock(outcomes_mutex);
-    outcomes[ticket % outcomes.size()] = Ended{ticket, how};
+    std::lock_guard<std::mutex> lock(outcomes_mutex_);
+    outcomes_[ticket % outcomes_.size()] = Ended{ticket, how};
 }
 
 Machine::Outcome Machine::outcome(Ticket ticket) const {
-    std::lock_guard<std::mutex> lock(outcomes_mutex);
-    const Ended& e = outcomes[ticket % outcomes.size()];
+    std::lock_guard<std::mutex> lock(outcomes_mutex_);
+    const Ended& e = outcomes_[ticket % outcomes_.size()];
     return e.ticket == ticket ? e.how : kRunning;
 }
 
 bool Machine::hold() {
     bool expected = false;
-    if (!claimed.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
-    if (job_request.load() || status.load() == kMoving) {
+    if (!claimed_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
+    if (job_request_.load() || status_.load() == kMoving) {
         release();
         return false;
     }
@@ -260,9 +260,9 @@ bool Machine::hold() {
 
 bool Machine::try_claim() {
     bool expected = false;
-    if (!claimed.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
-    if (status.load() != kStandby || job_request.load()) {
-        claimed.store(false, std::memory_order_release);
+    if (!claimed_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
+    if (status_.load() != kStandby || job_request_.load()) {
+        claimed_.store(false, std::memory_order_release);
         return false;
     }
     return true;
@@ -270,14 +270,14 @@ bool Machine::try_claim() {
 
 bool Machine::request_movej(const float target_degrees[6], uint8_t speed, Ticket* ticket) {
     if (!try_claim()) return false;
-    current_ticket = next_ticket.fetch_add(1) + 1;
-    if (ticket) *ticket = current_ticket;
-    for (int j = 0; j < 6; ++j) movej_target[j] = target_degrees[j];
-    movej_speed = speed;
-    movej_trajectory_connect = 0;
-    movej_block = true;
-    job_kind.store(kMoveJ);
-    job_request.store(true, std::memory_order_release);
+    current_ticket_ = next_ticket_.fetch_add(1) + 1;
+    if (ticket) *ticket = current_ticket_;
+    for (int j = 0; j < 6; ++j) movej_target_[j] = target_degrees[j];
+    movej_speed_ = speed;
+    movej_trajectory_connect_ = 0;
+    movej_block_ = true;
+    job_kind_.store(kMoveJ);
+    job_request_.store(true, std::memory_order_release);
     return true;
 }
 
@@ -288,13 +288,13 @@ bool Machine::request_trajectory(const std::vector<double>& times, const std::ar
         if (joint.size() != times.size()) return false;
     }
     if (!try_claim()) return false;
-    current_ticket = next_ticket.fetch_add(1) + 1;
-    if (ticket) *ticket = current_ticket;
-    traj_time = times;
-    traj_joint = joints;
-    traj_duration = duration;
-    job_kind.store(kTrajectory);
-    goal_active.store(true);  // before the request: the player may end the job at once
-    job_request.store(true, std::memory_order_release);
+    current_ticket_ = next_ticket_.fetch_add(1) + 1;
+    if (ticket) *ticket = current_ticket_;
+    traj_time_ = times;
+    traj_joint_ = joints;
+    traj_duration_ = duration;
+    job_kind_.store(kTrajectory);
+    goal_active_.store(true);  // before the request: the player may end the job at once
+    job_request_.store(true, std::memory_order_release);
     return true;
 }

@@ -10,6 +10,8 @@
 
 #include "cubic_spline.h"
 
+struct DriverContext;
+
 class Machine {
 public:
     enum Status : int32_t { kInit = 0, kStandby = 1, kMoving = 2, kError = 3 };
@@ -20,11 +22,12 @@ public:
     // Names one handed-over job; 0 is no job.
     using Ticket = uint64_t;
 
-    explicit Machine(double cycle_seconds = 0.005) : cycle(cycle_seconds) {}
+    // Sends through ctx's connection and reads ctx's pushed state.
+    explicit Machine(DriverContext& ctx, double cycle_seconds = 0.005) : ctx_(ctx), cycle_(cycle_seconds) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // Player loop; returns once shutdown_requested is set.
+    // Player loop; returns once request_shutdown() was called.
     void run();
     // One state-machine step (run() calls it once per cycle).
     void step();
@@ -33,36 +36,36 @@ public:
     // job is being handed over or runs, or the player is not in standby.
     // The job's ticket goes to *ticket when given.
     bool request_movej(const float target_degrees[6], uint8_t speed, Ticket* ticket = nullptr);
-    // times in seconds, per-joint positions in radians (point_count entries each).
+    // times in seconds, per-joint positions in radians (one entry per time each).
     bool request_trajectory(const std::vector<double>& times, const std::array<std::vector<double>, 6>& joints,
                             double duration, Ticket* ticket = nullptr);
     // How job ticket ended (kRunning until then). Kept for the last few jobs.
     Outcome outcome(Ticket ticket) const;
     // Stops a trajectory job at the player's next step: no further sample is sent and
     // the job ends kCanceled. No effect on a job that already ended or on a MoveJ.
-    void cancel(Ticket ticket) { cancel_ticket.store(ticket); }
+    void cancel(Ticket ticket) { cancel_ticket_.store(ticket); }
 
     // Keeps the player from taking a job while a command outside it moves the arm:
     // false when a job runs or is being handed over. release() gives the player back.
     bool hold();
-    void release() { claimed.store(false, std::memory_order_release); }
+    void release() { claimed_.store(false, std::memory_order_release); }
 
     // Commanded joint j (radians) for the commanded-joints topic; joint 7 is the measured one.
-    double commanded_joint(int j) const { return cmd_joint[j].load(std::memory_order_relaxed); }
+    double commanded_joint(int j) const { return cmd_joint_[j].load(std::memory_order_relaxed); }
     bool streaming() const {
-        return status.load() == kMoving && active_kind.load() == kTrajectory && traj_phase.load() == kStream;
+        return status_.load() == kMoving && active_kind_.load() == kTrajectory && traj_phase_.load() == kStream;
     }
 
-    std::atomic<bool> connected{false};
-    std::atomic<bool> job_request{false};
-    std::atomic<bool> goal_active{false};
-    std::atomic<int32_t> traj_phase{kCountPoints};
-    std::atomic<int32_t> job_kind{kMoveJ};
-    std::atomic<int32_t> status{kInit};
-    std::atomic<double> cmd_joint[7] = {};
-    std::atomic<int32_t> active_kind{kMoveJ};
-    double cycle;
-    std::atomic<bool> shutdown_requested{false};
+    // Whether the controller connection can carry the player's commands; the state
+    // timer says so, and takes it back before a connection goes.
+    void set_connected(bool connected) { connected_.store(connected); }
+    // Ends run() after the step in progress.
+    void request_shutdown() { shutdown_requested_.store(true); }
+    Status status() const { return static_cast<Status>(status_.load()); }
+    // A job was handed over and has not ended yet.
+    bool job_requested() const { return job_request_.load(); }
+    // A trajectory job was handed over and has not ended yet.
+    bool goal_active() const { return goal_active_.load(); }
 
 private:
     void step_init();
@@ -80,38 +83,51 @@ private:
     // for the UDP thread.
     bool measured(float out[7]);
 
-    // Player-only state.
-    bool finishing = false;
-    bool movej_pending = false;
-    cubic_spline spline;
-    double sample_t = 0;
-    int32_t cycle_index = 0;
-    int32_t point_count = 0;
-    int32_t movej_wait_cycles = 0;
-    float last_measured[7] = {};  // the joints of the last push the player read
-    bool has_measured = false;
+    DriverContext& ctx_;
+    const double cycle_;
+    std::atomic<bool> shutdown_requested_{false};
+    std::atomic<bool> connected_{false};
+    // The claim protocol: see finish(), hold() and try_claim().
+    std::atomic<bool> job_request_{false};
+    std::atomic<bool> goal_active_{false};
+    std::atomic<int32_t> status_{kInit};
+    std::atomic<int32_t> job_kind_{kMoveJ};
+    std::atomic<int32_t> active_kind_{kMoveJ};
+    std::atomic<int32_t> traj_phase_{kCountPoints};
+    std::atomic<double> cmd_joint_[7] = {};
 
-    // Job data: written by the requester that holds the claim, before job_request.
-    uint8_t movej_speed = 0;
-    float movej_target[6] = {};
-    int32_t movej_trajectory_connect = 0;
-    bool movej_block = false;
-    double traj_duration = 0;
-    std::vector<double> traj_time;
-    std::array<std::vector<double>, 6> traj_joint;
+    // Player-only state.
+    bool finishing_ = false;
+    bool movej_pending_ = false;
+    cubic_spline spline_;
+    double sample_t_ = 0;
+    int32_t cycle_index_ = 0;
+    int32_t point_count_ = 0;
+    int32_t movej_wait_cycles_ = 0;
+    float last_measured_[7] = {};  // the joints of the last push the player read
+    bool has_measured_ = false;
+
+    // Job data: written by the requester that holds the claim, before job_request_.
+    uint8_t movej_speed_ = 0;
+    float movej_target_[6] = {};
+    int32_t movej_trajectory_connect_ = 0;
+    bool movej_block_ = false;
+    double traj_duration_ = 0;
+    std::vector<double> traj_time_;
+    std::array<std::vector<double>, 6> traj_joint_;
 
     // Held from a requester's claim to the end of its job.
-    std::atomic<bool> claimed{false};
+    std::atomic<bool> claimed_{false};
 
-    Ticket current_ticket = 0;  // written with the job data
-    std::atomic<Ticket> next_ticket{0};
-    std::atomic<Ticket> cancel_ticket{0};
-    bool traj_arrived = false;  // player-only: the end check saw the arm at the last sample
+    Ticket current_ticket_ = 0;  // written with the job data
+    std::atomic<Ticket> next_ticket_{0};
+    std::atomic<Ticket> cancel_ticket_{0};
+    bool traj_arrived_ = false;  // player-only: the end check saw the arm at the last sample
     void record_outcome(Ticket ticket, Outcome how);
-    mutable std::mutex outcomes_mutex;
+    mutable std::mutex outcomes_mutex_;
     struct Ended {
         Ticket ticket = 0;
         Outcome how = kRunning;
     };
-    std::array<Ended, 8> outcomes{};
+    std::array<Ended, 8> outcomes_{};
 };

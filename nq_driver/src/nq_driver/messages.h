@@ -42,26 +42,29 @@
 
 namespace nq_msgs = tarvik_nq_ros_interfaces::msg;
 
-extern sensor_msgs::msg::JointState g_joint_state_msg;
-extern sensor_msgs::msg::JointState g_joint_cmd_state_msg;
-extern geometry_msgs::msg::Pose g_arm_position_msg;
-extern geometry_msgs::msg::Pose g_tool_posture_msg;
-extern nq_msgs::Sixforce g_six_force_msg;
-extern nq_msgs::Sixforce g_six_zero_force_msg;
-extern nq_msgs::Sixforce g_one_force_msg;
-extern nq_msgs::Sixforce g_one_zero_force_msg;
-extern nq_msgs::Jointerrorcode g_joint_error_code_msg;
-extern std_msgs::msg::UInt16 g_arm_coordinate_msg;
-extern nq_msgs::Handstatus g_hand_status_msg;
-extern nq_msgs::Armcurrentstatus g_arm_current_status_msg;
-extern nq_msgs::Jointcurrent g_joint_current_msg;
-extern nq_msgs::Jointenflag g_joint_en_flag_msg;
-extern nq_msgs::Jointspeed g_joint_speed_msg;
-extern nq_msgs::Jointtemperature g_joint_temperature_msg;
-extern nq_msgs::Jointvoltage g_joint_voltage_msg;
-extern nq_msgs::Jointposeeuler g_joint_pose_euler_msg;
-extern nq_msgs::Armstate g_arm_state_msg;
-extern nq_msgs::Armoriginalstate g_arm_original_state_msg;
+// The long-lived state messages of one driver run, filled in place and published.
+struct StateMessages {
+    sensor_msgs::msg::JointState joint_state;
+    sensor_msgs::msg::JointState joint_cmd_state;
+    geometry_msgs::msg::Pose arm_position;
+    geometry_msgs::msg::Pose tool_posture;
+    nq_msgs::Sixforce six_force;
+    nq_msgs::Sixforce six_zero_force;
+    nq_msgs::Sixforce one_force;
+    nq_msgs::Sixforce one_zero_force;
+    nq_msgs::Jointerrorcode joint_error_code;
+    std_msgs::msg::UInt16 arm_coordinate;
+    nq_msgs::Handstatus hand_status;
+    nq_msgs::Armcurrentstatus arm_current_status;
+    nq_msgs::Jointcurrent joint_current;
+    nq_msgs::Jointenflag joint_en_flag;
+    nq_msgs::Jointspeed joint_speed;
+    nq_msgs::Jointtemperature joint_temperature;
+    nq_msgs::Jointvoltage joint_voltage;
+    nq_msgs::Jointposeeuler joint_pose_euler;
+    nq_msgs::Armstate arm_state;
+    nq_msgs::Armoriginalstate arm_original_state;
 
-// Names the joints ("joint1" ...) and sizes every per-joint list for n joints.
-void size_cached_messages(int n);
+    // Names the joints ("joint1" ...) and sizes every per-joint list for n joints.
+    void size_for(int n);
+};

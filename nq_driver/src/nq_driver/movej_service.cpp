@@ -23,7 +23,7 @@ void NqArm::OneObjectiveJointCmdSrvCallback(
         response->message = message;
         RCLCPP_INFO(get_logger(), "%s", log);
     };
-    if (machine->status.load() != Machine::kStandby) return answer(-2, "moveJ cmd refuse", kNotStandbyText);
+    if (machine_.status() != Machine::kStandby) return answer(-2, "moveJ cmd refuse", kNotStandbyText);
     std::cout << "velocity_scale: " << request->velocity_scale << "\n"
               << "acc_scale: " << request->acc_scale << std::endl;
     if (request->size != 6 || request->joint.size() < 6) return answer(-1, "moveJ cmd refuse", "size != 6");
@@ -35,10 +35,10 @@ void NqArm::OneObjectiveJointCmdSrvCallback(
     }
     Machine::Ticket ticket = 0;
     // Another job or a direct motion command got the player first.
-    if (!machine->request_movej(target, kServiceSpeed, &ticket)) return answer(-2, "moveJ cmd refuse", kNotStandbyText);
+    if (!machine_.request_movej(target, kServiceSpeed, &ticket)) return answer(-2, "moveJ cmd refuse", kNotStandbyText);
 
     Machine::Outcome how;
-    while ((how = machine->outcome(ticket)) == Machine::kRunning) {
+    while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
         if (!rclcpp::ok()) return answer(-3, "moveJ cmd refuse", "Goal Canceled");
         std::this_thread::sleep_for(kPoll);
     }
@@ -47,7 +47,7 @@ void NqArm::OneObjectiveJointCmdSrvCallback(
 }
 
 void NqArm::Arm_MoveJ_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg) {
-    if (machine->status.load() != Machine::kStandby) {
+    if (machine_.status() != Machine::kStandby) {
         RCLCPP_INFO(get_logger(), "%s", kNotStandbyText);
         return;
     }
@@ -63,7 +63,7 @@ void NqArm::Arm_MoveJ_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr
         RCLCPP_INFO(get_logger(), "joint values must be finite and the speed within 0 to 100, cannot response cmd!");
         return;
     }
-    if (!machine->request_movej(target, static_cast<uint8_t>(static_cast<int>(speed)))) {
+    if (!machine_.request_movej(target, static_cast<uint8_t>(static_cast<int>(speed)))) {
         RCLCPP_INFO(get_logger(), "%s", kNotStandbyText);
     }
 }

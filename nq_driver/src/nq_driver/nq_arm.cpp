@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "ctrl_io_devices.h"
-#include "driver_state.h"
 #include "push_setup.h"
 #include "startup_stop.h"
 #include "udp_arm_state.h"
@@ -26,25 +25,25 @@ bool names_force_sensor(const ArmSoftwareInfo& info) {
 
 }  // namespace
 
-NqArm::NqArm(Machine* machine_) : rclcpp::Node("nq_driver"), machine(machine_) {
+NqArm::NqArm(DriverContext& ctx, Machine& machine) : rclcpp::Node("nq_driver"), ctx_(ctx), machine_(machine) {
     read_parameters();
-    g_udp_cycle = udp_cycle;
-    g_service.Service_NQ_API_Init(model_code(arm_type), nullptr);
-    g_arm_ip = arm_ip.c_str();
-    g_tcp_port = tcp_port;
-    g_udp_hand.store(udp_hand);
+    ctx_.udp_cycle = udp_cycle;
+    ctx_.service.Service_NQ_API_Init(model_code(arm_type), nullptr);
+    ctx_.arm_ip = arm_ip;
+    ctx_.tcp_port = tcp_port;
+    ctx_.udp_hand.store(udp_hand);
     connect_to_controller();
     create_entities();
 }
 
 NqArm::~NqArm() {
     goal_threads.stop_and_join();
-    g_arm_socket.close();
+    ctx_.arm_socket.close();
 }
 
 void NqArm::read_parameters() {
     const std::string arm_configs = declare_parameter<std::string>("arm_configs");
-    g_ctrl_io_devices = load_ctrl_io_devices(arm_configs);
+    ctx_.ctrl_io_devices = load_ctrl_io_devices(arm_configs);
     arm_ip = declare_parameter<std::string>("arm_ip", arm_ip);
     udp_ip = declare_parameter<std::string>("udp_ip", udp_ip);
     arm_type = declare_parameter<std::string>("arm_type", arm_type);
@@ -60,42 +59,42 @@ void NqArm::read_parameters() {
 
 void NqArm::connect_to_controller() {
     // A stop is seen between any two replies of the start-up, however slow the controller.
-    StopEndsReplyWaits stop_watch;
-    if (!wait_for_controller(get_logger(), "Waiting for connect")) throw StartupCancelled();
-    if (!sleep_unless_stopped(std::chrono::seconds(2))) throw StartupCancelled();
+    StopEndsReplyWaits stop_watch(ctx_);
+    if (!wait_for_controller(ctx_, get_logger(), "Waiting for connect")) throw StartupCancelled();
+    if (!sleep_unless_stopped(ctx_, std::chrono::seconds(2))) throw StartupCancelled();
     RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type.c_str());
 
     const int joints = arm_dof == 7 ? 7 : 6;
-    size_cached_messages(joints);
-    g_joint_count.store(joints);
+    ctx_.messages.size_for(joints);
+    ctx_.joint_count.store(joints);
 
-    const int sock = connect_arm(get_logger(), "Waiting for connect");
+    const int sock = connect_arm(ctx_, get_logger(), "Waiting for connect");
     if (sock < 0) throw StartupCancelled();
-    g_arm_socket.set(sock);
+    ctx_.arm_socket.set(sock);
 
     query_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
     motion_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
 
     Get_Arm_Version();
-    if (stop_requested()) throw StartupCancelled();
+    if (ctx_.stop_requested()) throw StartupCancelled();
     Set_UDP_Configuration(udp_cycle, udp_port, udp_force_coordinate, udp_ip, udp_hand);
-    if (stop_requested()) throw StartupCancelled();
+    if (ctx_.stop_requested()) throw StartupCancelled();
 }
 
 void NqArm::Get_Arm_Version() {
     ArmSoftwareInfo info{};
-    const int status = g_service.Service_Get_Arm_Software_Info(g_arm_socket.use(), &info);
+    const int status = ctx_.service.Service_Get_Arm_Software_Info(ctx_.arm_socket.use(), &info);
     if (status != 0) {
         RCLCPP_INFO(get_logger(), "Service_Get_Arm_Software_Version error = %d", status);
         return;
     }
     const std::string version(info.product_version, strnlen(info.product_version, sizeof info.product_version));
     RCLCPP_INFO(get_logger(), "product_version = %s", version.c_str());
-    g_udp_arm_state.set_force_sensor_kind(names_force_sensor(info) ? 2 : 1);
+    ctx_.udp_arm_state.set_force_sensor_kind(names_force_sensor(info) ? 2 : 1);
 }
 
 void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand) {
-    g_udp_hand.store(hand);
+    ctx_.udp_hand.store(hand);
     if (ip.size() > kPushIpChars) {
         RCLCPP_INFO(get_logger(), "udp_ip is longer than %zu characters, the push is not configured: %s", kPushIpChars,
                     ip.c_str());
@@ -109,7 +108,7 @@ void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std
     std::memcpy(config.ip, ip.c_str(), ip.size() + 1);
     config.hand = hand ? 1 : 0;
 
-    const PushSetup done = leave_push_configured(config, get_logger(), "Waiting for connect");
+    const PushSetup done = leave_push_configured(ctx_, config, get_logger(), "Waiting for connect");
     if (done.status != 0) {
         RCLCPP_INFO(get_logger(), "The error code is %d\n", done.status);
         return;

@@ -11,6 +11,7 @@
 #include <rclcpp_action/rclcpp_action.hpp>
 
 #include "goal_threads.h"
+#include "driver_context.h"
 #include "machine.h"
 #include "messages.h"
 
@@ -24,8 +25,12 @@ public:
     using FollowJointTrajectory = control_msgs::action::FollowJointTrajectory;
     using GoalHandle = rclcpp_action::ServerGoalHandle<FollowJointTrajectory>;
 
-    explicit NqArm(Machine* machine);
+    // Reads its parameters, connects and configures the push: ctx and machine serve the
+    // node for its whole life.
+    NqArm(DriverContext& ctx, Machine& machine);
     ~NqArm() override;
+
+    DriverContext& context() { return ctx_; }
 
     void Get_Arm_Version();
     void Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand);
@@ -87,7 +92,8 @@ private:
         return create_publisher<MsgT>(topic, rclcpp::ParametersQoS());
     }
 
-    Machine* machine;
+    DriverContext& ctx_;
+    Machine& machine_;
 
     rclcpp_action::Server<FollowJointTrajectory>::SharedPtr follow_joint_trajectory_server;
     rclcpp::Service<tarvik_protocol::srv::CtrlTool>::SharedPtr ctrl_tool_service;

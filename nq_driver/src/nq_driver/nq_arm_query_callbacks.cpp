@@ -40,20 +40,20 @@ void NqArm::Arm_Set_Realtime_Push_Callback(const nq_msgs::Setrealtimepush::Share
     config.hand = msg->hand ? 1 : 0;
     config.joint_speed = msg->joint_speed ? 1 : 0;
     config.lift_state = msg->lift_state ? 1 : 0;
-    g_udp_hand.store(msg->hand);
+    ctx_.udp_hand.store(msg->hand);
     if (!copy_text(msg->ip, config.ip)) {
         publish_bool(*set_realtime_push_result, false);
         RCLCPP_INFO(get_logger(), "ip %s is longer than %zu characters", msg->ip.c_str(), sizeof config.ip - 1);
         return;
     }
-    const int status = g_service.Service_Set_Realtime_Push(g_arm_socket.use(), config);
-    if (status == 0) g_push_target.set(config);  // what later connections send again
+    const int status = ctx_.service.Service_Set_Realtime_Push(ctx_.arm_socket.use(), config);
+    if (status == 0) ctx_.push_target.set(config);  // what later connections send again
     publish_result(*set_realtime_push_result, get_logger(), status, "The error code is %d\n");
 }
 
 void NqArm::Arm_Get_Realtime_Push_Callback(const std_msgs::msg::Empty::SharedPtr) {
     Realtime_Push_Config config{};
-    const int status = g_service.Service_Get_Realtime_Push(g_arm_socket.use(), &config);
+    const int status = ctx_.service.Service_Get_Realtime_Push(ctx_.arm_socket.use(), &config);
     if (status != 0) {
         RCLCPP_INFO(get_logger(), "The error code is %d\n", status);
         return;
@@ -69,7 +69,7 @@ void NqArm::Arm_Get_Realtime_Push_Callback(const std_msgs::msg::Empty::SharedPtr
     answer.hand = config.hand != 0;
     answer.joint_speed = config.joint_speed != 0;
     answer.lift_state = config.lift_state != 0;
-    g_udp_hand.store(answer.hand);
+    ctx_.udp_hand.store(answer.hand);
     get_realtime_push_result->publish(answer);
 }
 
@@ -80,12 +80,12 @@ void NqArm::Arm_Change_Work_Frame_Callback(const std_msgs::msg::String::SharedPt
         RCLCPP_INFO(get_logger(), "frame name %s is longer than %zu characters", msg->data.c_str(), sizeof name - 1);
         return;
     }
-    const int status = g_service.Service_Change_Work_Frame(g_arm_socket.use(), name, true);
+    const int status = ctx_.service.Service_Change_Work_Frame(ctx_.arm_socket.use(), name, true);
     publish_result(*change_work_frame_result, get_logger(), status, "Arm_change_work_frame_callback error code is %d\n");
 }
 
 void NqArm::Arm_Set_Joint_Err_Clear_Callback(const nq_msgs::Jointerrclear::SharedPtr msg) {
-    const int status = g_service.Service_Set_Joint_Err_Clear(g_arm_socket.use(), msg->joint_num, msg->block);
+    const int status = ctx_.service.Service_Set_Joint_Err_Clear(ctx_.arm_socket.use(), msg->joint_num, msg->block);
     publish_result(*set_joint_err_clear_result, get_logger(), status,
                    "Arm set joint err clear callback error code is %d\n");
 }
@@ -94,7 +94,7 @@ void NqArm::Arm_Set_Joint_Err_Clear_Callback(const nq_msgs::Jointerrclear::Share
 template <typename Query>
 static void publish_frame_name(NqArm& node, rclcpp::Publisher<std_msgs::msg::String>& publisher, Query query) {
     FRAME frame{};
-    const int status = query(g_arm_socket.use(), &frame);
+    const int status = query(node.context().arm_socket.use(), &frame);
     if (status != 0) {
         RCLCPP_INFO(node.get_logger(), "Arm_get_curr_workFrame_callback error code is %d\n", status);
         return;
@@ -106,12 +106,12 @@ static void publish_frame_name(NqArm& node, rclcpp::Publisher<std_msgs::msg::Str
 
 void NqArm::Arm_Get_Curr_WorkFrame_Callback(const std_msgs::msg::Empty::SharedPtr) {
     publish_frame_name(*this, *get_curr_workFrame_result,
-                       [](int sock, FRAME* f) { return g_service.Service_Get_Current_Work_Frame(sock, f); });
+                       [&](int sock, FRAME* f) { return ctx_.service.Service_Get_Current_Work_Frame(sock, f); });
 }
 
 void NqArm::Arm_Get_Current_Tool_Frame_Callback(const std_msgs::msg::Empty::SharedPtr) {
     publish_frame_name(*this, *get_current_tool_frame_result,
-                       [](int sock, FRAME* f) { return g_service.Service_Get_Current_Tool_Frame(sock, f); });
+                       [&](int sock, FRAME* f) { return ctx_.service.Service_Get_Current_Tool_Frame(sock, f); });
 }
 
 // All tool or work frame names: ten entries, empty from the count on; nothing on
@@ -121,7 +121,7 @@ static void publish_frame_list(NqArm& node, rclcpp::Publisher<nq_msgs::Getallfra
                                const char* failure_format, const char* entry_format) {
     FRAME_NAME names[10] = {};
     int count = 0;
-    const int status = query(g_arm_socket.use(), names, &count);
+    const int status = query(node.context().arm_socket.use(), names, &count);
     if (status != 0 || count > 10) {
         RCLCPP_INFO(node.get_logger(), failure_format, status);
         return;
@@ -139,21 +139,21 @@ static void publish_frame_list(NqArm& node, rclcpp::Publisher<nq_msgs::Getallfra
 void NqArm::Arm_Get_All_Tool_Frame_Callback(const std_msgs::msg::Empty::SharedPtr) {
     publish_frame_list(
         *this, *get_all_tool_frame_result,
-        [](int sock, FRAME_NAME* n, int* c) { return g_service.Service_Get_All_Tool_Frame(sock, n, c); },
+        [&](int sock, FRAME_NAME* n, int* c) { return ctx_.service.Service_Get_All_Tool_Frame(sock, n, c); },
         "Arm_get_all_tool_frame_callback error code is %d\n", "Arm all tool frame is %s\n");
 }
 
 void NqArm::Arm_Get_All_Work_Frame_Callback(const std_msgs::msg::Empty::SharedPtr) {
     publish_frame_list(
         *this, *get_all_work_frame_result,
-        [](int sock, FRAME_NAME* n, int* c) { return g_service.Service_Get_All_Work_Frame(sock, n, c); },
+        [&](int sock, FRAME_NAME* n, int* c) { return ctx_.service.Service_Get_All_Work_Frame(sock, n, c); },
         "Arm_get_all_work_frame_callback error code is %d\n", "Arm all work frame is %s\n");
 }
 
 void NqArm::Arm_Get_Arm_Software_Version_Callback(const std_msgs::msg::Empty::SharedPtr) {
     char text[5][64] = {};
     const int status =
-        g_service.Service_Get_Arm_Software_Version(g_arm_socket.use(), text[0], text[1], text[2], text[3], text[4]);
+        ctx_.service.Service_Get_Arm_Software_Version(ctx_.arm_socket.use(), text[0], text[1], text[2], text[3], text[4]);
     if (status != 0) {
         RCLCPP_INFO(get_logger(), "The error code is %d\n", status);
         return;
@@ -172,36 +172,36 @@ void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::Share
     Pose pose{};
     uint16_t err[NQ_ERROR_CODE_CAPACITY] = {};
     uint8_t err_count = 0;
-    const int status = g_service.Service_Get_Current_Arm_State(g_arm_socket.use(), joint, &pose, err, &err_count);
+    const int status = ctx_.service.Service_Get_Current_Arm_State(ctx_.arm_socket.use(), joint, &pose, err, &err_count);
     if (status != 0) {
         RCLCPP_INFO(get_logger(), "Arm get current arm state error code is %d\n", status);
         return;
     }
-    const int n = g_joint_count.load();
-    g_arm_original_state_msg.dof = static_cast<uint8_t>(n);
-    g_arm_state_msg.dof = static_cast<uint8_t>(n);
-    g_arm_original_state_msg.joint.resize(n);
-    g_arm_state_msg.joint.resize(n);
+    const int n = ctx_.joint_count.load();
+    ctx_.messages.arm_original_state.dof = static_cast<uint8_t>(n);
+    ctx_.messages.arm_state.dof = static_cast<uint8_t>(n);
+    ctx_.messages.arm_original_state.joint.resize(n);
+    ctx_.messages.arm_state.joint.resize(n);
     for (int i = 0; i < n; ++i) {
-        g_arm_original_state_msg.joint[i] = joint[i];
-        g_arm_state_msg.joint[i] = static_cast<float>(joint[i] * kDegToRad);
+        ctx_.messages.arm_original_state.joint[i] = joint[i];
+        ctx_.messages.arm_state.joint[i] = static_cast<float>(joint[i] * kDegToRad);
     }
     const float six[6] = {pose.position[0], pose.position[1], pose.position[2], pose.euler.rx, pose.euler.ry,
                           pose.euler.rz};
-    for (int i = 0; i < 6; ++i) g_arm_original_state_msg.pose[i] = six[i];
-    g_arm_original_state_msg.err = err[0];
-    g_arm_original_state_msg.err_len = err_count;
-    get_current_arm_original_state_result->publish(g_arm_original_state_msg);
+    for (int i = 0; i < 6; ++i) ctx_.messages.arm_original_state.pose[i] = six[i];
+    ctx_.messages.arm_original_state.err = err[0];
+    ctx_.messages.arm_original_state.err_len = err_count;
+    get_current_arm_original_state_result->publish(ctx_.messages.arm_original_state);
 
-    const Quat q = g_service.Service_Algo_Euler2Quaternion(pose.euler);
-    g_arm_state_msg.pose.position.x = pose.position[0];
-    g_arm_state_msg.pose.position.y = pose.position[1];
-    g_arm_state_msg.pose.position.z = pose.position[2];
-    g_arm_state_msg.pose.orientation.x = q.x;
-    g_arm_state_msg.pose.orientation.y = q.y;
-    g_arm_state_msg.pose.orientation.z = q.z;
-    g_arm_state_msg.pose.orientation.w = q.w;
-    g_arm_state_msg.err = err[0];
-    g_arm_state_msg.err_len = err_count;
-    get_current_arm_state_result->publish(g_arm_state_msg);
+    const Quat q = ctx_.service.Service_Algo_Euler2Quaternion(pose.euler);
+    ctx_.messages.arm_state.pose.position.x = pose.position[0];
+    ctx_.messages.arm_state.pose.position.y = pose.position[1];
+    ctx_.messages.arm_state.pose.position.z = pose.position[2];
+    ctx_.messages.arm_state.pose.orientation.x = q.x;
+    ctx_.messages.arm_state.pose.orientation.y = q.y;
+    ctx_.messages.arm_state.pose.orientation.z = q.z;
+    ctx_.messages.arm_state.pose.orientation.w = q.w;
+    ctx_.messages.arm_state.err = err[0];
+    ctx_.messages.arm_state.err_len = err_count;
+    get_current_arm_state_result->publish(ctx_.messages.arm_state);
 }

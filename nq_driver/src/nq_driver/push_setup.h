@@ -8,6 +8,8 @@
 
 #include "NQ_Service.h"
 
+struct DriverContext;
+
 // The push configuration the driver last sent (at start-up or on request). A
 // controller that restarted may have forgotten it, so every later connection
 // sends it again.
@@ -21,16 +23,14 @@ private:
     std::optional<Realtime_Push_Config> config_;
 };
 
-extern PushTarget g_push_target;
-
 struct PushSetup {
     int status = 0;        // of the push configuration command
     bool stopped = false;  // the driver had to stop while connecting again
 };
 
-// Sends config on the connection g_arm_socket. The library binds its UDP socket
+// Sends config on the connection ctx.arm_socket. The library binds its UDP socket
 // when a connection starts, to where the controller pushed then: when the push
 // was off or aimed at another port, the connection is started again (logging
 // wait_text while the controller is away) so the socket follows the new settings.
-PushSetup leave_push_configured(const Realtime_Push_Config& config, const rclcpp::Logger& logger,
+PushSetup leave_push_configured(DriverContext& ctx, const Realtime_Push_Config& config, const rclcpp::Logger& logger,
                                 const char* wait_text);

@@ -9,9 +9,11 @@
 // reply wait in progress is the last one, and every later wait of the start-up
 // sequence fails at once instead of sitting out a slow controller's answers.
 // The driver ends after a stop, so the limit is never needed again.
+struct DriverContext;
+
 class StopEndsReplyWaits {
 public:
-    StopEndsReplyWaits();
+    explicit StopEndsReplyWaits(const DriverContext& ctx);
     ~StopEndsReplyWaits();
     StopEndsReplyWaits(const StopEndsReplyWaits&) = delete;
     StopEndsReplyWaits& operator=(const StopEndsReplyWaits&) = delete;

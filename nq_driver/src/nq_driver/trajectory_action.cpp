@@ -64,7 +64,7 @@ static bool end_goal(NqArm::GoalHandle& goal, void (NqArm::GoalHandle::*how)(std
 void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     const auto& trajectory = goal_handle->get_goal()->trajectory;
     PlayerJob job;
-    const GoalCheck check = prepare_trajectory(trajectory, g_joint_count.load(), job);
+    const GoalCheck check = prepare_trajectory(trajectory, ctx_.joint_count.load(), job);
     if (check.error_code == kTooFewPoints) {
         end_goal(*goal_handle, &GoalHandle::abort, make_result(kTooFewPoints, ""));
         return;
@@ -78,7 +78,7 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     print_points(job);
 
     Machine::Ticket ticket = 0;
-    if (!machine->request_trajectory(job.times, job.joints, job.duration, &ticket)) {
+    if (!machine_.request_trajectory(job.times, job.joints, job.duration, &ticket)) {
         end_goal(*goal_handle, &GoalHandle::abort, make_result(kPlayerBusy, ""));
         RCLCPP_INFO(get_logger(), "%s", kNotStandbyText);
         return;
@@ -86,14 +86,14 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
 
     Machine::Outcome how;
     bool cancel_sent = false;
-    while ((how = machine->outcome(ticket)) == Machine::kRunning) {
+    while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
         if (!rclcpp::ok() || goal_threads.stopping()) {
-            machine->cancel(ticket);  // the player may be stopped already; no more samples either way
+            machine_.cancel(ticket);  // the player may be stopped already; no more samples either way
             end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, "the driver is shutting down"));
             return;
         }
         if (!cancel_sent && goal_handle->is_canceling()) {
-            machine->cancel(ticket);
+            machine_.cancel(ticket);
             cancel_sent = true;
         }
         std::this_thread::sleep_for(kPoll);

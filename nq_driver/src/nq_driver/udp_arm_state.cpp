@@ -1,10 +1,11 @@
 #include "udp_arm_state.h"
 
-#include "driver_state.h"
-
-UdpArmStateRecord g_udp_arm_state;
-
 namespace {
+
+// The record the library's callback copies pushes into; null while no driver runs.
+// The lock keeps a record from going while a push is copied into it.
+std::mutex receiver_mutex;
+UdpArmStateRecord* receiver = nullptr;
 
 void copy_joint(UdpArmState& s, const RobotStatus& in, int j) {
     s.joint_position[j] = in.joint_position[j];
@@ -19,8 +20,8 @@ void copy_joint(UdpArmState& s, const RobotStatus& in, int j) {
 }  // namespace
 
 void UdpArmStateRecord::update(const RobotStatus& in) {
-    const int joints = g_joint_count.load() == 7 ? 7 : 6;
-    const bool hand = g_udp_hand.load();
+    const int joints = joint_count_.load() == 7 ? 7 : 6;
+    const bool hand = hand_.load();
     std::lock_guard<std::mutex> lock(mutex_);
     UdpArmState& s = state_;
     for (int j = 0; j < joints; ++j) copy_joint(s, in, j);
@@ -81,4 +82,17 @@ void UdpArmStateRecord::forget() {
     received_ = false;
 }
 
-void on_realtime_status(RobotStatus status) { g_udp_arm_state.update(status); }
+PushReceiver::PushReceiver(UdpArmStateRecord& record) : record_(record) {
+    std::lock_guard<std::mutex> lock(receiver_mutex);
+    receiver = &record_;
+}
+
+PushReceiver::~PushReceiver() {
+    std::lock_guard<std::mutex> lock(receiver_mutex);
+    if (receiver == &record_) receiver = nullptr;
+}
+
+void on_realtime_status(RobotStatus status) {
+    std::lock_guard<std::mutex> lock(receiver_mutex);
+    if (receiver) receiver->update(status);
+}

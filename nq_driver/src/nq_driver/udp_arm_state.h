@@ -2,6 +2,7 @@
 // read by the state timer and the player, each reader getting the values of one push.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,12 @@ struct UdpArmState {
 
 class UdpArmStateRecord {
 public:
+    // A push copies joint_count joints (6 or 7), and the hand's block while hand is set.
+    UdpArmStateRecord(const std::atomic<int32_t>& joint_count, const std::atomic<bool>& hand)
+        : joint_count_(joint_count), hand_(hand) {}
+    UdpArmStateRecord(const UdpArmStateRecord&) = delete;
+    UdpArmStateRecord& operator=(const UdpArmStateRecord&) = delete;
+
     // Copies the fields the driver uses from one push.
     void update(const RobotStatus& status);
     // The state of the last push; nothing before the first push since the last forget().
@@ -49,12 +56,26 @@ public:
     void forget();
 
 private:
+    const std::atomic<int32_t>& joint_count_;
+    const std::atomic<bool>& hand_;
     mutable std::mutex mutex_;
     UdpArmState state_;
     bool received_ = false;
 };
 
-extern UdpArmStateRecord g_udp_arm_state;
+// Hands the library's pushes to one record while it lives. The library's state
+// callback carries no pointer of the driver's, so the receiver is the one place
+// it can look: the latest receiver gets them, and pushes with none are dropped.
+class PushReceiver {
+public:
+    explicit PushReceiver(UdpArmStateRecord& record);
+    ~PushReceiver();
+    PushReceiver(const PushReceiver&) = delete;
+    PushReceiver& operator=(const PushReceiver&) = delete;
+
+private:
+    UdpArmStateRecord& record_;
+};
 
 // The library's state callback.
 void on_realtime_status(RobotStatus status);

@@ -3,15 +3,15 @@
 #include <chrono>
 #include <functional>
 
-#include "driver_state.h"
 #include "pose_math.h"
 #include "push_setup.h"
 #include "startup_stop.h"
 
-UdpPublisherNode::UdpPublisherNode(Machine* machine_) : rclcpp::Node("udp_publish_node"), machine(machine_) {
+UdpPublisherNode::UdpPublisherNode(DriverContext& ctx, Machine& machine)
+    : rclcpp::Node("udp_publish_node"), ctx_(ctx), machine_(machine) {
     state_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
     probe_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
-    state_timer = create_wall_timer(std::chrono::milliseconds(g_udp_cycle),
+    state_timer = create_wall_timer(std::chrono::milliseconds(ctx_.udp_cycle),
                                     std::bind(&UdpPublisherNode::udp_timer_callback, this), state_group);
     probe_timer = create_wall_timer(std::chrono::milliseconds(100),
                                     std::bind(&UdpPublisherNode::poll_socket_state, this), probe_group);
@@ -37,7 +37,7 @@ UdpPublisherNode::UdpPublisherNode(Machine* machine_) : rclcpp::Node("udp_publis
 
 void UdpPublisherNode::poll_socket_state() {
     if (socket_error.load() != 0) return;
-    const int result = g_service.Service_Arm_Socket_State(g_arm_socket.use());
+    const int result = ctx_.service.Service_Arm_Socket_State(ctx_.arm_socket.use());
     socket_error.store(result);
 }
 
@@ -46,13 +46,13 @@ void UdpPublisherNode::udp_timer_callback() {
         reconnect();
         return;
     }
-    g_service.Service_Realtime_Arm_Joint_State(on_realtime_status);
+    ctx_.service.Service_Realtime_Arm_Joint_State(on_realtime_status);
     // Nothing is published before the controller has pushed a state.
-    if (const auto state = g_udp_arm_state.latest()) {
+    if (const auto state = ctx_.udp_arm_state.latest()) {
         publish_state(*state);
         if (!publishing) {
             publishing = true;
-            RCLCPP_INFO(get_logger(), "Publishing the pushed state on joint_states every %d ms", g_udp_cycle);
+            RCLCPP_INFO(get_logger(), "Publishing the pushed state on joint_states every %d ms", ctx_.udp_cycle);
         }
     } else if (std::chrono::steady_clock::now() - connected_at > kPushSilenceLimit) {
         // Commands would still be answered, but the player cannot move without the
@@ -64,28 +64,28 @@ void UdpPublisherNode::udp_timer_callback() {
         socket_error.store(kNoPushedState);
         return;
     }
-    if (g_stop_requested.load()) rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
-    machine->connected.store(true);
+    if (ctx_.stop_signalled()) rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+    machine_.set_connected(true);
 }
 
 void UdpPublisherNode::reconnect() {
     // The player stops using the connection before it goes.
-    machine->connected.store(false);
-    g_arm_socket.close();
-    g_udp_arm_state.forget();
+    machine_.set_connected(false);
+    ctx_.arm_socket.close();
+    ctx_.udp_arm_state.forget();
     publishing = false;
     // A stop is seen between any two replies of the start-up, however slow the controller.
-    StopEndsReplyWaits stop_watch;
-    const int sock = connect_arm(get_logger(), "Wait for connect ");
+    StopEndsReplyWaits stop_watch(ctx_);
+    const int sock = connect_arm(ctx_, get_logger(), "Wait for connect ");
     if (sock < 0) {
         // Stopped while waiting: the orderly shutdown runs once spin() returns.
         rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
         return;
     }
-    g_arm_socket.set(sock);
+    ctx_.arm_socket.set(sock);
     // A restarted controller may push nowhere: every connection is left pushing here.
-    if (const auto push = g_push_target.get()) {
-        const PushSetup done = leave_push_configured(*push, get_logger(), "Wait for connect ");
+    if (const auto push = ctx_.push_target.get()) {
+        const PushSetup done = leave_push_configured(ctx_, *push, get_logger(), "Wait for connect ");
         if (done.stopped) {
             rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
             return;
@@ -119,82 +119,83 @@ nq_msgs::Sixforce force_message(const float* values) {
 }  // namespace
 
 void UdpPublisherNode::publish_state(const UdpArmState& s) {
-    const int n = g_joint_count.load() == 7 ? 7 : 6;
-    g_joint_state_msg.position.resize(n);
-    for (int j = 0; j < n; ++j) g_joint_state_msg.position[j] = static_cast<double>(s.joint_position[j]) * kDegToRad;
-    fill(g_joint_error_code_msg.joint_error, s.joint_err_code, n);
-    g_joint_error_code_msg.dof = static_cast<uint8_t>(n);
-    fill(g_joint_current_msg.joint_current, s.joint_current, n);
-    fill(g_joint_en_flag_msg.joint_en_flag, s.joint_en_flag, n);
-    fill(g_joint_speed_msg.joint_speed, s.joint_speed, n);
-    fill(g_joint_temperature_msg.joint_temperature, s.joint_temperature, n);
-    fill(g_joint_voltage_msg.joint_voltage, s.joint_voltage, n);
+    StateMessages& m = ctx_.messages;
+    const int n = ctx_.joint_count.load() == 7 ? 7 : 6;
+    m.joint_state.position.resize(n);
+    for (int j = 0; j < n; ++j) m.joint_state.position[j] = static_cast<double>(s.joint_position[j]) * kDegToRad;
+    fill(m.joint_error_code.joint_error, s.joint_err_code, n);
+    m.joint_error_code.dof = static_cast<uint8_t>(n);
+    fill(m.joint_current.joint_current, s.joint_current, n);
+    fill(m.joint_en_flag.joint_en_flag, s.joint_en_flag, n);
+    fill(m.joint_speed.joint_speed, s.joint_speed, n);
+    fill(m.joint_temperature.joint_temperature, s.joint_temperature, n);
+    fill(m.joint_voltage.joint_voltage, s.joint_voltage, n);
 
     // Commanded joints: the streamed sample while a trajectory streams, else the
     // measured angles; the player never commands a seventh joint.
-    const bool streaming = machine->streaming();
-    g_joint_cmd_state_msg.position = g_joint_state_msg.position;
+    const bool streaming = machine_.streaming();
+    m.joint_cmd_state.position = m.joint_state.position;
     if (streaming) {
-        for (int j = 0; j < 6; ++j) g_joint_cmd_state_msg.position[j] = machine->commanded_joint(j);
+        for (int j = 0; j < 6; ++j) m.joint_cmd_state.position[j] = machine_.commanded_joint(j);
     }
-    g_joint_cmd_state_msg.header.stamp = now();
-    joint_cmd_states->publish(g_joint_cmd_state_msg);
-    g_joint_state_msg.header.stamp = now();
-    joint_states->publish(g_joint_state_msg);
+    m.joint_cmd_state.header.stamp = now();
+    joint_cmd_states->publish(m.joint_cmd_state);
+    m.joint_state.header.stamp = now();
+    joint_states->publish(m.joint_state);
 
-    joint_error_code->publish(g_joint_error_code_msg);
-    g_arm_current_status_msg.arm_current_status = static_cast<uint16_t>(s.arm_current_status);
-    arm_current_status->publish(g_arm_current_status_msg);
-    joint_current->publish(g_joint_current_msg);
-    joint_en_flag->publish(g_joint_en_flag_msg);
-    joint_speed->publish(g_joint_speed_msg);
-    joint_temperature->publish(g_joint_temperature_msg);
-    joint_voltage->publish(g_joint_voltage_msg);
+    joint_error_code->publish(m.joint_error_code);
+    m.arm_current_status.arm_current_status = static_cast<uint16_t>(s.arm_current_status);
+    arm_current_status->publish(m.arm_current_status);
+    joint_current->publish(m.joint_current);
+    joint_en_flag->publish(m.joint_en_flag);
+    joint_speed->publish(m.joint_speed);
+    joint_temperature->publish(m.joint_temperature);
+    joint_voltage->publish(m.joint_voltage);
 
-    g_arm_position_msg.position.x = s.position[0];
-    g_arm_position_msg.position.y = s.position[1];
-    g_arm_position_msg.position.z = s.position[2];
-    g_arm_position_msg.orientation.x = s.quaternion[1];
-    g_arm_position_msg.orientation.y = s.quaternion[2];
-    g_arm_position_msg.orientation.z = s.quaternion[3];
-    g_arm_position_msg.orientation.w = s.quaternion[0];
+    m.arm_position.position.x = s.position[0];
+    m.arm_position.position.y = s.position[1];
+    m.arm_position.position.z = s.position[2];
+    m.arm_position.orientation.x = s.quaternion[1];
+    m.arm_position.orientation.y = s.quaternion[2];
+    m.arm_position.orientation.z = s.quaternion[3];
+    m.arm_position.orientation.w = s.quaternion[0];
     const auto tool = compute_tool_position(s.position[0], s.position[1], s.position[2], s.quaternion[0],
                                             s.quaternion[1], s.quaternion[2], s.quaternion[3]);
-    g_tool_posture_msg.position.x = tool[0];
-    g_tool_posture_msg.position.y = tool[1];
-    g_tool_posture_msg.position.z = tool[2];
-    g_tool_posture_msg.orientation = g_arm_position_msg.orientation;
-    tool_posture->publish(g_tool_posture_msg);
-    arm_position->publish(g_arm_position_msg);
+    m.tool_posture.position.x = tool[0];
+    m.tool_posture.position.y = tool[1];
+    m.tool_posture.position.z = tool[2];
+    m.tool_posture.orientation = m.arm_position.orientation;
+    tool_posture->publish(m.tool_posture);
+    arm_position->publish(m.arm_position);
 
     for (int i = 0; i < 3; ++i) {
-        g_joint_pose_euler_msg.euler[i] = s.euler[i];
-        g_joint_pose_euler_msg.pose[i] = s.position[i];
+        m.joint_pose_euler.euler[i] = s.euler[i];
+        m.joint_pose_euler.pose[i] = s.position[i];
     }
-    joint_pose_euler->publish(g_joint_pose_euler_msg);
-    g_arm_coordinate_msg.data = static_cast<uint16_t>(s.arm_coordinate);
-    arm_coordinate->publish(g_arm_coordinate_msg);
+    joint_pose_euler->publish(m.joint_pose_euler);
+    m.arm_coordinate.data = static_cast<uint16_t>(s.arm_coordinate);
+    arm_coordinate->publish(m.arm_coordinate);
 
-    if (g_udp_hand.load()) {
+    if (ctx_.udp_hand.load()) {
         for (int i = 0; i < 6; ++i) {
-            g_hand_status_msg.hand_angle[i] = s.hand_angle[i];
-            g_hand_status_msg.hand_pos[i] = s.hand_pos[i];
-            g_hand_status_msg.hand_state[i] = s.hand_state[i];
-            g_hand_status_msg.hand_force[i] = s.hand_force[i];
+            m.hand_status.hand_angle[i] = s.hand_angle[i];
+            m.hand_status.hand_pos[i] = s.hand_pos[i];
+            m.hand_status.hand_state[i] = s.hand_state[i];
+            m.hand_status.hand_force[i] = s.hand_force[i];
         }
-        g_hand_status_msg.hand_err = s.hand_err;
-        hand_status->publish(g_hand_status_msg);
+        m.hand_status.hand_err = s.hand_err;
+        hand_status->publish(m.hand_status);
     }
 
     if (s.force_sensor_kind == 2) {
-        g_six_force_msg = force_message(s.six_force);
-        six_force->publish(g_six_force_msg);
-        g_six_zero_force_msg = force_message(s.six_zero_force);
-        six_zero_force->publish(g_six_zero_force_msg);
+        m.six_force = force_message(s.six_force);
+        six_force->publish(m.six_force);
+        m.six_zero_force = force_message(s.six_zero_force);
+        six_zero_force->publish(m.six_zero_force);
     } else if (s.force_sensor_kind == 3) {
-        g_one_force_msg.force_fz = s.one_force;
-        one_force->publish(g_one_force_msg);
-        g_one_zero_force_msg.force_fz = s.one_zero_force;
-        one_zero_force->publish(g_one_zero_force_msg);
+        m.one_force.force_fz = s.one_force;
+        one_force->publish(m.one_force);
+        m.one_zero_force.force_fz = s.one_zero_force;
+        one_zero_force->publish(m.one_zero_force);
     }
 }

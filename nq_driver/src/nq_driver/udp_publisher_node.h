@@ -9,13 +9,15 @@
 
 #include <rclcpp/rclcpp.hpp>
 
+#include "driver_context.h"
 #include "machine.h"
 #include "messages.h"
 #include "udp_arm_state.h"
 
 class UdpPublisherNode : public rclcpp::Node {
 public:
-    explicit UdpPublisherNode(Machine* machine);
+    // Publishes ctx's pushed state and tells machine whether the connection serves.
+    UdpPublisherNode(DriverContext& ctx, Machine& machine);
     ~UdpPublisherNode() override = default;
 
     void udp_timer_callback();
@@ -29,7 +31,10 @@ private:
         return create_publisher<MsgT>(topic, rclcpp::QoS(10));
     }
 
-    Machine* machine;
+    DriverContext& ctx_;
+    Machine& machine_;
+    // The library's pushes reach ctx's record while the node lives.
+    PushReceiver push_receiver_{ctx_.udp_arm_state};
     rclcpp::CallbackGroup::SharedPtr state_group;
     rclcpp::CallbackGroup::SharedPtr probe_group;
     rclcpp::TimerBase::SharedPtr state_timer;
