@@ -71,7 +71,7 @@ bool Machine::measured(float out[7]) {
     return true;
 }
 
-// Standby only once connected_ and a pushed state is there to check arrivals against.
+// Standby only once connected and a pushed state is there to check arrivals against.
 void Machine::step_init() {
     float joints[7];
     if (connected_.load() && measured(joints)) finish(kStandby);

@@ -36,7 +36,7 @@ public:
     // job is being handed over or runs, or the player is not in standby.
     // The job's ticket goes to *ticket when given.
     bool request_movej(const float target_degrees[6], uint8_t speed, Ticket* ticket = nullptr);
-    // times in seconds, per-joint positions in radians (one entry per time each).
+    // times in seconds; per-joint positions in radians, one for each time.
     bool request_trajectory(const std::vector<double>& times, const std::array<std::vector<double>, 6>& joints,
                             double duration, Ticket* ticket = nullptr);
     // How job ticket ended (kRunning until then). Kept for the last few jobs.

@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include <atomic>
 #include <cstring>
 
 #include <rclcpp/rclcpp.hpp>
@@ -13,12 +12,9 @@ bool request_realtime_scheduling(int priority) {
     param.sched_priority = priority;
     const int refused = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     if (refused == 0) return true;
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) {
-        RCLCPP_INFO(rclcpp::get_logger("nq_driver"),
-                    "Real-time scheduling refused (%s): the player's 5 ms cycle shares the processors with "
-                    "every other thread",
-                    std::strerror(refused));
-    }
+    RCLCPP_INFO(rclcpp::get_logger("nq_driver"),
+                "Real-time scheduling refused (%s): the player's 5 ms cycle shares the processors with "
+                "every other thread",
+                std::strerror(refused));
     return false;
 }

@@ -4,5 +4,5 @@
 // Asks for first-in-first-out real-time scheduling at this priority for the
 // calling thread. True when granted; when the system refuses (no privilege, no
 // real-time budget), the thread keeps its scheduling and the refusal is logged
-// once per process.
+// (the player asks once per run).
 bool request_realtime_scheduling(int priority);
