@@ -177,31 +177,33 @@ void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::Share
         RCLCPP_INFO(get_logger(), "Arm get current arm state error code is %d\n", status);
         return;
     }
+    nq_msgs::Armoriginalstate& original = ctx_.messages.arm_original_state;
+    nq_msgs::Armstate& state = ctx_.messages.arm_state;
     const int n = ctx_.joint_count.load();
-    ctx_.messages.arm_original_state.dof = static_cast<uint8_t>(n);
-    ctx_.messages.arm_state.dof = static_cast<uint8_t>(n);
-    ctx_.messages.arm_original_state.joint.resize(n);
-    ctx_.messages.arm_state.joint.resize(n);
+    original.dof = static_cast<uint8_t>(n);
+    state.dof = static_cast<uint8_t>(n);
+    original.joint.resize(n);
+    state.joint.resize(n);
     for (int i = 0; i < n; ++i) {
-        ctx_.messages.arm_original_state.joint[i] = joint[i];
-        ctx_.messages.arm_state.joint[i] = static_cast<float>(joint[i] * kDegToRad);
+        original.joint[i] = joint[i];
+        state.joint[i] = static_cast<float>(joint[i] * kDegToRad);
     }
     const float six[6] = {pose.position[0], pose.position[1], pose.position[2], pose.euler.rx, pose.euler.ry,
                           pose.euler.rz};
-    for (int i = 0; i < 6; ++i) ctx_.messages.arm_original_state.pose[i] = six[i];
-    ctx_.messages.arm_original_state.err = err[0];
-    ctx_.messages.arm_original_state.err_len = err_count;
-    get_current_arm_original_state_result->publish(ctx_.messages.arm_original_state);
+    for (int i = 0; i < 6; ++i) original.pose[i] = six[i];
+    original.err = err[0];
+    original.err_len = err_count;
+    get_current_arm_original_state_result->publish(original);
 
     const Quat q = ctx_.service.Service_Algo_Euler2Quaternion(pose.euler);
-    ctx_.messages.arm_state.pose.position.x = pose.position[0];
-    ctx_.messages.arm_state.pose.position.y = pose.position[1];
-    ctx_.messages.arm_state.pose.position.z = pose.position[2];
-    ctx_.messages.arm_state.pose.orientation.x = q.x;
-    ctx_.messages.arm_state.pose.orientation.y = q.y;
-    ctx_.messages.arm_state.pose.orientation.z = q.z;
-    ctx_.messages.arm_state.pose.orientation.w = q.w;
-    ctx_.messages.arm_state.err = err[0];
-    ctx_.messages.arm_state.err_len = err_count;
-    get_current_arm_state_result->publish(ctx_.messages.arm_state);
+    state.pose.position.x = pose.position[0];
+    state.pose.position.y = pose.position[1];
+    state.pose.position.z = pose.position[2];
+    state.pose.orientation.x = q.x;
+    state.pose.orientation.y = q.y;
+    state.pose.orientation.z = q.z;
+    state.pose.orientation.w = q.w;
+    state.err = err[0];
+    state.err_len = err_count;
+    get_current_arm_state_result->publish(state);
 }
