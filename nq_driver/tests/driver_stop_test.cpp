@@ -2,6 +2,7 @@
 // controller, and start-up failures of its parameters.
 #include <atomic>
 #include <csignal>
+#include <string>
 
 #include <sensor_msgs/msg/joint_state.hpp>
 
@@ -99,9 +100,13 @@ TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
         {"port of the wrong type", {"arm_configs:=DEVICES", "tcp_port:=eighty"}, "tcp_port"},
         {"hand flag of the wrong type", {"arm_configs:=DEVICES", "udp_hand:=3"}, "udp_hand"},
     };
-    // Each case in a child process: the driver's state is process-wide.
+    // Each case is a whole run of the driver; the runs share this process.
     for (const auto& c : cases) {
-        EXPECT_EXIT(std::_Exit(refused_before_connecting(c.params)), ::testing::ExitedWithCode(7), c.error) << c.name;
+        ::testing::internal::CaptureStderr();
+        const int refused = refused_before_connecting(c.params);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused, 7) << c.name;
+        EXPECT_NE(said.find(c.error), std::string::npos) << c.name << ": " << said;
     }
 }
 
