@@ -25,6 +25,10 @@ public:
         }
         pid_ = fork();
         if (pid_ == 0) {
+            // The program starts with no signal blocked, whatever the forking thread had.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             dup2(fd, 1);
             dup2(fd, 2);
             std::vector<char*> argv;
