@@ -16,7 +16,7 @@ using slot::Mark;
 
 // Calls a parser with the line and pointers into the payload record, in the
 // order of its parameters; sock goes to parsers that need the joint count.
-inline int call(int (*parse)(char*), int, char* line, void*) { return parse(line); }
+int call(int (*parse)(char*), int, char* line, void*) { return parse(line); }
 template <class T>
 int call(int (*parse)(char*, T*), int, char* line, void* payload) {
     return parse(line, static_cast<T*>(payload));
