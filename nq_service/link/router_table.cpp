@@ -1,6 +1,8 @@
-// The routing table, one row per reply key code, and the adapters that call each
-// parser with pointers into its slot's payload record.
+// The routing table, one row per routed reply kind of nq_reply_kinds.def, and the
+// adapters that call each parser with pointers into its slot's payload record.
 #include <array>
+#include <iterator>
+#include <type_traits>
 
 #include "link/router.h"
 #include "nq_parsers.h"
@@ -12,21 +14,30 @@ namespace {
 using slot::array_of;
 using slot::Mark;
 
-template <int (*P)(char*)>
-int ack(int, char* line, void*) {
-    return P(line);
+// Calls a parser with the line and pointers into the payload record, in the
+// order of its parameters; sock goes to parsers that need the joint count.
+int call(int (*parse)(char*), int, char* line, void*) { return parse(line); }
+template <class T>
+int call(int (*parse)(char*, T*), int, char* line, void* payload) {
+    return parse(line, static_cast<T*>(payload));
 }
-template <class T, int (*P)(char*, T*)>
-int line_out(int, char* line, void* payload) {
-    return P(line, static_cast<T*>(payload));
+template <class T>
+int call(int (*parse)(T*, char*), int, char* line, void* payload) {
+    return parse(static_cast<T*>(payload), line);
 }
-template <class T, int (*P)(T*, char*)>
-int out_line(int, char* line, void* payload) {
-    return P(static_cast<T*>(payload), line);
+template <class T>
+int call(int (*parse)(int, char*, T*), int sock, char* line, void* payload) {
+    return parse(sock, line, static_cast<T*>(payload));
 }
-template <class T, int (*P)(int, char*, T*)>
-int sock_line_out(int sock, char* line, void* payload) {
-    return P(sock, line, static_cast<T*>(payload));
+
+// The routing entry of a parser; the adapters below are used as they are.
+template <auto P>
+constexpr route::Parse parse_with() {
+    if constexpr (std::is_same_v<decltype(P), route::Parse>) {
+        return P;
+    } else {
+        return [](int sock, char* line, void* payload) { return call(P, sock, line, payload); };
+    }
 }
 
 // Parsers with several outputs: each writes the fields of its payload record.
@@ -185,242 +196,27 @@ int fence_list(int, char* line, void* p) {
     return Parser_Get_Electronic_Fence_List_Info(line, s->list, &s->count);
 }
 
-// The first-generation replies of the second-generation commands also fill their
-// own slots (set_IO_mode, set_DO_state, IO_state, set_voltage, set_NetIP,
-// set_net_default, voltage_state).
-const Row rows[] = {
-    {1, {array_of(Joint_Max_Speed_Cmd), sock_line_out<float, Parser_Get_Joint_Speed>, Mark::add_one}, {}, Effect::none},
-    {2, {array_of(Set_Joint_Max_Speed_Cmd), ack<Parser_Joint_Speed>, Mark::set_one}, {}, Effect::none},
-    {3, {array_of(Set_Joint_Max_Acc_Cmd), ack<Parser_Joint_Acc>, Mark::set_one}, {}, Effect::none},
-    {4, {array_of(Set_Joint_Min_Pos_Cmd), ack<Parser_Joint_Min_Pos>, Mark::set_one}, {}, Effect::none},
-    {5, {array_of(Set_Joint_Max_Pos_Cmd), ack<Parser_Joint_Max_Pos>, Mark::set_one}, {}, Effect::none},
-    {6, {array_of(Set_Joint_En_State_Cmd), ack<Parser_Joint_EN_State>, Mark::set_one}, {}, Effect::none},
-    {7, {array_of(Set_Joint_Zero_Cmd), ack<Parser_Joint_Zero_Pos>, Mark::set_one}, {}, Effect::none},
-    {8, {array_of(Set_Joint_Clear_Err_Cmd), ack<Parser_Joint_Err_Clear>, Mark::set_one}, {}, Effect::none},
-    {12, {array_of(Get_Joint_Max_Acc_Cmd), sock_line_out<float, Parser_Get_Joint_Acc>, Mark::add_one}, {}, Effect::none},
-    {13, {array_of(Get_Joint_Min_Pos_Cmd), sock_line_out<float, Parser_Get_Min_Pos>, Mark::add_one}, {}, Effect::none},
-    {14, {array_of(Get_Joint_Max_Pos_Cmd), sock_line_out<float, Parser_Get_Max_Pos>, Mark::add_one}, {}, Effect::none},
-    {15, {array_of(Get_Joint_En_State_Cmd), sock_line_out<uint8_t, Parser_Get_Joint_EN_State>, Mark::add_one}, {}, Effect::none},
-    {16, {array_of(Get_Joint_Err_Flag_Cmd), joint_err_flag, Mark::add_one}, {}, Effect::none},
-    {17, {array_of(Get_Joint_Software_Version_Cmd), joint_versions, Mark::add_one}, {}, Effect::none},
-    {19, {array_of(Set_Arm_Max_Line_Speed_Cmd), ack<Parser_Arm_Line_Speed>, Mark::set_one}, {}, Effect::none},
-    {20, {array_of(Set_Arm_Max_Line_Acc_Cmd), ack<Parser_Arm_Line_Acc>, Mark::set_one}, {}, Effect::none},
-    {21, {array_of(Set_Arm_Max_Angular_Speed_Cmd), ack<Parser_Arm_Angular_Speed>, Mark::set_one}, {}, Effect::none},
-    {22, {array_of(Set_Arm_Max_Angular_Acc_Cmd), ack<Parser_Arm_Angular_Acc>, Mark::set_one}, {}, Effect::none},
-    {23, {array_of(Get_Arm_Max_Line_Speed_Cmd), line_out<float, Parser_Get_Arm_Line_Speed>, Mark::add_one}, {}, Effect::none},
-    {24, {array_of(Get_Arm_Max_Line_Acc_Cmd), line_out<float, Parser_Get_Arm_Line_Acc>, Mark::add_one}, {}, Effect::none},
-    {25, {array_of(Get_Arm_Max_Angular_Speed_Cmd), line_out<float, Parser_Get_Arm_Angular_Speed>, Mark::add_one}, {}, Effect::none},
-    {26, {array_of(Get_Arm_Max_Angular_Acc_Cmd), line_out<float, Parser_Get_Arm_Angular_Acc>, Mark::add_one}, {}, Effect::none},
-    {27, {array_of(Set_Arm_Tip_Init_Cmd), ack<Parser_Arm_Tip_Init>, Mark::set_one}, {}, Effect::none},
-    {28, {array_of(Set_Collision_Stage_Cmd), ack<Parser_Set_Collision_Stage>, Mark::set_one}, {}, Effect::none},
-    {29, {array_of(Get_Collision_Stage_Cmd), out_line<int, Parser_Get_Collision_Stage>, Mark::add_one}, {}, Effect::none},
-    {30, {array_of(Set_DH_Data_Cmd), ack<Parser_Set_DH_Data>, Mark::set_one}, {}, Effect::none},
-    {31, {array_of(Get_DH_Data_Cmd), dh_data, Mark::add_one}, {}, Effect::none},
-    {32, {array_of(Set_Joint_Zero_OffSet_Cmd), ack<Parser_Set_Joint_Zero_Offset>, Mark::set_one}, {}, Effect::none},
-    {33, {array_of(Set_ARM_Dynamic_Parm_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {34, {array_of(Get_Tool_SoftWare_Version_Cmd), out_line<int, Parser_Get_Tool_Software_Version>, Mark::add_one}, {}, Effect::none},
-    {35, {array_of(Set_Arm_Servo_State_Cmd), ack<Parser_Arm_Servo_State>, Mark::set_one}, {}, Effect::none},
-    {37, {array_of(Auto_Set_Tool_Frame_Cmd), ack<Parser_Auto_Set_Tool_Frame>, Mark::set_one}, {}, Effect::none},
-    {38, {array_of(Auto_Set_Tool_Frame_Cmd), ack<Parser_Auto_Set_Tool_Frame>, Mark::set_one}, {}, Effect::none},
-    {39, {array_of(Manual_Set_Tool_Frame_Cmd), ack<Parser_Manual_Set_Tool_Frame>, Mark::set_one}, {}, Effect::none},
-    {40, {array_of(Change_Tool_Frame_Cmd), ack<Parser_Change_Tool_Frame>, Mark::set_one}, {}, Effect::none},
-    {41, {array_of(Delete_Tool_Frame_Cmd), ack<Parser_Delete_Tool_Frame>, Mark::set_one}, {}, Effect::none},
-    {42, {array_of(Set_Payload_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {43, {array_of(Set_None_Payload_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {44, {array_of(Current_Tool_Cmd), line_out<FRAME, Parser_Get_Current_Tool_Frame>, Mark::add_one}, {}, Effect::tool_matrix},
-    {45, {array_of(Given_Tool_Cmd), line_out<FRAME, Parser_Get_Given_Tool_Frame>, Mark::add_one}, {}, Effect::none},
-    {46, {array_of(Get_All_Tool_Frame_Cmd), tool_frame_names, Mark::add_one}, {}, Effect::none},
-    {47, {array_of(Auto_Set_Work_Frame_Cmd), ack<Parser_Auto_Set_Work_Frame>, Mark::set_one}, {}, Effect::none},
-    {48, {array_of(Manual_Set_Work_Frame_Cmd), ack<Parser_Manual_Set_Work_Frame>, Mark::set_one}, {}, Effect::none},
-    {49, {array_of(Change_Work_Frame_Cmd), ack<Parser_Change_Work_Frame>, Mark::set_one}, {}, Effect::none},
-    {50, {array_of(Delete_Work_Frame_Cmd), ack<Parser_Delete_Work_Frame>, Mark::set_one}, {}, Effect::none},
-    {51, {array_of(Current_Work_Cmd), line_out<FRAME, Parser_Get_Current_Work_Frame>, Mark::add_one}, {}, Effect::frame_matrix},
-    {52, {array_of(Given_Work_Frame_Cmd), given_work_frame, Mark::add_one}, {}, Effect::none},
-    {53, {array_of(Get_All_Work_Frame_Cmd), work_frame_names, Mark::add_one}, {}, Effect::none},
-    {54, {array_of(Arm_Current_State_Cmd), arm_state, Mark::add_one}, {}, Effect::none},
-    {55, {array_of(Get_Joint_Temperature_Cmd), sock_line_out<float, Parser_Joint_Temperature>, Mark::add_one}, {}, Effect::none},
-    {56, {array_of(Get_Joint_Current_Cmd), sock_line_out<float, Parser_Joint_Current>, Mark::add_one}, {}, Effect::none},
-    {57, {array_of(Get_Joint_Voltage_Cmd), sock_line_out<float, Parser_Joint_Voltage>, Mark::add_one}, {}, Effect::none},
-    {58, {array_of(Get_Joint_Degree_Cmd), line_out<float, Paser_Get_Joint_Degree>, Mark::add_one}, {}, Effect::none},
-    {59, {array_of(Get_Joint_All_State_Cmd), sock_line_out<JOINT_STATE, Parser_Arm_All_State>, Mark::add_one}, {}, Effect::none},
-    {60, {array_of(Get_Arm_Plan_Num_Cmd), out_line<int, Parser_Get_Arm_Plan_Num>, Mark::add_one}, {}, Effect::none},
-    {61, {array_of(Set_Arm_Init_Pose_Cmd), ack<Parser_Set_Arm_Init_Pose>, Mark::set_one}, {}, Effect::none},
-    {62, {array_of(Get_Arm_Init_Pose_Cmd), sock_line_out<float, Parser_Get_Arm_Init_Pose>, Mark::add_one}, {}, Effect::none},
-    {63, {array_of(Set_Install_Pose_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {64, {array_of(Move_Cmd), plan_feedback, Mark::set_one}, {}, Effect::none},
-    {65, {}, {}, Effect::joint_notice},
-    {66, {}, {}, Effect::pose_notice},
-    {67, {array_of(Set_Arm_Stop_Cmd), ack<Parser_Move_Stop>, Mark::set_one}, {}, Effect::none},
-    {68, {array_of(Set_Arm_Pause_Cmd), ack<Parser_Move_Pause>, Mark::set_one}, {}, Effect::none},
-    {69, {array_of(Set_Arm_Continue_Cmd), ack<Parser_Move_Continue>, Mark::set_one}, {}, Effect::none},
-    {70, {array_of(Clear_Current_Trajectory_Cmd), ack<Parser_Clear_Current_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {71, {array_of(Clear_All_Trajectory_Cmd), ack<Parser_Clear_All_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {72, {array_of(Get_Arm_Current_Trajectory_Cmd), current_trajectory, Mark::set_one}, {}, Effect::none},
-    {78, {array_of(Joint_Teach_Cmd_Cmd), ack<Parser_Joint_Teach>, Mark::set_one}, {}, Effect::none},
-    {79, {array_of(Pos_Teach_Cmd_Cmd), ack<Parser_Pos_Teach>, Mark::set_one}, {}, Effect::none},
-    {80, {array_of(Ort_Teach_Cmd_Cmd), ack<Parser_Ort_Teach>, Mark::set_one}, {}, Effect::none},
-    {81, {array_of(Teach_Stop_Cmd_Cmd), ack<Parser_Teach_Stop>, Mark::set_one}, {}, Effect::none},
-    {85, {array_of(Get_Controller_State_Cmd), controller_state, Mark::set_one}, {}, Effect::none},
-    {86, {array_of(Set_Arm_Power_Cmd), ack<Parser_Set_Arm_Power>, Mark::set_one}, {}, Effect::none},
-    {87, {array_of(Get_Arm_Power_State_Cmd), out_line<int, Parser_Get_Arm_Power_State>, Mark::add_one}, {}, Effect::none},
-    {88, {array_of(Clear_System_Err_Cmd), ack<Parser_Clear_System_Err>, Mark::set_one}, {}, Effect::none},
-    {90, {array_of(Get_Arm_Software_Version_Cmd), software_version, Mark::add_one}, {}, Effect::none},
-    {92, {array_of(Get_System_Runtime_Cmd), system_runtime, Mark::add_one}, {}, Effect::none},
-    {93, {array_of(Clear_System_Runtime_Cmd), ack<Parser_Clear_System_Err>, Mark::set_one}, {}, Effect::none},
-    {94, {array_of(Get_Joint_Odom_Cmd), joint_odom, Mark::add_one}, {}, Effect::none},
-    {95, {array_of(Clear_Joint_Odom_Cmd), ack<Parser_Clear_System_Err>, Mark::set_one}, {}, Effect::none},
-    {96, {array_of(Set_High_Speed_Eth_Cmd), ack<Parser_Set_High_Speed_Eth>, Mark::set_one}, {}, Effect::none},
-    {97, {array_of(Set_DO_State_Cmd), ack<Parser_Set_DO_State>, Mark::set_one}, {array_of(Set_IO_State_NC_Cmd), ack<Parser_Set_High_Speed_Eth>, Mark::set_one}, Effect::none},
-    {98, {array_of(Set_AO_State_Cmd), ack<Parser_Set_AO_State>, Mark::set_one}, {}, Effect::none},
-    {99, {array_of(Get_IO_State_Cmd), io_input, Mark::add_one}, {}, Effect::none},
-    {100, {array_of(Get_DO_State_Cmd), line_out<uint8_t, Parser_Get_DO_State>, Mark::add_one}, {}, Effect::none},
-    {101, {array_of(Get_DI_State_Cmd), line_out<uint8_t, Parser_Get_DI_State>, Mark::add_one}, {}, Effect::none},
-    {102, {array_of(Get_AO_State_Cmd), line_out<uint8_t, Parser_Get_AO_State>, Mark::add_one}, {}, Effect::none},
-    {103, {array_of(Get_AI_State_Cmd), line_out<uint8_t, Parser_Get_AI_State>, Mark::add_one}, {}, Effect::none},
-    {104, {array_of(Get_IO_Output_State_Cmd), io_output, Mark::add_one}, {}, Effect::none},
-    {105, {array_of(Get_DIO_State_Cmd), io_state, Mark::add_one}, {array_of(Get_IO_State_NC_Cmd), io_mode_state_nc, Mark::add_one}, Effect::none},
-    {106, {array_of(Set_Tool_DO_State_Cmd), ack<Parser_Set_Tool_DO_State_2>, Mark::set_one}, {}, Effect::none},
-    {107, {array_of(Set_Tool_IO_Mode_Cmd), ack<Parser_Set_Tool_DO_State>, Mark::set_one}, {}, Effect::none},
-    {108, {array_of(Get_Tool_IO_State_Cmd), tool_io_state, Mark::add_one}, {}, Effect::none},
-    {109, {array_of(Set_Tool_Voltage_Cmd), ack<Parser_Set_Tool_Voltage>, Mark::set_one}, {}, Effect::none},
-    {110, {array_of(Get_Tool_Voltage_Cmd), line_out<uint8_t, Parser_Get_Tool_Voltage>, Mark::add_one}, {}, Effect::none},
-    {111, {array_of(Set_Gripper_Route_Cmd), ack<Parser_Set_Gripper_Route>, Mark::set_one}, {}, Effect::none},
-    {112, {array_of(Set_Gripper_Release_Cmd), ack<Parser_Set_Gripper_Route>, Mark::set_one}, {}, Effect::none},
-    {113, {array_of(Start_Drag_Teach_Cmd), ack<Parser_Drag_Teach>, Mark::set_one}, {}, Effect::none},
-    {114, {array_of(Stop_Drag_Teach_Cmd), ack<Parser_Drag_Teach>, Mark::set_one}, {}, Effect::none},
-    {115, {array_of(Run_Drag_Trajectory_Cmd), ack<Parser_Run_Drag_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {116, {array_of(Pause_Drag_Trajectory_Cmd), ack<Parser_Pause_Drag_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {117, {array_of(Continue_Drag_Trajectory_Cmd), ack<Parser_Continue_Drag_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {118, {array_of(Stop_Drag_Trajectory_Cmd), ack<Parser_Stop_Drag_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {119, {array_of(Drag_Trajectory_Origin_Cmd), line_out<int, Parser_Drag_Trajectory_Origin>, Mark::set_one}, {}, Effect::none},
-    {120, {array_of(Start_Multi_Drag_Teach_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {121, {array_of(Set_Force_Postion_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {122, {array_of(Stop_Force_Postion_Cmd), ack<Parser_Stop_Drag_Trajectory>, Mark::set_one}, {}, Effect::none},
-    {123, {array_of(Get_Force_Data_Cmd), force_data, Mark::add_one}, {}, Effect::none},
-    {124, {array_of(Clear_Force_Data_Cmd), ack<Parser_Clear_Force_Data>, Mark::set_one}, {}, Effect::none},
-    {125, {array_of(Set_Force_Sensor_Cmd), ack<Parser_Set_Force_Sensor>, Mark::set_one}, {array_of(Auto_Set_Fz_Cmd), ack<Parser_Set_Force_Sensor>, Mark::set_one}, Effect::none},
-    {126, {array_of(Stop_Set_Force_Sensor_Cmd), ack<Parser_Stop_Force_Sensor>, Mark::set_one}, {}, Effect::none},
-    {127, {array_of(Set_Hand_Posture_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {128, {array_of(Set_Hand_Seq_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {129, {array_of(Set_Hand_Angle_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {130, {array_of(Set_Hand_Speed_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {131, {array_of(Set_Hand_Force_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {133, {array_of(Get_FZ_Data_Cmd), fz, Mark::add_one}, {}, Effect::none},
-    {134, {array_of(Clear_Fz_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {135, {array_of(Set_Force_Sensor_Cmd), ack<Parser_Set_Force_Sensor>, Mark::set_one}, {array_of(Auto_Set_Fz_Cmd), ack<Parser_Set_Force_Sensor>, Mark::set_one}, Effect::none},
-    {136, {array_of(Set_Force_Sensor_Cmd), ack<Parser_Set_Force_Sensor>, Mark::set_one}, {array_of(Auto_Set_Fz_Cmd), ack<Parser_Set_Force_Sensor>, Mark::set_one}, Effect::none},
-    {137, {array_of(Set_Modbus_Mode_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {138, {array_of(Stop_Modbus_Mode_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {139, {array_of(Get_Read_Coils_Cmd), line_out<int, Parser_Get_read_coils>, Mark::add_one}, {}, Effect::none},
-    {140, {array_of(Get_Read_Input_Status_Cmd), line_out<int, Parser_Get_read_coils>, Mark::add_one}, {}, Effect::none},
-    {141, {array_of(Get_Read_Holding_Registers_Cmd), line_out<int, Parser_Get_read_coils>, Mark::add_one}, {}, Effect::none},
-    {142, {array_of(Get_Read_Input_Registers_Cmd), line_out<int, Parser_Get_read_coils>, Mark::add_one}, {}, Effect::none},
-    {143, {array_of(Write_Single_Coil_Cmd), ack<Parser_Write_single_coil>, Mark::set_one}, {}, Effect::none},
-    {144, {array_of(Write_Coils_Cmd), ack<Parser_Write_Multiple_Coils>, Mark::set_one}, {}, Effect::none},
-    {145, {array_of(Write_Single_Registers_Cmd), ack<Parser_Write_single_coil>, Mark::set_one}, {}, Effect::none},
-    {146, {array_of(Write_Registers_Cmd), ack<Parser_Write_Multiple_Coils>, Mark::set_one}, {}, Effect::none},
-    {150, {array_of(Set_Lift_Height_Cmd), ack<Parser_Set_Tool_DO_State_2>, Mark::set_one}, {}, Effect::none},
-    {151, {array_of(Get_Lift_State_Cmd), lift_state, Mark::set_one}, {}, Effect::none},
-    {160, {array_of(Start_Force_Position_Move_Cmd), ack<Parser_Set_Tool_DO_State>, Mark::set_one}, {}, Effect::none},
-    {161, {}, {}, Effect::force_notice},
-    {162, {array_of(Stop_Force_Position_Move_Cmd), ack<Parser_Set_Tool_DO_State>, Mark::set_one}, {}, Effect::none},
-    {163, {array_of(Run_Project_Cmd), ack<Parser_RunProject>, Mark::set_one}, {}, Effect::none},
-    {164, {array_of(Send_Project_Cmd), line_out<int, Parser_SendFile>, Mark::set_one}, {}, Effect::none},
-    {165, {array_of(Set_Teach_Frame_Cmd), ack<Parser_Set_TEACH_FRAME>, Mark::set_one}, {}, Effect::none},
-    {167, {array_of(Get_Install_Pose_Cmd), install_pose, Mark::add_one}, {}, Effect::install_angles},
-    {181, {array_of(Set_Arm_Run_Mode_NC_Cmd), ack<Parser_Set_Arm_Run_Mode_NC_E>, Mark::set_one}, {}, Effect::none},
-    {182, {array_of(Get_Arm_Run_Mode_NC_Cmd), line_out<int, Parser_Get_Arm_Run_Mode_NC_E>, Mark::add_one}, {}, Effect::none},
-    {183, {array_of(Run_Update_Software_Project_Cmd), ack<Parser_Run_UpdateSoftware_E>, Mark::set_one}, {}, Effect::none},
-    {184, {array_of(Set_Online_Start_Cmd), ack<Parser_Set_Online_Start>, Mark::set_one}, {}, Effect::none},
-    {185, {array_of(Set_Lift_Version_Cmd), ack<Parser_Set_Lift_Version_E>, Mark::set_one}, {}, Effect::none},
-    {186, {array_of(Set_Force_Drag_Threshold_Cmd), ack<Parser_Set_IO_Mode>, Mark::add_one}, {}, Effect::none},
-    {187, {array_of(Get_Force_Drag_Threshold_Cmd), drag_threshold, Mark::add_one}, {}, Effect::none},
-    {188, {array_of(Init_Force_Drag_Threshold_Cmd), ack<Parser_init_force_drag_threshold>, Mark::add_one}, {}, Effect::none},
-    {189, {array_of(Move_Receive_Cmd), line_out<int, Parser_Receive_State>, Mark::set_one}, {}, Effect::none},
-    {190, {array_of(Set_Tool_Envelope_Cmd), ack<Parser_Set_High_Speed_Eth>, Mark::add_one}, {}, Effect::none},
-    {191, {array_of(Get_Tool_Envelope_Cmd), line_out<ToolEnvelopeList, Parser_Get_Tool_Envelope>, Mark::add_one}, {}, Effect::none},
-    {192, {array_of(Set_Sale_Version_Cmd), ack<Parser_Set_Sale_Version_E>, Mark::set_one}, {}, Effect::none},
-    {193, {array_of(Get_Tool_Hardware_Version_Cmd), out_line<int, Parser_Get_Tool_Software_Version>, Mark::add_one}, {}, Effect::none},
-    {194, {array_of(Save_Trajectory_Cmd), line_out<int, Parser_Save_Drag_Teach_File_Block_NC_E>, Mark::set_one}, {}, Effect::none},
-    {196, {array_of(Set_Plan_Speed_Cmd), ack<Parser_Set_Plan_Speed>, Mark::set_one}, {}, Effect::none},
-    {197, {array_of(Set_Popup_Cmd), ack<Parser_Set_Popup>, Mark::set_one}, {}, Effect::none},
-    {198, {array_of(Set_High_Ethernet_Cmd), ack<Parser_Set_High_Ethernet>, Mark::set_one}, {}, Effect::none},
-    {199, {array_of(Get_High_Ethernet_Cmd), high_ethernet, Mark::add_one}, {}, Effect::none},
-    {200, {array_of(Save_Device_Info_All_Cmd), ack<Parser_Save_Device_Info_All>, Mark::set_one}, {}, Effect::none},
-    {201, {array_of(Set_NetIP_Cmd), ack<Parser_Set_NetIP>, Mark::set_one}, {array_of(Set_Controller_IP_NC_Cmd), ack<Parser_Set_Net_State_E>, Mark::set_one}, Effect::none},
-    {202, {array_of(Get_Joint_Drive_Min_Pos_Cmd), sock_line_out<float, Parser_Get_Joint_Drive_Min_Pos>, Mark::add_one}, {}, Effect::none},
-    {203, {array_of(Get_Joint_Drive_Max_Pos_Cmd), sock_line_out<float, Parser_Get_Joint_Drive_Max_Pos>, Mark::add_one}, {}, Effect::none},
-    {204, {array_of(Get_Gripper_State_Cmd), line_out<GripperState, Parser_Get_Gripper_State>, Mark::add_one}, {}, Effect::none},
-    {205, {array_of(Auto_Fix_Joint_Over_Soft_Limit_Cmd), ack<Parser_Set_IO_Mode>, Mark::add_one}, {}, Effect::none},
-    {206, {array_of(Auto_Set_Joint_Limit_Cmd), ack<Parser_Set_Joint_Limit>, Mark::set_one}, {}, Effect::none},
-    {207, {array_of(Get_Arm_Software_Info_Cmd), line_out<ArmSoftwareInfo, Parser_Get_Arm_Software_Info>, Mark::add_one}, {}, Effect::none},
-    {208, {array_of(Get_Wired_Net_Cmd), wired_net, Mark::add_one}, {}, Effect::none},
-    {209, {array_of(Get_Wifi_Net_Cmd), out_line<WiFi_Info, Parser_Get_Wifi_Net>, Mark::add_one}, {}, Effect::none},
-    {210, {array_of(Set_Net_Default_Cmd), ack<Parser_Set_Net_Default_Cmd>, Mark::set_one}, {array_of(Set_Controller_ResetIP_NC_Cmd), ack<Parser_Set_Net_State_E>, Mark::set_one}, Effect::none},
-    {211, {array_of(Read_Multiple_Holding_Registers_Cmd), register_values, Mark::add_one}, {}, Effect::none},
-    {212, {array_of(Set_IO_Mode_Cmd), ack<Parser_Set_IO_Mode>, Mark::set_one}, {array_of(Set_IO_Mode_NC_Cmd), ack<Parser_Set_High_Speed_Eth>, Mark::set_one}, Effect::none},
-    {213, {array_of(Set_Voltage_Cmd), ack<Parser_Set_Voltage>, Mark::set_one}, {array_of(Set_Controller_Voltage_NC_Cmd), ack<Parser_Set_Gripper_Route>, Mark::set_one}, Effect::none},
-    {214, {array_of(Get_Voltage_Cmd), out_line<int, Parser_Get_Voltage>, Mark::add_one}, {array_of(Get_Controller_Voltage_NC_Cmd), line_out<uint8_t, Parser_Get_Tool_Voltage>, Mark::add_one}, Effect::none},
-    {215, {array_of(Get_Read_Multiple_Coils_Cmd), coil_values, Mark::add_one}, {}, Effect::none},
-    {216, {array_of(Expand_Set_Version_Cmd), ack<Parser_Expand_Set_Version>, Mark::set_one}, {}, Effect::none},
-    {217, {array_of(Expand_Get_Version_Cmd), line_out<int, Parser_Expand_Get_Version>, Mark::set_one}, {}, Effect::none},
-    {218, {array_of(Set_Joint_Drive_Max_Speed_Cmd), ack<Parser_Set_Joint_Drive_Max_Speed>, Mark::add_one}, {}, Effect::none},
-    {219, {array_of(Set_Joint_Drive_Max_Acc_Cmd), ack<Parser_Set_Joint_Drive_Max_Acc>, Mark::add_one}, {}, Effect::none},
-    {220, {array_of(Set_Joint_Drive_Min_Pos_Cmd), ack<Parser_Set_Joint_Drive_Min_Pos>, Mark::add_one}, {}, Effect::none},
-    {221, {array_of(Set_Joint_Drive_Max_Pos_Cmd), ack<Parser_Set_Joint_Drive_Max_Pos>, Mark::add_one}, {}, Effect::none},
-    {222, {array_of(Get_Joint_Drive_Max_Speed_Cmd), sock_line_out<float, Parser_Get_Joint_Drive_Max_Speed>, Mark::add_one}, {}, Effect::none},
-    {223, {array_of(Get_Joint_Drive_Max_Acc_Cmd), sock_line_out<float, Parser_Get_Joint_Drive_Max_Acc>, Mark::add_one}, {}, Effect::none},
-    {224, {array_of(Expand_Get_State_Cmd), expand_state, Mark::set_one}, {}, Effect::none},
-    {225, {array_of(Expand_Config_Cmd), ack<Parser_Expand_Config>, Mark::set_one}, {}, Effect::none},
-    {226, {array_of(Expand_Get_Config_Cmd), line_out<ExpandConfig, Parser_Expand_Get_Config>, Mark::set_one}, {}, Effect::none},
-    {229, {array_of(Set_Realtime_Push_Cmd), ack<Parser_Set_Realtime_Push>, Mark::add_one}, {}, Effect::none},
-    {230, {array_of(Get_Realtime_Push_Cmd), line_out<Realtime_Push_Config, Parser_Get_Realtime_Push>, Mark::add_one}, {}, Effect::none},
-    {231, {}, {}, Effect::drag_teach_point},
-    {232, {array_of(Set_Arm_Slow_Stop_Cmd), ack<Parser_Move_Slow_Stop>, Mark::set_one}, {}, Effect::none},
-    {233, {array_of(Get_Controller_RS485_Cmd), controller_rs485, Mark::add_one}, {}, Effect::none},
-    {234, {array_of(Get_Tool_RS485_Cmd), tool_rs485, Mark::add_one}, {}, Effect::none},
-    {235, {array_of(Get_Program_Trajectory_List_Cmd), line_out<ProgramTrajectoryData, Parser_Get_Program_Trajectory_List>, Mark::set_one}, {}, Effect::none},
-    {236, {array_of(Get_Program_Run_State_Cmd), program_run_state, Mark::set_one}, {}, Effect::none},
-    {237, {array_of(Set_Program_ID_Start_Cmd), ack<Parser_Set_Program_ID_Start>, Mark::set_one}, {}, Effect::none},
-    {239, {array_of(Delete_Program_Trajectory_Cmd), ack<Parser_Delete_State>, Mark::set_one}, {}, Effect::none},
-    {240, {array_of(Run_Finish_Cmd), line_out<int, Parser_Program_Run_Finish>, Mark::set_one}, {}, Effect::none},
-    {241, {array_of(Get_Teach_Frame_Cmd), line_out<int, Parser_Get_Teach_Frame>, Mark::set_one}, {}, Effect::none},
-    {242, {array_of(Set_Electronic_Fence_Enable_Cmd), ack<Parser_Set_Electronic_Fence_Enable>, Mark::add_one}, {}, Effect::none},
-    {243, {array_of(Get_Electronic_Fence_Enable_Cmd), fence_enable, Mark::add_one}, {}, Effect::none},
-    {244, {array_of(Set_Electronic_Fence_Config_Cmd), ack<Parser_Set_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {245, {array_of(Get_Electronic_Fence_Config_Cmd), line_out<ElectronicFenceConfig, Parser_Get_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {246, {array_of(Add_Electronic_Fence_Config_Cmd), ack<Parser_Add_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {247, {array_of(Update_Electronic_Fence_Config_Cmd), ack<Parser_Update_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {248, {array_of(Delete_Electronic_Fence_Config_Cmd), ack<Parser_delete_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {249, {array_of(Get_Electronic_Fence_List_Name_Cmd), fence_names, Mark::add_one}, {}, Effect::none},
-    {250, {array_of(Given_Electronic_Fence_Config_Cmd), line_out<ElectronicFenceConfig, Parser_Given_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {251, {array_of(Get_Electronic_Fence_List_Info_Cmd), fence_list, Mark::add_one}, {}, Effect::none},
-    {252, {array_of(Set_Modbustcp_Mode_Cmd), ack<Parser_Set_Modbustcp_Mode>, Mark::add_one}, {}, Effect::none},
-    {253, {array_of(Close_Modbustcp_Mode_Cmd), ack<Parser_Close_Modbustcp_Mode>, Mark::add_one}, {}, Effect::none},
-    {254, {array_of(Set_Self_Collision_Enable_Cmd), ack<Parser_Set_Self_Collision_Enable>, Mark::add_one}, {}, Effect::none},
-    {255, {array_of(Get_Self_Collision_Enable_Cmd), line_out<int, Parser_Get_Self_Collision_Enable>, Mark::add_one}, {}, Effect::none},
-    {256, {array_of(Set_Virtual_Wall_Config_Cmd), ack<Parser_Set_Config>, Mark::add_one}, {}, Effect::none},
-    {257, {array_of(Get_Virtual_Wall_Config_Cmd), line_out<ElectronicFenceConfig, Parser_Get_Electronic_Fence_Config>, Mark::add_one}, {}, Effect::none},
-    {258, {array_of(Set_Virtual_Wall_Enable_Cmd), ack<Parser_Set_High_Speed_Eth>, Mark::add_one}, {}, Effect::none},
-    {259, {array_of(Get_Virtual_Wall_Enable_Cmd), fence_enable, Mark::add_one}, {}, Effect::none},
-    {260, {array_of(Update_Work_Frame_Cmd), ack<Parser_Update_State>, Mark::add_one}, {}, Effect::none},
-    {261, {array_of(Update_Tool_Frame_Cmd), ack<Parser_Update_State>, Mark::add_one}, {}, Effect::none},
-    {262, {array_of(Update_Program_Trajectory_Cmd), ack<Parser_Update_State>, Mark::add_one}, {}, Effect::none},
-    {263, {array_of(Set_Default_Run_Program_Cmd), ack<Parser_Set_High_Speed_Eth>, Mark::add_one}, {}, Effect::none},
-    {264, {array_of(Get_Default_Run_Program_Cmd), line_out<int, Parser_Get_id>, Mark::add_one}, {}, Effect::none},
-    {265, {array_of(Add_Global_Waypoint_Cmd), ack<Parser_Add_State>, Mark::add_one}, {}, Effect::none},
-    {266, {array_of(Update_Global_Waypoint_Cmd), ack<Parser_Update_State>, Mark::add_one}, {}, Effect::none},
-    {267, {array_of(Delete_Global_Waypoint_Cmd), ack<Parser_Delete_State>, Mark::add_one}, {}, Effect::none},
-    {268, {array_of(Given_Global_Waypoint_Cmd), sock_line_out<Waypoint, Parser_Given_Global_Waypoint>, Mark::add_one}, {}, Effect::none},
-    {269, {array_of(Get_Global_Waypoint_List_Cmd), sock_line_out<WaypointsList, Parser_Get_Global_Waypoints_List>, Mark::add_one}, {}, Effect::none},
-    {270, {array_of(Read_Multiple_intput_Registers_Cmd), register_values, Mark::add_one}, {}, Effect::none},
-    {272, {array_of(Set_Drag_Teach_Sensitivity_Cmd), ack<Parser_Set_Joint_Zero_Offset>, Mark::set_one}, {}, Effect::none},
-    {273, {array_of(Get_Drag_Teach_Sensitivity_Cmd), out_line<int, Parser_Get_Drag_Teach_Sensitivity>, Mark::set_one}, {}, Effect::none},
-    {274, {array_of(Set_Hand_Follow_Angle_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
-    {275, {array_of(Set_Hand_Follow_Pos_Cmd), ack<Parser_Set_Hand>, Mark::set_one}, {}, Effect::none},
+constexpr Row rows[] = {
+#define NQ_REPLY(word, code, first, second, effect) {code, first, second, Effect::effect},
+#define NQ_ACK_SLOT(slot, parser, mark) {array_of(slot), parse_with<parser>(), Mark::mark}
+#define NQ_VALUE_SLOT(slot, payload, parse, mark) {array_of(slot), parse_with<parse>(), Mark::mark}
+#define NQ_SHARED_SLOT(slot, parser, mark) {array_of(slot), parse_with<parser>(), Mark::mark}
+#define NQ_NO_SLOT {}
+#include "nq_reply_kinds.def"
 };
 
 constexpr int max_code = 300;
+
+// find() keeps one row per code: a second row of a code would be ignored.
+constexpr bool codes_unique_and_in_range() {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (rows[i].code <= 0 || rows[i].code >= max_code) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (rows[j].code == rows[i].code) return false;
+    }
+    return true;
+}
+static_assert(codes_unique_and_in_range(), "a reply code is routed twice or lies outside 1..max_code-1");
 
 }  // namespace
 

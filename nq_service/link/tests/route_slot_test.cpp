@@ -2,8 +2,10 @@
 // publisher racing a consumer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "link/connection_table.h"
 #include "link/reply_slot.h"
@@ -84,6 +86,44 @@ TEST(ReplySlot, ANewConnectionNeverMeetsThePreviousAnswers) {
     EXPECT_EQ(nq::register_socket(9002), index);
     EXPECT_EQ(nq::slot::pending(Get_Install_Pose_Cmd, index), 0);
     Arm_Socket_Close(9002);
+}
+
+// Every slot of the list of reply kinds: a kind added to the list is covered by
+// the test below without being named there.
+struct ListedSlot {
+    const char* name;
+    nq::slot::Array array;
+};
+const ListedSlot listed_slots[] = {
+#define NQ_ACK_SLOT(name, parser, mark) {#name, nq::slot::array_of(name)},
+#define NQ_VALUE_SLOT(name, payload, parse, mark) {#name, nq::slot::array_of(name)},
+#include "nq_reply_kinds.def"
+};
+
+TEST(ReplySlot, RegistrationClearsEverySlotOfTheListAtItsIndexOnly) {
+    const int index = nq::register_socket(9101);
+    ASSERT_GE(index, 0);
+    const int other = index + 1 < NQ_MAX_CONNECTIONS ? index + 1 : index - 1;
+    const std::vector<unsigned char> dirt(nq::slot::max_payload_bytes, 0xA5);
+    for (const ListedSlot& s : listed_slots) {
+        for (int i : {index, other}) {
+            nq::slot::publish(s.array, i, 77, dirt.data(), Mark::add_one);
+            nq::slot::publish(s.array, i, 77, dirt.data(), Mark::add_one);
+        }
+    }
+    Arm_Socket_Close(9101);
+    ASSERT_EQ(nq::register_socket(9102), index);
+
+    for (const ListedSlot& s : listed_slots) {
+        std::vector<unsigned char> payload(nq::slot::max_payload_bytes, 0xFF);
+        EXPECT_EQ(nq::slot::pending(s.array, index), 0) << s.name;
+        EXPECT_EQ(nq::slot::peek(s.array, index, payload.data(), payload.size()), 0) << s.name;
+        EXPECT_TRUE(std::all_of(payload.begin(), payload.begin() + static_cast<long>(s.array.payload_size),
+                                [](unsigned char b) { return b == 0; }))
+            << s.name << " keeps a payload";
+        EXPECT_EQ(nq::slot::pending(s.array, other), 2) << s.name << " of another connection was cleared";
+    }
+    Arm_Socket_Close(9102);
 }
 
 // Every reply published is taken exactly once, and every payload read is whole:
