@@ -14,7 +14,8 @@
 
 namespace {
 
-// Without a wake descriptor the table is looked at on this tick instead.
+// Without a wake descriptor (or while poll fails) the table is looked at on
+// this tick instead.
 constexpr int kNoWakeTickMs = 10;
 
 // One receive on a connection that still holds its entry; a connection closed
@@ -60,7 +61,10 @@ void RecvThread() {
             entry_of[n] = i;
             fds[n++] = pollfd{socks[i], POLLIN, 0};
         }
-        if (poll(fds, n, wake >= 0 ? -1 : kNoWakeTickMs) < 0) continue;  // EINTR
+        if (poll(fds, n, wake >= 0 ? -1 : kNoWakeTickMs) < 0) {
+            if (errno != EINTR) sleep_cp(kNoWakeTickMs);  // out of resources: no spinning meanwhile
+            continue;
+        }
         for (nfds_t k = 0; k < n; ++k) {
             if (fds[k].revents == 0) continue;
             if (fds[k].fd == wake)
