@@ -14,9 +14,10 @@ struct Events {
     unsigned counts[NQ_MAX_CONNECTIONS] = {};
 };
 
+// Never destroyed: the receive thread may signal while the process exits.
 Events& events() {
-    static Events e;
-    return e;
+    static Events* const e = new Events;
+    return *e;
 }
 
 bool valid(int index) { return index >= 0 && index < NQ_MAX_CONNECTIONS; }
