@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "command_fixture.h"
-#include "link/reply_event.h"
 #include "device_fixture.h"
+#include "link/reply_event.h"
 #include "nq_force.h"
 #include "nq_realtime.h"
 #include "sim_force.h"
