@@ -12,6 +12,12 @@ namespace {
 
 bool passed(int start, int limit_ms) { return limit_ms != kNoLimit && since(start) >= limit_ms; }
 
+// How long a wait for the notice may last at most before looking at the limit again.
+int notice_wait_ms(int start, int limit_ms) {
+    constexpr int kUnlimitedLookMs = 1000;
+    return limit_ms == kNoLimit ? kUnlimitedLookMs : limit_ms - since(start);
+}
+
 enum class Look { none, own, dropped };
 
 // Takes a waiting finish notice: own (result in *status), dropped, or none.
@@ -44,7 +50,7 @@ int finish(const Conn& c, const DeviceMotion& m, int start) {
         if (look(c.idx, m, &st) == Look::own) return st;
         if (passed(start, m.limit_ms)) return NQ_ERR_TIMEOUT;
         if (!m.watch) {
-            sleep_cp(kPollMs);
+            nap_unless_reply(Move_Cmd, c.idx, notice_wait_ms(start, m.limit_ms));
             continue;
         }
         const Watch w = m.watch(c);

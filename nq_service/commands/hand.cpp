@@ -13,7 +13,6 @@ constexpr int kFingers = 6;
 constexpr int kMotionExtraMs = 30000;
 // Follow commands stream: their acknowledgement is short-lived.
 constexpr int kFollowAckMs = 100;
-constexpr int kFollowPollMs = 5;
 
 // A posture or sequence: "block": true only when the call waits for the move.
 Request numbered(const char* word, const char* key, int n, bool wait) {
@@ -40,7 +39,7 @@ int plain_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& req) 
 }
 
 int follow_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& req) {
-    return ack(sock, slots, std::move(req), kFollowAckMs, kRequestBytes, kFollowPollMs);
+    return ack(sock, slots, std::move(req), kFollowAckMs);
 }
 
 }  // namespace

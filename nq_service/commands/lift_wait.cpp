@@ -16,11 +16,11 @@ constexpr int kQueryFailures = 6;
 // the lift stood still after moving (or never moved in 50 answers) and no
 // notice came meanwhile; the query's status at its sixth failure.
 auto lift_watch(int sock) {
-    return [sock, seen_moving = false, idle = 0, failures = 0](const Conn&) mutable {
+    return [sock, seen_moving = false, idle = 0, failures = 0](const Conn& c) mutable {
         int height = 0, current = 0, err_flag = 0, mode = 0;
         const int st = Get_Lift_State_Block(sock, &height, &current, &err_flag, &mode);
         if (st != NQ_OK) return ++failures == kQueryFailures ? Watch{Watch::end, st} : Watch{};
-        sleep_cp(kLiftPollMs);
+        nap_unless_reply(Move_Cmd, c.idx, kLiftPollMs);
         if (mode != 0) {
             seen_moving = true;
             return Watch{};

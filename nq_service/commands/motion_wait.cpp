@@ -75,13 +75,13 @@ int completion(const Conn& c, int own_type) {
             continue;
         }
         if (type == own_type) {
-            sleep_cp(kTrajectoryPollMs);
+            nap_unless_reply(Move_Cmd, c.idx, kTrajectoryPollMs);
             seen_moving = true;
         } else if (type != kTrajNone) {
-            if (!notice_waiting(c.idx)) sleep_cp(kTrajectoryPollMs);
+            nap_unless_reply(Move_Cmd, c.idx, kTrajectoryPollMs);
         } else {
             ++idle;
-            sleep_cp(kTrajectoryPollMs);
+            nap_unless_reply(Move_Cmd, c.idx, kTrajectoryPollMs);
             if (!seen_moving && idle < kIdleAnswers) continue;
             if (!notice_waiting(c.idx)) return NQ_ERR_NOT_COMPLETED;
         }
@@ -128,7 +128,7 @@ int step_wait(int sock, const Request& req) {
             return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
         }
         if (since(start) < out_time_max()) {
-            sleep_cp(kStepPollMs);
+            nap_unless_reply(Move_Cmd, c.idx, kStepPollMs);
             continue;
         }
         // A fresh sample each time: an answer left over from earlier would show

@@ -86,17 +86,12 @@ int pending(int sock, const Request& req, int key_code, LineParser parse, int li
         return NQ_ERR_SEND;
     }
     char line[sizeof(SockeRIinfos[0].text)];
-    const int start = Get_Program_Runtime();
-    for (;;) {
-        sleep_cp(kPollMs);
-        if (since(start) >= limit_ms) break;
-        if (collect(id, line)) {
-            if (line_out) std::memcpy(line_out, line, sizeof(line));
-            return parse ? parse(line) : NQ_OK;
-        }
+    if (!nq::reply_event::await(c.idx, limit_ms, [&] { return collect(id, line); })) {
+        drop(id);
+        return NQ_ERR_TIMEOUT;
     }
-    drop(id);
-    return NQ_ERR_TIMEOUT;
+    if (line_out) std::memcpy(line_out, line, sizeof(line));
+    return parse ? parse(line) : NQ_OK;
 }
 
 }  // namespace nq::cmd

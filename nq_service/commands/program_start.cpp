@@ -53,7 +53,7 @@ int Set_Program_ID_Start_Block(int sock, int id, int speed) {
         if (state.run_state == kRunning) {
             other_since = -1;
             if (nq::slot::ready(Run_Finish_Cmd, c.idx)) return finish_result(c);
-            sleep_cp(kRunPollMs);
+            nap_unless_reply(Run_Finish_Cmd, c.idx, kRunPollMs);
             seen_running = true;
         } else if (state.run_state == kIdle) {
             if (seen_running || ++idle >= kMaxIdle) return finish_wait(c);

@@ -11,6 +11,7 @@
 #include "commands/dispatch.h"
 #include "commands/request.h"
 #include "commands/send.h"
+#include "link/reply_event.h"
 #include "link/reply_slot.h"
 #include "nq_link.h"
 #include "nq_reply_slots.h"
@@ -29,15 +30,17 @@ inline int since(int start) {
     return static_cast<int>(static_cast<unsigned>(Get_Program_Runtime()) - static_cast<unsigned>(start));
 }
 
-// Polls record idx every poll_ms until a reply is there (true) or limit_ms pass.
+// Waits until a reply is in record idx (true) or limit_ms pass; a reply of the
+// connection wakes the wait.
 template <class S>
-bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, int limit_ms, int poll_ms = kPollMs) {
-    const int start = Get_Program_Runtime();
-    for (;;) {
-        if (nq::slot::ready(slots, idx)) return true;
-        if (since(start) >= limit_ms) return false;
-        sleep_cp(poll_ms);
-    }
+bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, int limit_ms) {
+    return nq::reply_event::await(idx, limit_ms, [&] { return nq::slot::ready(slots, idx); });
+}
+
+// Sleeps up to ms, less when a reply puts record idx in waiting.
+template <class S>
+void nap_unless_reply(S (&slots)[NQ_MAX_CONNECTIONS], int idx, int ms) {
+    nq::reply_event::await(idx, ms, [&] { return nq::slot::ready(slots, idx); });
 }
 
 // A request is either ready or built from the connection (per-joint arrays).
@@ -67,10 +70,10 @@ enum class Take { consume, consume_clear };
 // Send-and-wait setting: the controller's status.
 template <class B>
 int ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limit = out_time(),
-        std::size_t capacity = kRequestBytes, int poll_ms = kPollMs) {
+        std::size_t capacity = kRequestBytes) {
     Conn c;
     if (int st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
-    if (!await(slots, c.idx, limit, poll_ms)) return NQ_ERR_TIMEOUT;
+    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_clear(slots, c.idx);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "link/recv_socket_guard.h"
+#include "link/recv_wake.h"
 #include "link/reply_slot.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
@@ -60,6 +61,7 @@ void Arm_Socket_Close(int sock) {
     std::lock_guard<nq::SendLock> lock(nq::send_mutex());
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
     nq::close_read_socket(sock);
+    nq::wake_receiver();  // it may be waiting on the closed descriptor
 }
 
 namespace nq {
@@ -85,6 +87,7 @@ int register_socket(int sock) {
             // belongs to the previous controller of this entry.
             slot::reset_connection(i);
             std::atomic_ref<int>(m_nSockInfoLen).fetch_add(1);
+            wake_receiver();
             return i;
         }
     }

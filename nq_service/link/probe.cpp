@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/clock.h"
+#include "link/reply_event.h"
 #include "link/reply_slot.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
@@ -52,11 +53,9 @@ int Arm_Socket_State_Block(int sock) {
     const int start = Get_Program_Runtime();
     // A socket outside the table has no slot: its probe can only time out.
     const int index = Get_Socket_Idx(sock);
-    for (;;) {
-        if (nq::slot::ready(Joint_Max_Speed_Cmd, index)) return nq::slot::take_consume(Joint_Max_Speed_Cmd, index);
-        if (nq::runtime_since(start) >= reply_limit_ms) return NQ_ERR_NO_CONNECTION;
-        sleep_cp(10);
-    }
+    if (!nq::reply_event::await(index, start, reply_limit_ms, [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, index); }))
+        return NQ_ERR_NO_CONNECTION;
+    return nq::slot::take_consume(Joint_Max_Speed_Cmd, index);
 }
 
 int Arm_Socket_State_nBlock(int sock) { return send_probe(sock) <= 0 ? NQ_ERR_SEND : NQ_OK; }

@@ -91,6 +91,7 @@ void ReplyReceiver::visit(int index, Connection& conn, IndexedLineSink sink, Pie
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         // Closed by the peer, or failed: cut what was gathered as it stands.
         conn.framer.flush(to_router);
+        conn.ended = true;
         return;
     }
 }
@@ -101,7 +102,7 @@ void ReplyReceiver::pass(std::span<const int> socks, IndexedLineSink sink) {
 }
 
 void ReplyReceiver::pass(std::span<const int> socks, std::span<const unsigned> generations, IndexedLineSink sink,
-                         PieceReceiver receive) {
+                         PieceReceiver receive, std::span<const bool> readable) {
     for (int i = 0; i < kConnections; ++i) {
         Connection& conn = conns_[static_cast<std::size_t>(i)];
         const auto at = static_cast<std::size_t>(i);
@@ -110,10 +111,18 @@ void ReplyReceiver::pass(std::span<const int> socks, std::span<const unsigned> g
         if (sock != conn.sock || generation != conn.generation) {
             conn.sock = sock;
             conn.generation = generation;
+            conn.ended = false;
             conn.framer.reset();
         }
-        if (sock > 0) visit(i, conn, sink, receive);
+        const bool due = readable.empty() || (at < readable.size() && readable[at]);
+        if (sock > 0 && due && !conn.ended) visit(i, conn, sink, receive);
     }
+}
+
+bool ReplyReceiver::ended(int index, int sock, unsigned generation) const {
+    if (index < 0 || index >= kConnections) return false;
+    const Connection& conn = conns_[static_cast<std::size_t>(index)];
+    return conn.ended && conn.sock == sock && conn.generation == generation;
 }
 
 }  // namespace nq

@@ -95,14 +95,20 @@ public:
     // either starts the entry's gathering afresh, so a new connection never
     // inherits the old one's partial text, even under the same socket number.
     // Pieces come from `receive` (a plain non-blocking recv when not given).
+    // Only connections marked in `readable` are read when it is given.
     void pass(std::span<const int> socks, IndexedLineSink sink);
     void pass(std::span<const int> socks, std::span<const unsigned> generations, IndexedLineSink sink,
-              PieceReceiver receive);
+              PieceReceiver receive, std::span<const bool> readable = {});
+
+    // Whether that connection of entry index was closed by its peer or failed:
+    // nothing more can come from it, so it is neither waited on nor read.
+    bool ended(int index, int sock, unsigned generation) const;
 
 private:
     struct Connection {
         int sock = 0;
         unsigned generation = 0;
+        bool ended = false;
         ReplyFramer framer;
     };
     void visit(int index, Connection& conn, IndexedLineSink sink, PieceReceiver receive);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sched.h>
 
+#include "link/reply_event.h"
 #include "nq_status.h"
 
 namespace nq::slot {
@@ -100,16 +101,19 @@ void load(const Array& a, int index, void* out) {
 
 void publish(const Array& a, int index, int result, const void* payload, Mark rule) {
     if (!valid_index(index)) return;
-    Guard guard(a, index);
-    result_of(a, index) = result;
-    if (payload != nullptr && a.payload_size) std::memcpy(payload_of(a, index), payload, a.payload_size);
-    // The mark is the last store: a poller that sees it also sees result and payload.
-    auto mark = mark_ref(a, index);
-    if (rule == Mark::set_one) {
-        mark.store(1, std::memory_order_release);
-    } else {
-        mark.fetch_add(1, std::memory_order_release);
+    {
+        Guard guard(a, index);
+        result_of(a, index) = result;
+        if (payload != nullptr && a.payload_size) std::memcpy(payload_of(a, index), payload, a.payload_size);
+        // The mark is the last store: a poller that sees it also sees result and payload.
+        auto mark = mark_ref(a, index);
+        if (rule == Mark::set_one) {
+            mark.store(1, std::memory_order_release);
+        } else {
+            mark.fetch_add(1, std::memory_order_release);
+        }
     }
+    reply_event::signal(index);
 }
 
 }  // namespace nq::slot

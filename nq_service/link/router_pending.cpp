@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "link/reply_event.h"
 #include "nq_link.h"
 #include "nq_routing.h"
 #include "nq_status.h"
@@ -50,6 +51,7 @@ void hand_over(int sock, int code, const char* line) {
         }
     }
     NQ_Mutex_UnLock();
+    reply_event::signal(Get_Socket_Idx(sock));
 }
 
 }  // namespace nq::pending

@@ -1,7 +1,9 @@
 // The send queue: Add_Queue feeds the process-wide ring, WriteThread sends
-// one text every 20 ms, in the order the texts were accepted.
+// at most one text every 20 ms, in the order the texts were accepted.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "link/send_whole.h"
 #include "link/shared_int.h"
@@ -40,14 +42,26 @@ void Add_Queue(int sock, const char* text, int len) {
 // socket (which purges its records under the same lock) cannot race with a
 // text already taken for it. The upload flag is read under that lock too: an
 // upload raises it and then takes the lock, so no queued text follows its start.
+// The thread sleeps while the ring is empty; a text leaves at once when the one
+// before left a turn or more ago, else when that turn is over. The upload flag
+// has no signal of its own: while it holds the ring, it is looked at every turn.
 void WriteThread() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kTurn = std::chrono::milliseconds(kTurnMs);
     Tx_Record rec;
+    auto last_sent = Clock::now() - kTurn;
     for (;;) {
+        nq::ring_wait_filled(&Socket_Tx_Buffer);
+        std::this_thread::sleep_until(last_sent + kTurn);
+        bool held = false;
         {
             std::lock_guard<nq::SendLock> lock(nq::send_mutex());
-            if (nq::load_shared(IsSendFile) != 1 && NQ_Dequeue(&Socket_Tx_Buffer, &rec))
+            held = nq::load_shared(IsSendFile) == 1;
+            if (!held && NQ_Dequeue(&Socket_Tx_Buffer, &rec)) {
+                last_sent = Clock::now();
                 nq::send_whole_held(rec.sock, rec.data, static_cast<size_t>(rec.len));
+            }
         }
-        sleep_cp(kTurnMs);
+        if (held) sleep_cp(kTurnMs);
     }
 }

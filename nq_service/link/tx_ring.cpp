@@ -12,6 +12,9 @@ int QueuelockInit = 0;
 
 namespace {
 
+// Signalled under Queue_hMutex whenever a record comes in.
+pthread_cond_t g_record_added = PTHREAD_COND_INITIALIZER;
+
 class RingLock {
 public:
     RingLock() { Queue_Mutex_Lock(); }
@@ -76,6 +79,7 @@ int NQ_Enqueu(Tx_Queue* q, const Tx_Record* rec) {
     if (full_locked(q)) return 0;
     copy_record(&q->buf[q->tail], rec);
     q->tail = (q->tail + 1) % q->capacity;
+    pthread_cond_broadcast(&g_record_added);
     return 1;
 }
 
@@ -107,6 +111,11 @@ int ring_renew(Tx_Queue* q, int count) {
     RingLock lock;
     delete_locked(q);
     return create_locked(q, count);
+}
+
+void ring_wait_filled(Tx_Queue* q) {
+    RingLock lock;
+    while (empty_locked(q)) pthread_cond_wait(&g_record_added, &Queue_hMutex);
 }
 
 int ring_purge_socket(Tx_Queue* q, int sock) {

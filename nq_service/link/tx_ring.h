@@ -14,6 +14,9 @@ int ring_renew(Tx_Queue* q, int count);
 // Returns the number of records dropped.
 int ring_purge_socket(Tx_Queue* q, int sock);
 
+// Blocks while the ring holds no record.
+void ring_wait_filled(Tx_Queue* q);
+
 // A record length the ring can carry.
 constexpr bool record_len_fits(int len) { return len >= 0 && len <= NQ_TX_RECORD_BYTES; }
 

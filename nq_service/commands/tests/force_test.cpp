@@ -14,6 +14,7 @@
 
 #include "command_fixture.h"
 #include "device_fixture.h"
+#include "link/reply_event.h"
 #include "nq_force.h"
 #include "nq_realtime.h"
 #include "sim_force.h"
@@ -197,6 +198,7 @@ TEST_F(ForceRecord, DataQueryClearsTheRecordAndCopiesWhatTheSlotHolds) {
     d.force_data[0] = 1.5f;
     d.tool_zero_force_data[5] = -2.0f;
     answer("get_force_data", [&] {
+        nq::reply_event::Batch both_before_the_look;
         publish(Get_Force_Data_Cmd, idx_, 0, d);
         publish(Get_Force_Data_Cmd, idx_, 0, d);
     });

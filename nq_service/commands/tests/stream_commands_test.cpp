@@ -59,15 +59,15 @@ TEST_F(Streams, CartesianSetPointsChooseTheirFormByTheQuaternion) {
 }
 
 // A set-point skips the queue: it reaches the controller ahead of a request
-// queued before it while the send thread is held.
+// queued before it that waits for its turn behind the text sent just before.
 TEST_F(Streams, SetPointsOvertakeTheQueue) {
-    nq::store_shared(IsSendFile, 1);
+    const char pacer[] = "{\n\t\"command\":\t\"pacer\"\n}\r\n";
     const char text[] = "{\n\t\"command\":\t\"queued_first\"\n}\r\n";
+    Add_Queue(sock_, pacer, static_cast<int>(sizeof pacer - 1));
     Add_Queue(sock_, text, static_cast<int>(sizeof text - 1));
-    nq::store_shared(IsSendFile, 0);
     ASSERT_EQ(Movej_CANFD_NonBlock(sock_, kJoints, false, 0, 0, 0.0f), NQ_OK);
-    ASSERT_TRUE(sim_.wait_requests(2, kWait));
-    EXPECT_EQ(sim_.requests()[0].command, "movej_canfd");
+    ASSERT_TRUE(sim_.wait_requests(3, kWait));
+    EXPECT_EQ(sim_.requests()[2].command, "queued_first");
 }
 
 TEST_F(Streams, GuardsAndRefusedValues) {

@@ -91,6 +91,44 @@ TEST_F(FoundationSendPath, SendsOneTextPerTurnInQueueOrder) {
     EXPECT_EQ(sim_.received(0), command_text("one") + command_text("three"));
 }
 
+// The simulator reads late, never early, so each arrival bounds its send from
+// above: every text leaves a full turn after the one before it, also when it
+// was queued the moment the one before left, and after the ring stood idle.
+TEST_F(FoundationSendPath, TextsLeaveAtLeastOneTurnApart) {
+    open_connections(1);
+    hold_sending(false);
+    const auto first_queued = sim::Clock::now();
+    queue_command(socks_[0], "a");
+    ASSERT_TRUE(sim_.wait_requests(1, kWait));
+    queue_command(socks_[0], "b");  // the turn of "a" has barely begun
+    ASSERT_TRUE(sim_.wait_requests(2, kWait));
+    EXPECT_GE(sim_.requests()[1].arrival - first_queued, 20ms);
+
+    std::this_thread::sleep_for(50ms);  // idle ring
+    const auto burst_queued = sim::Clock::now();
+    for (int i = 0; i < 5; ++i) queue_command(socks_[0], "burst" + std::to_string(i));
+    ASSERT_TRUE(sim_.wait_requests(7, kWait));
+    const std::vector<sim::Request> got = sim_.requests();
+    EXPECT_EQ(words_of(got), (std::vector<std::string>{"a", "b", "burst0", "burst1", "burst2", "burst3", "burst4"}));
+    for (int k = 0; k < 5; ++k) EXPECT_GE(got[static_cast<size_t>(2 + k)].arrival - burst_queued, k * 20ms) << k;
+}
+
+// A hold raised while texts are being sent stops the rest until it is lowered.
+TEST_F(FoundationSendPath, HoldRaisedMidBurstStopsTheRest) {
+    open_connections(1);
+    for (int i = 0; i < 6; ++i) queue_command(socks_[0], "t" + std::to_string(i));
+    hold_sending(false);
+    ASSERT_TRUE(sim_.wait_requests(1, kWait));
+    hold_sending(true);
+    std::this_thread::sleep_for(60ms);  // a text already taken may still arrive
+    const std::size_t during = sim_.requests().size();
+    EXPECT_LE(during, 2u);
+    EXPECT_FALSE(sim_.wait_requests(during + 1, 150ms));
+    hold_sending(false);
+    ASSERT_TRUE(sim_.wait_requests(6, kWait));
+    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4", "t5"}));
+}
+
 TEST_F(FoundationSendPath, UploadHoldsTheRingThenOldestGoesFirst) {
     open_connections(1);
     queue_command(socks_[0], "first");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -265,17 +266,24 @@ int unread(int fd) {
     return n;
 }
 
-TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
-    nq::sim::SimController sim;
+// n connections in the table, simulator connection i on fds[i]; the last one
+// has seven joints when asked.
+template <std::size_t N>
+void connect_all(nq::sim::SimController& sim, int (&fds)[N], bool last_seven = false) {
     NQ_API_Init(0, nullptr);
-    int fds[3];
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         fds[i] = nq::sim::connect_to(sim.port());
         ASSERT_GE(fds[i], 0);
-        ASSERT_TRUE(sim.wait_connections(i + 1, 3000ms));
+        ASSERT_TRUE(sim.wait_connections(static_cast<int>(i + 1), 3000ms));
         ASSERT_GE(nq::register_socket(fds[i]), 0);
-        Init_Socket_Joint(i == 2 ? 1 : 0, fds[i]);
+        Init_Socket_Joint(last_seven && i + 1 == N ? 1 : 0, fds[i]);
     }
+}
+
+TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
+    nq::sim::SimController sim;
+    int fds[3];
+    connect_all(sim, fds, true);
     // Connection 0 starts a line and never finishes it; 1 streams notices and a
     // line far longer than any reply; 2 gets a reply in three pieces.
     sim.send(0, nq::sim::raw("{\"joint_state\":{\"joint\":[1,2,3"));
@@ -288,6 +296,32 @@ TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
     sim.send(2, nq::sim::split("{\"command\":\"joint_max_speed\",\"joint_speed\":[1,2,3,4,5,6,7]}", 20, 5ms));
     EXPECT_TRUE(eventually([&] { return unread(fds[1]) == 0 && unread(fds[2]) == 0; }));
     EXPECT_TRUE(eventually([&] { return unread(fds[0]) == 0; }));
+    for (int fd : fds) Arm_Socket_Close(fd);
+}
+
+double cpu_ms() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto ms = [](timeval t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+// The thread waits for data instead of looking: a connection whose controller
+// hung up (its socket stays readable for ever) must not keep it spinning, and
+// the other connections are still served.
+TEST(RecvThread, ClosedPeerAndIdleConnectionsKeepTheThreadAsleep) {
+    nq::sim::SimController sim;
+    int fds[2];
+    connect_all(sim, fds);
+    sim.send(0, nq::sim::raw("{\"state\":\"pose_state\"") + nq::sim::close_connection());
+    ASSERT_TRUE(sim.wait_closed(0, 3000ms));
+    std::this_thread::sleep_for(50ms);
+    const double before = cpu_ms();
+    std::this_thread::sleep_for(500ms);
+    // A spinning thread would have used about the whole half second.
+    EXPECT_LT(cpu_ms() - before, 250.0);
+    sim.send(1, nq::sim::raw("{\"state\":\"pose_state\",\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n"));
+    EXPECT_TRUE(eventually([&] { return unread(fds[1]) == 0; }));
     for (int fd : fds) Arm_Socket_Close(fd);
 }
 
