@@ -89,7 +89,9 @@ const Named kDeleteTool{"set_delete_tool_frame", "tool_name", Delete_Tool_Frame_
 const Named kChangeWork{"set_change_work_frame", "frame_name", Change_Work_Frame_Cmd};
 const Named kDeleteWork{"set_delete_work_frame", "frame_name", Delete_Work_Frame_Cmd};
 
-Status named_block(const Named& n, int sock, const char* name) { return ack(sock, n.slots, named(n.word, n.key, name)); }
+Status named_block(const Named& n, int sock, const char* name) {
+    return ack(sock, n.slots, named(n.word, n.key, name));
+}
 Status named_send(const Named& n, int sock, const char* name) { return send_only(sock, named(n.word, n.key, name)); }
 
 // After a switch or deletion the controller's current frame is read back and

@@ -268,9 +268,11 @@ Status soft_limit_fix(int sock, bool wait_notice) {
     Conn c;
     Request req("auto_fix_joint_over_soft_limit");
     if (wait_notice) {
-        if (Status st = clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd, Move_Cmd))
+        if (Status st =
+                clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd, Move_Cmd))
             return st;
-    } else if (Status st = clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd)) {
+    } else if (Status st =
+                   clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd)) {
         return st;
     }
     if (!await(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx, out_time())) return NQ_ERR_TIMEOUT;

@@ -31,5 +31,9 @@ private:
 
 static_assert(sizeof(Status) == sizeof(int) && std::is_trivially_copyable_v<Status>,
               "a status is returned in a register, like the int it replaces");
+static_assert(std::is_convertible_v<NQ_Status, Status> && std::is_convertible_v<Status, int>,
+              "table values become statuses, statuses become the exported int");
+static_assert(!std::is_convertible_v<int, Status>,
+              "a bare number is no status: name it, or hand it on with reported()");
 
 }  // namespace nq

@@ -98,7 +98,7 @@ int Parser_Get_Lift_Speed_E(int* height, int* current, int* err_flag, char* line
 
 // Judged on the verdict member, not on the text "true" anywhere in the line.
 int Parser_SendFile_E(char* line) {
-    const int status = nq::parse_ack(line, "project_state", AckForm::E) == kParseOk ? kParseOk : 16;
+    const Status status = nq::parse_ack(line, "project_state", AckForm::E) == kParseOk ? kParseOk : NQ_ERR_PATH_INVALID;
     if (status != kParseOk) std::printf("Parser_SendFile: %s\r\n", line ? line : "");
     return status;
 }

@@ -137,7 +137,9 @@ int Parser_Expand_Get_Version(char* line, int* out) {
 int Parser_Get_Teach_Frame(char* line, int* out) {
     return parse_single(line, "frame_type", Kind::Number, kParseBadKind, out, nq::as_int);
 }
-int Parser_Get_id(char* line, int* out) { return parse_single(line, "id", Kind::Number, kParseWrongType, out, nq::as_int); }
+int Parser_Get_id(char* line, int* out) {
+    return parse_single(line, "id", Kind::Number, kParseWrongType, out, nq::as_int);
+}
 int Parser_Program_Run_Finish(char* line, int* out) {
     return parse_single(line, "finish_id", Kind::Number, kParseWrongType, out, nq::as_int);
 }

@@ -136,7 +136,8 @@ Status read_waypoint(const cJSON* root, RobotStatus* st) {
 
 Status read_errors(const cJSON* root, RobotStatus* st) {
     int stored = 0;
-    if (Status status = read_array(root, "err", st->err, kErrorCodes, nq::as_int, kParseWrongType, kParseMissing, &stored))
+    if (Status status =
+            read_array(root, "err", st->err, kErrorCodes, nq::as_int, kParseWrongType, kParseMissing, &stored))
         return status;
     st->err_len = static_cast<uint8_t>(stored);
     return stored == 0 ? kParseWrongType : kParseOk;
