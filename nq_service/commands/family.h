@@ -44,7 +44,7 @@ Status joint_query(int sock, Reply_Slot_Of<T[N]> (&slots)[NQ_MAX_CONNECTIONS], c
 // Query of one whole payload.
 template <class T>
 Status whole_query(int sock, Reply_Slot_Of<T> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out,
-                Take take = Take::consume) {
+                   Take take = Take::consume) {
     return query(sock, slots, Request(word), whole_into(out), take);
 }
 

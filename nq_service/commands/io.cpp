@@ -56,14 +56,14 @@ Request pwm(int frequency, int duty) {
 
 // One channel's byte value.
 Status channel_query(int sock, Reply_Slot_Of<uint8_t> (&slots)[NQ_MAX_CONNECTIONS], const char* word, uint8_t io_num,
-                  uint8_t* out) {
+                     uint8_t* out) {
     if (Status st = need(out)) return st;
     return query(sock, slots, channel(word, io_num), whole_into(out));
 }
 
 // All channels: digitals and analog values (volts).
 Status io_values(int sock, Reply_Slot_Of<Slot_IO_Values> (&slots)[NQ_MAX_CONNECTIONS], const char* word, int* digital,
-              float* analog, int analog_count) {
+                 float* analog, int analog_count) {
     if (Status st = need(digital, analog)) return st;
     return query(sock, slots, Request(word), [&](const Slot_IO_Values& v, const Conn&) {
         std::copy_n(v.digital, 4, digital);

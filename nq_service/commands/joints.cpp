@@ -73,9 +73,9 @@ Status synced(int sock, float* out, Q&& query_fn, Setter set, float scale) {
 // A planner-limit change reads all limits back on success, so the kinematics
 // library holds what the controller now applies.
 Status change_limit(const Limit& l, int sock, unsigned char joint, float value, bool block, const Guards& g,
-                 int (*read)(int, float*)) {
+                    int (*read)(int, float*)) {
     const Status st = either(sock, block, [&] { return set_limit(l, sock, joint, value); },
-                          [&] { return send_limit(l, sock, joint, value); }, g);
+                             [&] { return send_limit(l, sock, joint, value); }, g);
     if (st != NQ_OK) return st;
     float all[7] = {};
     return Status::reported(read(sock, all));

@@ -95,7 +95,7 @@ Status single_read(int sock, Reply_Slot_Of<int> (&slots)[NQ_MAX_CONNECTIONS], Re
 // carried more than that.
 template <class S>
 Status multiple_read(int sock, Reply_Slot_Of<S> (&slots)[NQ_MAX_CONNECTIONS], Request&& req, int num, int* data,
-                  Take take) {
+                     Take take) {
     if (Status st = need(data)) return st;
     S reply{};
     const Status st = query(sock, slots, std::move(req), whole_into(&reply), take, modbus_time());

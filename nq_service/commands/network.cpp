@@ -38,7 +38,7 @@ Request high_ethernet(const char* ip, const char* mask, const char* gateway) {
 
 // RS485 settings of the tool or the controller.
 Status rs485_query(int sock, Reply_Slot_Of<Slot_RS485_Mode> (&slots)[NQ_MAX_CONNECTIONS], const char* word, int* mode,
-                int* rate, int* modbus_timeout) {
+                   int* rate, int* modbus_timeout) {
     if (Status st = need(mode, rate, modbus_timeout)) return st;
     return query(sock, slots, Request(word),
                  [&](const Slot_RS485_Mode& s, const Conn&) {

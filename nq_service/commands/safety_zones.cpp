@@ -83,7 +83,7 @@ Status envelope(const ToolEnvelopeList& list, Request* r) {
 }
 
 Status enable_query(int sock, Reply_Slot_Of<Slot_Fence_Enable> (&slots)[NQ_MAX_CONNECTIONS], const char* word,
-                 bool* on, int* in_out_side, int* effective_region) {
+                    bool* on, int* in_out_side, int* effective_region) {
     if (Status st = need(on, in_out_side, effective_region)) return st;
     return query(sock, slots, Request(word),
                  [&](const Slot_Fence_Enable& s, const Conn&) {

@@ -20,7 +20,7 @@ Status stream(int sock, StreamText& t) {
 
 // "movej_canfd" (canfd) and "movej_follow" set-points.
 Status joint_stream(int sock, const char* word, const float* joint, bool canfd, bool follow, float expand,
-                 uint8_t trajectory_mode, uint8_t radio) {
+                    uint8_t trajectory_mode, uint8_t radio) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
@@ -39,7 +39,7 @@ Status joint_stream(int sock, const char* word, const float* joint, bool canfd, 
 
 // "movep_canfd" (canfd) and "movep_follow" set-points.
 Status pose_stream(int sock, const char* word, const Pose& pose, bool canfd, bool follow, uint8_t trajectory_mode,
-                uint8_t radio) {
+                   uint8_t radio) {
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
     const PoseWire p = pose_wire(pose);

@@ -211,7 +211,7 @@ int Parser_Get_Fz(char* line, float* Fz, float* zero_Fz, float* work_zero_Fz, fl
                                       Field<float>{"work_zero_Fz", work_zero_Fz},
                                       Field<float>{"tool_zero_Fz", tool_zero_Fz}})
             if (Status status = read_into(root, f.key, f.out, [](const cJSON* v) { return nq::double_div(v, 1000.0); },
-                                       Kind::Any))
+                                          Kind::Any))
                 return status;
         return kParseOk;
     });
