@@ -47,7 +47,7 @@ Request servo(const char* word, const char* key, int state) {
 }
 
 // A limit read back: the reply's integer / 1000 (the parser divides).
-int limit_query(int sock, Reply_Slot_Of<float> (&slot)[NQ_MAX_CONNECTIONS], const char* word, float* out) {
+Status limit_query(int sock, Reply_Slot_Of<float> (&slot)[NQ_MAX_CONNECTIONS], const char* word, float* out) {
     if (!out) return NQ_ERR_ARGUMENT;
     return whole_query(sock, slot, word, out);
 }
@@ -81,7 +81,7 @@ int Set_Collision_Stage(int sock, int stage, bool block) {
 }
 
 int Set_DH_Data_Block(int sock, float d1, float d2, float d3, float d4, float d5) {
-    const int st = ack(sock, Set_DH_Data_Cmd, dh_data(d1, d2, d3, d4, d5));
+    const Status st = ack(sock, Set_DH_Data_Cmd, dh_data(d1, d2, d3, d4, d5));
     if (st == NQ_OK) keep_lwt(d4);
     return st;
 }
@@ -173,7 +173,7 @@ int Get_Tool_Software_Version(int sock, int* version) {
 
 int Get_DH_Data_Block(int sock, float* d1, float* d2, float* d3, float* d4, float* d5) {
     if (need(d1, d2, d3, d4, d5)) return NQ_ERR_ARGUMENT;
-    const int st = query(sock, Get_DH_Data_Cmd, Request("get_DH_data"), [&](const Slot_DH_Data& dh, const Conn&) {
+    const Status st = query(sock, Get_DH_Data_Cmd, Request("get_DH_data"), [&](const Slot_DH_Data& dh, const Conn&) {
         *d1 = dh.d[0];
         *d2 = dh.d[1];
         *d3 = dh.d[2];

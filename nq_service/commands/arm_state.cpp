@@ -26,11 +26,11 @@ bool same_angle(float a, float b) { return std::fabs(a - b) <= kInstallTolerance
 
 namespace nq::cmd {
 
-int current_joints(int sock, float* joints) {
+Status current_joints(int sock, float* joints) {
     Pose pose;
     uint16_t err[NQ_ERROR_CODE_CAPACITY];
     uint8_t count = 0;
-    return Get_Current_Arm_State(sock, joints, &pose, err, &count);
+    return Status::reported(Get_Current_Arm_State(sock, joints, &pose, err, &count));
 }
 
 }  // namespace nq::cmd
@@ -92,7 +92,7 @@ int Get_Install_Pose_Block(int sock, float* x, float* y, float* z) {
 // The controller's install angles also go into the kinematics library; -1 when
 // it does not hold them afterwards.
 int Get_Install_Pose(int sock, float* x, float* y, float* z) {
-    const int st = ask(sock, [&] { return Get_Install_Pose_Block(sock, x, y, z); }, x, y, z);
+    const Status st = ask(sock, [&] { return Get_Install_Pose_Block(sock, x, y, z); }, x, y, z);
     if (st != NQ_OK) return st;
     Algo_Set_Angle(*x, *y, *z);
     float kx = 0, ky = 0, kz = 0;
@@ -114,7 +114,7 @@ int Set_Arm_Init_Pose(int sock, const float* joint, bool block) {
 }
 
 int Set_Install_Pose_Block(int sock, float x, float y, float z) {
-    const int st = ack(sock, Set_Install_Pose_Cmd, install_pose_request(x, y, z));
+    const Status st = ack(sock, Set_Install_Pose_Cmd, install_pose_request(x, y, z));
     if (st == NQ_OK) Algo_Set_Angle(x, y, z);
     return st;
 }
@@ -122,7 +122,7 @@ int Set_Install_Pose_Block(int sock, float x, float y, float z) {
 // not for a socket that is no connection.
 int Set_Install_Pose_NonBlock(int sock, float x, float y, float z) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     Algo_Set_Angle(x, y, z);
     return send_only(sock, install_pose_request(x, y, z));
 }

@@ -6,7 +6,7 @@
 
 namespace nq::cmd {
 
-int resolve(int sock, Conn* out) {
+Status resolve(int sock, Conn* out) {
     const int idx = Get_Socket_Idx(sock);
     if (idx < 0 || idx >= NQ_MAX_CONNECTIONS) return NQ_ERR_NO_CONNECTION;
     Socket_Entry& e = SockInfo[idx];

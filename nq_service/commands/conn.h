@@ -2,7 +2,11 @@
 // records and the length of its per-joint arrays.
 #pragma once
 
+#include "common/status.h"
+
 namespace nq::cmd {
+
+using nq::Status;
 
 struct Conn {
     int sock = 0;
@@ -12,6 +16,6 @@ struct Conn {
 };
 
 // 0 with *out filled, or 5 when sock is not in the connection table.
-int resolve(int sock, Conn* out);
+Status resolve(int sock, Conn* out);
 
 }  // namespace nq::cmd

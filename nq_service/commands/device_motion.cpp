@@ -21,10 +21,10 @@ int notice_wait_ms(int start, int limit_ms) {
 enum class Look { none, own, dropped };
 
 // Takes a waiting finish notice: own (result in *status), dropped, or none.
-Look look(int idx, const DeviceMotion& m, int* status) {
+Look look(int idx, const DeviceMotion& m, Status* status) {
     if (!nq::slot::ready(Move_Cmd, idx)) return Look::none;
     Slot_Plan_Feedback from{};
-    const int result = nq::slot::take_clear(Move_Cmd, idx, &from);
+    const Status result = nq::slot::take_clear(Move_Cmd, idx, &from);
     // The link reads device and trajectory_connect only from a finished notice;
     // one that reports a move did not finish (or is malformed) names no device,
     // and the move waiting here is the one it reports on.
@@ -44,9 +44,9 @@ Look look(int idx, const DeviceMotion& m, int* status) {
     return Look::dropped;
 }
 
-int finish(const Conn& c, const DeviceMotion& m, int start) {
+Status finish(const Conn& c, const DeviceMotion& m, int start) {
     for (;;) {
-        int st = NQ_OK;
+        Status st = NQ_OK;
         if (look(c.idx, m, &st) == Look::own) return st;
         if (passed(start, m.limit_ms)) return NQ_ERR_TIMEOUT;
         if (!m.watch) {
@@ -61,11 +61,11 @@ int finish(const Conn& c, const DeviceMotion& m, int start) {
 
 }  // namespace
 
-int device_motion(int sock, const Request& req, const DeviceMotion& m) {
+Status device_motion(int sock, const Request& req, const DeviceMotion& m) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     RequestText t;
-    if (int st = req.print(t)) return st;
+    if (Status st = req.print(t)) return st;
     clear_finish(c.idx);
     if (m.ack) nq::slot::clear(*m.ack, c.idx);
     Add_Queue(c.sock, t.data, t.len);
@@ -73,7 +73,7 @@ int device_motion(int sock, const Request& req, const DeviceMotion& m) {
     if (m.ack) {
         const int ack_limit = m.ack_limit_ms == kNoLimit ? m.limit_ms : m.ack_limit_ms;
         if (!await(*m.ack, c.idx, ack_limit == kNoLimit ? INT_MAX : ack_limit)) return NQ_ERR_TIMEOUT;
-        if (int st = nq::slot::take_clear(*m.ack, c.idx)) return st;
+        if (Status st = nq::slot::take_clear(*m.ack, c.idx)) return st;
     }
     return finish(c, m, start);
 }

@@ -21,7 +21,7 @@ struct Watch {
         end_unless_notice,  // return status, unless a finish notice came meanwhile
     };
     Kind kind = go_on;
-    int status = 0;
+    Status status = NQ_OK;
 };
 
 struct DeviceMotion {
@@ -58,7 +58,7 @@ inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int devic
 // 7 at a limit, 12 for another device's notice when m.other is fail. A notice
 // that reports a move did not finish carries no device and ends the wait with
 // its result.
-int device_motion(int sock, const Request& req, const DeviceMotion& m);
+Status device_motion(int sock, const Request& req, const DeviceMotion& m);
 
 // Caller's seconds as a limit in ms, saturated instead of overflowing.
 int seconds_limit(int seconds);

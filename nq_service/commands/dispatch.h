@@ -3,6 +3,7 @@
 // sleep and the queue-suspension flag.
 #pragma once
 
+#include "common/status.h"
 #include "link/shared_int.h"
 #include "nq_commands.h"
 #include "nq_link.h"
@@ -24,12 +25,12 @@ inline bool uploading() { return nq::load_shared(IsSendFile) == 1; }
 
 // 19 when any required pointer is null.
 template <class... P>
-int need(const P*... p) {
+Status need(const P*... p) {
     return ((p == nullptr) || ...) ? NQ_ERR_ARGUMENT : NQ_OK;
 }
 
 // Runs the checks of g before a command; 0 when it may go on.
-inline int check(const Guards& g, int sock, int pointers = NQ_OK) {
+inline Status check(const Guards& g, int sock, Status pointers = NQ_OK) {
     if (g.upload && uploading()) return NQ_ERR_FILE_TRANSFER;
     if (pointers != NQ_OK) return pointers;
     if (g.sock_threads) {
@@ -40,28 +41,32 @@ inline int check(const Guards& g, int sock, int pointers = NQ_OK) {
     return NQ_OK;
 }
 
+// A form's result: a helper's status, or what an exported form returned.
+inline Status form_status(Status st) { return st; }
+inline Status form_status(int st) { return Status::reported(st); }
+
 // The send-and-wait call of a dispatcher, with SuspendQueue raised when asked.
 template <class F>
-int waiting(const Guards& g, F&& f) {
-    if (!g.suspend) return f();
+Status waiting(const Guards& g, F&& f) {
+    if (!g.suspend) return form_status(f());
     nq::store_shared(SuspendQueue, 1);
-    const int st = f();
+    const Status st = form_status(f());
     nq::store_shared(SuspendQueue, 0);
     return st;
 }
 
 // Dispatcher: guards, then the send-and-wait or the send-only form.
 template <class B, class N>
-int dispatch(const Guards& g, int sock, int pointers, bool block, B&& blocking, N&& sending) {
-    const int st = check(g, sock, pointers);
+Status dispatch(const Guards& g, int sock, Status pointers, bool block, B&& blocking, N&& sending) {
+    const Status st = check(g, sock, pointers);
     if (st != NQ_OK) return st;
-    return block ? waiting(g, blocking) : sending();
+    return block ? waiting(g, blocking) : form_status(sending());
 }
 
 // Dispatcher of a command with a send-and-wait form only.
 template <class B>
-int dispatch(const Guards& g, int sock, int pointers, B&& blocking) {
-    const int st = check(g, sock, pointers);
+Status dispatch(const Guards& g, int sock, Status pointers, B&& blocking) {
+    const Status st = check(g, sock, pointers);
     if (st != NQ_OK) return st;
     return waiting(g, blocking);
 }

@@ -23,9 +23,9 @@ Request multi_drag(int mode, int singular_wall) {
 // The replay's acknowledgement, once the arm replays (or stands idle) and the
 // controller has answered. A failed trajectory query counts as an idle arm, so
 // a lost connection ends the wait at the idle limit instead of never.
-int replay_wait(int sock) {
+Status replay_wait(int sock) {
     Conn c;
-    if (int st = clear_and_queue(sock, &c, Request("run_drag_trajectory"), kRequestBytes, Run_Drag_Trajectory_Cmd))
+    if (Status st = clear_and_queue(sock, &c, Request("run_drag_trajectory"), kRequestBytes, Run_Drag_Trajectory_Cmd))
         return st;
     const int start = Get_Program_Runtime();
     for (;;) {

@@ -12,13 +12,13 @@ namespace {
 // A frame-name list query into one NAMES record: all ten entries are copied,
 // those from *count on zero.
 template <class Q>
-int names_into(std::shared_ptr<NAMES>& names, int* count, Q&& query) {
+nq::Status names_into(std::shared_ptr<NAMES>& names, int* count, Q&& query) {
     if (!names || !count) return NQ_ERR_ARGUMENT;
     FRAME_NAME local[NQ_NAME_LIST_CAPACITY] = {};
     const int st = query(local);
     static_assert(sizeof local == sizeof names->names, "ten names of 12 bytes");
     std::memcpy(names->names, local, sizeof local);
-    return st;
+    return nq::Status::reported(st);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr int kEnvelopeEntries = 5;
 
 // Copies text into a 12-byte name field: 19 when it is null or longer than 11
 // characters, so a zone is never configured under a name cut short.
-int put_name(char (&field)[12], const char* text) {
+nq::Status put_name(char (&field)[12], const char* text) {
     if (!text || strnlen(text, sizeof field) >= sizeof field) return NQ_ERR_ARGUMENT;
     std::memset(field, 0, sizeof field);
     std::memcpy(field, text, std::strlen(text));
@@ -23,9 +23,9 @@ int put_name(char (&field)[12], const char* text) {
 }
 
 template <class Plain>
-int named_fence(int sock, const char* form_name, ElectronicFenceConfig config, Plain&& plain) {
-    if (int st = put_name(config.form_name, form_name)) return st;
-    return plain(sock, config);
+nq::Status named_fence(int sock, const char* form_name, ElectronicFenceConfig config, Plain&& plain) {
+    if (nq::Status st = put_name(config.form_name, form_name)) return st;
+    return nq::Status::reported(plain(sock, config));
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ int NQ_Service::Service_Set_Tool_Envelope(int sock, const char* tool_name, int i
     if (static_cast<unsigned>(index) > static_cast<unsigned>(kEnvelopeEntries)) return NQ_ERR_LOCAL_CHECK;
     ToolEnvelopeList list{};
     if (index == 0) {
-        if (int st = put_name(list.tool_name, tool_name)) return st;
+        if (nq::Status st = put_name(list.tool_name, tool_name)) return st;
         return Set_Tool_Envelope(sock, list);
     }
     if (int st = Get_Tool_Envelope(sock, tool_name, &list)) return st;

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include "common/status.h"
 #include "nq_status.h"
 
 namespace nq::facade {
 
 // Runs query on the record p owns; an empty pointer is refused, not dereferenced.
 template <class T, class Q>
-int with_record(std::shared_ptr<T>& p, Q&& query) {
-    return p ? query(p.get()) : NQ_ERR_ARGUMENT;
+Status with_record(std::shared_ptr<T>& p, Q&& query) {
+    return p ? Status::reported(query(p.get())) : NQ_ERR_ARGUMENT;
 }
 
 // text cut to the field's room (N-1 characters), the rest of the field zero.

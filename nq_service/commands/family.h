@@ -13,13 +13,13 @@ namespace nq::cmd {
 
 // Dispatcher of a query (send-and-wait only): 18, 19 for a null pointer, then f.
 template <class F, class... P>
-int ask(int sock, F&& f, const P*... required) {
+Status ask(int sock, F&& f, const P*... required) {
     return dispatch(Guards{}, sock, need(required...), std::forward<F>(f));
 }
 
 // Dispatcher of a command with both forms.
 template <class B, class N>
-int either(int sock, bool block, B&& blocking, N&& sending, const Guards& g = {}, int pointers = NQ_OK) {
+Status either(int sock, bool block, B&& blocking, N&& sending, const Guards& g = {}, Status pointers = NQ_OK) {
     return dispatch(g, sock, pointers, block, std::forward<B>(blocking), std::forward<N>(sending));
 }
 
@@ -37,14 +37,14 @@ auto whole_into(T* out) {
 
 // Query of a per-joint payload.
 template <class T, std::size_t N>
-int joint_query(int sock, Reply_Slot_Of<T[N]> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out) {
+Status joint_query(int sock, Reply_Slot_Of<T[N]> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out) {
     return query(sock, slots, Request(word), joints_into(out));
 }
 
 // Query of one whole payload.
 template <class T>
-int whole_query(int sock, Reply_Slot_Of<T> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out,
-                Take take = Take::consume) {
+Status whole_query(int sock, Reply_Slot_Of<T> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out,
+                   Take take = Take::consume) {
     return query(sock, slots, Request(word), whole_into(out), take);
 }
 

@@ -80,8 +80,8 @@ int Set_Force_Postion_NonBlock(int sock, int sensor, int mode, int direction, in
 }
 int Set_Force_Postion(int sock, int sensor, int mode, int direction, int N, bool block) {
     const long long tenths = 10LL * N;
-    const int fits = tenths >= INT_MIN && tenths <= INT_MAX ? NQ_OK : NQ_ERR_ARGUMENT;
-    const int wire = fits == NQ_OK ? static_cast<int>(tenths) : 0;
+    const Status fits = tenths >= INT_MIN && tenths <= INT_MAX ? NQ_OK : NQ_ERR_ARGUMENT;
+    const int wire = fits.ok() ? static_cast<int>(tenths) : 0;
     return either(sock, block, [&] { return Set_Force_Postion_Block(sock, sensor, mode, direction, wire); },
                   [&] { return Set_Force_Postion_NonBlock(sock, sensor, mode, direction, wire); }, {}, fits);
 }
@@ -106,7 +106,7 @@ int Stop_Force_Postion(int sock, bool block) {
 // malformed; the status tells.
 int Get_Force_Data_Block(int sock, float* force_data, float* zero_force_data, float* work_zero_force_data,
                          float* tool_zero_force_data) {
-    if (int st = need(force_data, zero_force_data, work_zero_force_data, tool_zero_force_data)) return st;
+    if (Status st = need(force_data, zero_force_data, work_zero_force_data, tool_zero_force_data)) return st;
     return query(
         sock, Get_Force_Data_Cmd, Request("get_force_data"),
         [&](const Slot_Force_Data& d, const Conn&) {
@@ -157,7 +157,7 @@ int Manual_Set_Force_NonBlock(int sock, int pose_num, const float* joint) {
     return clear_and_queue(sock, &c, manual_force_pose(pose_num, joint), kFractionBytes, Set_Force_Sensor_Cmd);
 }
 int Manual_Set_Force(int sock, int pose_num, const float* joint) {
-    const int args = joint && pose_num_known(pose_num) ? NQ_OK : NQ_ERR_ARGUMENT;
+    const Status args = joint && pose_num_known(pose_num) ? NQ_OK : NQ_ERR_ARGUMENT;
     return dispatch(Guards{}, sock, args, pose_num == 4,
                     [&] { return Manual_Set_Force_Block(sock, pose_num, joint); },
                     [&] { return Manual_Set_Force_NonBlock(sock, pose_num, joint); });
@@ -167,7 +167,7 @@ NQ_PLAIN_ACK_COMMAND(Stop_Set_Force_Sensor, Stop_Set_Force_Sensor_Block, Stop_Se
                      "stop_set_force_sensor", Stop_Set_Force_Sensor_Cmd)
 
 int Get_Fz_Block(int sock, float* Fz, float* zero_Fz, float* work_zero_Fz, float* tool_zero_Fz) {
-    if (int st = need(Fz, zero_Fz, work_zero_Fz, tool_zero_Fz)) return st;
+    if (Status st = need(Fz, zero_Fz, work_zero_Fz, tool_zero_Fz)) return st;
     return query(sock, Get_FZ_Data_Cmd, Request("get_Fz"), [&](const Slot_Fz& f, const Conn&) {
         *Fz = f.Fz;
         *zero_Fz = f.zero_Fz;

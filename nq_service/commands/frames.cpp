@@ -89,15 +89,17 @@ const Named kDeleteTool{"set_delete_tool_frame", "tool_name", Delete_Tool_Frame_
 const Named kChangeWork{"set_change_work_frame", "frame_name", Change_Work_Frame_Cmd};
 const Named kDeleteWork{"set_delete_work_frame", "frame_name", Delete_Work_Frame_Cmd};
 
-int named_block(const Named& n, int sock, const char* name) { return ack(sock, n.slots, named(n.word, n.key, name)); }
-int named_send(const Named& n, int sock, const char* name) { return send_only(sock, named(n.word, n.key, name)); }
+Status named_block(const Named& n, int sock, const char* name) {
+    return ack(sock, n.slots, named(n.word, n.key, name));
+}
+Status named_send(const Named& n, int sock, const char* name) { return send_only(sock, named(n.word, n.key, name)); }
 
 // After a switch or deletion the controller's current frame is read back and
 // loaded into the kinematics library.
-int reload_tool(int sock, int st) {
+Status reload_tool(int sock, Status st) {
     if (st != NQ_OK) return st;
     FRAME f{};
-    if (int q = Get_Current_Tool_Frame(sock, &f)) return q;
+    if (int q = Get_Current_Tool_Frame(sock, &f)) return Status::reported(q);
     Algo_Set_ToolFrame(&f);
     FRAME k{};
     Algo_Get_Curr_ToolFrame(&k);
@@ -105,10 +107,10 @@ int reload_tool(int sock, int st) {
     return NQ_OK;
 }
 
-int reload_work(int sock, int st) {
+Status reload_work(int sock, Status st) {
     if (st != NQ_OK) return st;
     FRAME f{};
-    if (int q = Get_Current_Work_Frame(sock, &f)) return q;
+    if (int q = Get_Current_Work_Frame(sock, &f)) return Status::reported(q);
     Algo_Set_WorkFrame(&f);
     FRAME k{};
     Algo_Get_Curr_WorkFrame(&k);
@@ -116,7 +118,7 @@ int reload_work(int sock, int st) {
     return NQ_OK;
 }
 
-int switched(const Named& n, int sock, const char* name, bool block, int (*reload)(int, int)) {
+Status switched(const Named& n, int sock, const char* name, bool block, Status (*reload)(int, Status)) {
     return reload(sock, either(sock, block, [&] { return named_block(n, sock, name); },
                                [&] { return named_send(n, sock, name); }, {}, need(name)));
 }
@@ -243,7 +245,7 @@ int Get_Current_Tool_Frame_Block(int sock, FRAME* frame) {
                  [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
 }
 int Get_Current_Tool_Frame(int sock, FRAME* frame) {
-    const int st = ask(sock, [&] { return Get_Current_Tool_Frame_Block(sock, frame); }, frame);
+    const Status st = ask(sock, [&] { return Get_Current_Tool_Frame_Block(sock, frame); }, frame);
     if (st == NQ_OK) {
         FRAME k{};
         Algo_Get_Curr_ToolFrame(&k);
@@ -273,7 +275,7 @@ int Get_Current_Work_Frame_Block(int sock, FRAME* frame) {
                  [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
 }
 int Get_Current_Work_Frame(int sock, FRAME* frame) {
-    const int st = ask(sock, [&] { return Get_Current_Work_Frame_Block(sock, frame); }, frame);
+    const Status st = ask(sock, [&] { return Get_Current_Work_Frame_Block(sock, frame); }, frame);
     if (st == NQ_OK) {
         FRAME k{};
         Algo_Get_Curr_WorkFrame(&k);

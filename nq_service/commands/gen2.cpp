@@ -10,7 +10,7 @@ namespace {
 constexpr Guards kGen2{true, false, 2, true};
 
 template <class F, class... P>
-int gen2(int sock, F&& f, const P*... required) {
+Status gen2(int sock, F&& f, const P*... required) {
     return dispatch(kGen2, sock, need(required...), std::forward<F>(f));
 }
 

@@ -16,14 +16,14 @@ constexpr int kSaveExtraMs = 30000;
 
 // Every failure leaves no save file open: a refused, unanswered or malformed
 // save must not collect the points of a later one.
-int save_file(int sock, const char* path, int* total_num, int limit_ms) {
+Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
     bool separated = false;
     const std::string name = file_name(path, &separated);
     if (!separated) return NQ_ERR_PATH_INVALID;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     RequestText t;
-    if (int st = Request("save_trajectory").text("trajectory_name", name.c_str()).print(t)) return st;
+    if (Status st = Request("save_trajectory").text("trajectory_name", name.c_str()).print(t)) return st;
     if (!nq::drag_teach::open(path)) return NQ_ERR_SAVE_FILE;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
@@ -34,7 +34,7 @@ int save_file(int sock, const char* path, int* total_num, int limit_ms) {
     // The announced count stays in the record: the link closes the file when
     // that many points are written.
     int total = 0;
-    const int st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total);
+    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total);
     *total_num = total;
     if (st != NQ_OK) nq::drag_teach::close();
     return st;

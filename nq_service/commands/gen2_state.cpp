@@ -3,6 +3,7 @@
 // controller reports neither.
 #include "link/shared_int.h"
 #include "nq_gen2.h"
+#include "nq_status.h"
 
 int m_update_scale = 0;
 int drag_teach_flag = 0;
@@ -11,14 +12,14 @@ int m_popup_pos = 0;
 
 int Get_Update_Scale_E(int* scale) {
     *scale = nq::load_shared(m_update_scale);
-    return 0;
+    return NQ_OK;
 }
 
 void Cancle_Save_Trajectory_E() { nq::store_shared(drag_teach_flag, 0); }
 
 int Get_Save_Trajectory_Flag_E(int* flag) {
     *flag = nq::load_shared(drag_teach_flag);
-    return 0;
+    return NQ_OK;
 }
 
 void Set_Popup_State_E(int is_popup, int popup_pos) {
@@ -29,5 +30,5 @@ void Set_Popup_State_E(int is_popup, int popup_pos) {
 int Get_Popup_State_E(int* is_popup, int* popup_pos) {
     *is_popup = nq::load_shared(m_is_popup);
     *popup_pos = nq::load_shared(m_popup_pos);
-    return 0;
+    return NQ_OK;
 }

@@ -20,8 +20,8 @@ constexpr int kMaxPathLen = 300;
 
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-int update_body(const Conn& c, std::FILE* f, long size) {
-    if (int st = send_body(c, f, size)) return st;
+Status update_body(const Conn& c, std::FILE* f, long size) {
+    if (Status st = send_body(c, f, size)) return st;
     return await_verdict(c, nullptr);
 }
 
@@ -31,7 +31,7 @@ int update_body(const Conn& c, std::FILE* f, long size) {
 // the request gives 15.
 int Run_Update_Software_Block_E(int sock, const char* update_name, int, int file_size) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     if (update_name == nullptr) return NQ_ERR_ARGUMENT;
     Request req("update_software");
     req.integer("file_size", file_size).text("update_name", update_name);
@@ -43,7 +43,7 @@ int Run_Update_Software_Block_E(int sock, const char* update_name, int, int file
 
 int Send_Update_Software_Block_E(int sock, const char* path, int) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     long size = 0;
     File f(path ? open_sized(path, &size) : nullptr);
     if (!f) return NQ_ERR_FILE;
@@ -59,7 +59,7 @@ int UpdataSoftWare_Block_E(int sock, const char* path, int path_len) {
     const std::string name = file_name(whole, &separated);
     if (!separated) return NQ_ERR_PATH_INVALID;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     Transfer hold;
     if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
     long size = 0;

@@ -46,13 +46,13 @@ Request position(int pos, Form form) {
 }
 
 // Acceptance, then the gripper's own notice, all within the caller's seconds.
-int move_wait(int sock, Request&& req, int timeout) {
+Status move_wait(int sock, Request&& req, int timeout) {
     return device_motion(
         sock, req, device_move(&Set_Gripper_Release_Cmd, kGripper, OtherNotice::fail, seconds_limit(timeout)));
 }
 
 // A time-out of 0 only sends; any other waits for the acceptance alone.
-int move_send(int sock, Request&& req, int timeout) {
+Status move_send(int sock, Request&& req, int timeout) {
     if (timeout != 0) return ack(sock, Set_Gripper_Release_Cmd, std::move(req), out_time_max());
     Conn c;
     return clear_and_queue(sock, &c, std::move(req), kRequestBytes, Set_Gripper_Release_Cmd);

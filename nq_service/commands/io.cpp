@@ -55,16 +55,16 @@ Request pwm(int frequency, int duty) {
 }
 
 // One channel's byte value.
-int channel_query(int sock, Reply_Slot_Of<uint8_t> (&slots)[NQ_MAX_CONNECTIONS], const char* word, uint8_t io_num,
-                  uint8_t* out) {
-    if (int st = need(out)) return st;
+Status channel_query(int sock, Reply_Slot_Of<uint8_t> (&slots)[NQ_MAX_CONNECTIONS], const char* word, uint8_t io_num,
+                     uint8_t* out) {
+    if (Status st = need(out)) return st;
     return query(sock, slots, channel(word, io_num), whole_into(out));
 }
 
 // All channels: digitals and analog values (volts).
-int io_values(int sock, Reply_Slot_Of<Slot_IO_Values> (&slots)[NQ_MAX_CONNECTIONS], const char* word, int* digital,
-              float* analog, int analog_count) {
-    if (int st = need(digital, analog)) return st;
+Status io_values(int sock, Reply_Slot_Of<Slot_IO_Values> (&slots)[NQ_MAX_CONNECTIONS], const char* word, int* digital,
+                 float* analog, int analog_count) {
+    if (Status st = need(digital, analog)) return st;
     return query(sock, slots, Request(word), [&](const Slot_IO_Values& v, const Conn&) {
         std::copy_n(v.digital, 4, digital);
         std::copy_n(v.analog, analog_count, analog);
@@ -146,7 +146,7 @@ int Get_IO_Output(int sock, int* digital, float* analog) {
 }
 
 int Get_IO_State_Block(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode, uint8_t* speed, uint8_t* speed_mode) {
-    if (int st = need(state, mode)) return st;
+    if (Status st = need(state, mode)) return st;
     return query(sock, Get_DIO_State_Cmd, channel("get_IO_state", io_num), [&](const Slot_IO_State& s, const Conn&) {
         *state = s.io_state;
         *mode = s.io_mode;
@@ -184,7 +184,7 @@ int Set_Voltage(int sock, uint8_t type, bool start_enable) {
 }
 
 int Get_Voltage_Block(int sock, uint8_t* type) {
-    if (int st = need(type)) return st;
+    if (Status st = need(type)) return st;
     return query(sock, Get_Voltage_Cmd, Request("get_voltage"),
                  [&](const int& v, const Conn&) { *type = static_cast<uint8_t>(v); }, Take::consume_clear);
 }
@@ -230,7 +230,7 @@ int Set_Tool_IO_Mode(int sock, uint8_t io_num, bool mode, bool block) {
 }
 
 int Get_Tool_IO_State_Block(int sock, float* io_mode_out, float* io_state) {
-    if (int st = need(io_mode_out, io_state)) return st;
+    if (Status st = need(io_mode_out, io_state)) return st;
     return query(sock, Get_Tool_IO_State_Cmd, Request("get_tool_IO_state"),
                  [&](const Slot_Tool_IO_State& s, const Conn&) {
                      std::copy_n(s.modes, 2, io_mode_out);
@@ -253,7 +253,7 @@ int Set_Tool_Voltage(int sock, uint8_t type, bool block) {
 }
 
 int Get_Tool_Voltage_Block(int sock, uint8_t* type) {
-    if (int st = need(type)) return st;
+    if (Status st = need(type)) return st;
     return whole_query(sock, Get_Tool_Voltage_Cmd, "get_tool_voltage", type);
 }
 int Get_Tool_Voltage(int sock, uint8_t* type) {

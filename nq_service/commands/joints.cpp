@@ -41,10 +41,10 @@ const Limit kDriveMaxPos{"set_joint_drive_max_pos", "joint_max_pos", Set_Joint_D
 Request limit_request(const Limit& l, unsigned char joint, float value) {
     return std::move(Request(l.word).indexed(l.key, joint, l.wire(value)));
 }
-int set_limit(const Limit& l, int sock, unsigned char joint, float value) {
+Status set_limit(const Limit& l, int sock, unsigned char joint, float value) {
     return ack(sock, l.slots, limit_request(l, joint, value));
 }
-int send_limit(const Limit& l, int sock, unsigned char joint, float value) {
+Status send_limit(const Limit& l, int sock, unsigned char joint, float value) {
     return send_only(sock, limit_request(l, joint, value));
 }
 
@@ -64,21 +64,21 @@ void to_kinematics(Setter set, const float* values, int sock, float scale) {
 
 // A planner-limit query whose answer also goes into the kinematics library.
 template <class Q>
-int synced(int sock, float* out, Q&& query_fn, Setter set, float scale) {
-    const int st = ask(sock, std::forward<Q>(query_fn), out);
+Status synced(int sock, float* out, Q&& query_fn, Setter set, float scale) {
+    const Status st = ask(sock, std::forward<Q>(query_fn), out);
     if (st == NQ_OK) to_kinematics(set, out, sock, scale);
     return st;
 }
 
 // A planner-limit change reads all limits back on success, so the kinematics
 // library holds what the controller now applies.
-int change_limit(const Limit& l, int sock, unsigned char joint, float value, bool block, const Guards& g,
-                 int (*read)(int, float*)) {
-    const int st = either(sock, block, [&] { return set_limit(l, sock, joint, value); },
-                          [&] { return send_limit(l, sock, joint, value); }, g);
+Status change_limit(const Limit& l, int sock, unsigned char joint, float value, bool block, const Guards& g,
+                    int (*read)(int, float*)) {
+    const Status st = either(sock, block, [&] { return set_limit(l, sock, joint, value); },
+                             [&] { return send_limit(l, sock, joint, value); }, g);
     if (st != NQ_OK) return st;
     float all[7] = {};
-    return read(sock, all);
+    return Status::reported(read(sock, all));
 }
 
 }  // namespace
@@ -250,7 +250,7 @@ int Stop_Calibrate(int sock, bool block) {
 }
 int Get_Calibrate_State_Block(int sock, float* states, short* errors, int* code) {
     char line[NQ_PENDING_TEXT_BYTES];
-    const int st = pending(sock, Request("get_calibrate_state"), kKeyCalibrateState, nullptr, out_time(), line);
+    const Status st = pending(sock, Request("get_calibrate_state"), kKeyCalibrateState, nullptr, out_time(), line);
     return st != NQ_OK ? st : Parser_Get_Calibrate_State(sock, line, states, reinterpret_cast<uint16_t*>(errors), code);
 }
 int Get_Calibrate_State(int sock, float* states, short* errors, int* code) {
@@ -264,17 +264,19 @@ int Get_Calibrate_State(int sock, float* states, short* errors, int* code) {
 namespace {
 constexpr int kRecoveryLimitMs = 120000;
 
-int soft_limit_fix(int sock, bool wait_notice) {
+Status soft_limit_fix(int sock, bool wait_notice) {
     Conn c;
     Request req("auto_fix_joint_over_soft_limit");
     if (wait_notice) {
-        if (int st = clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd, Move_Cmd))
+        if (Status st =
+                clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd, Move_Cmd))
             return st;
-    } else if (int st = clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd)) {
+    } else if (Status st =
+                   clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd)) {
         return st;
     }
     if (!await(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx, out_time())) return NQ_ERR_TIMEOUT;
-    const int st = nq::slot::take_consume(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx);
+    const Status st = nq::slot::take_consume(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx);
     if (st != NQ_OK || !wait_notice) return st;
     return any_finish(c.idx, out_time() + kRecoveryLimitMs);
 }

@@ -60,7 +60,7 @@ int Set_Lift_Height(int sock, int height, int speed, bool block) {
 }
 
 int Get_Lift_State_Block(int sock, int* height, int* current, int* err_flag, int* mode) {
-    if (int st = need(height, current, err_flag, mode)) return st;
+    if (Status st = need(height, current, err_flag, mode)) return st;
     return query(sock, Get_Lift_State_Cmd, Request("get_lift_state"), [&](const Slot_Lift_State& s, const Conn&) {
         *height = s.height;
         *current = s.current;
@@ -91,7 +91,7 @@ int Expand_Get_Version(int sock, int* expand_version) {
 }
 
 int Expand_Get_State_BLock(int sock, int* pos, int* err_flag, int* current, int* mode) {
-    if (int st = need(pos, err_flag, current, mode)) return st;
+    if (Status st = need(pos, err_flag, current, mode)) return st;
     return query(sock, Expand_Get_State_Cmd, Request("expand_get_state"),
                  [&](const Slot_Expand_State& s, const Conn&) {
                      *pos = s.pos;

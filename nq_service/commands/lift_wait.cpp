@@ -18,7 +18,7 @@ constexpr int kQueryFailures = 6;
 auto lift_watch(int sock) {
     return [sock, seen_moving = false, idle = 0, failures = 0](const Conn& c) mutable {
         int height = 0, current = 0, err_flag = 0, mode = 0;
-        const int st = Get_Lift_State_Block(sock, &height, &current, &err_flag, &mode);
+        const Status st = Status::reported(Get_Lift_State_Block(sock, &height, &current, &err_flag, &mode));
         if (st != NQ_OK) return ++failures == kQueryFailures ? Watch{Watch::end, st} : Watch{};
         nap_unless_reply(Move_Cmd, c.idx, kLiftPollMs);
         if (mode != 0) {
@@ -32,7 +32,7 @@ auto lift_watch(int sock) {
 
 }  // namespace
 
-int lift_move(int sock, const Request& req) {
+Status lift_move(int sock, const Request& req) {
     DeviceMotion m;
     m.ack = &Set_Lift_Height_Cmd;
     m.ack_limit_ms = out_time_max();
@@ -43,7 +43,7 @@ int lift_move(int sock, const Request& req) {
     return device_motion(sock, req, m);
 }
 
-int expand_move(int sock, const Request& req, int limit_ms) {
+Status expand_move(int sock, const Request& req, int limit_ms) {
     DeviceMotion m;
     m.device = kExpand;
     m.limit_ms = limit_ms;

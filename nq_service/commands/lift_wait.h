@@ -9,10 +9,10 @@ namespace nq::cmd {
 // blended; other devices' notices are passed over). The lift's state is polled
 // meanwhile: 14 once it stood still after moving, or never moved in 50 answers;
 // the query's status after six failures.
-int lift_move(int sock, const Request& req);
+Status lift_move(int sock, const Request& req);
 
 // Extension-joint move: its finish notice within limit_ms (7), 12 for another
 // device's notice.
-int expand_move(int sock, const Request& req, int limit_ms);
+Status expand_move(int sock, const Request& req, int limit_ms);
 
 }  // namespace nq::cmd

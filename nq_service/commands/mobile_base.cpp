@@ -29,10 +29,10 @@ Request two(const BaseCommand& c, const char* k1, int v1, const char* k2, int v2
     return std::move(Request(c.word).integer(k1, v1).integer(k2, v2));
 }
 
-int wait(const BaseCommand& c, int sock, const Request& r) { return pending(sock, r, c.key, c.parse, out_time()); }
+Status wait(const BaseCommand& c, int sock, const Request& r) { return pending(sock, r, c.key, c.parse, out_time()); }
 
 template <class B, class N>
-int base(int sock, bool block, B&& blocking, N&& sending) {
+Status base(int sock, bool block, B&& blocking, N&& sending) {
     return dispatch(kPendingGuards, sock, NQ_OK, block, std::forward<B>(blocking), std::forward<N>(sending));
 }
 
@@ -67,9 +67,9 @@ NQ_BASE_COMMAND_1(Set_Car_Station_Num, Set_Car_Station_Num_Block, Set_Car_Statio
 
 int Get_Car_State_Block(int sock, int* battery_volume, int* voltage, int* current, int* car_err, int* car_state,
                         int* station_num) {
-    if (int st = need(battery_volume, voltage, current, car_err, car_state, station_num)) return st;
+    if (Status st = need(battery_volume, voltage, current, car_err, car_state, station_num)) return st;
     char line[NQ_PENDING_TEXT_BYTES];
-    const int st = pending(sock, Request("get_car_state"), kKeyGetCarState, nullptr, out_time(), line);
+    const Status st = pending(sock, Request("get_car_state"), kKeyGetCarState, nullptr, out_time(), line);
     return st != NQ_OK ? st
                        : Parser_Get_Car_State(battery_volume, voltage, current, car_err, car_state, station_num, line);
 }

@@ -77,16 +77,16 @@ std::optional<Request> registers_request(int port, int address, int num, const u
 }
 
 // Sends a multiple write, waiting for its status when asked.
-int write_request(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], std::optional<Request> r, bool wait) {
+Status write_request(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], std::optional<Request> r, bool wait) {
     if (!r) return NQ_ERR_ARGUMENT;
     return wait ? ack(sock, slots, std::move(*r), modbus_time()) : send_only(sock, std::move(*r));
 }
 
 // One value read; data is written only when the read succeeded.
-int single_read(int sock, Reply_Slot_Of<int> (&slots)[NQ_MAX_CONNECTIONS], Request&& req, int* data) {
-    if (int st = need(data)) return st;
+Status single_read(int sock, Reply_Slot_Of<int> (&slots)[NQ_MAX_CONNECTIONS], Request&& req, int* data) {
+    if (Status st = need(data)) return st;
     int value = 0;
-    const int st = query(sock, slots, std::move(req), whole_into(&value), Take::consume, modbus_time());
+    const Status st = query(sock, slots, std::move(req), whole_into(&value), Take::consume, modbus_time());
     if (st == NQ_OK) *data = value;
     return st;
 }
@@ -94,11 +94,11 @@ int single_read(int sock, Reply_Slot_Of<int> (&slots)[NQ_MAX_CONNECTIONS], Reque
 // Up to num values read, at most the slot's capacity; 10 when the reply
 // carried more than that.
 template <class S>
-int multiple_read(int sock, Reply_Slot_Of<S> (&slots)[NQ_MAX_CONNECTIONS], Request&& req, int num, int* data,
-                  Take take) {
-    if (int st = need(data)) return st;
+Status multiple_read(int sock, Reply_Slot_Of<S> (&slots)[NQ_MAX_CONNECTIONS], Request&& req, int num, int* data,
+                     Take take) {
+    if (Status st = need(data)) return st;
     S reply{};
-    const int st = query(sock, slots, std::move(req), whole_into(&reply), take, modbus_time());
+    const Status st = query(sock, slots, std::move(req), whole_into(&reply), take, modbus_time());
     if (st != NQ_OK) return st;
     constexpr int capacity = static_cast<int>(sizeof reply.values / sizeof reply.values[0]);
     return capped_values(reply.values, reply.count, capacity, num, data);
@@ -127,7 +127,7 @@ int Close_Modbus_Mode(int sock, int port, bool block) {
 }
 
 int Set_Modbustcp_Mode_Block(int sock, const char* ip, int port, int timeout) {
-    if (int st = need(ip)) return st;
+    if (Status st = need(ip)) return st;
     return ack(sock, Set_Modbustcp_Mode_Cmd, tcp_mode(ip, port, timeout),
                saturated(static_cast<long long>(out_time()) + timeout));
 }
@@ -221,11 +221,11 @@ int Write_Single_Register(int sock, int port, int address, short data, int devic
 }
 
 int Write_Coils_Block(int sock, int port, int address, int num, unsigned char* coils_data, int device) {
-    if (int st = need(coils_data)) return st;
+    if (Status st = need(coils_data)) return st;
     return write_request(sock, Write_Coils_Cmd, coils_request(port, address, num, coils_data, device), true);
 }
 int Write_Coils_NonBlock(int sock, int port, int address, int num, unsigned char* coils_data, int device) {
-    if (int st = need(coils_data)) return st;
+    if (Status st = need(coils_data)) return st;
     return write_request(sock, Write_Coils_Cmd, coils_request(port, address, num, coils_data, device), false);
 }
 int Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int device, bool block) {
@@ -235,11 +235,11 @@ int Write_Coils(int sock, int port, int address, int num, unsigned char* coils_d
 }
 
 int Write_Registers_Block(int sock, int port, int address, int num, unsigned char* single_data, int device) {
-    if (int st = need(single_data)) return st;
+    if (Status st = need(single_data)) return st;
     return write_request(sock, Write_Registers_Cmd, registers_request(port, address, num, single_data, device), true);
 }
 int Write_Registers_NonBlock(int sock, int port, int address, int num, unsigned char* single_data, int device) {
-    if (int st = need(single_data)) return st;
+    if (Status st = need(single_data)) return st;
     return write_request(sock, Write_Registers_Cmd, registers_request(port, address, num, single_data, device),
                          false);
 }

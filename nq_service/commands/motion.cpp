@@ -39,17 +39,17 @@ Request circle_move(const Pose& via, const Pose& to, uint8_t v, uint8_t r, uint8
 
 // Send-and-wait: acceptance, then (trajectory_connect 0) the arm's finish.
 template <class B>
-int move_wait(int sock, B&& build_request, int type, int trajectory_connect) {
+Status move_wait(int sock, B&& build_request, int type, int trajectory_connect) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     return arm_move_wait(sock, build(std::forward<B>(build_request), c), type, trajectory_connect);
 }
 
 // Send-only: the controller's acceptance within 100 ms.
 template <class B>
-int move_send(int sock, B&& build_request) {
+Status move_send(int sock, B&& build_request) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     return arm_move_send(sock, build(std::forward<B>(build_request), c));
 }
 

@@ -11,18 +11,18 @@ namespace {
 
 // Linear move to the pose that target(joints) computes from the measured joints.
 template <class Target>
-int derived_move(int sock, Target&& target, uint8_t v, uint8_t r, int tc, bool block) {
+Status derived_move(int sock, Target&& target, uint8_t v, uint8_t r, int tc, bool block) {
     float joint[7] = {};
     Pose now{};
     uint16_t err[NQ_ERROR_CODE_CAPACITY];
     uint8_t err_count = 0;
-    if (int st = Get_Current_Arm_State(sock, joint, &now, err, &err_count)) return st;
+    if (int st = Get_Current_Arm_State(sock, joint, &now, err, &err_count)) return Status::reported(st);
     const Pose to = target(joint);
     // "movel" carries position and Euler angles only.
     Pose pose = now;
     for (int i = 0; i < 3; ++i) pose.position[i] = to.position[i];
     pose.euler = to.euler;
-    return Movel_Cmd(sock, pose, v, r, tc, block);
+    return Status::reported(Movel_Cmd(sock, pose, v, r, tc, block));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ constexpr double kStillDegrees = 0.1;
 bool robot_started() { return nq::load_shared(g_is_robot_type_i) != 0; }
 
 struct Notice {
-    int result;
-    Slot_Plan_Feedback from;
+    Status result = NQ_OK;
+    Slot_Plan_Feedback from{};
 };
 
 bool notice_waiting(int idx) { return nq::slot::ready(Move_Cmd, idx); }
@@ -39,7 +39,7 @@ Notice take_notice(int idx) {
 
 // Takes the waiting finish notice, if any. True with *status when it ends the
 // arm move; false when there is none or it belongs elsewhere and is dropped.
-bool arm_notice(int idx, int* status) {
+bool arm_notice(int idx, Status* status) {
     if (!notice_waiting(idx)) return false;
     const Notice n = take_notice(idx);
     if (n.from.device != kArm || n.from.trajectory_connect != 0) return false;
@@ -47,25 +47,25 @@ bool arm_notice(int idx, int* status) {
     return true;
 }
 
-int accept(int idx) {
+Status accept(int idx) {
     if (!await(Move_Receive_Cmd, idx, kAcceptMs)) return NQ_ERR_TIMEOUT;
     int kind = 0;
     return nq::slot::take_consume(Move_Receive_Cmd, idx, &kind);
 }
 
-int queue_move(const Conn& c, const Request& req) {
+Status queue_move(const Conn& c, const Request& req) {
     RequestText t;
-    if (int st = req.print(t)) return st;
+    if (Status st = req.print(t)) return st;
     Add_Queue(c.sock, t.data, t.len);
     return NQ_OK;
 }
 
-int completion(const Conn& c, int own_type) {
+Status completion(const Conn& c, int own_type) {
     bool seen_moving = false;
     int idle = 0;
     int failures = 0;
     for (;;) {
-        int st = NQ_OK;
+        Status st = NQ_OK;
         if (arm_notice(c.idx, &st)) return st;
         int type = 0;
         float data[7];
@@ -92,32 +92,32 @@ int completion(const Conn& c, int own_type) {
 
 void clear_finish(int idx) { nq::slot::clear(Move_Cmd, idx); }
 
-int arm_move_send(int sock, const Request& req) {
+Status arm_move_send(int sock, const Request& req) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     nq::slot::clear(Move_Receive_Cmd, c.idx);
-    if (int st = queue_move(c, req)) return st;
+    if (Status st = queue_move(c, req)) return st;
     return robot_started() ? accept(c.idx) : NQ_OK;
 }
 
-int arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect) {
+Status arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     nq::slot::clear(Move_Cmd, c.idx);
     nq::slot::clear(Move_Receive_Cmd, c.idx);
-    if (int st = queue_move(c, req)) return st;
+    if (Status st = queue_move(c, req)) return st;
     if (robot_started()) {
-        if (int st = accept(c.idx)) return st;
+        if (Status st = accept(c.idx)) return st;
         if (trajectory_connect != 0) return NQ_OK;
     }
     return completion(c, own_type);
 }
 
-int step_wait(int sock, const Request& req) {
+Status step_wait(int sock, const Request& req) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     nq::slot::clear(Move_Cmd, c.idx);
-    if (int st = queue_move(c, req)) return st;
+    if (Status st = queue_move(c, req)) return st;
     int start = Get_Program_Runtime();
     float previous[7] = {};
     int stalled = 0;
@@ -134,7 +134,7 @@ int step_wait(int sock, const Request& req) {
         // A fresh sample each time: an answer left over from earlier would show
         // the arm where it was, not where it is.
         float sample[7] = {};
-        const int st = current_joints(sock, sample);
+        const Status st = current_joints(sock, sample);
         if (st != NQ_OK) {
             if (++failures == kStepQueryFailures) return st;
             continue;
@@ -154,7 +154,7 @@ int step_wait(int sock, const Request& req) {
     }
 }
 
-int any_finish(int idx, int limit_ms) {
+Status any_finish(int idx, int limit_ms) {
     if (!await(Move_Cmd, idx, limit_ms)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_consume(Move_Cmd, idx, static_cast<Slot_Plan_Feedback*>(nullptr));
 }

@@ -16,21 +16,21 @@ inline constexpr int kAcceptMs = 100;
 
 // Send-only arm move: queue, then (once any connection was started) wait up to
 // 100 ms for the controller's acceptance and return it.
-int arm_move_send(int sock, const Request& req);
+Status arm_move_send(int sock, const Request& req);
 
 // Send-and-wait arm move: acceptance, then, unless the move blends into the next
 // one (trajectory_connect != 0), the arm's finish notice.
-int arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect);
+Status arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect);
 
 // Step command: the arm's finish notice, or 14 once the arm stands still for
 // five samples.
-int step_wait(int sock, const Request& req);
+Status step_wait(int sock, const Request& req);
 
 // What a device move does with the finish notice of another device.
 enum class OtherNotice { fail, skip };
 
 // Waits up to limit_ms for any finish notice on connection idx: its result, or 7.
-int any_finish(int idx, int limit_ms);
+Status any_finish(int idx, int limit_ms);
 
 // Clears connection idx's finish record before a device move is sent.
 void clear_finish(int idx);

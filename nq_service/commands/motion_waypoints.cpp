@@ -18,7 +18,7 @@ auto waypoint(const float* joint) {
 int Add_Waypoint_Block(int sock, const float* joint) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     return pending(sock, waypoint(joint)(c), kKeyAddWaypoint, Parser_Add_Waypoint, out_time());
 }
 int Add_Waypoint_NonBlock(int sock, const float* joint) {

@@ -37,9 +37,9 @@ Request high_ethernet(const char* ip, const char* mask, const char* gateway) {
 }
 
 // RS485 settings of the tool or the controller.
-int rs485_query(int sock, Reply_Slot_Of<Slot_RS485_Mode> (&slots)[NQ_MAX_CONNECTIONS], const char* word, int* mode,
-                int* rate, int* modbus_timeout) {
-    if (int st = need(mode, rate, modbus_timeout)) return st;
+Status rs485_query(int sock, Reply_Slot_Of<Slot_RS485_Mode> (&slots)[NQ_MAX_CONNECTIONS], const char* word, int* mode,
+                   int* rate, int* modbus_timeout) {
+    if (Status st = need(mode, rate, modbus_timeout)) return st;
     return query(sock, slots, Request(word),
                  [&](const Slot_RS485_Mode& s, const Conn&) {
                      *mode = s.mode;
@@ -90,7 +90,7 @@ int Set_High_Ethernet(int sock, const char* ip, const char* mask, const char* ga
 }
 
 int Get_High_Ethernet_Block(int sock, char* ip, char* mask, char* gateway, char* mac) {
-    if (int st = need(ip, mask, gateway, mac)) return st;
+    if (Status st = need(ip, mask, gateway, mac)) return st;
     return query(sock, Get_High_Ethernet_Cmd, Request("get_high_ethernet"),
                  [&](const Slot_High_Ethernet& s, const Conn&) {
                      copy_text(ip, s.ip);
@@ -118,7 +118,7 @@ int Set_Net_Default_Block(int sock) { return ack(sock, Set_Net_Default_Cmd, Requ
 int Set_Net_Default(int sock) { return ask(sock, [&] { return Set_Net_Default_Block(sock); }); }
 
 int Get_Wired_Net_Block(int sock, char* ip, char* mask, char* mac) {
-    if (int st = need(ip, mask, mac)) return st;
+    if (Status st = need(ip, mask, mac)) return st;
     return query(sock, Get_Wired_Net_Cmd, Request("get_wired_net"),
                  [&](const Slot_Wired_Net& s, const Conn&) {
                      copy_text(ip, s.ip);
@@ -134,7 +134,7 @@ int Get_Wired_Net(int sock, char* ip, char* mask, char* mac) {
 // The record carries the access point's password: it goes to the caller and
 // the slot is cleared behind it.
 int Get_Wifi_Net_Block(int sock, WiFi_Info* info) {
-    if (int st = need(info)) return st;
+    if (Status st = need(info)) return st;
     return query(sock, Get_Wifi_Net_Cmd, Request("get_wifi_net"),
                  [&](const WiFi_Info& w, const Conn&) {
                      info->channel = w.channel;

@@ -46,10 +46,10 @@ void remove_at(int i) {
     m_nSockeRIinfosLen = n - 1;
 }
 
-int add(int sock, int key_code, uint64_t* id) {
+Status add(int sock, int key_code, uint64_t* id) {
     ApiLock lock;
     const int n = m_nSockeRIinfosLen;
-    if (int st = Add_List(SockeRIinfos, n, sock, key_code, 0, 1)) return st;
+    if (int st = Add_List(SockeRIinfos, n, sock, key_code, 0, 1)) return Status::reported(st);
     *id = ++next_id;
     entry_id[n] = *id;
     m_nSockeRIinfosLen = n + 1;
@@ -74,13 +74,13 @@ bool collect(uint64_t id, char* line) {
 
 }  // namespace
 
-int pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms, char* line_out) {
+Status pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms, char* line_out) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     RequestText t;
-    if (int st = req.print(t)) return st;
+    if (Status st = req.print(t)) return st;
     uint64_t id = 0;
-    if (int st = add(sock, key_code, &id)) return st;
+    if (Status st = add(sock, key_code, &id)) return st;
     if (send_now(sock, t) != NQ_OK) {
         drop(id);
         return NQ_ERR_SEND;
@@ -91,7 +91,7 @@ int pending(int sock, const Request& req, int key_code, LineParser parse, int li
         return NQ_ERR_TIMEOUT;
     }
     if (line_out) std::memcpy(line_out, line, sizeof(line));
-    return parse ? parse(line) : NQ_OK;
+    return parse ? Status::reported(parse(line)) : NQ_OK;
 }
 
 }  // namespace nq::cmd

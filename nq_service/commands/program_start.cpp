@@ -23,10 +23,10 @@ Request start_request(int id, int speed) {
 }
 
 // The finish notice's status once it is there.
-int finish_result(const Conn& c) { return nq::slot::take_clear(Run_Finish_Cmd, c.idx); }
+Status finish_result(const Conn& c) { return nq::slot::take_clear(Run_Finish_Cmd, c.idx); }
 
 // Waits for the finish notice after the program was seen ending (or never began).
-int finish_wait(const Conn& c) {
+Status finish_wait(const Conn& c) {
     if (!await(Run_Finish_Cmd, c.idx, out_time() + kFinishExtraMs)) return NQ_ERR_TIMEOUT;
     return finish_result(c);
 }
@@ -38,14 +38,14 @@ int finish_wait(const Conn& c) {
 // a controller stuck in it cannot hold the caller for ever.
 int Set_Program_ID_Start_Block(int sock, int id, int speed) {
     Conn c;
-    if (int st = clear_and_queue(sock, &c, start_request(id, speed), kRequestBytes, Run_Finish_Cmd)) return st;
+    if (Status st = clear_and_queue(sock, &c, start_request(id, speed), kRequestBytes, Run_Finish_Cmd)) return st;
     int failures = 0;
     int idle = 0;
     bool seen_running = false;
     int other_since = -1;
     for (;;) {
         ProgramRunState state{};
-        const int st = Get_Program_Run_State(sock, &state);
+        const Status st = Status::reported(Get_Program_Run_State(sock, &state));
         if (st != NQ_OK) {
             if (++failures >= kMaxFailures) return st;
             continue;

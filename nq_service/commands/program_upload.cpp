@@ -86,30 +86,30 @@ void add_lines_to_file(int sock, const char* src, const char* dst) {
 int Run_Project_Block(int sock, int save_id, int only_save, const char* project_name, int, int file_size,
                       int plan_speed, uint8_t auto_start, uint8_t step_flag) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     Request req("run_project");
     req.text("project_name", project_name).integer("file_size", file_size).integer("plan_speed", plan_speed);
     if (g_is_robot_type_i != 0)
         req.integer("auto_start", auto_start).integer("step_flag", step_flag).integer("save_id", save_id)
             .integer("only_save", only_save);
     RequestText t;
-    if (int st = req.print(t)) return st;
+    if (Status st = req.print(t)) return st;
     return run_request(c, Run_Project_Cmd, t, out_time());
 }
 
 int Send_Project_Block(int sock, const char* data, int len, int* err_line) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     if (len < 0 || (data == nullptr && len > 0)) return NQ_ERR_ARGUMENT;
     clear_verdict(c);
-    if (int st = send_body(c, data, static_cast<std::size_t>(len))) return st;
+    if (Status st = send_body(c, data, static_cast<std::size_t>(len))) return st;
     return await_verdict(c, err_line);
 }
 
 int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* path, int path_len, int plan_speed,
                               uint8_t auto_start, uint8_t step_flag, int* err_line, int save_copy) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     if (path == nullptr) return NQ_ERR_ARGUMENT;
     const std::string source = bounded_path(path, path_len);
     const std::string base = without_extension(file_name(source));
@@ -135,7 +135,7 @@ int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* 
     const int st = Run_Project_Block(sock, save_id, only_save, name.c_str(), static_cast<int>(name.size()),
                                      static_cast<int>(size), plan_speed, auto_start, step_flag);
     if (st != NQ_OK) return st;
-    if (int sent = send_body(c, f.get(), size)) return sent;
+    if (Status sent = send_body(c, f.get(), size)) return sent;
     return await_verdict(c, err_line);
 }
 

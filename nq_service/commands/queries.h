@@ -4,9 +4,9 @@
 namespace nq::cmd {
 
 // The arm's current trajectory type and its values (as Get_Current_Trajectory).
-int current_trajectory(int sock, int* type, float* values);
+Status current_trajectory(int sock, int* type, float* values);
 
 // The arm's current joint angles in degrees, as many as the connection has.
-int current_joints(int sock, float* joints);
+Status current_joints(int sock, float* joints);
 
 }  // namespace nq::cmd

@@ -127,11 +127,11 @@ Request& Request::object(const char* key, Request&& child) {
     return *this;
 }
 
-int Request::print(RequestText& out, std::size_t capacity) const { return print_as(out, capacity, true); }
+Status Request::print(RequestText& out, std::size_t capacity) const { return print_as(out, capacity, true); }
 
-int Request::print_compact(RequestText& out, std::size_t capacity) const { return print_as(out, capacity, false); }
+Status Request::print_compact(RequestText& out, std::size_t capacity) const { return print_as(out, capacity, false); }
 
-int Request::print_as(RequestText& out, std::size_t capacity, bool formatted) const {
+Status Request::print_as(RequestText& out, std::size_t capacity, bool formatted) const {
     out.len = 0;
     out.data[0] = '\0';
     if (!valid_ || capacity > kMaxRequestBytes) return NQ_ERR_ARGUMENT;

@@ -55,9 +55,9 @@ public:
 
     // Prints into out. 0, or 19 when a value was invalid or the text with its
     // "\r\n" and terminating zero does not fit capacity bytes.
-    int print(RequestText& out, std::size_t capacity = kRequestBytes) const;
+    Status print(RequestText& out, std::size_t capacity = kRequestBytes) const;
     // The same on one line, without blanks (the form of a few fixed requests).
-    int print_compact(RequestText& out, std::size_t capacity = kRequestBytes) const;
+    Status print_compact(RequestText& out, std::size_t capacity = kRequestBytes) const;
 
     cJSON* json() { return root_; }
 
@@ -65,7 +65,7 @@ private:
     Request();
     void add(const char* key, cJSON* item);
     static bool truncate(float product, int* out);
-    int print_as(RequestText& out, std::size_t capacity, bool formatted) const;
+    Status print_as(RequestText& out, std::size_t capacity, bool formatted) const;
 
     cJSON* root_;
     bool valid_ = true;

@@ -63,7 +63,7 @@ Request enable(const char* word, bool set_enable, int in_out_side, int effective
 
 // The envelope request, or 19 (nothing to send) for a count outside 0..5, a
 // name without its terminating zero or a value that does not fit the wire.
-int envelope(const ToolEnvelopeList& list, Request* r) {
+Status envelope(const ToolEnvelopeList& list, Request* r) {
     if (list.count < 0 || list.count > NQ_ENVELOPE_CAPACITY) return NQ_ERR_ARGUMENT;
     r->text("tool_name", field_text(list.tool_name, sizeof list.tool_name));
     cJSON* spheres = cJSON_AddArrayToObject(r->json(), "list");
@@ -76,15 +76,15 @@ int envelope(const ToolEnvelopeList& list, Request* r) {
             .scaled("y", e.y * 1000.0f)
             .scaled("z", e.z * 1000.0f);
         RequestText probe;
-        if (int st = s.print(probe, kMaxRequestBytes)) return st;
+        if (Status st = s.print(probe, kMaxRequestBytes)) return st;
         if (!cJSON_AddItemToArray(spheres, cJSON_Duplicate(s.json(), true))) return NQ_ERR_ARGUMENT;
     }
     return NQ_OK;
 }
 
-int enable_query(int sock, Reply_Slot_Of<Slot_Fence_Enable> (&slots)[NQ_MAX_CONNECTIONS], const char* word,
-                 bool* on, int* in_out_side, int* effective_region) {
-    if (int st = need(on, in_out_side, effective_region)) return st;
+Status enable_query(int sock, Reply_Slot_Of<Slot_Fence_Enable> (&slots)[NQ_MAX_CONNECTIONS], const char* word,
+                    bool* on, int* in_out_side, int* effective_region) {
+    if (Status st = need(on, in_out_side, effective_region)) return st;
     return query(sock, slots, Request(word),
                  [&](const Slot_Fence_Enable& s, const Conn&) {
                      *effective_region = s.effective_region;
@@ -94,7 +94,7 @@ int enable_query(int sock, Reply_Slot_Of<Slot_Fence_Enable> (&slots)[NQ_MAX_CONN
                  Take::consume_clear);
 }
 
-int zone_query(int sock, Reply_Slot_Of<Zone> (&slots)[NQ_MAX_CONNECTIONS], Request request, Zone* out) {
+Status zone_query(int sock, Reply_Slot_Of<Zone> (&slots)[NQ_MAX_CONNECTIONS], Request request, Zone* out) {
     if (!out) return NQ_ERR_ARGUMENT;
     return query(sock, slots, std::move(request), whole_into(out), Take::consume_clear);
 }
@@ -156,7 +156,7 @@ int Delete_Electronic_Fence_Config(int sock, const char* form_name) {
 
 // names must hold NQ_FENCE_LIST_CAPACITY entries.
 int Get_Electronic_Fence_List_Names_Block(int sock, ElectronicFenceNames* names, int* count) {
-    if (int st = need(names, count)) return st;
+    if (Status st = need(names, count)) return st;
     return query(sock, Get_Electronic_Fence_List_Name_Cmd, Request("get_electronic_fence_list_names"),
                  [&](const Slot_Fence_Names& s, const Conn&) {
                      *count = std::clamp(s.count, 0, NQ_FENCE_LIST_CAPACITY);
@@ -183,7 +183,7 @@ int Given_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFen
 
 // configs must hold NQ_FENCE_LIST_CAPACITY records.
 int Get_Electronic_Fence_List_Info_Block(int sock, ElectronicFenceConfig* configs, int* count) {
-    if (int st = need(configs, count)) return st;
+    if (Status st = need(configs, count)) return st;
     return query(sock, Get_Electronic_Fence_List_Info_Cmd, Request("get_electronic_fence_list_infos"),
                  [&](const Slot_Fence_List& s, const Conn&) {
                      *count = std::clamp(s.count, 0, NQ_FENCE_LIST_CAPACITY);
@@ -215,7 +215,7 @@ int Get_Self_Collision_Enable(int sock, bool* enable) {
 // The text must fit 500 bytes with its "\r\n"; a longer one is refused with 19.
 int Set_Tool_Envelope_Block(int sock, ToolEnvelopeList list) {
     Request r("set_tool_envelope");
-    if (int st = envelope(list, &r)) return st;
+    if (Status st = envelope(list, &r)) return st;
     return ack(sock, Set_Tool_Envelope_Cmd, std::move(r), out_time(), kEnvelopeBytes);
 }
 int Set_Tool_Envelope(int sock, ToolEnvelopeList list) {

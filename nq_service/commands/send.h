@@ -9,9 +9,9 @@ namespace nq::cmd {
 
 // Prints req into out (capacity bytes) and queues it: 0, or 19 when it does not
 // fit; nothing is queued then.
-int queue(const Conn& c, const Request& req, RequestText& out, std::size_t capacity = kRequestBytes);
+Status queue(const Conn& c, const Request& req, RequestText& out, std::size_t capacity = kRequestBytes);
 
 // Writes the whole text to the socket now, or nothing: 0, or 6.
-int send_now(int sock, const RequestText& text);
+Status send_now(int sock, const RequestText& text);
 
 }  // namespace nq::cmd

@@ -50,8 +50,8 @@ inline Request& realtime_speed(Request& r, int speed, int mode) {
 // The send-and-wait form of a setting whose device needs time to settle: its
 // status, after settle_ms whatever the status.
 template <class F>
-int settled(int settle_ms, F&& blocking) {
-    const int st = blocking();
+Status settled(int settle_ms, F&& blocking) {
+    const Status st = form_status(blocking());
     sleep_cp(settle_ms);
     return st;
 }
@@ -67,7 +67,7 @@ void copy_text(char* out, const char (&field)[N]) {
 
 // A reply's list of count values into out: at most the slot's capacity and
 // the caller's room; 10 when the reply carried more than that.
-inline int capped_values(const int* values, int count, int capacity, int room, int* out) {
+inline Status capped_values(const int* values, int count, int capacity, int room, int* out) {
     int n = count < capacity ? count : capacity;
     if (room < n) n = room < 0 ? 0 : room;
     if (out && n > 0) std::memcpy(out, values, static_cast<std::size_t>(n) * sizeof *values);

@@ -23,6 +23,8 @@
 
 namespace {
 
+using nq::Status;
+
 constexpr int kMaxDescriptor = 100000;
 // Sockets handed out sit above every status code, so a caller can never take a
 // live connection for a failure.
@@ -67,7 +69,7 @@ bool enter(int sock) {
     return idx >= 0;
 }
 
-int fail(int sock, int status) {
+Status fail(int sock, Status status) {
     Arm_Socket_Close(sock);
     return status;
 }
@@ -79,11 +81,11 @@ void cache(Pose* cached, const FRAME& f) {
 
 // The controller's current frames go into the kinematics library, as a switch
 // of frame does, so forward kinematics uses the active tool from the start.
-int load_frames(int sock) {
+Status load_frames(int sock) {
     FRAME tool{};
-    if (int st = Get_Current_Tool_Frame(sock, &tool)) return st;
+    if (int st = Get_Current_Tool_Frame(sock, &tool)) return Status::reported(st);
     FRAME work{};
-    if (int st = Get_Current_Work_Frame(sock, &work)) return st;
+    if (int st = Get_Current_Work_Frame(sock, &work)) return Status::reported(st);
     Algo_Set_ToolFrame(&tool);
     Algo_Set_WorkFrame(&work);
     FRAME k{};
@@ -96,19 +98,19 @@ int load_frames(int sock) {
     return NQ_OK;
 }
 
-int load_limits(int sock) {
+Status load_limits(int sock) {
     float x = 0, y = 0, z = 0;
-    if (int st = Get_Install_Pose(sock, &x, &y, &z)) return st;
+    if (int st = Get_Install_Pose(sock, &x, &y, &z)) return Status::reported(st);
     int (*const limits[])(int, float*) = {Get_Joint_Speed, Get_Joint_Acc, Get_Joint_Min_Pos, Get_Joint_Max_Pos};
     for (auto get : limits) {
         float v[7] = {};
-        if (int st = get(sock, v)) return st;
+        if (int st = get(sock, v)) return Status::reported(st);
     }
     return NQ_OK;
 }
 
 // The one UDP socket of the process, bound to the configured push port.
-int open_udp(int port) {
+Status open_udp(int port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return NQ_ERR_REALTIME;
     timeval tv{kUdpReceiveTimeoutS, 0};
@@ -151,7 +153,7 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
     }
 
     ArmSoftwareInfo info{};
-    if (int st = Get_Arm_Software_Info(sock, &info)) return fail(sock, st);
+    if (int st = Get_Arm_Software_Info(sock, &info)) return fail(sock, Status::reported(st));
     char product[sizeof(info.product_version) + 1] = {};
     std::memcpy(product, info.product_version, strnlen(info.product_version, sizeof(info.product_version)));
     const int type = pick(product, kModels, pick(product, kFamilies, nq::load_shared(Curr_Robot_Type)));
@@ -164,8 +166,8 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
     nq::store_shared(g_is_robot_type_i, uint8_t{1});
     if (Init_Socket_Joint(type, sock) != 0) return fail(sock, NQ_ERR_LOCAL_CHECK);
 
-    if (int st = load_frames(sock)) return fail(sock, st);
-    if (int st = load_limits(sock)) return fail(sock, st);
+    if (Status st = load_frames(sock)) return fail(sock, st);
+    if (Status st = load_limits(sock)) return fail(sock, st);
 
     Realtime_Push_Config push{};
     const int push_st = Get_Realtime_Push(sock, &push);
@@ -175,6 +177,6 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
     if (push_st == NQ_OK) nq::g_push_cycle.store(push.cycle);
     const int udp = nq::load_shared(g_udp_socket);
     if (push_st != NQ_OK || !push.enable || (udp != 0 && udp != -1)) return sock;
-    if (int st = open_udp(push.port)) return fail(sock, st);
+    if (Status st = open_udp(push.port)) return fail(sock, st);
     return sock;
 }

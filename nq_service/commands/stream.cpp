@@ -13,17 +13,17 @@ namespace {
 
 // Streams are answered by state lines, not reply slots. A set-point that could
 // not be written whole is reported (6) rather than passed off as sent.
-int stream(int sock, StreamText& t) {
-    if (int st = t.finish()) return st;
+Status stream(int sock, StreamText& t) {
+    if (Status st = t.finish()) return st;
     return nq::send_whole(sock, t.data(), static_cast<std::size_t>(t.size())) > 0 ? NQ_OK : NQ_ERR_SEND;
 }
 
 // "movej_canfd" (canfd) and "movej_follow" set-points.
-int joint_stream(int sock, const char* word, const float* joint, bool canfd, bool follow, float expand,
-                 uint8_t trajectory_mode, uint8_t radio) {
+Status joint_stream(int sock, const char* word, const float* joint, bool canfd, bool follow, float expand,
+                    uint8_t trajectory_mode, uint8_t radio) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     const JointWire j = joint_wire(joint, c);
     int wire_expand = 0;
     if (j.count == 0 || !truncated(expand, 1000.0f, &wire_expand)) return NQ_ERR_ARGUMENT;
@@ -38,10 +38,10 @@ int joint_stream(int sock, const char* word, const float* joint, bool canfd, boo
 }
 
 // "movep_canfd" (canfd) and "movep_follow" set-points.
-int pose_stream(int sock, const char* word, const Pose& pose, bool canfd, bool follow, uint8_t trajectory_mode,
-                uint8_t radio) {
+Status pose_stream(int sock, const char* word, const Pose& pose, bool canfd, bool follow, uint8_t trajectory_mode,
+                   uint8_t radio) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     const PoseWire p = pose_wire(pose);
     if (!p.valid) return NQ_ERR_ARGUMENT;
     StreamText t(word);
@@ -59,23 +59,23 @@ bool add_pose(Request& r, const Pose& pose) {
 
 // Force-position samples carry unrounded floats and may print long: they get
 // the largest request buffer, since they do not pass through the queue.
-int direct(int sock, const Request& r) {
+Status direct(int sock, const Request& r) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     RequestText t;
-    if (int st = r.print(t, kMaxRequestBytes)) return st;
+    if (Status st = r.print(t, kMaxRequestBytes)) return st;
     return send_now(sock, t);
 }
 
 // Stream dispatchers: 18 during an upload, 19 for a null pointer.
 template <class F>
-int streamed(int sock, int pointers, F&& send) {
+Status streamed(int sock, Status pointers, F&& send) {
     return dispatch(Guards{}, sock, pointers, std::forward<F>(send));
 }
 
 // Force-position dispatchers also hold the queue's feed while they send.
 template <class F>
-int force_streamed(int sock, int pointers, F&& send) {
+Status force_streamed(int sock, Status pointers, F&& send) {
     return dispatch(Guards{true, false, 0, true}, sock, pointers, std::forward<F>(send));
 }
 
@@ -141,7 +141,7 @@ int Force_Position_Move_Joint_NonBlock(int sock, const float* joint, uint8_t sen
                                        float force, bool follow) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     Request r = joint_force_sample(joint, c, sensor, mode, dir, force);
     r.flag("follow", follow);
     return direct(sock, r);
@@ -155,7 +155,7 @@ int Force_Position_Move_Joint(int sock, const float* joint, uint8_t sensor, uint
 
 int Force_Position_Move_NonBlock(int sock, ForcePositionMove s) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     Request r("Force_Position_Move");
     r.integer("sensor", s.sensor).integer("mode", s.mode).flag("follow", s.follow);
     r.integer("trajectory_mode", s.trajectory_mode).integer("radio", s.radio);

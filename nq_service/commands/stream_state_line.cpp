@@ -11,7 +11,7 @@ using namespace nq::cmd;
 int Movej_CANFD_Block(int sock, const float* joint) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     Request r("movej_canfd");
     r.joints("joint", joint, 1000.0f, c);
     return pending(sock, r, kKeyJointState, nullptr, out_time());
@@ -32,7 +32,7 @@ int Force_Position_Move_Joint_Block(int sock, const float* joint, uint8_t sensor
                                     float force) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     return pending(sock, joint_force_sample(joint, c, sensor, mode, dir, force), kKeyForcePositionState, nullptr,
                    out_time());
 }

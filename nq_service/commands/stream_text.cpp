@@ -122,7 +122,7 @@ StreamText& StreamText::ints(const char* k, const int* values, int count) {
     return *this;
 }
 
-int StreamText::finish() {
+Status StreamText::finish() {
     put("\n}\r\n");
     if (!ok_) {
         len_ = 0;

@@ -54,7 +54,7 @@ public:
 
     // Closes the object and appends "\r\n": 0, or 19 when a value was refused
     // or the text does not fit the request buffer.
-    int finish();
+    Status finish();
 
     const char* data() const { return buf_; }
     int size() const { return static_cast<int>(len_); }

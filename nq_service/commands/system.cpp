@@ -63,8 +63,8 @@ int Clear_System_Err(int sock, bool block) {
 // version must hold NQ_HARDWARE_VERSION_BYTES bytes.
 int Get_Arm_Hardware_Version_Block(int sock, char* version) {
     char line[NQ_PENDING_TEXT_BYTES];
-    const int st = pending(sock, Request("get_arm_hardware_version"), kKeyArmHardwareVersion, nullptr,
-                           out_time(), line);
+    const Status st = pending(sock, Request("get_arm_hardware_version"), kKeyArmHardwareVersion, nullptr,
+                              out_time(), line);
     return st != NQ_OK ? st : Parser_Get_Arm_Hardware_Version(version, line);
 }
 int Get_Arm_Hardware_Version(int sock, char* version) {

@@ -23,9 +23,9 @@ int Get_Current_Trajectory(int sock, ARM_CTRL_MODES* type, float* data) {
 
 namespace nq::cmd {
 
-int current_trajectory(int sock, int* type, float* values) {
+Status current_trajectory(int sock, int* type, float* values) {
     ARM_CTRL_MODES mode = ARM_CTRL_NONE;
-    const int st = Get_Current_Trajectory(sock, &mode, values);
+    const Status st = Status::reported(Get_Current_Trajectory(sock, &mode, values));
     *type = static_cast<int>(mode);
     return st;
 }

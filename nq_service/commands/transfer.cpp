@@ -37,14 +37,14 @@ Transfer::~Transfer() {
     if (held_) nq::store_shared(IsSendFile, 0);
 }
 
-int run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms) {
+Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms) {
     nq::slot::clear(slots, c.idx);
     if (send_now(c.sock, text) != NQ_OK) return NQ_ERR_SEND;
     if (!await(slots, c.idx, limit_ms)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_clear(slots, c.idx);
 }
 
-int send_body(const Conn& c, std::FILE* f, long size) {
+Status send_body(const Conn& c, std::FILE* f, long size) {
     static thread_local char piece[kPieceBytes];
     std::lock_guard<nq::SendLock> body(nq::send_mutex());
     for (long left = size; left > 0;) {
@@ -56,7 +56,7 @@ int send_body(const Conn& c, std::FILE* f, long size) {
     return NQ_OK;
 }
 
-int send_body(const Conn& c, const char* data, std::size_t size) {
+Status send_body(const Conn& c, const char* data, std::size_t size) {
     std::lock_guard<nq::SendLock> body(nq::send_mutex());
     for (std::size_t at = 0; at < size; at += kPieceBytes)
         if (!send_piece(c, data + at, std::min(kPieceBytes, size - at))) return NQ_ERR_SEND;
@@ -65,10 +65,10 @@ int send_body(const Conn& c, const char* data, std::size_t size) {
 
 void clear_verdict(const Conn& c) { nq::slot::reset(nq::slot::array_of(Send_Project_Cmd), c.idx); }
 
-int await_verdict(const Conn& c, int* err_line) {
+Status await_verdict(const Conn& c, int* err_line) {
     if (!await(Send_Project_Cmd, c.idx, out_time() + kVerdictExtraMs)) return NQ_ERR_TIMEOUT;
     int line = 0;
-    const int st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line);
+    const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line);
     if (err_line) *err_line = line;
     return st;
 }

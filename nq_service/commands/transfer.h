@@ -30,18 +30,18 @@ private:
 
 // Sends a printed run request straight to the socket and waits up to limit_ms
 // for its answer in slots: the answer's status, 6 when the send failed, 7.
-int run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms);
+Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms);
 
 // Sends size bytes of body read from f, or taken from data: 0, 17 when the
 // file ends early, 6 when a send fails (the body then ends the stream).
-int send_body(const Conn& c, std::FILE* f, long size);
-int send_body(const Conn& c, const char* data, std::size_t size);
+Status send_body(const Conn& c, std::FILE* f, long size);
+Status send_body(const Conn& c, const char* data, std::size_t size);
 
 // Clears the verdict record before a body goes out.
 void clear_verdict(const Conn& c);
 // The controller's verdict on a body ("download_project"), awaited up to
 // m_nOutTime + 10000 ms: 0, 16 with *err_line (when given) the line refused, 7.
-int await_verdict(const Conn& c, int* err_line);
+Status await_verdict(const Conn& c, int* err_line);
 
 // Opens path for reading and finds its size; null (and *size untouched) when it
 // cannot be opened, sized or exceeds what a request can announce.

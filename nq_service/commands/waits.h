@@ -55,10 +55,10 @@ Request build(B&& b, const Conn& c) {
 // Resolves the socket, prints the request, clears record idx of every slot
 // array given and queues the text.
 template <class B, class... S>
-int clear_and_queue(int sock, Conn* c, B&& request, std::size_t capacity, S&... slots) {
-    if (int st = resolve(sock, c)) return st;
+Status clear_and_queue(int sock, Conn* c, B&& request, std::size_t capacity, S&... slots) {
+    if (Status st = resolve(sock, c)) return st;
     RequestText t;
-    if (int st = build(std::forward<B>(request), *c).print(t, capacity)) return st;
+    if (Status st = build(std::forward<B>(request), *c).print(t, capacity)) return st;
     (nq::slot::clear(slots, c->idx), ...);
     Add_Queue(c->sock, t.data, t.len);
     return NQ_OK;
@@ -69,10 +69,10 @@ enum class Take { consume, consume_clear };
 
 // Send-and-wait setting: the controller's status.
 template <class B>
-int ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limit = out_time(),
-        std::size_t capacity = kRequestBytes) {
+Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limit = out_time(),
+           std::size_t capacity = kRequestBytes) {
     Conn c;
-    if (int st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
+    if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_clear(slots, c.idx);
 }
@@ -80,23 +80,23 @@ int ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limi
 // Send-and-wait query: use(payload, conn) copies the answer out; it runs only
 // when the answer arrived.
 template <class P, class B, class Use>
-int query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use,
-          Take take = Take::consume, int limit = out_time()) {
+Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use,
+             Take take = Take::consume, int limit = out_time()) {
     Conn c;
-    if (int st = clear_and_queue(sock, &c, std::forward<B>(request), kRequestBytes, slots)) return st;
+    if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), kRequestBytes, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     P value{};
-    const int st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value)
-                                         : nq::slot::take_consume_reset(slots, c.idx, &value);
+    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value)
+                                            : nq::slot::take_consume_reset(slots, c.idx, &value);
     use(static_cast<const P&>(value), c);
     return st;
 }
 
 // Send-only form: queue and report 0 (or why nothing was queued).
 template <class B>
-int send_only(int sock, B&& request, std::size_t capacity = kRequestBytes) {
+Status send_only(int sock, B&& request, std::size_t capacity = kRequestBytes) {
     Conn c;
-    if (int st = resolve(sock, &c)) return st;
+    if (Status st = resolve(sock, &c)) return st;
     RequestText t;
     return queue(c, build(std::forward<B>(request), c), t, capacity);
 }

@@ -12,6 +12,7 @@
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
+#include "nq_status.h"
 
 Socket_Entry SockInfo[NQ_MAX_CONNECTIONS] = {};
 int m_nSockInfoLen = 0;
@@ -36,11 +37,11 @@ int Get_Socket_Idx(int sock) {
 
 int Init_Socket_Joint(int robot_type, int sock) {
     const int idx = Get_Socket_Idx(sock);
-    if (idx < 0) return -1;
+    if (idx < 0) return NQ_ERR_LOCAL_CHECK;
     const bool seven_joints = robot_type == 1 || robot_type == 7;
     nq::store_shared(SockInfo[idx].joint_count, seven_joints ? 7 : 6);
     nq::store_shared(SockInfo[idx].arm_kind, seven_joints ? 51 : 41);
-    return 0;
+    return NQ_OK;
 }
 
 // Closing any connection also ends the real-time push of the process.

@@ -22,7 +22,7 @@ bool is_kind(const cJSON* item, Kind kind) {
     return false;
 }
 
-Lookup require(const cJSON* parent, const char* key, Kind kind, int wrong_kind, int missing) {
+Lookup require(const cJSON* parent, const char* key, Kind kind, Status wrong_kind, Status missing) {
     const cJSON* item = member(parent, key);
     if (!item) return {nullptr, missing};
     if (!is_kind(item, kind)) return {nullptr, wrong_kind};
@@ -55,23 +55,23 @@ void copy_text(char* dst, std::size_t width, const char* src) {
 namespace {
 
 struct AckRow {
-    int on_true, on_false, on_other, on_missing;
+    Status on_true, on_false, on_other, on_missing;
 };
 
 constexpr AckRow ack_row(AckForm form) {
     switch (form) {
-    case AckForm::A: return {0, 1, 8, 9};
-    case AckForm::B: return {0, 1, 11, 9};
-    case AckForm::C: return {0, 1, 0, 9};
-    case AckForm::D: return {0, 1, 0, 8};
-    case AckForm::E: return {0, 16, 11, 9};
+    case AckForm::A: return {kParseOk, kParseRefused, kParseBadKind, kParseMissing};
+    case AckForm::B: return {kParseOk, kParseRefused, kParseWrongType, kParseMissing};
+    case AckForm::C: return {kParseOk, kParseRefused, kParseOk, kParseMissing};
+    case AckForm::D: return {kParseOk, kParseRefused, kParseOk, kParseBadKind};
+    case AckForm::E: return {kParseOk, NQ_ERR_PATH_INVALID, kParseWrongType, kParseMissing};
     }
-    return {0, 1, 11, 9};
+    return {kParseOk, kParseRefused, kParseWrongType, kParseMissing};
 }
 
 }  // namespace
 
-int ack_status(const cJSON* item, AckForm form) {
+Status ack_status(const cJSON* item, AckForm form) {
     const AckRow row = ack_row(form);
     if (!item) return row.on_missing;
     if (cJSON_IsTrue(item)) return row.on_true;
@@ -79,7 +79,7 @@ int ack_status(const cJSON* item, AckForm form) {
     return row.on_other;
 }
 
-int parse_ack(const char* line, const char* key, AckForm form) {
+Status parse_ack(const char* line, const char* key, AckForm form) {
     ParsedReply reply(line);
     if (!reply) return kParseMissing;
     return ack_status(member(reply.root(), key), form);

@@ -13,15 +13,17 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "common/status.h"
+
 namespace nq {
 
-// Statuses a parser returns (values of the library's status table).
-inline constexpr int kParseOk = 0;
-inline constexpr int kParseRefused = 1;      // the controller answered false
-inline constexpr int kParseBadKind = 8;      // first-generation "unexpected kind"
-inline constexpr int kParseMissing = 9;      // not JSON, or a required key is missing
-inline constexpr int kParseBadLength = 10;   // an array of the wrong length
-inline constexpr int kParseWrongType = 11;   // an item of the wrong kind
+// Statuses a parser returns, in the parsers' own words.
+inline constexpr Status kParseOk = NQ_OK;
+inline constexpr Status kParseRefused = NQ_ERR_CONTROLLER_FALSE;   // the controller answered false
+inline constexpr Status kParseBadKind = NQ_ERR_REPLY_TYPE;         // first-generation "unexpected kind"
+inline constexpr Status kParseMissing = NQ_ERR_REPLY_FORMAT;       // not JSON, or a required key is missing
+inline constexpr Status kParseBadLength = NQ_ERR_REPLY_LENGTH;     // an array of the wrong length
+inline constexpr Status kParseWrongType = NQ_ERR_REPLY_VALUE_TYPE; // an item of the wrong kind
 
 // Capacity of every per-joint output array.
 inline constexpr int kMaxJoints = 7;
@@ -73,15 +75,15 @@ inline float speed_value(const cJSON* item) {
 // else `missing` (absent) or `wrong_kind` (present but of another kind).
 struct Lookup {
     const cJSON* item;
-    int status;
+    Status status;
 };
-Lookup require(const cJSON* parent, const char* key, Kind kind, int wrong_kind,
-               int missing = kParseMissing);
+Lookup require(const cJSON* parent, const char* key, Kind kind, Status wrong_kind,
+               Status missing = kParseMissing);
 
 // Parses `line` and runs body(root) on it; 9 when the line is not JSON. The
 // parsed reply is released when body returns.
 template <class Body>
-int with_reply(const char* line, Body body) {
+Status with_reply(const char* line, Body body) {
     ParsedReply reply(line);
     if (!reply) return kParseMissing;
     return body(reply.root());
@@ -90,8 +92,8 @@ int with_reply(const char* line, Body body) {
 // Reads one required member and stores convert(item) through `out` (when not null).
 // Returns 0, or the lookup's status with `out` untouched.
 template <class T, class Convert>
-int read_into(const cJSON* parent, const char* key, T* out, Convert convert, Kind kind = Kind::Number,
-              int wrong_kind = kParseWrongType, int missing = kParseMissing) {
+Status read_into(const cJSON* parent, const char* key, T* out, Convert convert, Kind kind = Kind::Number,
+                 Status wrong_kind = kParseWrongType, Status missing = kParseMissing) {
     const Lookup found = require(parent, key, kind, wrong_kind, missing);
     if (found.status != kParseOk) return found.status;
     if (out) *out = static_cast<T>(convert(found.item));
@@ -108,10 +110,10 @@ struct Field {
 // Number members read in the order given, each into its own output; stops at the
 // first one missing (`missing`) or of another kind (`wrong_kind`).
 template <class T, class Convert>
-int read_fields(const cJSON* parent, std::initializer_list<Field<T>> fields, Convert convert,
-                int wrong_kind = kParseWrongType, int missing = kParseMissing) {
+Status read_fields(const cJSON* parent, std::initializer_list<Field<T>> fields, Convert convert,
+                   Status wrong_kind = kParseWrongType, Status missing = kParseMissing) {
     for (const Field<T>& f : fields)
-        if (int status = read_into(parent, f.key, f.out, convert, Kind::Number, wrong_kind, missing)) return status;
+        if (Status status = read_into(parent, f.key, f.out, convert, Kind::Number, wrong_kind, missing)) return status;
     return kParseOk;
 }
 
@@ -137,8 +139,8 @@ void store_elements(const cJSON* array, int count, T* out, Convert convert) {
 // stores its elements, at most `capacity`, through convert into out[0..).
 // Returns 0 or the status; sets *stored (when not null) to the number stored.
 template <class T, class Convert>
-int read_array(const cJSON* parent, const char* key, T* out, int capacity, Convert convert,
-               int wrong_kind = kParseWrongType, int missing = kParseMissing, int* stored = nullptr) {
+Status read_array(const cJSON* parent, const char* key, T* out, int capacity, Convert convert,
+                  Status wrong_kind = kParseWrongType, Status missing = kParseMissing, int* stored = nullptr) {
     const Lookup found = require(parent, key, Kind::Array, wrong_kind, missing);
     if (found.status != kParseOk) return found.status;
     const int count = out ? stored_count(found.item, capacity) : 0;
@@ -167,9 +169,9 @@ void copy_text(char* dst, std::size_t width, const char* src);
 //   D      0     1      0      8
 //   E      0     16     11     9
 enum class AckForm { A, B, C, D, E };
-int ack_status(const cJSON* item, AckForm form);
+Status ack_status(const cJSON* item, AckForm form);
 // Parses `line` and maps its member `key` by `form`.
-int parse_ack(const char* line, const char* key, AckForm form);
+Status parse_ack(const char* line, const char* key, AckForm form);
 
 }  // namespace nq
 

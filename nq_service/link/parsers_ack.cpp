@@ -6,6 +6,7 @@
 #include "nq_parsers.h"
 
 using nq::AckForm;
+using nq::Status;
 using nq::parse_ack;
 
 int Parser_Joint_Speed(char* line) { return parse_ack(line, "joint_max_speed", AckForm::A); }

@@ -9,6 +9,7 @@
 
 using nq::AckForm;
 using nq::Kind;
+using nq::Status;
 using nq::kParseBadKind;
 using nq::kParseMissing;
 using nq::kParseOk;
@@ -17,14 +18,14 @@ using nq::with_reply;
 namespace {
 
 // One member of any kind, its integer view stored; absent: `missing`.
-int any_int(const char* line, const char* key, int* out, int missing = kParseMissing) {
+Status any_int(const char* line, const char* key, int* out, Status missing = kParseMissing) {
     return with_reply(line, [&](const cJSON* root) {
         return nq::read_into(root, key, out, nq::as_int, Kind::Any, kParseOk, missing);
     });
 }
 
 // An optional member of any kind; the line only has to be JSON.
-int optional_int(const char* line, const char* key, int* out) {
+Status optional_int(const char* line, const char* key, int* out) {
     return with_reply(line, [&](const cJSON* root) {
         if (const cJSON* item = nq::member(root, key)) *out = nq::int_value(item);
         return kParseOk;
@@ -32,10 +33,10 @@ int optional_int(const char* line, const char* key, int* out) {
 }
 
 // Digital values in their low 8 bits, then the analog values, both required.
-int io_lists(const char* line, const char* digital_key, uint8_t* digital, const char* analog_key, float* analog) {
+Status io_lists(const char* line, const char* digital_key, uint8_t* digital, const char* analog_key, float* analog) {
     return with_reply(line, [&](const cJSON* root) {
         auto low8 = [](const cJSON* item) { return static_cast<uint8_t>(nq::int_value(item)); };
-        if (int status = nq::read_array(root, digital_key, digital, 4, low8)) return status;
+        if (Status status = nq::read_array(root, digital_key, digital, 4, low8)) return status;
         return nq::read_array(root, analog_key, analog, 4, nq::as_milli);
     });
 }
@@ -63,7 +64,7 @@ int Parser_IO_Output_E(char* line, uint8_t* DO, float* AO) { return io_lists(lin
 
 int Parser_Get_IO_State_NC_E(char* line, int* io_mode, int* io_state) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = nq::read_into(root, "IO_Mode", io_mode, via_float, Kind::Any)) return status;
+        if (Status status = nq::read_into(root, "IO_Mode", io_mode, via_float, Kind::Any)) return status;
         return nq::read_into(root, "IO_state", io_state, via_float, Kind::Any);
     });
 }
@@ -97,7 +98,7 @@ int Parser_Get_Lift_Speed_E(int* height, int* current, int* err_flag, char* line
 
 // Judged on the verdict member, not on the text "true" anywhere in the line.
 int Parser_SendFile_E(char* line) {
-    const int status = nq::parse_ack(line, "project_state", AckForm::E) == kParseOk ? kParseOk : 16;
+    const Status status = nq::parse_ack(line, "project_state", AckForm::E) == kParseOk ? kParseOk : NQ_ERR_PATH_INVALID;
     if (status != kParseOk) std::printf("Parser_SendFile: %s\r\n", line ? line : "");
     return status;
 }
@@ -110,12 +111,12 @@ int Parser_Set_Arm_Run_Mode_NC_E(char* line) { return nq::parse_ack(line, "mode"
 int Parser_Save_Drag_Teach_File_Block_NC_E(char* line, int* point_total) {
     return with_reply(line, [&](const cJSON* root) {
         if (nq::member(root, "total_num")) {
-            if (int status = nq::read_into(root, "total_num", point_total, nq::as_int)) return status;
+            if (Status status = nq::read_into(root, "total_num", point_total, nq::as_int)) return status;
         }
         const cJSON* saved = nq::member(root, "save_state");
         if (!saved) return kParseMissing;
         if (!cJSON_IsFalse(saved)) return kParseOk;
         const int announced = point_total ? *point_total : 0;
-        return announced != 0 ? nq::kParseRefused : static_cast<int>(NQ_ERR_SAVE_REFUSED);
+        return announced != 0 ? nq::kParseRefused : Status(NQ_ERR_SAVE_REFUSED);
     });
 }

@@ -5,10 +5,11 @@
 #include "nq_parsers_struct.h"
 
 using nq::Kind;
+using nq::Status;
 using nq::kParseOk;
 using nq::kParseWrongType;
-using nq::with_reply;
 using nq::parse::Reader;
+using nq::with_reply;
 
 int Parser_Get_Gripper_State(char* line, GripperState* out) {
     return with_reply(line, [&](const cJSON* root) {
@@ -75,7 +76,7 @@ int Parser_Get_Program_Trajectory_List(char* line, ProgramTrajectoryData* out) {
             Reader entry(e);
             if (const cJSON* size = entry.get("size")) item.size = nq::int_value(size);
             if (const cJSON* speed = entry.get("speed")) item.speed = nq::int_value(speed);
-            if (int status = entry.text("trajectory_name", item.trajectory_name).status()) return status;
+            if (Status status = entry.text("trajectory_name", item.trajectory_name).status()) return status;
         }
         return kParseOk;
     });
@@ -84,7 +85,7 @@ int Parser_Get_Program_Trajectory_List(char* line, ProgramTrajectoryData* out) {
 namespace {
 
 // Elements 0..count-1 of array, each a number (else 11; a missing one too).
-int loop_values(const cJSON* array, int count, int* out) {
+Status loop_values(const cJSON* array, int count, int* out) {
     for (int i = 0; i < count; ++i) {
         const cJSON* value = cJSON_GetArrayItem(array, i);
         if (!cJSON_IsNumber(value)) return kParseWrongType;
@@ -99,9 +100,9 @@ int Parser_Get_Program_Run_State(char* line, int* run_state, int* id, int* plan_
                                  int* loop_count, int* plan_speed, int* step_mode, int* edit_id) {
     return with_reply(line, [&](const cJSON* root) {
         Reader r(root);
-        if (int status = r.integer("run_state", run_state).status()) return status;
+        if (Status status = r.integer("run_state", run_state).status()) return status;
         if (*run_state == 0) {
-            if (int status = r.integer("edit_id", edit_id).status()) return status;
+            if (Status status = r.integer("edit_id", edit_id).status()) return status;
             *id = *plan_num = *plan_speed = *step_mode = -1;
             loop_num[0] = loop_cont[0] = -1;
             return kParseOk;
@@ -112,7 +113,7 @@ int Parser_Get_Program_Run_State(char* line, int* run_state, int* id, int* plan_
             const cJSON* loops = r.array("loop_num");
             if (loops == nullptr) return r.status();
             *loop_count = nq::stored_count(loops, NQ_PROGRAM_LOOP_CAPACITY);
-            if (int status = loop_values(loops, *loop_count, loop_num)) return status;
+            if (Status status = loop_values(loops, *loop_count, loop_num)) return status;
         }
         const nq::Lookup counts = nq::require(root, "loop_cont", Kind::Array, kParseWrongType, nq::kParseBadKind);
         if (counts.status != kParseOk) return counts.status;

@@ -5,9 +5,10 @@
 #include "nq_parsers_struct.h"
 
 using nq::Kind;
+using nq::Status;
 using nq::kParseOk;
-using nq::with_reply;
 using nq::parse::Reader;
+using nq::with_reply;
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Text_Field {
 };
 
 // String members read in order into their fields.
-int texts(const char* line, std::initializer_list<Text_Field> fields) {
+Status texts(const char* line, std::initializer_list<Text_Field> fields) {
     return with_reply(line, [&](const cJSON* root) {
         Reader r(root);
         for (const Text_Field& f : fields) r.text(f.key, f.out, f.width);
@@ -32,7 +33,7 @@ int texts(const char* line, std::initializer_list<Text_Field> fields) {
 
 // The four number members of the software version, in order, each handed to store.
 template <class Store>
-int version_numbers(const cJSON* root, Store store) {
+Status version_numbers(const cJSON* root, Store store) {
     static const char* const keys[4] = {"Plan_version", "Ctrl_version", "Real-time_Kernal1", "Real-time_Kernal2"};
     Reader r(root);
     for (int i = 0; i < 4; ++i) {
@@ -57,7 +58,7 @@ int Parser_Get_Arm_Software_Version(char* plan, char* ctrl, char* kernel1, char*
         auto as_hex = [&](int i, int value) {
             std::snprintf(hex[i], version_text_bytes, "%X", static_cast<unsigned>(value));
         };
-        if (int status = version_numbers(root, as_hex)) return status;
+        if (Status status = version_numbers(root, as_hex)) return status;
         const cJSON* name = nq::member(root, "Product_version");
         if (cJSON_IsString(name) && product != nullptr) nq::copy_text(product, product_text_bytes, name->valuestring);
         return kParseOk;

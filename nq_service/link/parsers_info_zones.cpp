@@ -3,11 +3,12 @@
 #include "nq_parsers_struct.h"
 #include "nq_status.h"
 
+using nq::Status;
 using nq::kParseMissing;
 using nq::kParseOk;
 using nq::kParseWrongType;
-using nq::with_reply;
 using nq::parse::Reader;
+using nq::with_reply;
 
 namespace {
 
@@ -99,7 +100,7 @@ int Parser_Get_Tool_Envelope(char* line, ToolEnvelopeList* out) {
     return with_reply(line, [&](const cJSON* root) {
         if (cJSON_IsFalse(nq::member(root, "get_state"))) return nq::kParseRefused;
         Reader r(root);
-        if (int status = r.text("tool_name", out->tool_name).status()) return status;
+        if (Status status = r.text("tool_name", out->tool_name).status()) return status;
         const cJSON* spheres = nq::member(root, "list");
         if (!cJSON_IsArray(spheres)) return kParseMissing;
         out->count = nq::stored_count(spheres, NQ_ENVELOPE_CAPACITY);

@@ -9,7 +9,7 @@
 
 namespace nq::parse {
 
-int frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload) {
+Status frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload) {
     return with_reply(line, [&](const cJSON* root) {
         if (rules.get_state && cJSON_IsFalse(member(root, "get_state"))) return kParseRefused;
         Reader r(root);
@@ -46,8 +46,8 @@ int frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FR
     });
 }
 
-int name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
-              int overflow) {
+Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
+                 Status overflow) {
     return with_reply(line, [&](const cJSON* root) {
         const Lookup names = require(root, key, Kind::Array, kParseWrongType);
         if (names.status != kParseOk) return names.status;
@@ -68,6 +68,7 @@ int name_list(const char* line, const char* key, std::size_t chars, char* first,
 
 namespace {
 
+using nq::Status;
 using nq::parse::Frame_Rules;
 
 constexpr Frame_Rules tool_current{"tool_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false,
@@ -79,16 +80,16 @@ constexpr Frame_Rules tool_current_e{"tool_name", 9, false, false, NQ_ERR_OTHER_
 constexpr Frame_Rules tool_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, true, false,
                                    NQ_ERR_REPLY_VALUE_TYPE, 1000.0f};
 // Work frames carry no payload: the last four rules are not used.
-constexpr Frame_Rules work_current{"frame_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false, 0, 1.0f};
-constexpr Frame_Rules work_given{"frame_name", 10, true, true, NQ_ERR_REPLY_LENGTH, false, false, 0, 1.0f};
-constexpr Frame_Rules work_current_e{"frame_name", 9, false, false, NQ_ERR_OTHER_DEVICE, false, false, 0, 1.0f};
-constexpr Frame_Rules work_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, false, false, 0, 1.0f};
+constexpr Frame_Rules work_current{"frame_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
+constexpr Frame_Rules work_given{"frame_name", 10, true, true, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
+constexpr Frame_Rules work_current_e{"frame_name", 9, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
+constexpr Frame_Rules work_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
 
-int frame_record(const char* line, const Frame_Rules& rules, FRAME* out, bool with_payload) {
+Status frame_record(const char* line, const Frame_Rules& rules, FRAME* out, bool with_payload) {
     return nq::parse::frame(line, rules, out->frame_name, &out->pose, with_payload ? out : nullptr);
 }
 
-int names(const char* line, const char* key, std::size_t chars, FRAME_NAME* out, int* count) {
+Status names(const char* line, const char* key, std::size_t chars, FRAME_NAME* out, int* count) {
     return nq::parse::name_list(line, key, chars, out->name, sizeof(FRAME_NAME), count);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "common/status.h"
 #include "nq_parsers_struct.h"
 #include "nq_status.h"
 
@@ -14,20 +15,20 @@ struct Frame_Rules {
     std::size_t name_chars;      // characters a name copy keeps
     bool get_state;              // "get_state" false refuses the reply
     bool skip_odd_name;          // a name that is not a string is skipped, not refused
-    int pose_length_status;      // "pose" without six elements
+    Status pose_length_status;   // "pose" without six elements
     bool pose_all_thousandths;   // all six pose values are thousandths
     bool payload_unscaled;       // "payload" is kept as its integer value
-    int position_kind_status;    // "position" that is not an array
+    Status position_kind_status; // "position" that is not an array
     float position_divisor;
 };
 
 // name, pose: where the name and pose go; with_payload: also "payload" and
 // "position" into that record.
-int frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload);
+Status frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload);
 // Names up to "NULL", at most NQ_NAME_LIST_CAPACITY, entries stride bytes apart;
 // overflow is the status when more names follow.
-int name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
-              int overflow = 0);
+Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
+                 Status overflow = NQ_OK);
 
 }  // namespace nq::parse
 

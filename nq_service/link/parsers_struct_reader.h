@@ -25,24 +25,25 @@ inline void store_pose(const cJSON* array, Pose* pose) {
 // status() is the first failure or 0.
 class Reader {
 public:
-    explicit Reader(const cJSON* object, int status = kParseOk) : object_(object), status_(status) {}
-    int status() const { return status_; }
+    explicit Reader(const cJSON* object, Status status = kParseOk) : object_(object), status_(status) {}
+    Status status() const { return status_; }
     bool ok() const { return status_ == kParseOk; }
-    Reader& fail(int status) {
+    Reader& fail(Status status) {
         if (ok()) status_ = status;
         return *this;
     }
 
     // The member of the given kind, or null after a failure (missing: `missing`).
-    const cJSON* get(const char* key, Kind kind = Kind::Any, int wrong = kParseWrongType, int missing = kParseMissing) {
+    const cJSON* get(const char* key, Kind kind = Kind::Any, Status wrong = kParseWrongType,
+                     Status missing = kParseMissing) {
         if (!ok()) return nullptr;
         const Lookup found = require(object_, key, kind, wrong, missing);
         fail(found.status);
         return found.item;
     }
-    const cJSON* array(const char* key, int wrong = kParseWrongType) { return get(key, Kind::Array, wrong); }
+    const cJSON* array(const char* key, Status wrong = kParseWrongType) { return get(key, Kind::Array, wrong); }
     // Reads inside a member object (missing 9, not an object `wrong`).
-    Reader nested(const char* key, int wrong = kParseWrongType) {
+    Reader nested(const char* key, Status wrong = kParseWrongType) {
         const cJSON* inner = get(key, Kind::Object, wrong);
         return Reader(inner, status_);
     }
@@ -81,7 +82,7 @@ public:
 
 private:
     const cJSON* object_;
-    int status_;
+    Status status_;
 };
 
 // A text from a small vocabulary and the value it stands for.

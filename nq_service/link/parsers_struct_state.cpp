@@ -7,13 +7,14 @@
 
 using nq::AckForm;
 using nq::Kind;
+using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseMissing;
 using nq::kParseOk;
 using nq::kParseWrongType;
-using nq::with_reply;
 using nq::parse::Reader;
 using nq::parse::Word;
+using nq::with_reply;
 
 namespace {
 
@@ -37,7 +38,7 @@ T low_bits(const cJSON* item) {
 
 // "err": codes into err, at most its capacity; the count is that of the codes
 // stored, so a reader looping to it never leaves the array. Empty gives 11.
-int error_codes(Reader& r, uint16_t* err, uint8_t* count) {
+Status error_codes(Reader& r, uint16_t* err, uint8_t* count) {
     const cJSON* array = r.array("err");
     if (array == nullptr) return r.status();
     const int stored = nq::stored_count(array, NQ_ERROR_CODE_CAPACITY);
@@ -48,7 +49,7 @@ int error_codes(Reader& r, uint16_t* err, uint8_t* count) {
 }
 
 // Unscaled doubles of elements 0..count-1; a shorter array gives 10, nothing stored.
-int raw_values(const cJSON* array, int count, float* out) {
+Status raw_values(const cJSON* array, int count, float* out) {
     if (cJSON_GetArraySize(array) < count) return kParseBadLength;
     nq::store_elements(array, count, out, [](const cJSON* e) { return nq::double_value(e); });
     return kParseOk;
@@ -133,8 +134,8 @@ int Parser_Receive_State(char* line, int* move_kind) {
 namespace {
 
 // "trajectory_state" (false 1, not true 11), then "device" when it is a number.
-int finished(const cJSON* root, int* device) {
-    if (int status = nq::ack_status(nq::member(root, "trajectory_state"), AckForm::B)) return status;
+Status finished(const cJSON* root, int* device) {
+    if (Status status = nq::ack_status(nq::member(root, "trajectory_state"), AckForm::B)) return status;
     const cJSON* found = nq::member(root, "device");
     if (found == nullptr) return kParseMissing;
     if (cJSON_IsNumber(found)) *device = nq::int_value(found);
@@ -145,7 +146,7 @@ int finished(const cJSON* root, int* device) {
 
 int Parser_Plan_Feedback(char* line, int* device, int* trajectory_connect) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = finished(root, device)) return status;
+        if (Status status = finished(root, device)) return status;
         const cJSON* connect = nq::member(root, "trajectory_connect");
         *trajectory_connect = cJSON_IsNumber(connect) ? nq::int_value(connect) : -1;
         return kParseOk;
@@ -175,7 +176,7 @@ int Parser_Movej_CANFD(int sock, char* line, Pose* pose, float* joint, int16_t* 
         const cJSON* joints = nq::member(root, "joint");
         if (cJSON_IsArray(joints) && raw_values(joints, notice_joints(sock), joint) != kParseOk) return kParseBadLength;
         *arm_err = low_bits<int16_t>(err);
-        return nq::int_value(err);
+        return Status::reported(nq::int_value(err));
     });
 }
 

@@ -2,17 +2,18 @@
 #include "link/parsers_struct_reader.h"
 #include "nq_parsers_struct.h"
 
+using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseOk;
-using nq::with_reply;
 using nq::parse::Reader;
+using nq::with_reply;
 
 namespace {
 
 // A reply that only acknowledges carries `key`: true 0, false 1, another kind 11.
 const cJSON* acknowledgement(const cJSON* root, const char* key) { return nq::member(root, key); }
 
-int waypoint(const cJSON* object, int joints, Waypoint* out) {
+Status waypoint(const cJSON* object, int joints, Waypoint* out) {
     Reader r(object);
     r.text("point_name", out->point_name)
         .text("tool_frame", out->tool_frame)
@@ -51,7 +52,7 @@ int Parser_Get_Global_Waypoints_List(int sock, char* line, WaypointsList* out) {
         if (list == nullptr) return r.status();
         int i = 0;
         for (const cJSON* e = list->child; e != nullptr && i < NQ_WAYPOINT_LIST_CAPACITY; e = e->next, ++i)
-            if (int status = waypoint(e, joints, &out->list[i])) return status;
+            if (Status status = waypoint(e, joints, &out->list[i])) return status;
         return kParseOk;
     });
 }

@@ -7,11 +7,13 @@
 #include "link/parser_rules.h"
 #include "nq_parsers.h"
 
+using nq::Field;
 using nq::Kind;
+using nq::Status;
+using nq::kParseBadKind;
 using nq::kParseMissing;
 using nq::kParseOk;
 using nq::kParseWrongType;
-using nq::Field;
 using nq::read_array;
 using nq::read_fields;
 using nq::read_into;
@@ -32,13 +34,13 @@ float as_float(const cJSON* item) { return static_cast<float>(nq::int_value(item
 
 // One key of the given kind into one output.
 template <class T, class Convert>
-int parse_single(const char* line, const char* key, Kind kind, int wrong_kind, T* out, Convert convert) {
+Status parse_single(const char* line, const char* key, Kind kind, Status wrong_kind, T* out, Convert convert) {
     return with_reply(line, [&](const cJSON* root) { return read_into(root, key, out, convert, kind, wrong_kind); });
 }
 
 // The controller answers a runtime or odometry query either with a state text
 // or with the values; a state text is success with nothing stored.
-int sys_state_reply(const cJSON* root, bool* answered) {
+Status sys_state_reply(const cJSON* root, bool* answered) {
     const cJSON* state = nq::member(root, "sys_state");
     *answered = state != nullptr;
     if (!state) return kParseOk;
@@ -49,7 +51,7 @@ int sys_state_reply(const cJSON* root, bool* answered) {
 // capacity of them; the count is the number of items the reply carried, so a
 // reader sees when there were more than it holds. A "data" that is there but
 // not an array gives not_array.
-int multiple_read(const char* line, int* values, int* count, int capacity, int not_array) {
+Status multiple_read(const char* line, int* values, int* count, int capacity, Status not_array) {
     return with_reply(line, [&](const cJSON* root) {
         if (cJSON_IsFalse(nq::member(root, "read_state"))) return nq::kParseRefused;
         const cJSON* data = nq::member(root, "data");
@@ -65,17 +67,17 @@ int multiple_read(const char* line, int* values, int* count, int capacity, int n
 }
 
 // Digital values with optional analog values in thousandths.
-int io_lists(const char* line, const char* digital_key, int* digital, const char* analog_key, float* analog) {
+Status io_lists(const char* line, const char* digital_key, int* digital, const char* analog_key, float* analog) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = read_array(root, digital_key, digital, kDigitalIo, nq::as_int)) return status;
+        if (Status status = read_array(root, digital_key, digital, kDigitalIo, nq::as_int)) return status;
         if (!nq::member(root, analog_key)) return kParseOk;
         return read_array(root, analog_key, analog, kDigitalIo, nq::as_milli);
     });
 }
 
-int rs485_mode(const char* line, const char* mode_key, int* mode, int* baudrate, int* modbus_timeout) {
+Status rs485_mode(const char* line, const char* mode_key, int* mode, int* baudrate, int* modbus_timeout) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = read_fields<int>(root, {{mode_key, mode}, {"baudrate", baudrate}}, nq::as_int))
+        if (Status status = read_fields<int>(root, {{mode_key, mode}, {"baudrate", baudrate}}, nq::as_int))
             return status;
         if (!nq::member(root, "modbus_timeout")) return kParseOk;
         return read_into(root, "modbus_timeout", modbus_timeout, nq::as_int);
@@ -85,62 +87,64 @@ int rs485_mode(const char* line, const char* mode_key, int* mode, int* baudrate,
 }  // namespace
 
 int Parser_Get_Arm_Line_Speed(char* line, float* out) {
-    return parse_single(line, "arm_line_speed", Kind::Number, 11, out, nq::as_milli);
+    return parse_single(line, "arm_line_speed", Kind::Number, kParseWrongType, out, nq::as_milli);
 }
 int Parser_Get_Arm_Line_Acc(char* line, float* out) {
-    return parse_single(line, "arm_line_acc", Kind::Number, 11, out, nq::as_milli);
+    return parse_single(line, "arm_line_acc", Kind::Number, kParseWrongType, out, nq::as_milli);
 }
 int Parser_Get_Arm_Angular_Speed(char* line, float* out) {
-    return parse_single(line, "arm_angular_speed", Kind::Number, 11, out, nq::as_milli);
+    return parse_single(line, "arm_angular_speed", Kind::Number, kParseWrongType, out, nq::as_milli);
 }
 int Parser_Get_Arm_Angular_Acc(char* line, float* out) {
-    return parse_single(line, "arm_angular_acc", Kind::Number, 11, out, nq::as_milli);
+    return parse_single(line, "arm_angular_acc", Kind::Number, kParseWrongType, out, nq::as_milli);
 }
 int Parser_Get_Arm_Plan_Num(int* out, char* line) {
-    return parse_single(line, "plan_num", Kind::Number, 11, out, nq::as_int);
+    return parse_single(line, "plan_num", Kind::Number, kParseWrongType, out, nq::as_int);
 }
 int Parser_Get_Arm_Power_State(int* out, char* line) {
-    return parse_single(line, "power_state", Kind::Number, 11, out, nq::as_int);
+    return parse_single(line, "power_state", Kind::Number, kParseWrongType, out, nq::as_int);
 }
 int Parser_Get_Voltage(int* out, char* line) {
-    return parse_single(line, "voltage_type", Kind::Number, 11, out, nq::as_int);
+    return parse_single(line, "voltage_type", Kind::Number, kParseWrongType, out, nq::as_int);
 }
 int Parser_Get_DO_State(char* line, uint8_t* out) {
-    return parse_single(line, "IO_state", Kind::Number, 11, out, low8);
+    return parse_single(line, "IO_state", Kind::Number, kParseWrongType, out, low8);
 }
 int Parser_Get_DI_State(char* line, uint8_t* out) {
-    return parse_single(line, "IO_state", Kind::Number, 11, out, low8);
+    return parse_single(line, "IO_state", Kind::Number, kParseWrongType, out, low8);
 }
 int Parser_Get_Tool_Voltage(char* line, uint8_t* out) {
-    return parse_single(line, "voltage_type", Kind::Number, 11, out, low8);
+    return parse_single(line, "voltage_type", Kind::Number, kParseWrongType, out, low8);
 }
 int Parser_Get_AO_State(char* line, uint8_t* out) {
-    return parse_single(line, "voltage", Kind::Number, 11, out, analog_level);
+    return parse_single(line, "voltage", Kind::Number, kParseWrongType, out, analog_level);
 }
 int Parser_Get_AI_State(char* line, uint8_t* out) {
-    return parse_single(line, "voltage", Kind::Number, 11, out, analog_level);
+    return parse_single(line, "voltage", Kind::Number, kParseWrongType, out, analog_level);
 }
 int Parser_Get_Collision_Stage(int* out, char* line) {
-    return parse_single(line, "collision_stage", Kind::Number, 8, out, nq::as_int);
+    return parse_single(line, "collision_stage", Kind::Number, kParseBadKind, out, nq::as_int);
 }
 int Parser_Get_Drag_Teach_Sensitivity(int* out, char* line) {
-    return parse_single(line, "grade", Kind::Number, 8, out, nq::as_int);
+    return parse_single(line, "grade", Kind::Number, kParseBadKind, out, nq::as_int);
 }
 int Parser_Get_Tool_Software_Version(int* out, char* line) {
-    return parse_single(line, "version", Kind::Number, 8, out, nq::as_int);
+    return parse_single(line, "version", Kind::Number, kParseBadKind, out, nq::as_int);
 }
 int Parser_Expand_Get_Version(char* line, int* out) {
-    return parse_single(line, "expand_version", Kind::Number, 8, out, nq::as_int);
+    return parse_single(line, "expand_version", Kind::Number, kParseBadKind, out, nq::as_int);
 }
 int Parser_Get_Teach_Frame(char* line, int* out) {
-    return parse_single(line, "frame_type", Kind::Number, 8, out, nq::as_int);
+    return parse_single(line, "frame_type", Kind::Number, kParseBadKind, out, nq::as_int);
 }
-int Parser_Get_id(char* line, int* out) { return parse_single(line, "id", Kind::Number, 11, out, nq::as_int); }
+int Parser_Get_id(char* line, int* out) {
+    return parse_single(line, "id", Kind::Number, kParseWrongType, out, nq::as_int);
+}
 int Parser_Program_Run_Finish(char* line, int* out) {
-    return parse_single(line, "finish_id", Kind::Number, 11, out, nq::as_int);
+    return parse_single(line, "finish_id", Kind::Number, kParseWrongType, out, nq::as_int);
 }
 int Parser_Get_Self_Collision_Enable(char* line, int* out) {
-    return parse_single(line, "enable_state", Kind::Boolean, 11, out, nq::as_int);
+    return parse_single(line, "enable_state", Kind::Boolean, kParseWrongType, out, nq::as_int);
 }
 
 int Parser_Get_read_coils(char* line, int* out) {
@@ -152,7 +156,7 @@ int Parser_Get_read_coils(char* line, int* out) {
 
 int Parser_Controller_State(char* line, float* voltage, float* current, float* temperature, int16_t* err_flag) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = read_fields<float>(
+        if (Status status = read_fields<float>(
                 root, {{"voltage", voltage}, {"current", current}, {"temperature", temperature}}, nq::as_milli))
             return status;
         return read_into(root, "err_flag", err_flag, nq::as_int);
@@ -206,8 +210,8 @@ int Parser_Get_Fz(char* line, float* Fz, float* zero_Fz, float* work_zero_Fz, fl
         for (const Field<float>& f : {Field<float>{"Fz", Fz}, Field<float>{"zero_Fz", zero_Fz},
                                       Field<float>{"work_zero_Fz", work_zero_Fz},
                                       Field<float>{"tool_zero_Fz", tool_zero_Fz}})
-            if (int status = read_into(root, f.key, f.out, [](const cJSON* v) { return nq::double_div(v, 1000.0); },
-                                       Kind::Any))
+            if (Status status = read_into(root, f.key, f.out, [](const cJSON* v) { return nq::double_div(v, 1000.0); },
+                                          Kind::Any))
                 return status;
         return kParseOk;
     });
@@ -215,7 +219,7 @@ int Parser_Get_Fz(char* line, float* Fz, float* zero_Fz, float* work_zero_Fz, fl
 
 // Fixed positions of an array member; a shorter array gives 10 and stores nothing.
 template <class Convert>
-static int positional(const char* line, const char* key, std::initializer_list<float*> outs, Convert convert) {
+static Status positional(const char* line, const char* key, std::initializer_list<float*> outs, Convert convert) {
     return with_reply(line, [&](const cJSON* root) {
         const nq::Lookup found = nq::require(root, key, Kind::Array, kParseWrongType);
         if (found.status) return found.status;
@@ -240,7 +244,7 @@ int Parser_Get_Install_Pose(char* line, float* x, float* y, float* z) {
 int Parser_Get_System_Runtime(char* /*state*/, int* day, int* hour, int* min, int* sec, char* line) {
     return with_reply(line, [&](const cJSON* root) {
         bool answered_state = false;
-        const int status = sys_state_reply(root, &answered_state);
+        const Status status = sys_state_reply(root, &answered_state);
         if (answered_state) return status;
         return read_fields<int>(root, {{"day", day}, {"hour", hour}, {"min", min}, {"sec", sec}}, nq::as_int);
     });
@@ -249,7 +253,7 @@ int Parser_Get_System_Runtime(char* /*state*/, int* day, int* hour, int* min, in
 int Parser_Get_Joint_Odom(char* /*state*/, float* odom, char* line) {
     return with_reply(line, [&](const cJSON* root) {
         bool answered_state = false;
-        const int status = sys_state_reply(root, &answered_state);
+        const Status status = sys_state_reply(root, &answered_state);
         if (answered_state) return status;
         return read_array(root, "odom", odom, nq::kMaxJoints, as_float);
     });
@@ -260,7 +264,7 @@ int Parser_IO_Output(char* line, int* DO, float* AO) { return io_lists(line, "DO
 
 int Parser_Get_Tool_IO_State(float* modes, float* states, char* line) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = read_array(root, "IO_Mode", modes, kToolIo, as_float)) return status;
+        if (Status status = read_array(root, "IO_Mode", modes, kToolIo, as_float)) return status;
         return read_array(root, "IO_State", states, kToolIo, as_float);
     });
 }
@@ -270,12 +274,12 @@ int Parser_Get_Force_Data(char* line, float* force_data, float* zero_force_data,
     return with_reply(line, [&](const cJSON* root) {
         const auto newtons = [](const cJSON* v) { return nq::double_div(v, 1000.0); };
         // Only the first array reports a missing key as 9; the later ones give 11.
-        int missing = kParseMissing;
+        Status missing = kParseMissing;
         for (const Field<float>& f :
              {Field<float>{"force_data", force_data}, Field<float>{"zero_force_data", zero_force_data},
               Field<float>{"work_zero_force_data", work_zero_force_data},
               Field<float>{"tool_zero_force_data", tool_zero_force_data}}) {
-            if (int status = read_array(root, f.key, f.out, kForceValues, newtons, kParseWrongType, missing))
+            if (Status status = read_array(root, f.key, f.out, kForceValues, newtons, kParseWrongType, missing))
                 return status;
             missing = kParseWrongType;
         }
@@ -298,7 +302,7 @@ int Parser_Read_Multiple_Holding_Registers(int* values, int* count, char* line) 
 
 int Parser_Get_IO_State(char* line, uint8_t* io_state, uint8_t* io_mode, uint8_t* speed, uint8_t* /*spare*/) {
     return with_reply(line, [&](const cJSON* root) {
-        if (int status = read_into(root, "IO_state", io_state, low8)) return status;
+        if (Status status = read_into(root, "IO_state", io_state, low8)) return status;
         const cJSON* mode = nq::member(root, "IO_Mode");
         if (!mode) return kParseMissing;
         uint8_t current_mode = 0;
@@ -312,7 +316,7 @@ int Parser_Get_IO_State(char* line, uint8_t* io_state, uint8_t* io_mode, uint8_t
         if (current_mode != kRealtimeSpeedMode) return kParseOk;
         const nq::Lookup realtime = nq::require(root, "realtime_speed", Kind::Any, kParseMissing);
         if (realtime.status) return realtime.status;
-        if (int status = read_into(realtime.item, "speed", speed, low8)) return status;
+        if (Status status = read_into(realtime.item, "speed", speed, low8)) return status;
         return read_into(realtime.item, "mode", io_mode, low8);
     });
 }

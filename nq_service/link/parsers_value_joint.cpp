@@ -4,6 +4,7 @@
 #include "link/parser_rules.h"
 #include "nq_parsers.h"
 
+using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseMissing;
 using nq::kParseOk;
@@ -17,8 +18,8 @@ enum class Length { EqualsJoints, AtMostJoints };
 // non-array and a wrong length, and the length rule.
 struct JointArray {
     const char* key;
-    int not_array;
-    int bad_length;
+    Status not_array;
+    Status bad_length;
     Length rule;
 };
 
@@ -46,7 +47,7 @@ nq::Lookup joint_array(const cJSON* parent, int joints, const JointArray& shape,
 }
 
 template <class T, class Convert>
-int parse_joints(int sock, const char* line, T* out, const JointArray& shape, Convert convert) {
+Status parse_joints(int sock, const char* line, T* out, const JointArray& shape, Convert convert) {
     return nq::with_reply(line, [&](const cJSON* root) {
         int count = 0;
         const nq::Lookup found = joint_array(root, nq::joint_count_of(sock), shape, &count);

@@ -12,6 +12,7 @@
 
 using nq::Field;
 using nq::Kind;
+using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseMissing;
 using nq::kParseOk;
@@ -34,24 +35,24 @@ constexpr const char* kArmStatusWords[] = {
 
 float as_micro(const cJSON* item) { return nq::int_div(item, 1000000.0f); }
 
-int read_hand(const cJSON* root, RobotStatus* st) {
+Status read_hand(const cJSON* root, RobotStatus* st) {
     const cJSON* hand = nq::member(root, "hand");
     if (!hand) return kParseOk;
     // Any of the five missing or of the wrong kind: 9.
     for (const Field<int>& a : {Field<int>{"hand_pos", st->hand_pos}, Field<int>{"hand_angle", st->hand_angle},
                                Field<int>{"hand_force", st->hand_force}, Field<int>{"hand_state", st->hand_state}})
-        if (int status = read_array(hand, a.key, a.out, kHandValues, nq::as_int, kParseMissing)) return status;
+        if (Status status = read_array(hand, a.key, a.out, kHandValues, nq::as_int, kParseMissing)) return status;
     return read_into(hand, "hand_err", &st->hand_err, nq::as_int, Kind::Number, kParseMissing);
 }
 
-int read_aloha(const cJSON* root, RobotStatus* st) {
+Status read_aloha(const cJSON* root, RobotStatus* st) {
     const cJSON* aloha = nq::member(root, "aloha_state");
     if (!aloha) return kParseOk;
     return read_fields<int>(aloha, {{"io1_state", &st->aloha_io1_state}, {"io2_state", &st->aloha_io2_state}},
                              nq::as_int, kParseWrongType, kParseWrongType);
 }
 
-int read_arm_status(const cJSON* root, RobotStatus* st) {
+Status read_arm_status(const cJSON* root, RobotStatus* st) {
     const cJSON* word = nq::member(root, "arm_current_status");
     if (!word) return kParseOk;
     if (!cJSON_IsString(word) || !word->valuestring) return kParseWrongType;
@@ -59,10 +60,10 @@ int read_arm_status(const cJSON* root, RobotStatus* st) {
     return kParseOk;
 }
 
-int read_lift(const cJSON* root, RobotStatus* st) {
+Status read_lift(const cJSON* root, RobotStatus* st) {
     const cJSON* lift = nq::member(root, "lift_state");
     if (!lift) return kParseOk;
-    if (int status = read_into(lift, "pos", &st->lift_pos, nq::as_milli)) return status;
+    if (Status status = read_into(lift, "pos", &st->lift_pos, nq::as_milli)) return status;
     return read_fields<int>(lift,
                              {{"height", &st->lift_height},
                               {"current", &st->lift_current},
@@ -71,13 +72,13 @@ int read_lift(const cJSON* root, RobotStatus* st) {
                              nq::as_int);
 }
 
-int read_expand(const cJSON* root, RobotStatus* st) {
+Status read_expand(const cJSON* root, RobotStatus* st) {
     const cJSON* expand = nq::member(root, "expand_state");
     if (!expand) return kParseOk;
-    if (int status =
+    if (Status status =
             read_fields<int>(expand, {{"joint_id", &st->expand_joint_id}, {"mode", &st->expand_mode}}, nq::as_int))
         return status;
-    if (int status = read_into(expand, "pos", &st->expand_pos, nq::as_milli)) return status;
+    if (Status status = read_into(expand, "pos", &st->expand_pos, nq::as_milli)) return status;
     return read_fields<int>(expand,
                              {{"current", &st->expand_current},
                               {"err_flag", &st->expand_err_flag},
@@ -87,7 +88,7 @@ int read_expand(const cJSON* root, RobotStatus* st) {
 
 // A per-joint array of 6 or 7 elements.
 template <class T, class Convert>
-int read_joints(const cJSON* parent, const char* key, T* out, Convert convert) {
+Status read_joints(const cJSON* parent, const char* key, T* out, Convert convert) {
     const nq::Lookup found = nq::require(parent, key, Kind::Array, kParseWrongType);
     if (found.status) return found.status;
     const int n = nq::array_size(found.item);
@@ -96,23 +97,23 @@ int read_joints(const cJSON* parent, const char* key, T* out, Convert convert) {
     return kParseOk;
 }
 
-int read_joint_status(const cJSON* root, RobotStatus* st) {
+Status read_joint_status(const cJSON* root, RobotStatus* st) {
     const nq::Lookup joints = nq::require(root, "joint_status", Kind::Object, kParseWrongType);
     if (joints.status) return joints.status;
     const cJSON* js = joints.item;
     if (nq::member(js, "joint_speed"))
-        if (int status = read_joints(js, "joint_speed", st->joint_speed, nq::speed_value)) return status;
-    if (int status = read_joints(js, "joint_current", st->joint_current, nq::as_milli)) return status;
-    if (int status = read_joints(js, "joint_en_flag", st->joint_en_flag, nq::as_int)) return status;
-    if (int status = read_joints(js, "joint_err_code", st->joint_err_code, nq::as_int)) return status;
-    if (int status = read_joints(js, "joint_position", st->joint_position, nq::as_milli)) return status;
-    if (int status = read_joints(js, "joint_temperature", st->joint_temperature, nq::as_milli)) return status;
+        if (Status status = read_joints(js, "joint_speed", st->joint_speed, nq::speed_value)) return status;
+    if (Status status = read_joints(js, "joint_current", st->joint_current, nq::as_milli)) return status;
+    if (Status status = read_joints(js, "joint_en_flag", st->joint_en_flag, nq::as_int)) return status;
+    if (Status status = read_joints(js, "joint_err_code", st->joint_err_code, nq::as_int)) return status;
+    if (Status status = read_joints(js, "joint_position", st->joint_position, nq::as_milli)) return status;
+    if (Status status = read_joints(js, "joint_temperature", st->joint_temperature, nq::as_milli)) return status;
     return read_joints(js, "joint_voltage", st->joint_voltage, nq::as_milli);
 }
 
 // An array of exactly `n` elements into `values`.
 template <class Convert>
-int read_fixed(const cJSON* parent, const char* key, float* values, int n, Convert convert) {
+Status read_fixed(const cJSON* parent, const char* key, float* values, int n, Convert convert) {
     const nq::Lookup found = nq::require(parent, key, Kind::Array, kParseWrongType);
     if (found.status) return found.status;
     if (nq::array_size(found.item) != n) return kParseBadLength;
@@ -120,36 +121,37 @@ int read_fixed(const cJSON* parent, const char* key, float* values, int n, Conve
     return kParseOk;
 }
 
-int read_waypoint(const cJSON* root, RobotStatus* st) {
+Status read_waypoint(const cJSON* root, RobotStatus* st) {
     const nq::Lookup wp = nq::require(root, "waypoint", Kind::Object, kParseWrongType);
     if (wp.status) return wp.status;
     Pose& pose = st->waypoint;
     float q[4];
-    if (int status = read_fixed(wp.item, "quat", q, 4, as_micro)) return status;
+    if (Status status = read_fixed(wp.item, "quat", q, 4, as_micro)) return status;
     pose.quaternion = Quat{q[0], q[1], q[2], q[3]};
     float e[3];
-    if (int status = read_fixed(wp.item, "euler", e, 3, nq::as_milli)) return status;
+    if (Status status = read_fixed(wp.item, "euler", e, 3, nq::as_milli)) return status;
     pose.euler = Euler{e[0], e[1], e[2]};
     return read_fixed(wp.item, "position", pose.position, 3, as_micro);
 }
 
-int read_errors(const cJSON* root, RobotStatus* st) {
+Status read_errors(const cJSON* root, RobotStatus* st) {
     int stored = 0;
-    if (int status = read_array(root, "err", st->err, kErrorCodes, nq::as_int, kParseWrongType, kParseMissing, &stored))
+    if (Status status =
+            read_array(root, "err", st->err, kErrorCodes, nq::as_int, kParseWrongType, kParseMissing, &stored))
         return status;
     st->err_len = static_cast<uint8_t>(stored);
     return stored == 0 ? kParseWrongType : kParseOk;
 }
 
-int read_six_force(const cJSON* root, RobotStatus* st) {
+Status read_six_force(const cJSON* root, RobotStatus* st) {
     const cJSON* sensor = nq::member(root, "six_force_sensor");
     if (!sensor) return kParseOk;
-    if (int status = read_array(sensor, "force", st->force, kForceValues, nq::as_milli)) return status;
-    if (int status = read_array(sensor, "zero_force", st->zero_force, kForceValues, nq::as_milli)) return status;
+    if (Status status = read_array(sensor, "force", st->force, kForceValues, nq::as_milli)) return status;
+    if (Status status = read_array(sensor, "zero_force", st->zero_force, kForceValues, nq::as_milli)) return status;
     return read_into(sensor, "coordinate", &st->coordinate, nq::as_int);
 }
 
-int read_one_force(const cJSON* root, RobotStatus* st) {
+Status read_one_force(const cJSON* root, RobotStatus* st) {
     const cJSON* sensor = nq::member(root, "one_force_sensor");
     if (!sensor) return kParseOk;
     // An array member of another kind is skipped; only a missing one fails.
@@ -174,10 +176,10 @@ int get_arm_status_from_string(const char* word) {
 int Parser_Realtime_Arm_Joint_State(const char* data, RobotStatus* st) {
     if (!st) return kParseMissing;
     return nq::with_reply(data, [st](const cJSON* root) {
-        using Step = int (*)(const cJSON*, RobotStatus*);
+        using Step = Status (*)(const cJSON*, RobotStatus*);
         for (Step step : {read_hand, read_aloha, read_arm_status, read_lift, read_expand, read_joint_status,
                           read_waypoint, read_errors, read_six_force, read_one_force})
-            if (int status = step(root, st)) return status;
+            if (Status status = step(root, st)) return status;
         return kParseOk;
     });
 }

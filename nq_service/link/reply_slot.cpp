@@ -54,7 +54,7 @@ int pending(const Array& a, int index) {
     return valid_index(index) ? mark_ref(a, index).load(std::memory_order_acquire) : 0;
 }
 
-int take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes) {
+Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes) {
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
     auto mark = mark_ref(a, index);
@@ -64,10 +64,10 @@ int take(const Array& a, int index, bool consume, void* out, std::size_t out_byt
         mark.fetch_sub(1, std::memory_order_relaxed);  // never below zero, even with two takers
     }
     copy_out(a, index, out, out_bytes);
-    return result_of(a, index);
+    return Status::reported(result_of(a, index));
 }
 
-int take_reset(const Array& a, int index, void* out, std::size_t out_bytes) {
+Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes) {
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
     copy_out(a, index, out, out_bytes);
@@ -75,14 +75,14 @@ int take_reset(const Array& a, int index, void* out, std::size_t out_bytes) {
     mark_ref(a, index).store(0, std::memory_order_relaxed);
     result_of(a, index) = 0;
     if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
-    return result;
+    return Status::reported(result);
 }
 
-int peek(const Array& a, int index, void* out, std::size_t out_bytes) {
+Status peek(const Array& a, int index, void* out, std::size_t out_bytes) {
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
     copy_out(a, index, out, out_bytes);
-    return result_of(a, index);
+    return Status::reported(result_of(a, index));
 }
 
 void reset(const Array& a, int index) {

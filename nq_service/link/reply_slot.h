@@ -16,6 +16,7 @@
 
 #include <cstddef>
 
+#include "common/status.h"
 #include "nq_reply_slots.h"
 
 namespace nq::slot {
@@ -51,9 +52,9 @@ bool valid_index(int index);
 // Untyped operations on record index of an array.
 void clear(const Array& a, int index);
 int pending(const Array& a, int index);
-int take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes);
-int take_reset(const Array& a, int index, void* out, std::size_t out_bytes);
-int peek(const Array& a, int index, void* out, std::size_t out_bytes);
+Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes);
+Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes);
+Status peek(const Array& a, int index, void* out, std::size_t out_bytes);
 void reset(const Array& a, int index);
 // Receive side: copies the current payload (the parser starts from it, so fields a
 // reply does not carry keep their values), then publishes result and payload.
@@ -81,37 +82,37 @@ bool ready(S (&slots)[NQ_MAX_CONNECTIONS], int index) {
 }
 
 // mark := 0; returns result.
-inline int take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
+inline Status take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
     return take(array_of(slots), index, false, nullptr, 0);
 }
 template <typename P>
-int take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
+Status take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
     return take(array_of(slots), index, false, out, out ? sizeof(P) : 0);
 }
 
 // mark -= 1; returns result.
-inline int take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
+inline Status take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
     return take(array_of(slots), index, true, nullptr, 0);
 }
 template <typename P>
-int take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
+Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
     return take(array_of(slots), index, true, out, out ? sizeof(P) : 0);
 }
 // Copies the first out_bytes of the payload (at most the payload's size).
 template <typename P>
-int take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, void* out, std::size_t out_bytes) {
+Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, void* out, std::size_t out_bytes) {
     return take(array_of(slots), index, true, out, out_bytes);
 }
 
 // mark -= 1, copy, then the whole record := 0; returns the result read before.
 template <typename P>
-int take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
+Status take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
     return take_reset(array_of(slots), index, out, out ? sizeof(P) : 0);
 }
 
 // Copies result and payload without changing the mark; returns result.
 template <typename P>
-int peek(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
+Status peek(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
     return peek(array_of(slots), index, out, out ? sizeof(P) : 0);
 }
 

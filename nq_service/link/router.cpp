@@ -65,7 +65,7 @@ int handle_Recv_Json(int index, char* line) {
             break;
         case Effect::drag_teach_point: {
             int point_total = 0;
-            nq::slot::peek(Save_Trajectory_Cmd, index, &point_total);
+            (void)nq::slot::peek(Save_Trajectory_Cmd, index, &point_total);  // only the announced total counts
             nq::drag_teach::point_line(line, point_total);
             break;
         }

@@ -5,6 +5,7 @@
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
 #include "nq_link.h"
+#include "nq_status.h"
 
 // Statically initialised: Add_Queue may run before the first NQ_API_Init.
 pthread_mutex_t m_hMutex = PTHREAD_MUTEX_INITIALIZER;
@@ -45,16 +46,16 @@ int NQ_API_Init(int /*dev_mode*/, NQ_Callback cb) {
 
     // Only the first caller, even among concurrent ones, starts the threads.
     int expected = 0;
-    if (!std::atomic_ref<int>(m_nThreadIsRun).compare_exchange_strong(expected, 1)) return 0;
+    if (!std::atomic_ref<int>(m_nThreadIsRun).compare_exchange_strong(expected, 1)) return NQ_OK;
     start_detached(&m_hWThread, run_body<WriteThread>);
     start_detached(&m_hRThread, run_body<RecvThread>);
     start_detached(&m_hLThread, run_body<threadFunction>);
-    return 0;
+    return NQ_OK;
 }
 
 int NQ_API_UnInit() {
     NQ_Mutex_Lock();
     NQ_Queue_Deleate(&Socket_Tx_Buffer);
     NQ_Mutex_UnLock();
-    return 0;
+    return NQ_OK;
 }

@@ -131,7 +131,7 @@ TEST_F(Network, WifiPasswordIsNeverPrinted) {
     WiFi_Info wifi{};
     const int good = Get_Wifi_Net(sock_, &wifi);
     WiFi_Info left{};
-    nq::slot::peek(Get_Wifi_Net_Cmd, idx_, &left);  // the reply record is cleared behind the caller
+    (void)nq::slot::peek(Get_Wifi_Net_Cmd, idx_, &left);  // the reply record is cleared behind the caller
     EXPECT_STREQ(left.password, "");
     sim_.on("get_wifi_net", nq::sim::answer(std::string("{\"command\":\"get_wifi_net\",\"password\":\"") + password +
                                             "\",\"ssid\":5}"));

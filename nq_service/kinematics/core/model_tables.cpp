@@ -182,9 +182,9 @@ const ModelTable* find_model(int robot_type, int sensor_type) {
 
 }  // namespace
 
-int libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type) {
+Status libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type) {
     const ModelTable* m = find_model(robot_type, sensor_type);
-    if (!m) return -1;
+    if (!m) return NQ_ERR_LOCAL_CHECK;
     const bool per_sensor = sensor_type >= 0 && sensor_type < 3;
     s.dof = static_cast<int16_t>(m->dof);
     for (int i = 0; i < m->dof; ++i) {
@@ -210,7 +210,7 @@ int libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type) 
 
     s.dh_default = s.dh;
     s.dynamics_default = s.dynamics;
-    return 0;
+    return NQ_OK;
 }
 
 }  // namespace nq

@@ -109,10 +109,10 @@ void reset(libalgo_state& s, int robot_type, int sensor_type) {
     s.sensor_type = sensor_type;
 }
 
-int reset_and_load(libalgo_state& s, int robot_type, int sensor_type) {
+Status reset_and_load(libalgo_state& s, int robot_type, int sensor_type) {
     reset(s, robot_type, sensor_type);
-    const int result = libalgo_load_model_table(s, robot_type, sensor_type);
-    s.loaded = result == 0;
+    const Status result = libalgo_load_model_table(s, robot_type, sensor_type);
+    s.loaded = result.ok();
     return result;
 }
 
@@ -137,9 +137,9 @@ Matrix inverse_transform_of(const float p[6]) {
 
 void kin_snapshot(KinModel& out) { g_model.load(out); }
 
-int store_init_and_load(int robot_type, int sensor_type) {
+Status store_init_and_load(int robot_type, int sensor_type) {
     return write([&](libalgo_state& s) {
-        reset_and_load(s, 0, 0);
+        (void)reset_and_load(s, 0, 0);  // the defaults: robot type 0 is always in the tables
         return reset_and_load(s, robot_type, sensor_type);
     });
 }
@@ -399,18 +399,18 @@ void libalgo_get_tcp_config(float out[4]) {
     read([&](const libalgo_state& s) { get(s.tcp_config, out); });
 }
 int libalgo_set_safety_level(uint16_t level) {
-    if (level > 8) return -1;
+    if (level > 8) return NQ_ERR_LOCAL_CHECK;
     write([&](libalgo_state& s) { s.safety_level = level; });
-    return 0;
+    return NQ_OK;
 }
 uint16_t libalgo_get_safety_level(void) {
     return read([](const libalgo_state& s) { return s.safety_level; });
 }
 int libalgo_set_system_all_dof(int n) {
     return write([&](libalgo_state& s) {
-        if (n < s.dof) return -1;
+        if (n < s.dof) return NQ_ERR_LOCAL_CHECK;
         s.system_all_dof = n;
-        return 0;
+        return NQ_OK;
     });
 }
 int libalgo_get_system_all_dof(void) {

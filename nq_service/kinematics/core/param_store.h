@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "common/status.h"
 #include "nq_kinematics.h"
 
 namespace nq {
@@ -54,8 +55,8 @@ inline KinModel kin_snapshot() {
 
 // Reset and load a model in one step that readers see as a whole: first the
 // defaults of robot type 0, sensor 0 (which become the stored defaults), then
-// the requested pair. Returns 0, or -1 when the tables reject the pair.
-int store_init_and_load(int robot_type, int sensor_type);
+// the requested pair. NQ_OK, or NQ_ERR_LOCAL_CHECK when the tables reject the pair.
+Status store_init_and_load(int robot_type, int sensor_type);
 
 }  // namespace nq
 

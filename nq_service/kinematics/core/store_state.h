@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/status.h"
 #include "nq_kinematics.h"
 
 namespace nq {
@@ -43,9 +44,9 @@ struct libalgo_state {
 };
 
 // Writes one (robot type, sensor type) pair of the model tables into a freshly
-// reset store and refreshes its defaults. 0, or -1 (nothing written) when the
-// tables reject the pair.
-int libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type);
+// reset store and refreshes its defaults. NQ_OK, or NQ_ERR_LOCAL_CHECK (nothing
+// written) when the tables reject the pair.
+Status libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type);
 
 }  // namespace nq
 

@@ -7,14 +7,14 @@
 
 namespace nq {
 
-int ik_overpos(const KinModel& m, const float* q_deg)
+Status ik_overpos(const KinModel& m, const float* q_deg)
 {
     for (int i = 0; i < m.dof && i < 8; ++i) {
         const float lo = static_cast<float>(static_cast<double>(m.lower_limit[i]) / 0.017453292519943295);
         const float hi = static_cast<float>(static_cast<double>(m.upper_limit[i]) / 0.017453292519943295);
-        if (!(q_deg[i] >= lo && q_deg[i] <= hi)) return -1;  // NaN is outside
+        if (!(q_deg[i] >= lo && q_deg[i] <= hi)) return NQ_ERR_LOCAL_CHECK;  // NaN is outside
     }
-    return 0;
+    return NQ_OK;
 }
 
 // A step from q1 to q2 may take one control period at full speed; a step
@@ -33,7 +33,7 @@ using namespace nq;
 
 int nq_algo_judgment_overpos(const float* q)
 {
-    if (q == nullptr) return -1;
+    if (q == nullptr) return NQ_ERR_LOCAL_CHECK;
     return ik_overpos(kin_snapshot(), q);
 }
 

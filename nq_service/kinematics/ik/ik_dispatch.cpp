@@ -28,17 +28,17 @@ Matrix ik_tool_target(const KinModel& m, const Pose& pose, uint8_t form)
     return matrix_m(matrix_inv_coordinate_system(m.work_matrix), pose_quat_to_transformation_matrix(p));
 }
 
-int ik_dispatch(const KinModel& m, const float* q_ref, const Pose& pose, float* q_out, uint8_t form)
+Status ik_dispatch(const KinModel& m, const float* q_ref, const Pose& pose, float* q_out, uint8_t form)
 {
     const IkSolverEntry* solver = m.usable() ? ik_solver_entry(m.robot_type) : nullptr;
-    if (solver == nullptr) return -4;
+    if (solver == nullptr) return NQ_ERR_UNSUPPORTED;
     const int dof = m.dof < 8 ? m.dof : 8;
     float ref[8] = {};
     for (int i = 0; i < dof; ++i) ref[i] = q_ref[i];
     if (solver->snap_joint >= 0) ref[solver->snap_joint] = snap_full_turn(ref[solver->snap_joint]);
 
     const Matrix target = ik_tool_target(m, pose, form);
-    if (solver->six) return solver->six(m, ref, q_out, target);
+    if (solver->six) return Status::reported(solver->six(m, ref, q_out, target));
 
     // Seven joints: the solver gets the flange in the arm's own base, and its
     // answer is checked here so no solver can report a pose it misses.
@@ -46,11 +46,11 @@ int ik_dispatch(const KinModel& m, const float* q_ref, const Pose& pose, float* 
     mat flange_mat;
     la::from_matrix(flange, flange_mat);
     float result[8] = {};
-    int status = solver->seven(m, ref, result, flange_mat);
-    if (status == 0 && !ik_reaches(m, result, flange)) status = -1;
-    if (status == 0)
+    int verdict = solver->seven(m, ref, result, flange_mat);
+    if (verdict == kIkSolved && !ik_reaches(m, result, flange)) verdict = kIkNoSolution;
+    if (verdict == kIkSolved)
         for (int i = 0; i < dof; ++i) q_out[i] = result[i];
-    return status;
+    return Status::reported(verdict);
 }
 
 }  // namespace nq
@@ -59,7 +59,7 @@ using namespace nq;
 
 int inverse_kinematics(const float* q_ref, const Pose* pose, float* q_out, uint8_t form)
 {
-    if (q_ref == nullptr || pose == nullptr || q_out == nullptr) return -1;
+    if (q_ref == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_LOCAL_CHECK;
     return ik_dispatch(kin_snapshot(), q_ref, *pose, q_out, form);
 }
 

@@ -24,13 +24,13 @@ bool pose_is_finite(const Pose& p, uint8_t flag)
 int joint_count(const KinModel& m) { return m.dof < 0 ? 0 : (m.dof > 8 ? 8 : m.dof); }
 
 // Degrees in, radians to the dispatcher, degrees out on success only.
-int solve_in_degrees(const KinModel& m, const float* q_in, const Pose& pose, float* q_out, uint8_t form)
+Status solve_in_degrees(const KinModel& m, const float* q_in, const Pose& pose, float* q_out, uint8_t form)
 {
     const int dof = joint_count(m);
     float ref[8] = {}, result[8] = {};
     for (int i = 0; i < dof; ++i) ref[i] = deg_to_rad(q_in[i]);
-    const int status = ik_dispatch(m, ref, pose, result, form);
-    if (status == 0)
+    const Status status = ik_dispatch(m, ref, pose, result, form);
+    if (status.ok())
         for (int i = 0; i < dof; ++i) q_out[i] = rad_to_deg(result[i]);
     return status;
 }
@@ -49,47 +49,47 @@ using namespace nq;
 
 int Algo_Inverse_Kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag)
 {
-    if (q_in == nullptr || pose == nullptr || q_out == nullptr) return 19;
+    if (q_in == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_ARGUMENT;
     const KinModel m = kin_snapshot();
-    if (!pose_is_finite(*pose, flag)) return 19;
+    if (!pose_is_finite(*pose, flag)) return NQ_ERR_ARGUMENT;
     for (int i = 0; i < joint_count(m); ++i)
-        if (!std::isfinite(q_in[i])) return 19;
+        if (!std::isfinite(q_in[i])) return NQ_ERR_ARGUMENT;
     if (flag == 0) {
         const Quat& q = pose->quaternion;
         const double s = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
-        if (s > 1.01 || s < 0.99) return 19;
+        if (s > 1.01 || s < 0.99) return NQ_ERR_ARGUMENT;
     }
-    if (ik_overpos(m, q_in) == -1) return 19;
+    if (!ik_overpos(m, q_in).ok()) return NQ_ERR_ARGUMENT;
     if (std::atomic_ref<uint8_t>(defaut_traversal_mode).load(std::memory_order_relaxed) != 0) ik_reset_7dof_settings();
-    return solve_in_degrees(m, q_in, *pose, q_out, flag == 0 ? 2 : flag) == 0 ? 0 : 21;
+    return solve_in_degrees(m, q_in, *pose, q_out, flag == 0 ? 2 : flag).ok() ? NQ_OK : NQ_ERR_NO_SOLUTION;
 }
 
 // The record is the caller's own (writable) request; the answer goes to its q_out.
 int Algo_Inverse_Kinematics_Wrap(const IK_Params* params)
 {
-    if (params == nullptr) return 19;
+    if (params == nullptr) return NQ_ERR_ARGUMENT;
     IK_Params* record = const_cast<IK_Params*>(params);
     return Algo_Inverse_Kinematics(record->q_in, record->q_pose, record->q_out, record->flag);
 }
 
 int invoke_inverse_kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag)
 {
-    if (q_in == nullptr || pose == nullptr || q_out == nullptr) return -1;
+    if (q_in == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_LOCAL_CHECK;
     return solve_in_degrees(kin_snapshot(), q_in, *pose, q_out, flag == 0 ? 2 : flag);
 }
 
 int invoke_inverse_kinematics_with_judgment_overspeed(const float* q_in, const Pose* pose, float* q_out,
                                                       uint8_t flag)
 {
-    if (q_in == nullptr || pose == nullptr || q_out == nullptr) return -1;
+    if (q_in == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_LOCAL_CHECK;
     const KinModel m = kin_snapshot();
     if (m.robot_type == 1) ikine_set_solution_range_nq51(0.013f);
     timeval t0{}, t1{};
     get_time_of_day(&t0);
-    const int status = solve_in_degrees(m, q_in, *pose, q_out, flag);
+    const Status status = solve_in_degrees(m, q_in, *pose, q_out, flag);
     get_time_of_day(&t1);
     record_time(((t1.tv_usec - t0.tv_usec) / 1000000.0 + static_cast<double>(t1.tv_sec - t0.tv_sec)) * 1000.0);
-    if (status != 0) return status;
+    if (!status.ok()) return status;
     float q1[8] = {}, q2[8] = {};
     for (int i = 0; i < joint_count(m); ++i) {
         q1[i] = deg_to_rad(q_in[i]);

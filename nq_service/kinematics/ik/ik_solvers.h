@@ -2,9 +2,10 @@
 // solvers. Every solver works on one model snapshot taken by the dispatcher,
 // so a writer on another thread cannot change the model halfway through.
 //
-// Solvers return 0 (q_out holds the answer, radians), -1 (no solution) or -2
-// (solutions exist only outside the joint limits), and write q_out only on 0.
-// A solver must not return 0 unless ik_reaches() holds for its answer.
+// Solvers return kIkSolved (q_out holds the answer, radians), kIkNoSolution or
+// kIkOutsideLimits (solutions exist only outside the joint limits), and write
+// q_out only on kIkSolved. A solver must not return kIkSolved unless
+// ik_reaches() holds for its answer.
 #ifndef NQ_KINEMATICS_IK_IK_SOLVERS_H
 #define NQ_KINEMATICS_IK_IK_SOLVERS_H
 
@@ -13,6 +14,11 @@
 #include "nq_linalg.h"
 
 namespace nq {
+
+// A solver's verdict; the exported entry turns it into a library status.
+inline constexpr int kIkSolved = 0;
+inline constexpr int kIkNoSolution = -1;
+inline constexpr int kIkOutsideLimits = -2;
 
 // Six joints: the tool pose in robot base coordinates; the solver removes the
 // install rotation and the tool frame itself. q_ref: 8 floats, radians.

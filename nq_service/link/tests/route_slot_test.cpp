@@ -36,8 +36,8 @@ TEST(ReplySlot, SetOneAndAddOneRules) {
     EXPECT_EQ(out[0], 8.0f);
     EXPECT_EQ(out[6], 0.0f) << "only the connection's joints are copied";
     EXPECT_EQ(nq::slot::pending(Joint_Max_Speed_Cmd, 0), 1);
-    nq::slot::take_consume(Joint_Max_Speed_Cmd, 0, out, sizeof out);
-    nq::slot::take_consume(Joint_Max_Speed_Cmd, 0, out, sizeof out);
+    (void)nq::slot::take_consume(Joint_Max_Speed_Cmd, 0, out, sizeof out);
+    (void)nq::slot::take_consume(Joint_Max_Speed_Cmd, 0, out, sizeof out);
     EXPECT_EQ(nq::slot::pending(Joint_Max_Speed_Cmd, 0), 0) << "a consume never drives the mark negative";
 }
 
