@@ -106,4 +106,4 @@ private:
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_ARM_H

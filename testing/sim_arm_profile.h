@@ -18,4 +18,4 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_ARM_PROFILE_H

@@ -194,4 +194,4 @@ private:
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_CONTROLLER_H

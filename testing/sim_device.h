@@ -17,4 +17,4 @@ bool waits(const Request& r);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_DEVICE_H

@@ -16,4 +16,4 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_DRAG_TEACH_H

@@ -33,4 +33,4 @@ std::shared_ptr<const std::atomic<bool>> install_force(SimController& sim, int j
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_FORCE_H

@@ -15,4 +15,4 @@ void install_gripper(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_GRIPPER_H

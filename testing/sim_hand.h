@@ -15,4 +15,4 @@ void install_hand(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_HAND_H

@@ -14,4 +14,4 @@ void install_io(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_IO_H

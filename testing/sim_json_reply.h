@@ -90,4 +90,4 @@ private:
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_JSON_REPLY_H

@@ -15,4 +15,4 @@ void install_lift(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_LIFT_H

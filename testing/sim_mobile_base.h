@@ -12,4 +12,4 @@ void install_mobile_base(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_MOBILE_BASE_H

@@ -24,4 +24,4 @@ void install_modbus(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_MODBUS_H

@@ -13,4 +13,4 @@ void install_network(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_NETWORK_H

@@ -60,4 +60,4 @@ std::shared_ptr<ProgramStore> install_program_store(SimController& sim, ProgramS
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_PROGRAMS_H

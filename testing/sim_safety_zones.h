@@ -15,4 +15,4 @@ void install_safety_zones(SimController& sim);
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_SAFETY_ZONES_H

@@ -27,4 +27,4 @@ std::shared_ptr<WaypointStore> install_waypoint_store(SimController& sim, int jo
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_SIM_WAYPOINTS_H

@@ -75,4 +75,4 @@ const std::array<const char*, 9>& startup_queries();
 
 }  // namespace nq::sim
 
-#endif
+#endif  // NQ_TESTING_STARTUP_PROFILE_H

@@ -1,6 +1,7 @@
 // Clients of the driver's services and trajectory action for the in-process tests,
 // and the messages they send.
-#pragma once
+#ifndef NQ_DRIVER_TESTS_DRIVER_CLIENTS_H
+#define NQ_DRIVER_TESTS_DRIVER_CLIENTS_H
 
 #include <chrono>
 #include <cmath>
@@ -111,3 +112,5 @@ protected:
 };
 
 }  // namespace driver_test
+
+#endif  // NQ_DRIVER_TESTS_DRIVER_CLIENTS_H

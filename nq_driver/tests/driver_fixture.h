@@ -1,6 +1,7 @@
 // Runs nq_driver in-process against the simulated controller and arm, and watches
 // its topics from a node of the test.
-#pragma once
+#ifndef NQ_DRIVER_TESTS_DRIVER_FIXTURE_H
+#define NQ_DRIVER_TESTS_DRIVER_FIXTURE_H
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -197,3 +198,5 @@ private:
 };
 
 }  // namespace driver_test
+
+#endif  // NQ_DRIVER_TESTS_DRIVER_FIXTURE_H

@@ -1,6 +1,7 @@
 // A command's view of its connection: the table index that selects its reply
 // records and the length of its per-joint arrays.
-#pragma once
+#ifndef NQ_COMMANDS_CONN_H
+#define NQ_COMMANDS_CONN_H
 
 #include "common/status.h"
 
@@ -19,3 +20,5 @@ struct Conn {
 Status resolve(int sock, Conn* out);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_CONN_H

@@ -1,7 +1,8 @@
 // The move of a device other than the arm (gripper, hand, lift, extension
 // joint): its request, its acknowledgement when it has one, then the device's
 // finish notice. The devices differ only in the parameters below.
-#pragma once
+#ifndef NQ_COMMANDS_DEVICE_MOTION_H
+#define NQ_COMMANDS_DEVICE_MOTION_H
 
 #include <functional>
 
@@ -64,3 +65,5 @@ Status device_motion(int sock, const Request& req, const DeviceMotion& m);
 int seconds_limit(int seconds);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_DEVICE_MOTION_H

@@ -1,7 +1,8 @@
 // Dispatcher guards shared by every command: file-upload lock-out, required
 // pointers, the socket and thread checks some commands make, the settling
 // sleep and the queue-suspension flag.
-#pragma once
+#ifndef NQ_COMMANDS_DISPATCH_H
+#define NQ_COMMANDS_DISPATCH_H
 
 #include "common/status.h"
 #include "link/shared_int.h"
@@ -72,3 +73,5 @@ Status dispatch(const Guards& g, int sock, Status pointers, B&& blocking) {
 }
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_DISPATCH_H

@@ -1,5 +1,6 @@
 // Helpers of the facade's overloads.
-#pragma once
+#ifndef NQ_COMMANDS_FACADE_SUPPORT_H
+#define NQ_COMMANDS_FACADE_SUPPORT_H
 
 #include <cstddef>
 #include <cstring>
@@ -34,3 +35,5 @@ void fill_page_request(Page* page, int page_num, int page_size, const char* vagu
 }
 
 }  // namespace nq::facade
+
+#endif  // NQ_COMMANDS_FACADE_SUPPORT_H

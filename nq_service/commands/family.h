@@ -1,6 +1,7 @@
 // Shorthands the command families are written in: every exported command is a
 // row of these calls.
-#pragma once
+#ifndef NQ_COMMANDS_FAMILY_H
+#define NQ_COMMANDS_FAMILY_H
 
 #include <algorithm>
 #include <cstddef>
@@ -49,3 +50,5 @@ Status whole_query(int sock, Reply_Slot_Of<T> (&slots)[NQ_MAX_CONNECTIONS], cons
 }
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_FAMILY_H

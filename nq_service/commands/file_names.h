@@ -1,5 +1,6 @@
 // Names taken from the paths of the file commands.
-#pragma once
+#ifndef NQ_COMMANDS_FILE_NAMES_H
+#define NQ_COMMANDS_FILE_NAMES_H
 
 #include <string>
 
@@ -15,3 +16,5 @@ inline std::string file_name(const std::string& path, bool* found = nullptr) {
 }
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_FILE_NAMES_H

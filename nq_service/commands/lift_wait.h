@@ -1,5 +1,6 @@
 // Waits of the lift's and the extension joint's moves.
-#pragma once
+#ifndef NQ_COMMANDS_LIFT_WAIT_H
+#define NQ_COMMANDS_LIFT_WAIT_H
 
 #include "commands/request.h"
 
@@ -16,3 +17,5 @@ Status lift_move(int sock, const Request& req);
 Status expand_move(int sock, const Request& req, int limit_ms);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_LIFT_WAIT_H

@@ -1,6 +1,7 @@
 // Rows of commands that share one shape; each row spells the dispatcher, its
 // send-and-wait and its send-only name.
-#pragma once
+#ifndef NQ_COMMANDS_MOTION_ROWS_H
+#define NQ_COMMANDS_MOTION_ROWS_H
 
 #include <utility>
 
@@ -26,3 +27,5 @@
         return nq::cmd::either(                                                                              \
             sock, block, [&] { return BlockForm(sock, value); }, [&] { return SendOnlyForm(sock, value); }); \
     }
+
+#endif  // NQ_COMMANDS_MOTION_ROWS_H

@@ -1,6 +1,7 @@
 // Waits of the motion commands: the arm move's acceptance and completion, the
 // finish notice of the other devices, and the step commands' stall detection.
-#pragma once
+#ifndef NQ_COMMANDS_MOTION_WAIT_H
+#define NQ_COMMANDS_MOTION_WAIT_H
 
 #include "commands/request.h"
 
@@ -36,3 +37,5 @@ Status any_finish(int idx, int limit_ms);
 void clear_finish(int idx);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_MOTION_WAIT_H

@@ -1,7 +1,8 @@
 // Pending-request commands: the request is registered in the pending list,
 // written straight to the socket, and answered through the list entry that the
 // receive side fills.
-#pragma once
+#ifndef NQ_COMMANDS_PENDING_H
+#define NQ_COMMANDS_PENDING_H
 
 #include "commands/dispatch.h"
 #include "commands/request.h"
@@ -53,3 +54,5 @@ Status pending(int sock, const Request& req, int key_code, LineParser parse, int
                char* line_out = nullptr);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_PENDING_H

@@ -1,5 +1,6 @@
 // Queries the mechanism itself relies on.
-#pragma once
+#ifndef NQ_COMMANDS_QUERIES_H
+#define NQ_COMMANDS_QUERIES_H
 
 namespace nq::cmd {
 
@@ -10,3 +11,5 @@ Status current_trajectory(int sock, int* type, float* values);
 Status current_joints(int sock, float* joints);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_QUERIES_H

@@ -1,6 +1,7 @@
 // Request builder: one command as a JSON object, printed the way the controller
 // expects (cJSON's formatted layout followed by "\r\n") into a bounded buffer.
-#pragma once
+#ifndef NQ_COMMANDS_REQUEST_H
+#define NQ_COMMANDS_REQUEST_H
 
 #include <cjson/cJSON.h>
 
@@ -72,3 +73,5 @@ private:
 };
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_REQUEST_H

@@ -1,6 +1,7 @@
 // The ways a request leaves the library: through the send queue, or written
 // straight to the socket (streams and pending-request commands).
-#pragma once
+#ifndef NQ_COMMANDS_SEND_H
+#define NQ_COMMANDS_SEND_H
 
 #include "commands/conn.h"
 #include "commands/request.h"
@@ -15,3 +16,5 @@ Status queue(const Conn& c, const Request& req, RequestText& out, std::size_t ca
 Status send_now(int sock, const RequestText& text);
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_SEND_H

@@ -1,7 +1,8 @@
 // Request and reply shapes a few peripheral families share beyond waits.h:
 // byte arrays, packed coils, the real-time speed object, a settling pause
 // after a send-and-wait form, bounded copies of texts and value lists.
-#pragma once
+#ifndef NQ_COMMANDS_SHAPES_H
+#define NQ_COMMANDS_SHAPES_H
 
 #include <cstddef>
 #include <cstring>
@@ -75,3 +76,5 @@ inline Status capped_values(const int* values, int count, int capacity, int room
 }
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_SHAPES_H

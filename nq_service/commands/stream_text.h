@@ -2,7 +2,8 @@
 // milliseconds, so its flat request is printed in place, without the JSON
 // library's allocations, in exactly the layout the JSON library prints
 // (tab-indented, one member per line, arrays on one line) followed by "\r\n".
-#pragma once
+#ifndef NQ_COMMANDS_STREAM_TEXT_H
+#define NQ_COMMANDS_STREAM_TEXT_H
 
 #include <cstddef>
 
@@ -71,3 +72,5 @@ private:
 };
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_STREAM_TEXT_H

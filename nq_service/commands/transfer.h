@@ -3,7 +3,8 @@
 // controller's verdict. A transfer holds the send queue from its run request to
 // its verdict, and the body goes out under the send lock, so nothing another
 // thread sends can land inside it.
-#pragma once
+#ifndef NQ_COMMANDS_TRANSFER_H
+#define NQ_COMMANDS_TRANSFER_H
 
 #include <cstddef>
 #include <cstdio>
@@ -54,3 +55,5 @@ struct FileCloser {
 };
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_TRANSFER_H

@@ -1,6 +1,7 @@
 // Rows of settings that carry one int, sent unchanged; each row spells the
 // dispatcher, its send-and-wait and its send-only name.
-#pragma once
+#ifndef NQ_COMMANDS_VALUE_ROWS_H
+#define NQ_COMMANDS_VALUE_ROWS_H
 
 #include "commands/family.h"
 
@@ -16,3 +17,5 @@
         return nq::cmd::either(                                                                              \
             sock, block, [&] { return BlockForm(sock, value); }, [&] { return SendOnlyForm(sock, value); }); \
     }
+
+#endif  // NQ_COMMANDS_VALUE_ROWS_H

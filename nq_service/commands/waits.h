@@ -1,7 +1,8 @@
 // Reply waits over a connection's record of a reply-slot array. Every waiting
 // command clears its record before it sends, so an answer that arrived late for
 // an earlier request is never taken as the answer to a new one.
-#pragma once
+#ifndef NQ_COMMANDS_WAITS_H
+#define NQ_COMMANDS_WAITS_H
 
 #include <cstddef>
 #include <type_traits>
@@ -102,3 +103,5 @@ Status send_only(int sock, B&& request, std::size_t capacity = kRequestBytes) {
 }
 
 }  // namespace nq::cmd
+
+#endif  // NQ_COMMANDS_WAITS_H

@@ -3,7 +3,8 @@
 // parser's or an exported command's result). Ignoring one is a warning, so no
 // failure is dropped on the way to the caller. Exported functions still return
 // int: the status converts to it where such a function returns it.
-#pragma once
+#ifndef NQ_COMMON_STATUS_H
+#define NQ_COMMON_STATUS_H
 
 #include <type_traits>
 
@@ -37,3 +38,5 @@ static_assert(!std::is_convertible_v<int, Status>,
               "a bare number is no status: name it, or hand it on with reported()");
 
 }  // namespace nq
+
+#endif  // NQ_COMMON_STATUS_H

@@ -465,4 +465,4 @@ public:
     int Service_Given_Global_Waypoint(int sock, const char* point_name, std::shared_ptr<Waypoint>& waypoint);
 };
 
-#endif
+#endif  // NQ_SERVICE_H

@@ -97,4 +97,4 @@ static_assert(sizeof(ProgramTrajectoryItem) == 44, "ProgramTrajectoryItem layout
 static_assert(sizeof(Waypoint) == 128, "Waypoint layout");
 #endif
 
-#endif
+#endif  // NQ_COMMAND_TYPES_H

@@ -235,4 +235,4 @@ NQ_API int Clear_Joint_Odom_NonBlock(int sock);
 NQ_API int Get_Arm_Software_Info(int sock, ArmSoftwareInfo* info);
 NQ_API int Get_Arm_Software_Info_Block(int sock, ArmSoftwareInfo* info);
 
-#endif
+#endif  // NQ_COMMANDS_H

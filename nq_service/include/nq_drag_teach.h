@@ -59,4 +59,4 @@ NQ_API int Start_Multi_Drag_Teach_NonBlock(int sock, int mode, int singular_wall
 NQ_API int Start_Multi_Drag_Teach_New(int sock, MultiDragTeach param);
 NQ_API int Start_Multi_Drag_Teach_New_Block(int sock, MultiDragTeach param);
 
-#endif
+#endif  // NQ_DRAG_TEACH_H

@@ -15,4 +15,4 @@
 #define NQ_END_C
 #endif
 
-#endif
+#endif  // NQ_EXPORT_H

@@ -70,4 +70,4 @@ NQ_API int Auto_Set_Fz_NonBlock(int sock);
 NQ_API int Manual_Set_Fz(int sock, const float* pose1, const float* pose2);
 NQ_API int Manual_Set_Fz_Block(int sock, const float* pose1, const float* pose2);
 
-#endif
+#endif  // NQ_FORCE_H

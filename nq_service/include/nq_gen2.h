@@ -68,4 +68,4 @@ NQ_API int Get_Save_Trajectory_Flag_E(int* flag);
 NQ_API void Set_Popup_State_E(int is_popup, int popup_pos);
 NQ_API int Get_Popup_State_E(int* is_popup, int* popup_pos);
 
-#endif
+#endif  // NQ_GEN2_H

@@ -43,4 +43,4 @@ NQ_API int Set_Gripper_Position_NonBlock(int sock, int position, int timeout);
 NQ_API int Get_Gripper_State(int sock, GripperState* state);
 NQ_API int Get_Gripper_State_Block(int sock, GripperState* state);
 
-#endif
+#endif  // NQ_GRIPPER_H

@@ -42,4 +42,4 @@ NQ_API int Set_Hand_Force(int sock, int hand_force, bool block);
 NQ_API int Set_Hand_Force_Block(int sock, int hand_force);
 NQ_API int Set_Hand_Force_NonBlock(int sock, int hand_force);
 
-#endif
+#endif  // NQ_HAND_H

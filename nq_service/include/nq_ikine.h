@@ -67,4 +67,4 @@ NQ_API uint8_t defaut_traversal_mode;
 NQ_API double invoke_inverse_time_total_min;
 NQ_API double invoke_inverse_time_total_max;
 
-#endif
+#endif  // NQ_IKINE_H

@@ -23,4 +23,4 @@ NQ_API int inverse_kinematics_mor5(const float* q_ref, float* q_out, mat target)
 NQ_API void jacobian_mor5(const float* q, mat* J, mat* T, float d1, float d3, float d5, float d7, float a3, float a4,
                           float a6);
 
-#endif
+#endif  // NQ_IKINE7_H

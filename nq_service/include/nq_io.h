@@ -83,4 +83,4 @@ NQ_API int Set_Tool_Voltage_NonBlock(int sock, uint8_t voltage_type);
 NQ_API int Get_Tool_Voltage(int sock, uint8_t* voltage_type);
 NQ_API int Get_Tool_Voltage_Block(int sock, uint8_t* voltage_type);
 
-#endif
+#endif  // NQ_IO_H

@@ -327,4 +327,4 @@ NQ_API Pose step_attitude(const float* joint, float angle, int frame, int axis);
 NQ_API Pose Algo_Cartesian_Tool(const float* joint, float x, float y, float z);
 NQ_API Pose algo_cartesian_tool(const float* joint, float x, float y, float z);
 
-#endif
+#endif  // NQ_KINEMATICS_H

@@ -46,4 +46,4 @@ NQ_API int Expand_Set_Pos(int sock, int pos, int speed, bool block);
 NQ_API int Expand_Set_Pos_Block(int sock, int pos, int speed);
 NQ_API int Expand_Set_Pos_NonBlock(int sock, int pos, int speed);
 
-#endif
+#endif  // NQ_LIFT_H

@@ -100,4 +100,4 @@ NQ_API int utils_is_zero_vec(mat v);
 NQ_API void marr_m(const float* a, const float* b, float* out);
 NQ_API void array_cross(const float* a, const float* b, float* out);
 
-#endif
+#endif  // NQ_LINALG_H

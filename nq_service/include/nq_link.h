@@ -92,4 +92,4 @@ NQ_API int Get_Socket_Idx(int sock);
 NQ_API int Init_Socket_Joint(int robot_type, int sock);
 NQ_API void Arm_Socket_Close(int sock);
 
-#endif
+#endif  // NQ_LINK_H

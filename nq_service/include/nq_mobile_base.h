@@ -35,4 +35,4 @@ NQ_API int Set_Car_Station_Num(int sock, int station_num, bool block);
 NQ_API int Set_Car_Station_Num_Block(int sock, int station_num);
 NQ_API int Set_Car_Station_Num_NonBlock(int sock, int station_num);
 
-#endif
+#endif  // NQ_MOBILE_BASE_H

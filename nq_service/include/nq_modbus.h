@@ -59,4 +59,4 @@ NQ_API int Write_Registers_Block(int sock, int port, int address, int num, unsig
 NQ_API int Write_Registers_NonBlock(int sock, int port, int address, int num, unsigned char* single_data,
                                     int device);
 
-#endif
+#endif  // NQ_MODBUS_H

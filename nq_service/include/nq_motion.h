@@ -251,4 +251,4 @@ NQ_API int Get_DH_Data_Block(int sock, float* d1, float* d2, float* d3, float* d
 NQ_API int Get_Tool_Software_Version(int sock, int* version);
 NQ_API int Get_Tool_Software_Version_Block(int sock, int* version);
 
-#endif
+#endif  // NQ_MOTION_H

@@ -58,4 +58,4 @@ NQ_API int Get_Tool_RS485_Mode_Block(int sock, int* mode, int* baudrate, int* mo
 NQ_API int Get_Controller_RS485_Mode(int sock, int* mode, int* baudrate, int* modbus_timeout);
 NQ_API int Get_Controller_RS485_Mode_Block(int sock, int* mode, int* baudrate, int* modbus_timeout);
 
-#endif
+#endif  // NQ_NETWORK_H

@@ -192,4 +192,4 @@ NQ_API int Parser_Get_Joint_Err_Flag(int sock, char* line, uint16_t* err_flag, u
 NQ_API int Parser_Get_Calibrate_State(int sock, char* line, float* joint_state, uint16_t* err,
                                       int* extra);
 
-#endif
+#endif  // NQ_PARSERS_H

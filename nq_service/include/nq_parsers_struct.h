@@ -286,4 +286,4 @@ NQ_API int Parser_Get_Update_scale_E(char* line, int* scale);
 NQ_API int Parser_Get_Popup_E(char* line, int* content);
 NQ_API int Parser_Save_Drag_Teach_File_Block_NC_E(char* line, int* point_total);
 
-#endif
+#endif  // NQ_PARSERS_STRUCT_H

@@ -77,4 +77,4 @@ NQ_API int Set_Default_run_program_Block(int sock, int id);
 NQ_API int Get_Default_Run_Program(int sock, int* id);
 NQ_API int Get_Default_run_program_Block(int sock, int* id);
 
-#endif
+#endif  // NQ_PROGRAMS_H

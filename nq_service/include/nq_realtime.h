@@ -80,4 +80,4 @@ NQ_API int get_arm_status_from_string(const char* word);
 static_assert(sizeof(RobotStatus) == 480, "RobotStatus layout");
 #endif
 
-#endif
+#endif  // NQ_REALTIME_H

@@ -201,4 +201,4 @@ struct Slot_Fence_List {
 #define NQ_VALUE_SLOT(slot, payload, parse, mark) NQ_API Reply_Slot_Of<payload> slot[NQ_MAX_CONNECTIONS];
 #include "nq_reply_kinds.def"
 
-#endif
+#endif  // NQ_REPLY_SLOTS_H

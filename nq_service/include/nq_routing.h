@@ -50,4 +50,4 @@ NQ_API int Arm_Socket_State_Block(int sock);
 // Send only: 6 when nothing was sent, else 0.
 NQ_API int Arm_Socket_State_nBlock(int sock);
 
-#endif
+#endif  // NQ_ROUTING_H

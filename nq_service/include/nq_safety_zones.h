@@ -57,4 +57,4 @@ NQ_API int Set_Virtual_Wall_Enable_Block(int sock, bool set_enable, int in_out_s
 NQ_API int Get_Virtual_Wall_Enable(int sock, bool* enable, int* in_out_side, int* effective_region);
 NQ_API int Get_Virtual_Wall_Enable_Block(int sock, bool* enable, int* in_out_side, int* effective_region);
 
-#endif
+#endif  // NQ_SAFETY_ZONES_H

@@ -34,4 +34,4 @@ enum NQ_Status {
     NQ_ERR_UNSUPPORTED = -4,       // bad saved-copy path, or no IK solver for the robot type
 };
 
-#endif
+#endif  // NQ_STATUS_H

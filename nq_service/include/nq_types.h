@@ -76,4 +76,4 @@ static_assert(sizeof(Matrix_dim7) == 200, "Matrix_dim7 layout");
 static_assert(sizeof(FRAME) == 68, "FRAME layout");
 #endif
 
-#endif
+#endif  // NQ_TYPES_H

@@ -24,4 +24,4 @@ NQ_API int Given_Global_Waypoint_Block(int sock, const char* point_name, Waypoin
 NQ_API int Get_Global_Point_List(int sock, WaypointsList* list);
 NQ_API int Get_Global_Point_List_Block(int sock, WaypointsList* list);
 
-#endif
+#endif  // NQ_WAYPOINTS_H

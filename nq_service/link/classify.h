@@ -18,4 +18,4 @@ std::span<const ReplyWord> reply_words();
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_CLASSIFY_H

@@ -19,4 +19,4 @@ int runtime_since(int earlier);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_CLOCK_H

@@ -24,4 +24,4 @@ int entry_socket(int index);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_CONNECTION_TABLE_H

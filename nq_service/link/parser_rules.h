@@ -175,4 +175,4 @@ Status parse_ack(const char* line, const char* key, AckForm form);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_PARSER_RULES_H

@@ -32,4 +32,4 @@ Status name_list(const char* line, const char* key, std::size_t chars, char* fir
 
 }  // namespace nq::parse
 
-#endif
+#endif  // NQ_LINK_PARSERS_STRUCT_FRAMES_H

@@ -99,4 +99,4 @@ const Word* find_word(const Word (&words)[N], const char* text) {
 
 }  // namespace nq::parse
 
-#endif
+#endif  // NQ_LINK_PARSERS_STRUCT_READER_H

@@ -48,4 +48,4 @@ bool from_connected_controller(const sockaddr_in& from, std::span<const int> soc
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_REALTIME_H

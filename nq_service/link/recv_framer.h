@@ -118,4 +118,4 @@ private:
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_RECV_FRAMER_H

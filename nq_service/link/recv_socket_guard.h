@@ -22,4 +22,4 @@ int close_read_socket(int fd);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_RECV_SOCKET_GUARD_H

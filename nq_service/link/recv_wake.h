@@ -17,4 +17,4 @@ void drain_receiver_wake();
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_RECV_WAKE_H

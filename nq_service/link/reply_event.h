@@ -53,4 +53,4 @@ bool await(int index, int limit_ms, Ready&& ready) {
 
 }  // namespace nq::reply_event
 
-#endif
+#endif  // NQ_LINK_REPLY_EVENT_H

@@ -118,4 +118,4 @@ Status peek(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
 
 }  // namespace nq::slot
 
-#endif
+#endif  // NQ_LINK_REPLY_SLOT_H

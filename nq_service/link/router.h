@@ -39,4 +39,4 @@ const Row* find(int code);
 
 }  // namespace nq::route
 
-#endif
+#endif  // NQ_LINK_ROUTER_H

@@ -25,4 +25,4 @@ void point_line(const char* line, int point_total);
 
 }  // namespace nq::drag_teach
 
-#endif
+#endif  // NQ_LINK_ROUTER_DRAG_TEACH_H

@@ -10,4 +10,4 @@ void hand_over(int sock, int code, const char* line);
 
 }  // namespace nq::pending
 
-#endif
+#endif  // NQ_LINK_ROUTER_PENDING_H

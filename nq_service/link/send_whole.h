@@ -48,4 +48,4 @@ int send_whole_held(int sock, const void* data, size_t len, int limit_ms = kSend
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_SEND_WHOLE_H

@@ -26,4 +26,4 @@ inline T exchange_shared(T& v, T x) {
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_SHARED_INT_H

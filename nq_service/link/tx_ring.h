@@ -22,4 +22,4 @@ constexpr bool record_len_fits(int len) { return len >= 0 && len <= NQ_TX_RECORD
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_LINK_TX_RING_H

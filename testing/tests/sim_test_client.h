@@ -1,6 +1,6 @@
 // A plain TCP client for checking what the simulated controller sends.
-#ifndef NQ_TESTING_SIM_TEST_CLIENT_H
-#define NQ_TESTING_SIM_TEST_CLIENT_H
+#ifndef NQ_TESTING_TESTS_SIM_TEST_CLIENT_H
+#define NQ_TESTING_TESTS_SIM_TEST_CLIENT_H
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -60,4 +60,4 @@ private:
 
 }  // namespace nq::sim::test
 
-#endif
+#endif  // NQ_TESTING_TESTS_SIM_TEST_CLIENT_H

@@ -1,5 +1,6 @@
 // The controller connection handle and how the driver makes and checks it.
-#pragma once
+#ifndef NQ_DRIVER_ARM_SOCKET_H
+#define NQ_DRIVER_ARM_SOCKET_H
 
 #include <atomic>
 #include <chrono>
@@ -67,3 +68,5 @@ bool wait_for_controller(const DriverContext& ctx, const rclcpp::Logger& logger,
 // Waits for the controller and starts a connection, again after a failed start-up:
 // the new socket, or -1 when the driver must stop first.
 int connect_arm(DriverContext& ctx, const rclcpp::Logger& logger, const char* wait_text);
+
+#endif  // NQ_DRIVER_ARM_SOCKET_H

@@ -1,7 +1,8 @@
 // What the command handlers share: the Bool result with its logged failure text,
 // unit conversion at the driver's edge, and keeping direct motion commands apart
 // from a job the player is carrying out.
-#pragma once
+#ifndef NQ_DRIVER_COMMAND_RESULT_H
+#define NQ_DRIVER_COMMAND_RESULT_H
 
 #include <cmath>
 #include <initializer_list>
@@ -108,3 +109,5 @@ void run_motion_command(DriverContext& ctx, Machine& machine, rclcpp::Publisher<
     if (status) publish_result(publisher, logger, *status, failure_format);
     else publish_bool(publisher, false);
 }
+
+#endif  // NQ_DRIVER_COMMAND_RESULT_H

@@ -1,5 +1,6 @@
 // The device file: one VirtualGripper per listed ctrl_io device.
-#pragma once
+#ifndef NQ_DRIVER_CTRL_IO_DEVICES_H
+#define NQ_DRIVER_CTRL_IO_DEVICES_H
 
 #include <cstdint>
 #include <map>
@@ -11,3 +12,5 @@
 // Reads the YAML device file; a later entry with an id already listed replaces the
 // earlier device. Throws yaml-cpp's exceptions for a missing or malformed file.
 std::map<int32_t, std::shared_ptr<VirtualGripper>> load_ctrl_io_devices(const std::string& path);
+
+#endif  // NQ_DRIVER_CTRL_IO_DEVICES_H

@@ -1,5 +1,6 @@
 // A cubic spline through knots with zero slope at both ends.
-#pragma once
+#ifndef NQ_DRIVER_CUBIC_SPLINE_H
+#define NQ_DRIVER_CUBIC_SPLINE_H
 
 #include <memory>
 
@@ -22,3 +23,5 @@ private:
     std::unique_ptr<double[]> m;  // second derivatives at the knots
     int n = 0;
 };
+
+#endif  // NQ_DRIVER_CUBIC_SPLINE_H

@@ -1,6 +1,7 @@
 // What one run of the driver shares between its nodes, its callbacks and its player.
 // Made by the driver's main and handed to each of them; nothing of it outlives the run.
-#pragma once
+#ifndef NQ_DRIVER_DRIVER_CONTEXT_H
+#define NQ_DRIVER_DRIVER_CONTEXT_H
 
 #include <atomic>
 #include <cstdint>
@@ -53,3 +54,5 @@ struct DriverContext {
 private:
     std::atomic<bool> stop_{false};
 };
+
+#endif  // NQ_DRIVER_DRIVER_CONTEXT_H

@@ -1,5 +1,6 @@
 // The program nq_driver as a function, so that tests can run it in-process.
-#pragma once
+#ifndef NQ_DRIVER_DRIVER_MAIN_H
+#define NQ_DRIVER_DRIVER_MAIN_H
 
 struct DriverContext;
 
@@ -10,3 +11,5 @@ int nq_driver_main(int argc, char** argv);
 // The same run on a context of the caller's, which must be fresh (one per run) and
 // outlive the call; a caller stops the run with ctx.request_stop().
 int run_driver(DriverContext& ctx, int argc, char** argv);
+
+#endif  // NQ_DRIVER_DRIVER_MAIN_H

@@ -1,6 +1,7 @@
 // The threads that carry out trajectory goals. They are kept, not detached, so that
 // the node can wait for every one of them before it and the player go away.
-#pragma once
+#ifndef NQ_DRIVER_GOAL_THREADS_H
+#define NQ_DRIVER_GOAL_THREADS_H
 
 #include <atomic>
 #include <functional>
@@ -58,3 +59,5 @@ private:
     std::mutex mutex_;
     std::list<Entry> threads_;
 };
+
+#endif  // NQ_DRIVER_GOAL_THREADS_H

@@ -1,7 +1,8 @@
 // The driver's own logger over spdlog: coloured standard output and/or the systemd
 // journal, chosen with SPDLOG_STDOUT, SPDLOG_SYSTEMD and SPDLOG_LEVEL at first use.
 // Messages are the text alone; info messages carry a running number.
-#pragma once
+#ifndef NQ_DRIVER_LOGGER_H
+#define NQ_DRIVER_LOGGER_H
 
 #include <atomic>
 #include <cstdint>
@@ -53,3 +54,5 @@ private:
 
 #define TARVIK_LOG_INFO(...) \
     ::tarvik::Logger::Instance().info(::spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, __VA_ARGS__)
+
+#endif  // NQ_DRIVER_LOGGER_H

@@ -1,6 +1,7 @@
 // The motion player: one thread that carries out joint moves and streams sampled
 // trajectories to the controller, one step every cycle.
-#pragma once
+#ifndef NQ_DRIVER_MACHINE_H
+#define NQ_DRIVER_MACHINE_H
 
 #include <array>
 #include <atomic>
@@ -131,3 +132,5 @@ private:
     };
     std::array<Ended, 8> outcomes_{};
 };
+
+#endif  // NQ_DRIVER_MACHINE_H

@@ -1,6 +1,7 @@
 // Message types the driver uses and its long-lived state messages, filled in place
 // and published.
-#pragma once
+#ifndef NQ_DRIVER_MESSAGES_H
+#define NQ_DRIVER_MESSAGES_H
 
 #include <control_msgs/action/follow_joint_trajectory.hpp>
 #include <geometry_msgs/msg/pose.hpp>
@@ -68,3 +69,5 @@ struct StateMessages {
     // Names the joints ("joint1" ...) and sizes every per-joint list for n joints.
     void size_for(int n);
 };
+
+#endif  // NQ_DRIVER_MESSAGES_H

@@ -1,6 +1,7 @@
 // The node "nq_driver": parameters, device file, controller connection and push
 // set-up, and every topic, service and the trajectory action it serves.
-#pragma once
+#ifndef NQ_DRIVER_NQ_ARM_H
+#define NQ_DRIVER_NQ_ARM_H
 
 #include <cstdint>
 #include <memory>
@@ -140,3 +141,5 @@ private:
     // Threads of the trajectory goals; all have ended before the node goes.
     GoalThreads goal_threads;
 };
+
+#endif  // NQ_DRIVER_NQ_ARM_H

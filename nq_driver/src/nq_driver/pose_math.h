@@ -1,5 +1,6 @@
 // Unit factors at the driver's edge and the tool-point position.
-#pragma once
+#ifndef NQ_DRIVER_POSE_MATH_H
+#define NQ_DRIVER_POSE_MATH_H
 
 #include <vector>
 
@@ -13,3 +14,5 @@ constexpr double kToolOffset = 0.1785;
 // Tool position for a flange pose (position and quaternion w, x, y, z, not normalised).
 std::vector<double> compute_tool_position(double x, double y, double z, double qw, double qx, double qy,
                                           double qz);
+
+#endif  // NQ_DRIVER_POSE_MATH_H

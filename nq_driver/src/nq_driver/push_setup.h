@@ -1,5 +1,6 @@
 // The real-time push the driver wants, and leaving every connection with it.
-#pragma once
+#ifndef NQ_DRIVER_PUSH_SETUP_H
+#define NQ_DRIVER_PUSH_SETUP_H
 
 #include <mutex>
 #include <optional>
@@ -34,3 +35,5 @@ struct PushSetup {
 // wait_text while the controller is away) so the socket follows the new settings.
 PushSetup leave_push_configured(DriverContext& ctx, const Realtime_Push_Config& config, const rclcpp::Logger& logger,
                                 const char* wait_text);
+
+#endif  // NQ_DRIVER_PUSH_SETUP_H

@@ -1,5 +1,6 @@
 // The one program-wide value of the driver: a signal handler can reach nothing else.
-#pragma once
+#ifndef NQ_DRIVER_SIGINT_FLAG_H
+#define NQ_DRIVER_SIGINT_FLAG_H
 
 // SIGINT handler: only raises the flag.
 extern "C" void on_sigint(int signal);
@@ -9,3 +10,5 @@ bool sigint_received();
 
 // Lowers the flag; each start of the driver begins with it down.
 void clear_sigint();
+
+#endif  // NQ_DRIVER_SIGINT_FLAG_H

@@ -1,5 +1,6 @@
 // A stop (SIGINT, SIGTERM) during a connection start-up.
-#pragma once
+#ifndef NQ_DRIVER_STARTUP_STOP_H
+#define NQ_DRIVER_STARTUP_STOP_H
 
 #include <condition_variable>
 #include <mutex>
@@ -24,3 +25,5 @@ private:
     bool done_ = false;
     std::thread watch_;
 };
+
+#endif  // NQ_DRIVER_STARTUP_STOP_H

@@ -1,5 +1,6 @@
 // Checking a FollowJointTrajectory goal and turning it into the player's job.
-#pragma once
+#ifndef NQ_DRIVER_TRAJECTORY_GOAL_H
+#define NQ_DRIVER_TRAJECTORY_GOAL_H
 
 #include <array>
 #include <cstdint>
@@ -33,3 +34,5 @@ std::vector<std::string> driver_joint_names(int joint_count);
 // Checks the trajectory against an arm of joint_count joints and fills job with its
 // first six joints, in the arm's joint order whatever the goal's name order.
 GoalCheck prepare_trajectory(const trajectory_msgs::msg::JointTrajectory& trajectory, int joint_count, PlayerJob& job);
+
+#endif  // NQ_DRIVER_TRAJECTORY_GOAL_H

@@ -1,6 +1,7 @@
 // The driver's copy of the pushed arm state: written by the library's UDP thread,
 // read by the state timer and the player, each reader getting the values of one push.
-#pragma once
+#ifndef NQ_DRIVER_UDP_ARM_STATE_H
+#define NQ_DRIVER_UDP_ARM_STATE_H
 
 #include <atomic>
 #include <cstdint>
@@ -79,3 +80,5 @@ private:
 
 // The library's state callback.
 void on_realtime_status(RobotStatus status);
+
+#endif  // NQ_DRIVER_UDP_ARM_STATE_H

@@ -1,6 +1,7 @@
 // The node "udp_publish_node": republishes the pushed state, watches the controller
 // connection and connects again after a loss.
-#pragma once
+#ifndef NQ_DRIVER_UDP_PUBLISHER_NODE_H
+#define NQ_DRIVER_UDP_PUBLISHER_NODE_H
 
 #include <atomic>
 #include <chrono>
@@ -71,3 +72,5 @@ private:
     // Result of the last failed connection probe; non-zero: reconnect on the next tick.
     std::atomic<int32_t> socket_error{0};
 };
+
+#endif  // NQ_DRIVER_UDP_PUBLISHER_NODE_H

@@ -1,7 +1,8 @@
 // A started library with one connection to the simulated controller. Replies
 // reach the reply slots straight from the simulator's handlers, so each test
 // decides exactly what the waiting command finds and when.
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_COMMAND_FIXTURE_H
+#define NQ_COMMANDS_TESTS_COMMAND_FIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -76,3 +77,5 @@ protected:
 constexpr int kStranger = 4242;
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_COMMAND_FIXTURE_H

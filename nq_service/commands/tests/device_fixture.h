@@ -1,7 +1,8 @@
 // A connection started the usual way against the simulated controller's
 // default profile: gripper, hand and force sensors answer through the whole
 // receive path; tests override single words with sim_.on(...).
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_DEVICE_FIXTURE_H
+#define NQ_COMMANDS_TESTS_DEVICE_FIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -54,3 +55,5 @@ protected:
 };
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_DEVICE_FIXTURE_H

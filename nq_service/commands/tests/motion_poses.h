@@ -1,5 +1,6 @@
 // Poses for the motion and stream tests.
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_MOTION_POSES_H
+#define NQ_COMMANDS_TESTS_MOTION_POSES_H
 
 #include "nq_types.h"
 
@@ -16,3 +17,5 @@ inline Pose pose_of(float x, float y, float z, Quat q, Euler e) {
 }
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_MOTION_POSES_H

@@ -1,7 +1,8 @@
 // A connection to the simulated controller with its peripherals (I/O,
 // network settings, Modbus bus) answering as the default profile does, and
 // the request text helpers the peripheral tests share.
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_PERIPHERAL_FIXTURE_H
+#define NQ_COMMANDS_TESTS_PERIPHERAL_FIXTURE_H
 
 #include <functional>
 #include <string>
@@ -78,3 +79,5 @@ public:
 };
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_PERIPHERAL_FIXTURE_H

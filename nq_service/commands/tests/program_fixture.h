@@ -1,5 +1,6 @@
 // A connection to the simulated controller's program store, and files to upload.
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_PROGRAM_FIXTURE_H
+#define NQ_COMMANDS_TESTS_PROGRAM_FIXTURE_H
 
 #include <cstring>
 #include <filesystem>
@@ -53,3 +54,5 @@ protected:
 };
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_PROGRAM_FIXTURE_H

@@ -1,6 +1,7 @@
 // Matching a text against a shape: '9' stands for any digit, every other
 // character for itself.
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_TEXT_SHAPE_H
+#define NQ_COMMANDS_TESTS_TEXT_SHAPE_H
 
 #include <cctype>
 #include <string>
@@ -17,3 +18,5 @@ inline bool has_shape(const std::string& text, const std::string& shape) {
 }
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_TEXT_SHAPE_H

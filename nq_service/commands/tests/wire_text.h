@@ -1,6 +1,7 @@
 // A request as the controller receives it: cJSON's formatted print of
 // {"command": word, members...}, members given already printed.
-#pragma once
+#ifndef NQ_COMMANDS_TESTS_WIRE_TEXT_H
+#define NQ_COMMANDS_TESTS_WIRE_TEXT_H
 
 #include <string>
 
@@ -16,3 +17,5 @@ inline std::string next_member(const std::string& key, const std::string& value)
 }
 
 }  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_WIRE_TEXT_H

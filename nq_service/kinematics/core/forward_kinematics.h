@@ -34,4 +34,4 @@ Position3 refused_position();
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_FORWARD_KINEMATICS_H

@@ -13,4 +13,4 @@ Pose load_frame_pose(const Pose& global);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_FRAME_GLOBALS_H

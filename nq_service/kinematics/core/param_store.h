@@ -60,4 +60,4 @@ Status store_init_and_load(int robot_type, int sensor_type);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_PARAM_STORE_H

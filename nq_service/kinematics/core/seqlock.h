@@ -55,4 +55,4 @@ private:
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_SEQLOCK_H

@@ -136,4 +136,4 @@ inline M inverse_of(M a) {
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_SMALL_MATRIX_H

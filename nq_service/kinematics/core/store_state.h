@@ -50,4 +50,4 @@ Status libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_typ
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_STORE_STATE_H

@@ -17,4 +17,4 @@ inline float rate_out(float rad) { return static_cast<float>(static_cast<double>
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_CORE_UNITS_H

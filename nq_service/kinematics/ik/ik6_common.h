@@ -92,4 +92,4 @@ int pick_nearest(const double* cost, const bool* counted, int n, TryOne try_one)
 
 }  // namespace nq::ik6
 
-#endif
+#endif  // NQ_KINEMATICS_IK_IK6_COMMON_H

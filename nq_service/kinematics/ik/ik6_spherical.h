@@ -47,4 +47,4 @@ int pick_wrist_answer(const WristProblem& p, const float (*cand)[6], const doubl
 
 }  // namespace nq::ik6
 
-#endif
+#endif  // NQ_KINEMATICS_IK_IK6_SPHERICAL_H

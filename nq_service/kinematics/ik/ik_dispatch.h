@@ -24,4 +24,4 @@ void ik_reset_7dof_settings();
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_IK_IK_DISPATCH_H

@@ -60,4 +60,4 @@ bool ik_reaches(const KinModel& m, const float* q, const Matrix& flange_target);
 
 }  // namespace nq
 
-#endif
+#endif  // NQ_KINEMATICS_IK_IK_SOLVERS_H

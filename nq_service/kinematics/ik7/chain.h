@@ -1,6 +1,7 @@
 // The fixed seven-link models of the solvers: flange pose and flange-axes
 // Jacobian.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_CHAIN_H
+#define NQ_KINEMATICS_IK7_CHAIN_H
 
 #include "kinematics/ik7/model.h"
 
@@ -30,3 +31,5 @@ struct Residual {
 Residual pose_residual(const float* T, const float* target);
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_CHAIN_H

@@ -1,5 +1,6 @@
 // One consistent read of everything a seven-joint solve needs from the store.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_MODEL_H
+#define NQ_KINEMATICS_IK7_MODEL_H
 
 #include "kinematics/core/param_store.h"
 
@@ -35,3 +36,5 @@ inline void to_joint_angles(const Model& m, const float* q_model, float* q_out) 
 }
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_MODEL_H

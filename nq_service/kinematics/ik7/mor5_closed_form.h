@@ -1,6 +1,7 @@
 // Closed form of the 57 family with joint 7 fixed: the flange pose then fixes
 // frame 6 and the wrist point, and joints 1 to 6 follow on up to eight branches.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_MOR5_CLOSED_FORM_H
+#define NQ_KINEMATICS_IK7_MOR5_CLOSED_FORM_H
 
 #include "kinematics/ik7/model.h"
 
@@ -36,3 +37,5 @@ SampleResult mor5_candidates_at(const Mor5Arm& arm, const float* T, float t, con
                                 Mor5Candidate out[kMor5Candidates]);
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_MOR5_CLOSED_FORM_H

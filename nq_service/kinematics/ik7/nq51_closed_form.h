@@ -1,6 +1,7 @@
 // Closed form of the NQ51 (spherical shoulder and wrist) at a given arm angle psi:
 // the rotation about the shoulder-wrist line that fixes the elbow.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_NQ51_CLOSED_FORM_H
+#define NQ_KINEMATICS_IK7_NQ51_CLOSED_FORM_H
 
 namespace nq::ik7 {
 
@@ -35,3 +36,5 @@ Nq51Branch nq51_branch(const Nq51Frame& f, float gc4, float elbow_sign);
 void nq51_joints_at(const Nq51Branch& b, float psi, float g2, float g6, float q[4][7]);
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_NQ51_CLOSED_FORM_H

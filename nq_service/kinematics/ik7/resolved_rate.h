@@ -1,6 +1,7 @@
 // One resolved-rate step through the pseudo-inverse J+ = J^T (J J^T)^-1, and the
 // projection of a joint-space gradient onto the null space of J.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_RESOLVED_RATE_H
+#define NQ_KINEMATICS_IK7_RESOLVED_RATE_H
 
 #include "kinematics/ik7/chain.h"
 #include "kinematics/ik7/ik7_deps.h"
@@ -36,3 +37,5 @@ void reference_pose(const LinkTable& links, const float* r, ReferencePose& out);
 void limit_gradient(const Model& m, const float* r, float gain, float* g);
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_RESOLVED_RATE_H

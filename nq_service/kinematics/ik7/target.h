@@ -1,5 +1,6 @@
 // Conversions between the solvers' 16-float transforms and the library's mat.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_TARGET_H
+#define NQ_KINEMATICS_IK7_TARGET_H
 
 #include "kinematics/ik7/ik7_deps.h"
 
@@ -31,3 +32,5 @@ inline Matrix matrix_from_transform(const float* T) {
 inline float sign_or_plus(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_TARGET_H

@@ -1,6 +1,7 @@
 // The check every answer passes before it is returned: the library's forward
 // kinematics, on the snapshot the solver works with, lands on the target.
-#pragma once
+#ifndef NQ_KINEMATICS_IK7_VERIFY_H
+#define NQ_KINEMATICS_IK7_VERIFY_H
 
 #include "kinematics/ik7/ik7_deps.h"
 #include "kinematics/ik7/model.h"
@@ -15,3 +16,5 @@ inline bool reaches(const Model& m, const float* q, const Matrix& flange_target)
 }
 
 }  // namespace nq::ik7
+
+#endif  // NQ_KINEMATICS_IK7_VERIFY_H

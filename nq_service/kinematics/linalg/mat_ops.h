@@ -61,4 +61,4 @@ void angle_axis_diff(const mat& t1, const mat& t2, mat& out);
 
 }  // namespace nq::la
 
-#endif
+#endif  // NQ_KINEMATICS_LINALG_MAT_OPS_H

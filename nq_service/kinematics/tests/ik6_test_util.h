@@ -88,4 +88,4 @@ inline ::testing::AssertionResult same_pose(const Pose& a, const Pose& b, double
 
 }  // namespace nq::test
 
-#endif
+#endif  // NQ_KINEMATICS_TESTS_IK6_TEST_UTIL_H

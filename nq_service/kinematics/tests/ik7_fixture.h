@@ -1,7 +1,8 @@
 // Shared by the seven-joint inverse-kinematics tests: an independent double-
 // precision forward kinematics of both arms, seeded random configurations and
 // helpers to build targets.
-#pragma once
+#ifndef NQ_KINEMATICS_TESTS_IK7_FIXTURE_H
+#define NQ_KINEMATICS_TESTS_IK7_FIXTURE_H
 
 #include <gtest/gtest.h>
 
@@ -155,3 +156,5 @@ inline std::string model_name(const ::testing::TestParamInfo<int>& info) {
 }
 
 }  // namespace ik7test
+
+#endif  // NQ_KINEMATICS_TESTS_IK7_FIXTURE_H

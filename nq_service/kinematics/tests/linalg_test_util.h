@@ -52,4 +52,4 @@ inline mat random_mat(std::mt19937& rng, int rows, int cols)
 
 }  // namespace nq::test
 
-#endif
+#endif  // NQ_KINEMATICS_TESTS_LINALG_TEST_UTIL_H

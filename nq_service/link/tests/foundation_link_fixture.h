@@ -70,4 +70,4 @@ protected:
 
 }  // namespace nq::test
 
-#endif
+#endif  // NQ_LINK_TESTS_FOUNDATION_LINK_FIXTURE_H

@@ -3,7 +3,8 @@
 // Stand-in: no device is attached. Each object records the commands it was given,
 // and reports success for a command when the process-wide script says so (tests
 // set it; by default no command succeeds).
-#pragma once
+#ifndef NQ_PLATFORM_CTRL_IO_VIRTUAL_GRIPPER_H
+#define NQ_PLATFORM_CTRL_IO_VIRTUAL_GRIPPER_H
 
 #include <functional>
 #include <mutex>
@@ -30,3 +31,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> commands_;
 };
+
+#endif  // NQ_PLATFORM_CTRL_IO_VIRTUAL_GRIPPER_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_TESTS_ROS_TEST_SUPPORT_HPP
+#define NQ_PLATFORM_ROS2_TESTS_ROS_TEST_SUPPORT_HPP
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,3 +61,5 @@ private:
 };
 
 }  // namespace ros_test
+
+#endif  // NQ_PLATFORM_ROS2_TESTS_ROS_TEST_SUPPORT_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_ROS_ARGUMENTS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_ROS_ARGUMENTS_HPP
 // ROS command line arguments (after --ros-args) and parameter files.
 #include <map>
 #include <string>
@@ -36,3 +37,5 @@ std::map<std::string, rclcpp::ParameterValue> parameter_overrides(
 
 }  // namespace detail
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_ROS_ARGUMENTS_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCL_TIME_H
+#define NQ_PLATFORM_ROS2_RCLCPP_RCL_TIME_H
 
 typedef enum rcl_clock_type_e
 {
@@ -7,3 +8,5 @@ typedef enum rcl_clock_type_e
   RCL_SYSTEM_TIME,
   RCL_STEADY_TIME
 } rcl_clock_type_t;
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCL_TIME_H

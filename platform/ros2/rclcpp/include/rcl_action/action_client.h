@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCL_ACTION_ACTION_CLIENT_H
+#define NQ_PLATFORM_ROS2_RCLCPP_RCL_ACTION_ACTION_CLIENT_H
 #include "rcl/allocator.h"
 #include "rmw/qos_profiles.h"
 
@@ -24,3 +25,5 @@ static inline rcl_action_client_options_t rcl_action_client_get_default_options(
   options.allocator = rcl_get_default_allocator();
   return options;
 }
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCL_ACTION_ACTION_CLIENT_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCL_ACTION_ACTION_SERVER_H
+#define NQ_PLATFORM_ROS2_RCLCPP_RCL_ACTION_ACTION_SERVER_H
 #include "rcl/allocator.h"
 #include "rmw/qos_profiles.h"
 
@@ -28,3 +29,5 @@ static inline rcl_action_server_options_t rcl_action_server_get_default_options(
   options.result_timeout = 15LL * 60 * 1000 * 1000 * 1000;
   return options;
 }
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCL_ACTION_ACTION_SERVER_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_CALLBACK_GROUP_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_CALLBACK_GROUP_HPP
 #include <memory>
 #include <vector>
 
@@ -38,3 +39,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_CALLBACK_GROUP_HPP

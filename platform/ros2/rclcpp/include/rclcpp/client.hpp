@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_CLIENT_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_CLIENT_HPP
 #include <chrono>
 #include <functional>
 #include <future>
@@ -163,3 +164,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_CLIENT_HPP

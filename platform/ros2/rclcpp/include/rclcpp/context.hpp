@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_CONTEXT_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_CONTEXT_HPP
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -111,3 +112,5 @@ bool uninstall_signal_handlers();
 std::vector<std::string> remove_ros_arguments(int argc, char const * const * argv);
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_CONTEXT_HPP

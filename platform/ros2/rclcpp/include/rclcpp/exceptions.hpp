@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_EXCEPTIONS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_EXCEPTIONS_HPP
 // The rclcpp exception types the stand-in raises, with rclcpp's texts.
 #include <stdexcept>
 #include <string>
@@ -133,3 +134,5 @@ public:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_EXCEPTIONS_HPP

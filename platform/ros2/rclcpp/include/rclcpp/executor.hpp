@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_EXECUTOR_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_EXECUTOR_HPP
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -153,3 +154,5 @@ FutureReturnCode spin_until_future_complete(
 }
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_EXECUTOR_HPP

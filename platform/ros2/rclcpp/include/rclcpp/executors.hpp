@@ -1,2 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_EXECUTORS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_EXECUTORS_HPP
 #include "rclcpp/executor.hpp"
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_EXECUTORS_HPP

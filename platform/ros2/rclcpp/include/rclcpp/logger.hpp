@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_LOGGER_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_LOGGER_HPP
 #include <memory>
 #include <string>
 
@@ -25,3 +26,5 @@ private:
 Logger get_logger(const std::string & name);
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_LOGGER_HPP

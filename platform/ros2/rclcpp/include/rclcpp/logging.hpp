@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_LOGGING_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_LOGGING_HPP
 // RCLCPP_<SEVERITY>[_STREAM|_ONCE](logger, ...) as rclcpp defines them: printf-style
 // formats handed to rcutils' named logging macros.
 #include <sstream>
@@ -51,3 +52,5 @@
 #define RCLCPP_WARN_STREAM(logger, s) RCLCPP_STANDIN_LOG_STREAM(WARN, logger, s)
 #define RCLCPP_ERROR_STREAM(logger, s) RCLCPP_STANDIN_LOG_STREAM(ERROR, logger, s)
 #define RCLCPP_FATAL_STREAM(logger, s) RCLCPP_STANDIN_LOG_STREAM(FATAL, logger, s)
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_LOGGING_HPP

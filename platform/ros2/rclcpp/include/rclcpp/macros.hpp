@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_MACROS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_MACROS_HPP
 #include <memory>
 #include <utility>
 
@@ -18,3 +19,5 @@
 #define RCLCPP_DISABLE_COPY(...) \
   __VA_ARGS__(const __VA_ARGS__ &) = delete; \
   __VA_ARGS__ & operator=(const __VA_ARGS__ &) = delete;
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_MACROS_HPP

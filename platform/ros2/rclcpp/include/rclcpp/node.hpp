@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_NODE_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_NODE_HPP
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -243,3 +244,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_NODE_HPP

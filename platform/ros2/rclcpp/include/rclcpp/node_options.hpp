@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_NODE_OPTIONS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_NODE_OPTIONS_HPP
 #include <string>
 #include <vector>
 
@@ -40,3 +41,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_NODE_OPTIONS_HPP

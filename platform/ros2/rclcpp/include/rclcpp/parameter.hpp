@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_PARAMETER_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_PARAMETER_HPP
 // Parameter values and parameters with rclcpp's typing rules.
 #include <cstdint>
 #include <stdexcept>
@@ -143,3 +144,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_PARAMETER_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_PUBLISHER_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_PUBLISHER_HPP
 #include <memory>
 #include <string>
 
@@ -60,3 +61,5 @@ public:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_PUBLISHER_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_QOS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_QOS_HPP
 #include <cstddef>
 
 #include "rmw/qos_profiles.h"
@@ -71,3 +72,5 @@ public:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_QOS_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_HPP
 // In-process stand-in for the subset of rclcpp (ROS 2 Humble) this project uses; same
 // headers, namespaces and signatures, so code written against it builds against rclcpp.
 #include "rclcpp/callback_group.hpp"
@@ -16,3 +17,5 @@
 #include "rclcpp/subscription.hpp"
 #include "rclcpp/time.hpp"
 #include "rclcpp/timer.hpp"
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_HPP

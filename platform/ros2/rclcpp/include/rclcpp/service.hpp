@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_SERVICE_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_SERVICE_HPP
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,3 +96,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_SERVICE_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_SUBSCRIPTION_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_SUBSCRIPTION_HPP
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -98,3 +99,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_SUBSCRIPTION_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_TIME_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_TIME_HPP
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -80,3 +81,5 @@ private:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_TIME_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_TIMER_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_TIMER_HPP
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -76,3 +77,5 @@ public:
 };
 
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_TIMER_HPP

@@ -1,2 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_UTILITIES_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_UTILITIES_HPP
 #include "rclcpp/context.hpp"
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_UTILITIES_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_CLIENT_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_CLIENT_HPP
 #include <chrono>
 #include <functional>
 #include <future>
@@ -280,3 +281,5 @@ typename Client<ActionT>::SharedPtr create_client(
 }
 
 }  // namespace rclcpp_action
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_CLIENT_HPP

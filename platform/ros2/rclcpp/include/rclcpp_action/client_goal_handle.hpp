@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_CLIENT_GOAL_HANDLE_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_CLIENT_GOAL_HANDLE_HPP
 #include <functional>
 #include <future>
 #include <memory>
@@ -110,3 +111,5 @@ private:
 };
 
 }  // namespace rclcpp_action
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_CLIENT_GOAL_HANDLE_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_SERVER_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_SERVER_HPP
 #include <chrono>
 #include <functional>
 #include <map>
@@ -226,3 +227,5 @@ typename Server<ActionT>::SharedPtr create_server(
 }
 
 }  // namespace rclcpp_action
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_SERVER_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_SERVER_GOAL_HANDLE_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_SERVER_GOAL_HANDLE_HPP
 #include <functional>
 #include <memory>
 
@@ -130,3 +131,5 @@ private:
 };
 
 }  // namespace rclcpp_action
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_SERVER_GOAL_HANDLE_HPP

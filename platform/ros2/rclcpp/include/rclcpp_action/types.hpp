@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_TYPES_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_TYPES_HPP
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -44,3 +45,5 @@ GoalUUID random_goal_uuid();
 }  // namespace detail
 
 }  // namespace rclcpp_action
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_TYPES_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RMW_QOS_PROFILES_H
+#define NQ_PLATFORM_ROS2_RCLCPP_RMW_QOS_PROFILES_H
 #include "rmw/types.h"
 
 static const rmw_qos_profile_t rmw_qos_profile_default =
@@ -21,3 +22,5 @@ static const rmw_qos_profile_t rmw_qos_profile_parameters =
   RMW_QOS_POLICY_DURABILITY_VOLATILE, RMW_QOS_DEADLINE_DEFAULT, RMW_QOS_LIFESPAN_DEFAULT,
   RMW_QOS_POLICY_LIVELINESS_SYSTEM_DEFAULT, RMW_QOS_LIVELINESS_LEASE_DURATION_DEFAULT, false
 };
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RMW_QOS_PROFILES_H

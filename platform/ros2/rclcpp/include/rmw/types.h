@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RMW_TYPES_H
+#define NQ_PLATFORM_ROS2_RCLCPP_RMW_TYPES_H
 // The rmw declarations rclcpp's API exposes (rmw itself is not part of the stand-in).
 #include <stddef.h>
 #include <stdint.h>
@@ -69,3 +70,5 @@ typedef struct rmw_request_id_s
   int8_t writer_guid[16];
   int64_t sequence_number;
 } rmw_request_id_t;
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RMW_TYPES_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_DETAIL_GRAPH_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_DETAIL_GRAPH_HPP
 // In-process plumbing shared by every entity: one lock, one wake-up, a registry of names.
 #include <chrono>
 #include <condition_variable>
@@ -102,3 +103,5 @@ bool wait_for_endpoint(
 
 }  // namespace detail
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_DETAIL_GRAPH_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_DETAIL_NODE_ACCESS_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_DETAIL_NODE_ACCESS_HPP
 // What rclcpp_action needs of a node beyond rclcpp's public API (the node interfaces of a
 // real build).
 #include <memory>
@@ -26,3 +27,5 @@ struct NodeAccess
 };
 }  // namespace detail
 }  // namespace rclcpp
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_DETAIL_NODE_ACCESS_HPP

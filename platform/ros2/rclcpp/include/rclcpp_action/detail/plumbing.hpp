@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_DETAIL_PLUMBING_HPP
+#define NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_DETAIL_PLUMBING_HPP
 // How action servers and clients of one process reach each other (all under the graph lock).
 #include <chrono>
 #include <memory>
@@ -43,3 +44,5 @@ struct GoalRecord
 
 }  // namespace detail
 }  // namespace rclcpp_action
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCLCPP_ACTION_DETAIL_PLUMBING_HPP
