@@ -31,14 +31,10 @@ struct Model {
 };
 
 const Model kModels[] = {
-    {0, "NQ41", false, {0, 90, 0, 90, -90, 90}},
-    {1, "NQ51", true, {-90, 90, -90, 90, -90, 90, 0}},
-    {3, "28", false, {0, -90, 0, 90, -90, -90}},
-    {4, "28-second", false, {0, -90, 0, 90, -90, 90}},
-    {5, "ZEV41", false, {0, -90, 0, 0, 90, -90}},
-    {6, "27", false, {0, -90, 0, 0, 90, -90}},
-    {7, "57", false, {0, -90, 90, 90, -90, 90, 90}},
-    {8, "ZEV28", false, {0, -90, 0, 0, 90, -90}},
+    {0, "NQ41", false, {0, 90, 0, 90, -90, 90}},     {1, "NQ51", true, {-90, 90, -90, 90, -90, 90, 0}},
+    {3, "28", false, {0, -90, 0, 90, -90, -90}},     {4, "28-second", false, {0, -90, 0, 90, -90, 90}},
+    {5, "ZEV41", false, {0, -90, 0, 0, 90, -90}},    {6, "27", false, {0, -90, 0, 0, 90, -90}},
+    {7, "57", false, {0, -90, 90, 90, -90, 90, 90}}, {8, "ZEV28", false, {0, -90, 0, 0, 90, -90}},
 };
 
 const float kInstall[3] = {0.2f, -0.1f, 0.5f};
@@ -72,10 +68,12 @@ KDL::Chain chain_of(const Model& m) {
     KDL::Chain chain;
     if (m.classic) {
         for (std::size_t i = 0; i < n; ++i)
-            chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::RotZ), KDL::Frame::DH(dh.a[i], m.twist_deg[i] * kDeg, dh.d[i], 0)));
+            chain.addSegment(
+                KDL::Segment(KDL::Joint(KDL::Joint::RotZ), KDL::Frame::DH(dh.a[i], m.twist_deg[i] * kDeg, dh.d[i], 0)));
         return chain;
     }
-    chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None), KDL::Frame::DH_Craig1989(dh.a[0], m.twist_deg[0] * kDeg, 0, 0)));
+    chain.addSegment(
+        KDL::Segment(KDL::Joint(KDL::Joint::None), KDL::Frame::DH_Craig1989(dh.a[0], m.twist_deg[0] * kDeg, 0, 0)));
     for (std::size_t i = 0; i < n; ++i) {
         KDL::Frame tip(KDL::Vector(0, 0, dh.d[i]));
         if (i + 1 < n) tip = tip * KDL::Frame::DH_Craig1989(dh.a[i + 1], m.twist_deg[i + 1] * kDeg, 0, 0);

@@ -28,8 +28,8 @@ struct Model {
 };
 
 const Model kModels[] = {
-    {0, {0, 90, 0, 90, -90, 90}},  {3, {0, -90, 0, 90, -90, -90}}, {4, {0, -90, 0, 90, -90, 90}},
-    {5, {0, -90, 0, 0, 90, -90}},  {6, {0, -90, 0, 0, 90, -90}},   {8, {0, -90, 0, 0, 90, -90}},
+    {0, {0, 90, 0, 90, -90, 90}}, {3, {0, -90, 0, 90, -90, -90}}, {4, {0, -90, 0, 90, -90, 90}},
+    {5, {0, -90, 0, 0, 90, -90}}, {6, {0, -90, 0, 0, 90, -90}},   {8, {0, -90, 0, 0, 90, -90}},
 };
 
 struct Case {
@@ -39,8 +39,7 @@ struct Case {
     Matrix flange;
 };
 
-std::vector<Case> make_cases(int type)
-{
+std::vector<Case> make_cases(int type) {
     libalgo_set_robot_and_sensor_type(type, 0);
     float lo[8], hi[8];
     libalgo_get_jointlim_min(lo);
@@ -62,8 +61,7 @@ std::vector<Case> make_cases(int type)
     return cases;
 }
 
-bool reaches(const Matrix& f, const Matrix& target)
-{
+bool reaches(const Matrix& f, const Matrix& target) {
     for (int i = 0; i < 3; ++i) {
         if (std::fabs(f.data[i][3] - target.data[i][3]) > 1e-4) return false;
         for (int j = 0; j < 3; ++j)
@@ -74,8 +72,7 @@ bool reaches(const Matrix& f, const Matrix& target)
 
 // Modified DH chain Rx(alpha) Tx(a) Rz(theta) Tz(d) per joint; its joint
 // values are DH angles (joint + offset, see dh_offsets).
-KDL::Chain kdl_chain(const Model& m)
-{
+KDL::Chain kdl_chain(const Model& m) {
     DH_Params dh;
     libalgo_get_dh_value(&dh);
     KDL::Chain chain;
@@ -90,22 +87,19 @@ KDL::Chain kdl_chain(const Model& m)
     return chain;
 }
 
-std::vector<double> dh_offsets()
-{
+std::vector<double> dh_offsets() {
     DH_Params dh;
     libalgo_get_dh_value(&dh);
     return std::vector<double>(dh.offset, dh.offset + 6);
 }
 
-KDL::Frame kdl_frame(const Matrix& m)
-{
-    return KDL::Frame(KDL::Rotation(m.data[0][0], m.data[0][1], m.data[0][2], m.data[1][0], m.data[1][1],
-                                    m.data[1][2], m.data[2][0], m.data[2][1], m.data[2][2]),
+KDL::Frame kdl_frame(const Matrix& m) {
+    return KDL::Frame(KDL::Rotation(m.data[0][0], m.data[0][1], m.data[0][2], m.data[1][0], m.data[1][1], m.data[1][2],
+                                    m.data[2][0], m.data[2][1], m.data[2][2]),
                       KDL::Vector(m.data[0][3], m.data[1][3], m.data[2][3]));
 }
 
-void report(benchmark::State& state, std::vector<double>& us, long solved, long tried)
-{
+void report(benchmark::State& state, std::vector<double>& us, long solved, long tried) {
     std::sort(us.begin(), us.end());
     if (us.empty()) return;
     state.counters["median_us"] = us[us.size() / 2];
@@ -113,8 +107,7 @@ void report(benchmark::State& state, std::vector<double>& us, long solved, long 
     state.counters["success_%"] = 100.0 * static_cast<double>(solved) / static_cast<double>(tried);
 }
 
-void BM_ClosedForm(benchmark::State& state)
-{
+void BM_ClosedForm(benchmark::State& state) {
     const Model& model = kModels[state.range(0)];
     const std::vector<Case> cases = make_cases(model.type);
     std::vector<double> us;
@@ -137,8 +130,7 @@ void BM_ClosedForm(benchmark::State& state)
     report(state, us, solved, tried);
 }
 
-void BM_KdlLma(benchmark::State& state)
-{
+void BM_KdlLma(benchmark::State& state) {
     const Model& model = kModels[state.range(0)];
     const std::vector<Case> cases = make_cases(model.type);
     const KDL::Chain chain = kdl_chain(model);
@@ -179,8 +171,7 @@ void BM_KdlLma(benchmark::State& state)
 }
 
 // Sanity check of the KDL chain against the library's forward kinematics.
-void BM_KdlChainMatchesLibrary(benchmark::State& state)
-{
+void BM_KdlChainMatchesLibrary(benchmark::State& state) {
     const Model& model = kModels[state.range(0)];
     const std::vector<Case> cases = make_cases(model.type);
     const KDL::Chain chain = kdl_chain(model);

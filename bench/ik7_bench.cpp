@@ -46,8 +46,7 @@ Arm make_arm(int type) {
         const double a = type == kNq51 ? 0.0 : arm.dh.a[i];
         const KDL::Frame twist(KDL::Rotation::RotX(alpha[i] * M_PI / 180.0), KDL::Vector(a, 0, 0));
         arm.chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::None), twist));
-        arm.chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::RotZ),
-                                          KDL::Frame(KDL::Vector(0, 0, arm.dh.d[i]))));
+        arm.chain.addSegment(KDL::Segment(KDL::Joint(KDL::Joint::RotZ), KDL::Frame(KDL::Vector(0, 0, arm.dh.d[i]))));
     }
     return arm;
 }
@@ -108,8 +107,7 @@ std::vector<Case> make_cases(const Arm& arm, bool local, int n) {
 
 bool lands(const Arm& arm, const KDL::JntArray& q, const KDL::Frame& target) {
     for (int i = 0; i < 7; ++i)
-        if (!(q(i) >= arm.lo[i] + arm.dh.offset[i] - 1e-6 && q(i) <= arm.hi[i] + arm.dh.offset[i] + 1e-6))
-            return false;
+        if (!(q(i) >= arm.lo[i] + arm.dh.offset[i] - 1e-6 && q(i) <= arm.hi[i] + arm.dh.offset[i] + 1e-6)) return false;
     KDL::ChainFkSolverPos_recursive fk(arm.chain);
     KDL::Frame F;
     fk.JntToCart(q, F);

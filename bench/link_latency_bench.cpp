@@ -85,7 +85,8 @@ void BM_QueuedBurst(benchmark::State& state) {
         const auto end = all.back().arrival;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         totals.push_back(ms_between(start, end));
-        for (std::size_t i = seen + 1; i < all.size(); ++i) gaps.push_back(ms_between(all[i - 1].arrival, all[i].arrival));
+        for (std::size_t i = seen + 1; i < all.size(); ++i)
+            gaps.push_back(ms_between(all[i - 1].arrival, all[i].arrival));
         seen = all.size();
     }
     report(state, totals, "burst");

@@ -108,7 +108,8 @@ Deviation from_gaps(std::vector<double> gaps) {
 
 template <class Times>
 void add_gaps(const Times& t, size_t from, size_t to, std::vector<double>* gaps) {
-    for (size_t k = from + 1; k < to; ++k) gaps->push_back(std::chrono::duration<double, std::milli>(t(k) - t(k - 1)).count());
+    for (size_t k = from + 1; k < to; ++k)
+        gaps->push_back(std::chrono::duration<double, std::milli>(t(k) - t(k - 1)).count());
 }
 
 void BM_TrajectoryStreamPeriod(benchmark::State& state) {

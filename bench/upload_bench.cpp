@@ -78,7 +78,8 @@ void BM_PlainLoopbackSend(benchmark::State& state) {
     const std::string bytes = trajectory_text();
     for (auto _ : state) {
         for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t n = send(fd, bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at), MSG_NOSIGNAL);
+            const ssize_t n =
+                send(fd, bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at), MSG_NOSIGNAL);
             if (n <= 0) {
                 state.SkipWithError("send failed");
                 break;

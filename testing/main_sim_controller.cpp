@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     int port = 8080;
     int joints = 6;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--port") == 0) port = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--joints") == 0) joints = std::atoi(argv[i + 1]) == 7 ? 7 : 6;
+        if (std::strcmp(argv[i], "--port") == 0)
+            port = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--joints") == 0)
+            joints = std::atoi(argv[i + 1]) == 7 ? 7 : 6;
         else {
             std::fprintf(stderr, "usage: %s [--port N] [--joints 6|7]\n", argv[0]);
             return 2;

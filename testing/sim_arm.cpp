@@ -344,8 +344,8 @@ void SimArm::Core::step(double now) {
     }
     if (notice_to >= 0)
         sim_.send(notice_to, answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
-                                "\"trajectory_connect\":" +
-                                std::to_string(connect) + "}"));
+                                    "\"trajectory_connect\":" +
+                                    std::to_string(connect) + "}"));
 }
 
 std::string SimArm::Core::state_json() const {
@@ -363,7 +363,10 @@ std::string SimArm::Core::state_json() const {
            std::to_string(std::lround(config_.pose[0] * 1e6)) + "," +
            std::to_string(std::lround(config_.pose[1] * 1e6)) + "," +
            std::to_string(std::lround(config_.pose[2] * 1e6)) + "]},\"err\":[0],\"arm_current_status\":\"" +
-           (moving ? "move_J" : held ? "move_through_force_pose" : "idle") + "\"}";
+           (moving ? "move_J"
+            : held ? "move_through_force_pose"
+                   : "idle") +
+           "\"}";
 }
 
 // One datagram per push cycle while the push is enabled.

@@ -100,8 +100,8 @@ Reply operator+(Reply first, const Reply& then) {
 struct SimController::Connection {
     int fd = -1;
     bool open = true;
-    std::string inbox;     // bytes not yet cut into requests
-    std::string received;  // every byte received
+    std::string inbox;          // bytes not yet cut into requests
+    std::string received;       // every byte received
     std::size_t body_left = 0;  // bytes of a file body still to come
     std::string body;
     BodyHandler body_done;
@@ -388,7 +388,9 @@ void SimController::play_due() {
             next = std::move(pending_.begin()->second);
             pending_.erase(pending_.begin());
             const int idx = next.first;
-            if (idx < 0 || idx >= static_cast<int>(connections_.size()) || !connections_[static_cast<std::size_t>(idx)]->open) continue;
+            if (idx < 0 || idx >= static_cast<int>(connections_.size()) ||
+                !connections_[static_cast<std::size_t>(idx)]->open)
+                continue;
             if (next.second.kind != Action::Kind::Write) {
                 close_locked(idx, next.second.kind == Action::Kind::Reset);
                 continue;
@@ -441,7 +443,8 @@ bool UdpSender::send(std::string_view datagram) const {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port_);
     if (inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1) return false;
-    const ssize_t n = ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const ssize_t n =
+        ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     return n == static_cast<ssize_t>(datagram.size());
 }
 

@@ -64,9 +64,10 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
         return answer("{\"command\":\"drag_trajectory_origin\",\"trajectory_state\":" +
                       std::string(ok ? "true" : "false") + ",\"device\":0}");
     });
-    for (const auto& [word, control, key] : {std::tuple{"pause_drag_trajectory", "set_arm_pause", "pause_state"},
-                                             std::tuple{"continue_drag_trajectory", "set_arm_continue", "continue_state"},
-                                             std::tuple{"stop_drag_trajectory", "set_arm_stop", "stop_state"}}) {
+    for (const auto& [word, control, key] :
+         {std::tuple{"pause_drag_trajectory", "set_arm_pause", "pause_state"},
+          std::tuple{"continue_drag_trajectory", "set_arm_continue", "continue_state"},
+          std::tuple{"stop_drag_trajectory", "set_arm_stop", "stop_state"}}) {
         sim.on(word, [arm, control = std::string(control), key](const Request& r) {
             arm->control(control);
             return answer_flag(r.command, key, true);

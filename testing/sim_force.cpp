@@ -94,10 +94,10 @@ std::shared_ptr<const std::atomic<bool>> install_force(SimController& sim, int j
     auto s = std::make_shared<Sensors>(joints);
     sim.on("get_force_data", [s](const Request&) { return s->force_data(); });
     sim.on("get_Fz", [s](const Request&) { return s->fz(); });
-    for (const char* w : {"clear_force_data", "clear_Fz"})
-        sim.on(w, [s](const Request& r) { return s->clear(r); });
+    for (const char* w : {"clear_force_data", "clear_Fz"}) sim.on(w, [s](const Request& r) { return s->clear(r); });
     for (const char* w : {"set_force_sensor", "auto_set_Fz"})
-        sim.on(w, [](const Request& r) { return answer_after(kCalibrationTime, verdict(r.command, "set_state", true)); });
+        sim.on(w,
+               [](const Request& r) { return answer_after(kCalibrationTime, verdict(r.command, "set_state", true)); });
     for (int n = 1; n <= 4; ++n)
         sim.on("manual_set_force_pose" + std::to_string(n), [s, n](const Request& r) { return s->manual_pose(r, n); });
     sim.on("manual_set_Fz", [s](const Request& r) { return s->manual_fz(r); });

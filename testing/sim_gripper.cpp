@@ -73,9 +73,9 @@ struct Gripper {
         std::lock_guard<std::mutex> lock(mutex);
         const double t = now_s();
         return answer("{\"state\":\"get_gripper_state\",\"enable\":1,\"status\":1,\"error\":0,\"mode\":" +
-                      std::to_string(moving(t) ? 1 : 0) + ",\"current_force\":" +
-                      std::to_string(moving(t) ? 0 : force) + ",\"temperature\":30,\"actpos\":" +
-                      std::to_string(std::lround(position(t))) + "}");
+                      std::to_string(moving(t) ? 1 : 0) +
+                      ",\"current_force\":" + std::to_string(moving(t) ? 0 : force) +
+                      ",\"temperature\":30,\"actpos\":" + std::to_string(std::lround(position(t))) + "}");
     }
 };
 

@@ -48,12 +48,15 @@ inline std::string verdict(const std::string& word, const char* key, bool flag) 
     std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(o.get()), cJSON_free);
     return text ? std::string(text.get()) : std::string();
 }
-inline Reply answer_flag(const std::string& word, const char* key, bool flag) { return answer(verdict(word, key, flag)); }
+inline Reply answer_flag(const std::string& word, const char* key, bool flag) {
+    return answer(verdict(word, key, flag));
+}
 
 // A reply object: {"command": word, ...} printed on one line.
 class JsonReply {
 public:
-    explicit JsonReply(const char* key = nullptr, const std::string& word = "") : root_(cJSON_CreateObject(), cJSON_Delete) {
+    explicit JsonReply(const char* key = nullptr, const std::string& word = "")
+        : root_(cJSON_CreateObject(), cJSON_Delete) {
         if (key) text(key, word);
     }
     JsonReply& number(const char* key, double v) {

@@ -37,8 +37,9 @@ struct Axis {
         start = now;
         const int rate = std::max(1, std::abs(speed)) * kUnitsPerSpeed;
         duration = std::max(kMinMove, Millis{1000LL * std::abs(to - from) / rate});
-        return answer_after(duration, "{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":" +
-                                          std::to_string(device) + ",\"trajectory_connect\":0}");
+        return answer_after(duration,
+                            "{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":" +
+                                std::to_string(device) + ",\"trajectory_connect\":0}");
     }
 };
 

@@ -51,15 +51,15 @@ void install_network(SimController& sim) {
         };
     };
     sim.on("set_wifi_ap", setting([](Net& n, const Request& r) {
-        n.wifi_mode = "ap";
-        n.ssid = text_member(r, "wifi_name");
-        n.password = text_member(r, "password");
-    }));
+               n.wifi_mode = "ap";
+               n.ssid = text_member(r, "wifi_name");
+               n.password = text_member(r, "password");
+           }));
     sim.on("set_wifi_sta", setting([](Net& n, const Request& r) {
-        n.wifi_mode = "sta";
-        n.ssid = text_member(r, "router_name");
-        n.password = text_member(r, "password");
-    }));
+               n.wifi_mode = "sta";
+               n.ssid = text_member(r, "router_name");
+               n.password = text_member(r, "password");
+           }));
     sim.on("set_usb", setting([](Net& n, const Request& r) { n.usb_baudrate = int_member(r, "baudrate"); }));
     sim.on("set_RS485",
            setting([](Net& n, const Request& r) { n.controller_rs485_baudrate = int_member(r, "baudrate"); }));

@@ -41,8 +41,8 @@ struct SimProgram {
 };
 
 struct ProgramStoreConfig {
-    int run_ms = 300;      // how long a started program runs
-    int save_points = 3;   // points a "save_trajectory" announces and sends
+    int run_ms = 300;         // how long a started program runs
+    int save_points = 3;      // points a "save_trajectory" announces and sends
     int answer_delay_ms = 0;  // delay of the "run_project" answer and of the verdict
 };
 

@@ -51,11 +51,12 @@ struct Switch {
 
 struct Zones {
     std::mutex mutex;
-    StoredJson fence = own(cJSON_Parse("{\"form\":1,\"x_min_limit\":0,\"x_max_limit\":0,\"y_min_limit\":0,"
-                                 "\"y_max_limit\":0,\"z_min_limit\":0,\"z_max_limit\":0}"));
+    StoredJson fence =
+        own(cJSON_Parse("{\"form\":1,\"x_min_limit\":0,\"x_max_limit\":0,\"y_min_limit\":0,"
+                        "\"y_max_limit\":0,\"z_min_limit\":0,\"z_max_limit\":0}"));
     StoredJson wall = fence;
     std::vector<std::pair<std::string, StoredJson>> named;  // in the order added
-    std::map<std::string, StoredJson> envelopes;           // tool name -> its "list"
+    std::map<std::string, StoredJson> envelopes;            // tool name -> its "list"
     Switch fence_switch, wall_switch;
     bool self_collision = false;
 
@@ -87,8 +88,8 @@ void install_switch(SimController& sim, const std::shared_ptr<Zones>& z, Switch 
     });
 }
 
-void install_current(SimController& sim, const std::shared_ptr<Zones>& z, StoredJson Zones::*which, const char* set_word,
-                     const char* get_word) {
+void install_current(SimController& sim, const std::shared_ptr<Zones>& z, StoredJson Zones::*which,
+                     const char* set_word, const char* get_word) {
     sim.on(set_word, [z, which](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         z.get()->*which = members(r);
@@ -170,8 +171,8 @@ void install_safety_zones(SimController& sim) {
         std::lock_guard<std::mutex> lock(z->mutex);
         const std::string tool = text(r.json.get(), "tool_name");
         auto it = z->envelopes.find(tool);
-        StoredJson body = own(it != z->envelopes.end() ? cJSON_Duplicate(it->second.get(), true)
-                                                 : cJSON_Parse("{\"list\":[]}"));
+        StoredJson body =
+            own(it != z->envelopes.end() ? cJSON_Duplicate(it->second.get(), true) : cJSON_Parse("{\"list\":[]}"));
         cJSON_AddStringToObject(body.get(), "tool_name", tool.c_str());
         return reply(r.command, body);
     });

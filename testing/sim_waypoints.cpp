@@ -53,8 +53,8 @@ private:
         const char* state = update ? "update_state" : "add_state";
         const std::string name = text_member(r, "point_name");
         const cJSON* joint = r.member("joint");
-        const bool shaped = cJSON_IsArray(joint) && cJSON_GetArraySize(joint) == joints_ &&
-                            cJSON_GetArraySize(r.member("pose")) == 6;
+        const bool shaped =
+            cJSON_IsArray(joint) && cJSON_GetArraySize(joint) == joints_ && cJSON_GetArraySize(r.member("pose")) == 6;
         std::lock_guard<std::mutex> lock(mutex_);
         auto at = find(name);
         if (name.empty() || !shaped || (at != points_.end()) != update) return answer_flag(word, state, false);

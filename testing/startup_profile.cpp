@@ -34,14 +34,14 @@ std::string software_info_reply(const StartupProfile& p) {
 }
 
 std::string tool_frame_reply(const StartupProfile& p) {
-    return "{\"state\":\"current_tool_frame\",\"tool_name\":\"" + p.tool_name + "\",\"pose\":" +
-           array_text(p.tool_pose) + ",\"payload\":" + std::to_string(p.tool_payload) +
+    return "{\"state\":\"current_tool_frame\",\"tool_name\":\"" + p.tool_name +
+           "\",\"pose\":" + array_text(p.tool_pose) + ",\"payload\":" + std::to_string(p.tool_payload) +
            ",\"position\":" + array_text(p.tool_centre) + "}";
 }
 
 std::string work_frame_reply(const StartupProfile& p) {
-    return "{\"state\":\"current_work_frame\",\"frame_name\":\"" + p.work_name + "\",\"pose\":" +
-           array_text(p.work_pose) + "}";
+    return "{\"state\":\"current_work_frame\",\"frame_name\":\"" + p.work_name +
+           "\",\"pose\":" + array_text(p.work_pose) + "}";
 }
 
 std::string install_pose_reply(const StartupProfile& p) {

@@ -1,7 +1,7 @@
 // The trajectory action end to end: goals play, cancel, fail and are refused with
 // their error codes; shutdown while a goal runs is orderly.
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <limits>
 
 #include "driver_clients.h"
@@ -33,8 +33,9 @@ TEST_F(DriverWithArm, GoalNamingTheJointsInAnotherOrderMovesEachJointByName) {
     start_ready();
     TrajectoryClient client(observer_);
     std::vector<double> last = {0, 0, 0, 0, 0, 0.3};  // only joint1, listed last
-    const auto result = client.play(make_goal({0, 0.2, 0.4}, {std::vector<double>(6, 0.0), std::vector<double>(6, 0.0), last},
-                                              {"joint6", "joint2", "joint3", "joint4", "joint5", "joint1"}));
+    const auto result =
+        client.play(make_goal({0, 0.2, 0.4}, {std::vector<double>(6, 0.0), std::vector<double>(6, 0.0), last},
+                              {"joint6", "joint2", "joint3", "joint4", "joint5", "joint1"}));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->code, ResultCode::SUCCEEDED);
     EXPECT_TRUE(eventually([&] { return std::fabs(arm->joints()[0] - 0.3 * kRadToDeg) < 0.01; }, 2000ms));
@@ -71,16 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, InvalidGoals,
     testing::Values(
         InvalidGoal{"TwoPoints", make_goal({0, 1}, {kZero, kZero}), 1002},
-        InvalidGoal{"FiveJointNames", make_goal({0, 1, 2}, {kZero, kZero, kZero}, {"joint1", "joint2", "joint3", "joint4", "joint5"}),
+        InvalidGoal{"FiveJointNames",
+                    make_goal({0, 1, 2}, {kZero, kZero, kZero}, {"joint1", "joint2", "joint3", "joint4", "joint5"}),
                     Result::INVALID_JOINTS},
-        InvalidGoal{"UnknownJointName", make_goal({0, 1, 2}, {kZero, kZero, kZero}, {"joint1", "joint2", "joint3", "joint4", "joint5", "wrist"}),
-                    Result::INVALID_JOINTS},
-        InvalidGoal{"RepeatedJointName", make_goal({0, 1, 2}, {kZero, kZero, kZero}, {"joint1", "joint1", "joint3", "joint4", "joint5", "joint6"}),
-                    Result::INVALID_JOINTS},
+        InvalidGoal{
+            "UnknownJointName",
+            make_goal({0, 1, 2}, {kZero, kZero, kZero}, {"joint1", "joint2", "joint3", "joint4", "joint5", "wrist"}),
+            Result::INVALID_JOINTS},
+        InvalidGoal{
+            "RepeatedJointName",
+            make_goal({0, 1, 2}, {kZero, kZero, kZero}, {"joint1", "joint1", "joint3", "joint4", "joint5", "joint6"}),
+            Result::INVALID_JOINTS},
         InvalidGoal{"EqualTimes", make_goal({0, 1, 1}, {kZero, kZero, kZero}), Result::INVALID_GOAL},
         InvalidGoal{"DecreasingTimes", make_goal({0, 2, 1}, {kZero, kZero, kZero}), Result::INVALID_GOAL},
         InvalidGoal{"AllAtOneTime", make_goal({0, 0, 0}, {kZero, kZero, kZero}), Result::INVALID_GOAL},
-        InvalidGoal{"NonFinitePosition", make_goal({0, 1, 2}, {kZero, {0, 0, kNaN, 0, 0, 0}, kZero}), Result::INVALID_GOAL},
+        InvalidGoal{"NonFinitePosition", make_goal({0, 1, 2}, {kZero, {0, 0, kNaN, 0, 0, 0}, kZero}),
+                    Result::INVALID_GOAL},
         InvalidGoal{"TooFewPositions", make_goal({0, 1, 2}, {kZero, {0, 0, 0, 0, 0}, kZero}), Result::INVALID_GOAL},
         InvalidGoal{"EndlessTrajectory", make_goal({0, 1, 1e7}, {kZero, kZero, kZero}), Result::INVALID_GOAL}),
     [](const testing::TestParamInfo<InvalidGoal>& info) { return std::string(info.param.name); });

@@ -31,7 +31,8 @@ TEST(ArmSocket, OnlyAConnectionToTheTargetCounts) {
     const int udp = bound_loopback(SOCK_DGRAM, &port);
 
     EXPECT_TRUE(is_controller_connection(ctx, to_target));
-    for (int fd : {-1, 0, 4, 5, 7, 25, to_other, pipe_fds[0], udp, 100000}) EXPECT_FALSE(is_controller_connection(ctx, fd)) << fd;
+    for (int fd : {-1, 0, 4, 5, 7, 25, to_other, pipe_fds[0], udp, 100000})
+        EXPECT_FALSE(is_controller_connection(ctx, fd)) << fd;
     for (int fd : {to_target, to_other, pipe_fds[0], pipe_fds[1], udp}) close(fd);
 }
 

@@ -53,7 +53,7 @@ struct CommandRow {
     Send send;
     std::string result_topic;
     std::string word;
-    std::vector<std::string> members;                        // in wire order
+    std::vector<std::string> members;                         // in wire order
     std::vector<std::pair<const char*, std::string>> values;  // member, unformatted JSON
     std::string ack_key;  // the reply's verdict; empty when the simulated arm answers
 };
@@ -84,8 +84,10 @@ msgs::Movec movec() {
 template <typename MsgT>
 MsgT teach(uint8_t what) {
     MsgT m;
-    if constexpr (std::is_same_v<MsgT, msgs::Jointteach>) m.teach_joint = what;
-    else m.teach_type = what;
+    if constexpr (std::is_same_v<MsgT, msgs::Jointteach>)
+        m.teach_joint = what;
+    else
+        m.teach_type = what;
     m.direction = 1;
     m.speed = 30;
     m.block = true;
@@ -108,31 +110,76 @@ const std::vector<std::string> kPoseMove = {"command", "pose", "v", "r", "trajec
 const std::string kPose = "[300000,0,400000,0,0,0]";
 
 const CommandRow kCommands[] = {
-    {"MoveL", send_msg("/nq_driver/movel_cmd", movel()), "/nq_driver/movel_result", "movel", kPoseMove,
-     {{"pose", kPose}, {"v", "20"}, {"r", "0"}, {"trajectory_connect", "0"}}, ""},
-    {"MoveJP", send_msg("/nq_driver/movej_p_cmd", movejp()), "/nq_driver/movej_p_result", "movej_p", kPoseMove,
-     {{"pose", kPose}, {"v", "20"}, {"r", "0"}, {"trajectory_connect", "1"}}, ""},
-    {"MoveC", send_msg("/nq_driver/movec_cmd", movec()), "/nq_driver/movec_result", "movec",
+    {"MoveL",
+     send_msg("/nq_driver/movel_cmd", movel()),
+     "/nq_driver/movel_result",
+     "movel",
+     kPoseMove,
+     {{"pose", kPose}, {"v", "20"}, {"r", "0"}, {"trajectory_connect", "0"}},
+     ""},
+    {"MoveJP",
+     send_msg("/nq_driver/movej_p_cmd", movejp()),
+     "/nq_driver/movej_p_result",
+     "movej_p",
+     kPoseMove,
+     {{"pose", kPose}, {"v", "20"}, {"r", "0"}, {"trajectory_connect", "1"}},
+     ""},
+    {"MoveC",
+     send_msg("/nq_driver/movec_cmd", movec()),
+     "/nq_driver/movec_result",
+     "movec",
      {"command", "pose", "v", "r", "loop", "trajectory_connect"},
      {{"pose", "{\"pose_via\":" + kPose + ",\"pose_to\":[300000,100000,400000,0,0,0]}"}, {"loop", "2"}, {"r", "0"}},
      ""},
-    {"JointTeach", send_msg("/nq_driver/set_joint_teach_cmd", teach<msgs::Jointteach>(2)),
-     "/nq_driver/set_joint_teach_result", "set_joint_teach", {"command", "teach_joint", "direction", "v"},
-     {{"teach_joint", "2"}, {"v", "30"}}, "joint_teach"},
-    {"PosTeach", send_msg("/nq_driver/set_pos_teach_cmd", teach<msgs::Posteach>(2)), "/nq_driver/set_pos_teach_result",
-     "set_pos_teach", {"command", "teach_type", "direction", "v"}, {{"teach_type", "\"z\""}, {"v", "30"}}, "pos_teach"},
-    {"OrtTeach", send_msg("/nq_driver/set_ort_teach_cmd", teach<msgs::Ortteach>(0)), "/nq_driver/set_ort_teach_result",
-     "set_ort_teach", {"command", "teach_type", "direction", "v"}, {{"teach_type", "\"rx\""}}, "ort_teach"},
-    {"MoveStop", send_msg("/nq_driver/move_stop_cmd", with_data<Bool>(true)), "/nq_driver/move_stop_result",
-     "set_arm_stop", {"command"}, {}, "arm_stop"},
-    {"StopTeach", send_msg("/nq_driver/set_stop_teach_cmd", with_data<Bool>(true)), "/nq_driver/set_stop_teach_result",
-     "set_stop_teach", {"command"}, {}, "stop_teach"},
-    {"ChangeWorkFrame", send_msg("/nq_driver/change_work_frame_cmd", with_data<std_msgs::msg::String>(std::string("Base"))),
-     "/nq_driver/change_work_frame_result", "set_change_work_frame", {"command", "frame_name"},
-     {{"frame_name", "\"Base\""}}, "change_work_frame"},
-    {"JointErrClear", send_msg("/nq_driver/set_joint_err_clear_cmd", err_clear()),
-     "/nq_driver/set_joint_err_clear_result", "set_joint_clear_err", {"command", "joint_clear_err"},
-     {{"joint_clear_err", "3"}}, "joint_clear_err"},
+    {"JointTeach",
+     send_msg("/nq_driver/set_joint_teach_cmd", teach<msgs::Jointteach>(2)),
+     "/nq_driver/set_joint_teach_result",
+     "set_joint_teach",
+     {"command", "teach_joint", "direction", "v"},
+     {{"teach_joint", "2"}, {"v", "30"}},
+     "joint_teach"},
+    {"PosTeach",
+     send_msg("/nq_driver/set_pos_teach_cmd", teach<msgs::Posteach>(2)),
+     "/nq_driver/set_pos_teach_result",
+     "set_pos_teach",
+     {"command", "teach_type", "direction", "v"},
+     {{"teach_type", "\"z\""}, {"v", "30"}},
+     "pos_teach"},
+    {"OrtTeach",
+     send_msg("/nq_driver/set_ort_teach_cmd", teach<msgs::Ortteach>(0)),
+     "/nq_driver/set_ort_teach_result",
+     "set_ort_teach",
+     {"command", "teach_type", "direction", "v"},
+     {{"teach_type", "\"rx\""}},
+     "ort_teach"},
+    {"MoveStop",
+     send_msg("/nq_driver/move_stop_cmd", with_data<Bool>(true)),
+     "/nq_driver/move_stop_result",
+     "set_arm_stop",
+     {"command"},
+     {},
+     "arm_stop"},
+    {"StopTeach",
+     send_msg("/nq_driver/set_stop_teach_cmd", with_data<Bool>(true)),
+     "/nq_driver/set_stop_teach_result",
+     "set_stop_teach",
+     {"command"},
+     {},
+     "stop_teach"},
+    {"ChangeWorkFrame",
+     send_msg("/nq_driver/change_work_frame_cmd", with_data<std_msgs::msg::String>(std::string("Base"))),
+     "/nq_driver/change_work_frame_result",
+     "set_change_work_frame",
+     {"command", "frame_name"},
+     {{"frame_name", "\"Base\""}},
+     "change_work_frame"},
+    {"JointErrClear",
+     send_msg("/nq_driver/set_joint_err_clear_cmd", err_clear()),
+     "/nq_driver/set_joint_err_clear_result",
+     "set_joint_clear_err",
+     {"command", "joint_clear_err"},
+     {{"joint_clear_err", "3"}},
+     "joint_clear_err"},
 };
 
 class CommandTopics : public DriverWithArm, public testing::WithParamInterface<CommandRow> {
@@ -148,8 +195,8 @@ protected:
     void answer(bool verdict) {
         const CommandRow& row = GetParam();
         const std::string key = row.ack_key.empty() ? "receive_state" : row.ack_key;
-        sim.on(row.word, nq::sim::answer("{\"command\":\"" + row.word + "\",\"" + key + "\":" +
-                                         (verdict ? "true" : "false") + "}"));
+        sim.on(row.word, nq::sim::answer("{\"command\":\"" + row.word + "\",\"" + key +
+                                         "\":" + (verdict ? "true" : "false") + "}"));
     }
 };
 
@@ -262,10 +309,10 @@ TEST_F(DriverWithArm, PushSettingsRoundTripWithoutInventingACoordinate) {
     Recorder<msgs::Setrealtimepush> got(*observer_, "/nq_driver/get_realtime_push_result");
     Recorder<Bool> set(*observer_, "/nq_driver/set_realtime_push_result");
     sim.on("get_realtime_push",
-           nq::sim::answer("{\"state\":\"get_realtime_push\",\"cycle\":1,\"enable\":true,\"port\":" +
-                           std::to_string(udp_port) +
-                           ",\"ip\":\"127.0.0.1\",\"custom\":{\"joint_speed\":false,\"lift_state\":false,"
-                           "\"expand_state\":false,\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}"));
+           nq::sim::answer(
+               "{\"state\":\"get_realtime_push\",\"cycle\":1,\"enable\":true,\"port\":" + std::to_string(udp_port) +
+               ",\"ip\":\"127.0.0.1\",\"custom\":{\"joint_speed\":false,\"lift_state\":false,"
+               "\"expand_state\":false,\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}"));
     send_msg("/nq_driver/get_realtime_push_cmd", std_msgs::msg::Empty())(*observer_);
     ASSERT_TRUE(eventually([&] { return got.count() == 1; }));
     const auto settings = got.messages()[0];

@@ -39,7 +39,7 @@ struct ServiceCase {
     int32_t size;
     int32_t result;
     const char* message;
-    bool waits;                 // the device gets its time before the answer
+    bool waits;                  // the device gets its time before the answer
     std::vector<int> commanded;  // what device 1 was told
 };
 
@@ -55,8 +55,10 @@ TEST_P(CtrlIoService, Answers) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result, c.result);
     EXPECT_EQ(answer->message, c.message);
-    if (c.waits) EXPECT_GE(took, 2000ms);
-    else EXPECT_LT(took, 1500ms);
+    if (c.waits)
+        EXPECT_GE(took, 2000ms);
+    else
+        EXPECT_LT(took, 1500ms);
     EXPECT_EQ(commands_of(1), c.commanded);
 }
 

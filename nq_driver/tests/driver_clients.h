@@ -32,7 +32,8 @@ std::shared_ptr<typename SrvT::Response> call_service(rclcpp::Node& node, const 
                                                       std::chrono::milliseconds timeout = 10000ms) {
     auto client = node.create_client<SrvT>(name);
     if (!client->wait_for_service(5s)) return nullptr;
-    auto future = client->async_send_request(std::make_shared<typename SrvT::Request>(std::move(request))).future.share();
+    auto future =
+        client->async_send_request(std::make_shared<typename SrvT::Request>(std::move(request))).future.share();
     if (future.wait_for(timeout) != std::future_status::ready) return nullptr;
     return future.get();
 }
@@ -56,8 +57,8 @@ inline FollowJointTrajectory::Goal make_goal(const std::vector<double>& times,
 
 // Three points from 0 to `to` radians on every joint, the last at `seconds`.
 inline FollowJointTrajectory::Goal ramp_goal(double to, double seconds) {
-    return make_goal({0, seconds / 2, seconds}, {std::vector<double>(6, 0.0), std::vector<double>(6, to / 2),
-                                                 std::vector<double>(6, to)});
+    return make_goal({0, seconds / 2, seconds},
+                     {std::vector<double>(6, 0.0), std::vector<double>(6, to / 2), std::vector<double>(6, to)});
 }
 
 class TrajectoryClient {

@@ -21,8 +21,8 @@
 
 #include <rclcpp/rclcpp.hpp>
 
-#include "driver_main.h"
 #include "driver_context.h"
+#include "driver_main.h"
 #include "sim_arm_profile.h"
 #include "sim_controller.h"
 #include "startup_profile.h"

@@ -79,8 +79,8 @@ TEST(DriverProgram, StartUpLinesPushConfigurationAndSigint) {
     DriverProcess driver({"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(sim.port()),
                           "udp_ip:=127.0.0.1", "udp_port:=" + std::to_string(udp_port), "udp_cycle:=12",
                           "arm_type:=NQ_zev28"});
-    const std::string configured = "UDP_Configuration is cycle:12ms,port:" + std::to_string(udp_port) +
-                                   ",force_coordinate:0,ip:127.0.0.1";
+    const std::string configured =
+        "UDP_Configuration is cycle:12ms,port:" + std::to_string(udp_port) + ",force_coordinate:0,ip:127.0.0.1";
     ASSERT_TRUE(eventually([&] { return driver.output().find(configured) != std::string::npos; }, 20000ms))
         << driver.output();
     EXPECT_NE(driver.output().find("NQ_zev28_driver is running "), std::string::npos);

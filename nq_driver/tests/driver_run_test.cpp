@@ -46,7 +46,8 @@ bool logged(const std::string& part) {
 
 double median_gap_ms(const std::vector<Clock::time_point>& t) {
     std::vector<double> gaps;
-    for (size_t i = 1; i < t.size(); ++i) gaps.push_back(std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count());
+    for (size_t i = 1; i < t.size(); ++i)
+        gaps.push_back(std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count());
     std::sort(gaps.begin(), gaps.end());
     return gaps.empty() ? 0 : gaps[gaps.size() / 2];
 }
@@ -89,7 +90,8 @@ TEST_F(DriverTest, SevenJointArmGetsSevenValuesEverywhere) {
     Recorder<JointState> states(*observer_, "/joint_states");
     Recorder<JointState> commanded(*observer_, "/joint_cmd_states");
     Recorder<tarvik_nq_ros_interfaces::msg::Jointerrorcode> errors(*observer_, "/nq_driver/udp_joint_error_code");
-    ASSERT_TRUE(eventually([&] { return states.count() >= 2 && commanded.count() >= 2 && errors.count() >= 2; }, 15000ms));
+    ASSERT_TRUE(
+        eventually([&] { return states.count() >= 2 && commanded.count() >= 2 && errors.count() >= 2; }, 15000ms));
     const auto m = states.messages().back();
     ASSERT_EQ(m.name.size(), 7u);
     EXPECT_EQ(m.name[6], "joint7");
@@ -135,7 +137,8 @@ TEST_F(DriverTest, ReconnectionToARestartedControllerWithItsPushOffResumesTheSta
     const int other = nq::sim::connect_to(sim.port());
     const std::string off = "{\"command\":\"set_realtime_push\",\"enable\":false}\r\n";
     ASSERT_EQ(write(other, off.data(), off.size()), static_cast<ssize_t>(off.size()));
-    ASSERT_TRUE(eventually([&] { return sim.requests("set_realtime_push").back().connection != command_connection(); }));
+    ASSERT_TRUE(
+        eventually([&] { return sim.requests("set_realtime_push").back().connection != command_connection(); }));
     close(other);
     const size_t before = startups();
     sim.send(command_connection(), nq::sim::reset_connection());

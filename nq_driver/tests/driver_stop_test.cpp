@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
 int refused_before_connecting(const std::vector<std::string>& params) {
     nq::sim::SimController sim;
     const std::string devices = device_file();
-    std::vector<std::string> args{"nq_driver", "--ros-args", "-p", "tcp_port:=" + std::to_string(sim.port()), "-p",
-                                  "arm_ip:=127.0.0.1"};
+    std::vector<std::string> args{"nq_driver", "--ros-args",       "-p", "tcp_port:=" + std::to_string(sim.port()),
+                                  "-p",        "arm_ip:=127.0.0.1"};
     for (auto p : params) {
         if (p == "arm_configs:=DEVICES") p = "arm_configs:=" + devices;
         args.push_back("-p");

@@ -17,8 +17,10 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 void set_env(const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 void environment(const char* out, const char* journal, const char* level) {
@@ -77,7 +79,8 @@ TEST_P(LoggerEnvironment, ChoosesOutputsAndLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoggerEnvironment,
-    testing::Values(EnvCase{"NothingSet", nullptr, nullptr, nullptr, kOutUnset + kJournalUnset + kLevelUnset, true, false, 2},
+    testing::Values(EnvCase{"NothingSet", nullptr, nullptr, nullptr, kOutUnset + kJournalUnset + kLevelUnset, true,
+                            false, 2},
                     EnvCase{"AllSet", "true", "false", "info", "", true, false, 2},
                     EnvCase{"NoSinkAtAll", "false", nullptr, "debug", kJournalUnset, false, false, 1},
                     EnvCase{"StdoutInvalid", "yes", "false", "trace", kOutInvalid, true, false, 0},

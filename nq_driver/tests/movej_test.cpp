@@ -23,8 +23,8 @@ OneObjectiveJoint::Request movej_request(std::vector<double> joint, int32_t size
 TEST_F(DriverWithArm, ServiceMovesAndAnswersOnceArrived) {
     start_ready();
     testing::internal::CaptureStdout();
-    const auto answer = call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service",
-                                                        movej_request({0.1, 0, 0, 0, 0, -0.1}));
+    const auto answer =
+        call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request({0.1, 0, 0, 0, 0, -0.1}));
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result, 0);
@@ -44,7 +44,8 @@ TEST_F(DriverWithArm, ServiceRefusesMalformedRequests) {
         int32_t size;
     };
     for (const Case& c : {Case{{0, 0, 0, 0, 0, 0, 0}, 7}, Case{{0, 0, 0}, 6}, Case{{0, 0, NAN, 0, 0, 0}, 6}}) {
-        const auto answer = call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request(c.joint, c.size));
+        const auto answer =
+            call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request(c.joint, c.size));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->result, -1) << c.size;
         EXPECT_EQ(answer->message, "moveJ cmd refuse");
@@ -58,7 +59,8 @@ TEST_F(DriverWithArm, ServiceRefusesWhileATrajectoryPlays) {
     auto goal = client.send(ramp_goal(0.3, 2.0));
     ASSERT_TRUE(goal);
     ASSERT_TRUE(eventually([&] { return sim.requests("movej_canfd").size() >= 5; }));
-    const auto answer = call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request({0, 0, 0, 0, 0, 0}));
+    const auto answer =
+        call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request({0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result, -2);
     EXPECT_EQ(answer->message, "moveJ cmd refuse");
@@ -76,8 +78,8 @@ TEST_F(DriverWithArm, ServiceReportsAMoveCutShortByALostConnection) {
             sim.send(sim.connections() - 1, nq::sim::close_connection());  // the driver's connection
         }
     });
-    const auto answer = call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service",
-                                                        movej_request({1, 0, 0, 0, 0, 0}), 20000ms);
+    const auto answer =
+        call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request({1, 0, 0, 0, 0, 0}), 20000ms);
     drop.join();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result, -4);

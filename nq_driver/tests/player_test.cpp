@@ -120,8 +120,7 @@ TEST_F(PlayerTest, JointMoveSentAndArrivalSeenInThePushedState) {
     ASSERT_GE(values.size(), 6u);
     for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(values[j], target[j] * 1000) << j;
     EXPECT_EQ(cJSON_GetNumberValue(movej->member("v")), 30);
-    ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby && !machine.job_requested(); },
-                           5000ms));
+    ASSERT_TRUE(eventually([&] { return machine.status() == Machine::kStandby && !machine.job_requested(); }, 5000ms));
 }
 
 TEST_F(PlayerTest, LostConnectionStopsTheStreamAndComesBackThroughInit) {
@@ -186,7 +185,8 @@ TEST(PlayerHandOver, OneRequesterGetsThePlayer) {
     for (int i = 0; i < 8; ++i) {
         requesters.emplace_back([&, i] {
             const float target[6] = {};
-            const bool ok = i % 2 ? machine.request_movej(target, 10) : machine.request_trajectory({0, 1, 2}, joints, 2);
+            const bool ok =
+                i % 2 ? machine.request_movej(target, 10) : machine.request_trajectory({0, 1, 2}, joints, 2);
             if (ok) ++granted;
         });
     }

@@ -57,8 +57,8 @@ void keep_lwt(float d4) { nq::store_shared(lwt, d4); }
 }  // namespace
 
 // Tool-centre limits: {"command": word, key: int(value x 1000)}.
-NQ_LIMIT_COMMAND(Set_Arm_Line_Speed, Set_Arm_Line_Speed_Block, Set_Arm_Line_Speed_NonBlock,
-                 "set_arm_max_line_speed", "arm_line_speed", Set_Arm_Max_Line_Speed_Cmd)
+NQ_LIMIT_COMMAND(Set_Arm_Line_Speed, Set_Arm_Line_Speed_Block, Set_Arm_Line_Speed_NonBlock, "set_arm_max_line_speed",
+                 "arm_line_speed", Set_Arm_Max_Line_Speed_Cmd)
 NQ_LIMIT_COMMAND(Set_Arm_Line_Acc, Set_Arm_Line_Acc_Block, Set_Arm_Line_Acc_NonBlock, "set_arm_max_line_acc",
                  "arm_line_acc", Set_Arm_Max_Line_Acc_Cmd)
 NQ_LIMIT_COMMAND(Set_Arm_Angular_Speed, Set_Arm_Angular_Speed_Block, Set_Arm_Angular_Speed_NonBlock,
@@ -76,8 +76,9 @@ int Set_Collision_Stage_NonBlock(int sock, int stage) {
     return send_only(sock, servo("set_collision_stage", "collision_stage", stage));
 }
 int Set_Collision_Stage(int sock, int stage, bool block) {
-    return either(sock, block, [&] { return Set_Collision_Stage_Block(sock, stage); },
-                  [&] { return Set_Collision_Stage_NonBlock(sock, stage); });
+    return either(
+        sock, block, [&] { return Set_Collision_Stage_Block(sock, stage); },
+        [&] { return Set_Collision_Stage_NonBlock(sock, stage); });
 }
 
 int Set_DH_Data_Block(int sock, float d1, float d2, float d3, float d4, float d5) {
@@ -91,8 +92,9 @@ int Set_DH_Data_NonBlock(int sock, float d1, float d2, float d3, float d4, float
     return send_only(sock, dh_data(d1, d2, d3, d4, d5));
 }
 int Set_DH_Data(int sock, float d1, float d2, float d3, float d4, float d5, bool block) {
-    return either(sock, block, [&] { return Set_DH_Data_Block(sock, d1, d2, d3, d4, d5); },
-                  [&] { return Set_DH_Data_NonBlock(sock, d1, d2, d3, d4, d5); });
+    return either(
+        sock, block, [&] { return Set_DH_Data_Block(sock, d1, d2, d3, d4, d5); },
+        [&] { return Set_DH_Data_NonBlock(sock, d1, d2, d3, d4, d5); });
 }
 
 int Set_Joint_Zero_Offset_Block(int sock, const float* offsets) {
@@ -104,8 +106,9 @@ int Set_Joint_Zero_Offset_NonBlock(int sock, const float* offsets) {
     return send_only(sock, zero_offset(offsets));
 }
 int Set_Joint_Zero_Offset(int sock, const float* offsets, bool block) {
-    return either(sock, block, [&] { return Set_Joint_Zero_Offset_Block(sock, offsets); },
-                  [&] { return Set_Joint_Zero_Offset_NonBlock(sock, offsets); }, Guards{}, need(offsets));
+    return either(
+        sock, block, [&] { return Set_Joint_Zero_Offset_Block(sock, offsets); },
+        [&] { return Set_Joint_Zero_Offset_NonBlock(sock, offsets); }, Guards{}, need(offsets));
 }
 
 int Set_Arm_Dynamic_Parm_Block(int sock, const float* parms) {
@@ -117,8 +120,9 @@ int Set_Arm_Dynamic_Parm_NonBlock(int sock, const float* parms) {
     return send_only(sock, dynamic_parm(parms), kDynamicParmBytes);
 }
 int Set_Arm_Dynamic_Parm(int sock, const float* parms, bool block) {
-    return either(sock, block, [&] { return Set_Arm_Dynamic_Parm_Block(sock, parms); },
-                  [&] { return Set_Arm_Dynamic_Parm_NonBlock(sock, parms); }, Guards{}, need(parms));
+    return either(
+        sock, block, [&] { return Set_Arm_Dynamic_Parm_Block(sock, parms); },
+        [&] { return Set_Arm_Dynamic_Parm_NonBlock(sock, parms); }, Guards{}, need(parms));
 }
 
 int Set_Arm_Servo_State_Block(int sock, bool state) {
@@ -128,31 +132,38 @@ int Set_Arm_Servo_State_NonBlock(int sock, bool state) {
     return send_only(sock, servo("set_arm_servo", "arm_servo", state ? 1 : 0));
 }
 int Set_Arm_Servo_State(int sock, bool state, bool block) {
-    return either(sock, block, [&] { return Set_Arm_Servo_State_Block(sock, state); },
-                  [&] { return Set_Arm_Servo_State_NonBlock(sock, state); });
+    return either(
+        sock, block, [&] { return Set_Arm_Servo_State_Block(sock, state); },
+        [&] { return Set_Arm_Servo_State_NonBlock(sock, state); });
 }
 
 int Get_Arm_Line_Speed_Block(int sock, float* speed) {
     return limit_query(sock, Get_Arm_Max_Line_Speed_Cmd, "get_arm_max_line_speed", speed);
 }
 int Get_Arm_Line_Speed(int sock, float* speed) {
-    return ask(sock, [&] { return Get_Arm_Line_Speed_Block(sock, speed); }, speed);
+    return ask(
+        sock, [&] { return Get_Arm_Line_Speed_Block(sock, speed); }, speed);
 }
 int Get_Arm_Line_Acc_Block(int sock, float* acc) {
     return limit_query(sock, Get_Arm_Max_Line_Acc_Cmd, "get_arm_max_line_acc", acc);
 }
-int Get_Arm_Line_Acc(int sock, float* acc) { return ask(sock, [&] { return Get_Arm_Line_Acc_Block(sock, acc); }, acc); }
+int Get_Arm_Line_Acc(int sock, float* acc) {
+    return ask(
+        sock, [&] { return Get_Arm_Line_Acc_Block(sock, acc); }, acc);
+}
 int Get_Arm_Angular_Speed_Block(int sock, float* speed) {
     return limit_query(sock, Get_Arm_Max_Angular_Speed_Cmd, "get_arm_max_angular_speed", speed);
 }
 int Get_Arm_Angular_Speed(int sock, float* speed) {
-    return ask(sock, [&] { return Get_Arm_Angular_Speed_Block(sock, speed); }, speed);
+    return ask(
+        sock, [&] { return Get_Arm_Angular_Speed_Block(sock, speed); }, speed);
 }
 int Get_Arm_Angular_Acc_Block(int sock, float* acc) {
     return limit_query(sock, Get_Arm_Max_Angular_Acc_Cmd, "get_arm_max_angular_acc", acc);
 }
 int Get_Arm_Angular_Acc(int sock, float* acc) {
-    return ask(sock, [&] { return Get_Arm_Angular_Acc_Block(sock, acc); }, acc);
+    return ask(
+        sock, [&] { return Get_Arm_Angular_Acc_Block(sock, acc); }, acc);
 }
 
 int Get_Collision_Stage_Block(int sock, int* stage) {
@@ -160,7 +171,8 @@ int Get_Collision_Stage_Block(int sock, int* stage) {
     return whole_query(sock, Get_Collision_Stage_Cmd, "get_collision_stage", stage);
 }
 int Get_Collision_Stage(int sock, int* stage) {
-    return ask(sock, [&] { return Get_Collision_Stage_Block(sock, stage); }, stage);
+    return ask(
+        sock, [&] { return Get_Collision_Stage_Block(sock, stage); }, stage);
 }
 
 int Get_Tool_Software_Version_Block(int sock, int* version) {
@@ -168,7 +180,8 @@ int Get_Tool_Software_Version_Block(int sock, int* version) {
     return whole_query(sock, Get_Tool_SoftWare_Version_Cmd, "get_tool_software_version", version);
 }
 int Get_Tool_Software_Version(int sock, int* version) {
-    return ask(sock, [&] { return Get_Tool_Software_Version_Block(sock, version); }, version);
+    return ask(
+        sock, [&] { return Get_Tool_Software_Version_Block(sock, version); }, version);
 }
 
 int Get_DH_Data_Block(int sock, float* d1, float* d2, float* d3, float* d4, float* d5) {
@@ -184,5 +197,6 @@ int Get_DH_Data_Block(int sock, float* d1, float* d2, float* d3, float* d4, floa
     return st;
 }
 int Get_DH_Data(int sock, float* d1, float* d2, float* d3, float* d4, float* d5) {
-    return ask(sock, [&] { return Get_DH_Data_Block(sock, d1, d2, d3, d4, d5); }, d1, d2, d3, d4, d5);
+    return ask(
+        sock, [&] { return Get_DH_Data_Block(sock, d1, d2, d3, d4, d5); }, d1, d2, d3, d4, d5);
 }

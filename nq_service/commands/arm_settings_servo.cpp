@@ -17,15 +17,11 @@ Request servo_state(unsigned char state) {
 }  // namespace
 
 int Set_System_State_Servo_Block(int sock, unsigned char state) {
-    return pending(sock, servo_state(state), kKeySystemStateServo,
-                   Parser_Set_System_State_Servo, out_time());
+    return pending(sock, servo_state(state), kKeySystemStateServo, Parser_Set_System_State_Servo, out_time());
 }
-int Set_System_State_Servo_NonBlock(int sock, unsigned char state) {
-    return send_only(sock, servo_state(state));
-}
+int Set_System_State_Servo_NonBlock(int sock, unsigned char state) { return send_only(sock, servo_state(state)); }
 int Set_System_State_Servo(int sock, unsigned char state, bool block) {
-    return either(sock, block, [&] { return Set_System_State_Servo_Block(sock, state); },
-                  [&] { return Set_System_State_Servo_NonBlock(sock, state); },
-                  kPendingGuards);
+    return either(
+        sock, block, [&] { return Set_System_State_Servo_Block(sock, state); },
+        [&] { return Set_System_State_Servo_NonBlock(sock, state); }, kPendingGuards);
 }
-

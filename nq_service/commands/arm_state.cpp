@@ -49,38 +49,64 @@ int Get_Current_Arm_State_Block(int sock, float* joint, Pose* pose, uint16_t* er
                  });
 }
 int Get_Current_Arm_State(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
-    return ask(sock, [&] { return Get_Current_Arm_State_Block(sock, joint, pose, err, err_count); }, joint, pose,
-               err, err_count);
+    return ask(
+        sock, [&] { return Get_Current_Arm_State_Block(sock, joint, pose, err, err_count); }, joint, pose, err,
+        err_count);
 }
 
 int Get_Joint_Temperature_Block(int sock, float* t) {
     return joint_query(sock, Get_Joint_Temperature_Cmd, "get_current_joint_temperature", t);
 }
-int Get_Joint_Temperature(int sock, float* t) { return ask(sock, [&] { return Get_Joint_Temperature_Block(sock, t); }, t); }
+int Get_Joint_Temperature(int sock, float* t) {
+    return ask(
+        sock, [&] { return Get_Joint_Temperature_Block(sock, t); }, t);
+}
 
 int Get_Joint_Current_Block(int sock, float* i) {
     return joint_query(sock, Get_Joint_Current_Cmd, "get_current_joint_current", i);
 }
-int Get_Joint_Current(int sock, float* i) { return ask(sock, [&] { return Get_Joint_Current_Block(sock, i); }, i); }
+int Get_Joint_Current(int sock, float* i) {
+    return ask(
+        sock, [&] { return Get_Joint_Current_Block(sock, i); }, i);
+}
 
 int Get_Joint_Voltage_Blcok(int sock, float* v) {
     return joint_query(sock, Get_Joint_Voltage_Cmd, "get_current_joint_voltage", v);
 }
-int Get_Joint_Voltage(int sock, float* v) { return ask(sock, [&] { return Get_Joint_Voltage_Blcok(sock, v); }, v); }
+int Get_Joint_Voltage(int sock, float* v) {
+    return ask(
+        sock, [&] { return Get_Joint_Voltage_Blcok(sock, v); }, v);
+}
 
-int Get_Joint_Degree_Block(int sock, float* j) { return joint_query(sock, Get_Joint_Degree_Cmd, "get_joint_degree", j); }
-int Get_Joint_Degree(int sock, float* j) { return ask(sock, [&] { return Get_Joint_Degree_Block(sock, j); }, j); }
+int Get_Joint_Degree_Block(int sock, float* j) {
+    return joint_query(sock, Get_Joint_Degree_Cmd, "get_joint_degree", j);
+}
+int Get_Joint_Degree(int sock, float* j) {
+    return ask(
+        sock, [&] { return Get_Joint_Degree_Block(sock, j); }, j);
+}
 
 int Get_Arm_All_State_Block(int sock, JOINT_STATE* s) {
     return whole_query(sock, Get_Joint_All_State_Cmd, "get_arm_all_state", s);
 }
-int Get_Arm_All_State(int sock, JOINT_STATE* s) { return ask(sock, [&] { return Get_Arm_All_State_Block(sock, s); }, s); }
+int Get_Arm_All_State(int sock, JOINT_STATE* s) {
+    return ask(
+        sock, [&] { return Get_Arm_All_State_Block(sock, s); }, s);
+}
 
-int Get_Arm_Plan_Num_Block(int sock, int* plan) { return whole_query(sock, Get_Arm_Plan_Num_Cmd, "get_arm_plan_num", plan); }
-int Get_Arm_Plan_Num(int sock, int* plan) { return ask(sock, [&] { return Get_Arm_Plan_Num_Block(sock, plan); }, plan); }
+int Get_Arm_Plan_Num_Block(int sock, int* plan) {
+    return whole_query(sock, Get_Arm_Plan_Num_Cmd, "get_arm_plan_num", plan);
+}
+int Get_Arm_Plan_Num(int sock, int* plan) {
+    return ask(
+        sock, [&] { return Get_Arm_Plan_Num_Block(sock, plan); }, plan);
+}
 
 int Get_Arm_Init_Pose_Block(int sock, float* j) { return joint_query(sock, Get_Arm_Init_Pose_Cmd, "get_init_pose", j); }
-int Get_Arm_Init_Pose(int sock, float* j) { return ask(sock, [&] { return Get_Arm_Init_Pose_Block(sock, j); }, j); }
+int Get_Arm_Init_Pose(int sock, float* j) {
+    return ask(
+        sock, [&] { return Get_Arm_Init_Pose_Block(sock, j); }, j);
+}
 
 int Get_Install_Pose_Block(int sock, float* x, float* y, float* z) {
     return query(sock, Get_Install_Pose_Cmd, Request("get_install_pose"), [&](const Slot_Install_Pose& p, const Conn&) {
@@ -92,7 +118,8 @@ int Get_Install_Pose_Block(int sock, float* x, float* y, float* z) {
 // The controller's install angles also go into the kinematics library; -1 when
 // it does not hold them afterwards.
 int Get_Install_Pose(int sock, float* x, float* y, float* z) {
-    const Status st = ask(sock, [&] { return Get_Install_Pose_Block(sock, x, y, z); }, x, y, z);
+    const Status st = ask(
+        sock, [&] { return Get_Install_Pose_Block(sock, x, y, z); }, x, y, z);
     if (st != NQ_OK) return st;
     Algo_Set_Angle(*x, *y, *z);
     float kx = 0, ky = 0, kz = 0;
@@ -101,16 +128,19 @@ int Get_Install_Pose(int sock, float* x, float* y, float* z) {
 }
 
 int Set_Arm_Init_Pose_Block(int sock, const float* joint) {
-    return ack(sock, Set_Arm_Init_Pose_Cmd,
-               [&](const Conn& c) { return std::move(Request("set_init_pose").joints("init_pose", joint, 1000.0f, c)); });
+    return ack(sock, Set_Arm_Init_Pose_Cmd, [&](const Conn& c) {
+        return std::move(Request("set_init_pose").joints("init_pose", joint, 1000.0f, c));
+    });
 }
 int Set_Arm_Init_Pose_NonBlock(int sock, const float* joint) {
-    return send_only(sock,
-                     [&](const Conn& c) { return std::move(Request("set_init_pose").joints("init_pose", joint, 1000.0f, c)); });
+    return send_only(sock, [&](const Conn& c) {
+        return std::move(Request("set_init_pose").joints("init_pose", joint, 1000.0f, c));
+    });
 }
 int Set_Arm_Init_Pose(int sock, const float* joint, bool block) {
-    return either(sock, block, [&] { return Set_Arm_Init_Pose_Block(sock, joint); },
-                  [&] { return Set_Arm_Init_Pose_NonBlock(sock, joint); }, {}, need(joint));
+    return either(
+        sock, block, [&] { return Set_Arm_Init_Pose_Block(sock, joint); },
+        [&] { return Set_Arm_Init_Pose_NonBlock(sock, joint); }, {}, need(joint));
 }
 
 int Set_Install_Pose_Block(int sock, float x, float y, float z) {
@@ -127,6 +157,7 @@ int Set_Install_Pose_NonBlock(int sock, float x, float y, float z) {
     return send_only(sock, install_pose_request(x, y, z));
 }
 int Set_Install_Pose(int sock, float x, float y, float z, bool block) {
-    return either(sock, block, [&] { return Set_Install_Pose_Block(sock, x, y, z); },
-                  [&] { return Set_Install_Pose_NonBlock(sock, x, y, z); });
+    return either(
+        sock, block, [&] { return Set_Install_Pose_Block(sock, x, y, z); },
+        [&] { return Set_Install_Pose_NonBlock(sock, x, y, z); });
 }

@@ -44,8 +44,7 @@ struct DeviceMotion {
 
 // The usual move: acknowledgement record (or null), device, what another
 // device's notice does and the whole limit; the rest as declared above.
-inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other,
-                                int limit_ms) {
+inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other, int limit_ms) {
     DeviceMotion m;
     m.ack = ack;
     m.device = device;

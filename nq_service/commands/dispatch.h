@@ -16,10 +16,10 @@ namespace nq::cmd {
 inline constexpr int kSettleMs = 20;
 
 struct Guards {
-    bool upload = true;          // 18 while a file upload runs
-    bool sock_threads = false;   // 5 for a socket <= 0, 2 while the threads are not running
-    int sleep_ms = 0;            // settle before sending
-    bool suspend = false;        // raise SuspendQueue around the send-and-wait form
+    bool upload = true;         // 18 while a file upload runs
+    bool sock_threads = false;  // 5 for a socket <= 0, 2 while the threads are not running
+    int sleep_ms = 0;           // settle before sending
+    bool suspend = false;       // raise SuspendQueue around the send-and-wait form
 };
 
 inline bool uploading() { return nq::load_shared(IsSendFile) == 1; }

@@ -33,7 +33,8 @@ Status replay_wait(int sock) {
         float values[7];
         if (current_trajectory(sock, &type, values) != NQ_OK) type = kTrajNone;
         if (type == ARM_CTRL_RE_TRAJECTORY || type == kTrajNone) {
-            if (nq::slot::ready(Run_Drag_Trajectory_Cmd, c.idx)) return nq::slot::take_clear(Run_Drag_Trajectory_Cmd, c.idx);
+            if (nq::slot::ready(Run_Drag_Trajectory_Cmd, c.idx))
+                return nq::slot::take_clear(Run_Drag_Trajectory_Cmd, c.idx);
             if (type == kTrajNone && since(start) >= out_time() + kReplayGraceMs) return NQ_ERR_TIMEOUT;
         }
         sleep_cp(kPollMs);
@@ -45,8 +46,8 @@ Status replay_wait(int sock) {
 int Start_Drag_Teach_Block(int sock) { return ack(sock, Start_Drag_Teach_Cmd, start_drag_teach()); }
 int Start_Drag_Teach_NonBlock(int sock) { return send_only(sock, start_drag_teach()); }
 int Start_Drag_Teach(int sock, bool block) {
-    return either(sock, block, [&] { return Start_Drag_Teach_Block(sock); },
-                  [&] { return Start_Drag_Teach_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Start_Drag_Teach_Block(sock); }, [&] { return Start_Drag_Teach_NonBlock(sock); });
 }
 
 NQ_PLAIN_ACK_COMMAND(Stop_Drag_Teach, Stop_Drag_Teach_Block, Stop_Drag_Teach_NonBlock, "stop_drag_teach",
@@ -71,21 +72,24 @@ int Get_Drag_Teach_Sensitivity_Block(int sock, int* grade) {
     return whole_query(sock, Get_Drag_Teach_Sensitivity_Cmd, "get_drag_teach_sensitivity", grade);
 }
 int Get_Drag_Teach_Sensitivity(int sock, int* grade) {
-    return ask(sock, [&] { return Get_Drag_Teach_Sensitivity_Block(sock, grade); }, grade);
+    return ask(
+        sock, [&] { return Get_Drag_Teach_Sensitivity_Block(sock, grade); }, grade);
 }
 
 int Run_Drag_Trajectory_Block(int sock) { return replay_wait(sock); }
 int Run_Drag_Trajectory_NonBlock(int sock) { return send_only(sock, Request("run_drag_trajectory")); }
 int Run_Drag_Trajectory(int sock, bool block) {
-    return either(sock, block, [&] { return Run_Drag_Trajectory_Block(sock); },
-                  [&] { return Run_Drag_Trajectory_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Run_Drag_Trajectory_Block(sock); },
+        [&] { return Run_Drag_Trajectory_NonBlock(sock); });
 }
 
 int Drag_Trajectory_Origin_Block(int sock) { return step_wait(sock, Request("drag_trajectory_origin")); }
 int Drag_Trajectory_Origin_NonBlock(int sock) { return send_only(sock, Request("drag_trajectory_origin")); }
 int Drag_Trajectory_Origin(int sock, bool block) {
-    return either(sock, block, [&] { return Drag_Trajectory_Origin_Block(sock); },
-                  [&] { return Drag_Trajectory_Origin_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Drag_Trajectory_Origin_Block(sock); },
+        [&] { return Drag_Trajectory_Origin_NonBlock(sock); });
 }
 
 int Start_Multi_Drag_Teach_Block(int sock, int mode, int singular_wall) {
@@ -95,8 +99,9 @@ int Start_Multi_Drag_Teach_NonBlock(int sock, int mode, int singular_wall) {
     return send_only(sock, multi_drag(mode, singular_wall));
 }
 int Start_Multi_Drag_Teach(int sock, int mode, int singular_wall, bool block) {
-    return either(sock, block, [&] { return Start_Multi_Drag_Teach_Block(sock, mode, singular_wall); },
-                  [&] { return Start_Multi_Drag_Teach_NonBlock(sock, mode, singular_wall); });
+    return either(
+        sock, block, [&] { return Start_Multi_Drag_Teach_Block(sock, mode, singular_wall); },
+        [&] { return Start_Multi_Drag_Teach_NonBlock(sock, mode, singular_wall); });
 }
 
 int Start_Multi_Drag_Teach_New_Block(int sock, MultiDragTeach param) {

@@ -5,9 +5,7 @@ int NQ_Service::Service_Start_Drag_Teach(int sock, bool block) { return Start_Dr
 int NQ_Service::Service_Stop_Drag_Teach(int sock, bool block) { return Stop_Drag_Teach(sock, block); }
 int NQ_Service::Service_Run_Drag_Trajectory(int sock, bool block) { return Run_Drag_Trajectory(sock, block); }
 int NQ_Service::Service_Pause_Drag_Trajectory(int sock, bool block) { return Pause_Drag_Trajectory(sock, block); }
-int NQ_Service::Service_Continue_Drag_Trajectory(int sock, bool block) {
-    return Continue_Drag_Trajectory(sock, block);
-}
+int NQ_Service::Service_Continue_Drag_Trajectory(int sock, bool block) { return Continue_Drag_Trajectory(sock, block); }
 int NQ_Service::Service_Stop_Drag_Trajectory(int sock, bool block) { return Stop_Drag_Trajectory(sock, block); }
 int NQ_Service::Service_Drag_Trajectory_Origin(int sock, bool block) { return Drag_Trajectory_Origin(sock, block); }
 int NQ_Service::Service_Start_Multi_Drag_Teach(int sock, int mode, int singular_wall, bool block) {

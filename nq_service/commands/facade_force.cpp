@@ -9,8 +9,8 @@ int NQ_Service::Service_Set_Force_Postion_New(int sock, ForcePosition param) {
 }
 int NQ_Service::Service_Stop_Force_Postion(int sock, bool block) { return Stop_Force_Postion(sock, block); }
 int NQ_Service::Service_Clear_Force_Data(int sock, bool block) { return Clear_Force_Data(sock, block); }
-int NQ_Service::Service_Get_Force_Data(int sock, float* force_data, float* zero_force_data,
-                                       float* work_zero_force_data, float* tool_zero_force_data) {
+int NQ_Service::Service_Get_Force_Data(int sock, float* force_data, float* zero_force_data, float* work_zero_force_data,
+                                       float* tool_zero_force_data) {
     return Get_Force_Data(sock, force_data, zero_force_data, work_zero_force_data, tool_zero_force_data);
 }
 int NQ_Service::Service_Set_Force_Sensor(int sock) { return Set_Force_Sensor(sock); }

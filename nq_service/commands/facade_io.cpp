@@ -24,8 +24,12 @@ int NQ_Service::Service_Get_Tool_IO_State(int sock, float* io_mode, float* io_st
 int NQ_Service::Service_Set_Tool_Voltage(int sock, uint8_t voltage_type, bool block) {
     return Set_Tool_Voltage(sock, voltage_type, block);
 }
-int NQ_Service::Service_Get_Tool_Voltage(int sock, uint8_t* voltage_type) { return Get_Tool_Voltage(sock, voltage_type); }
-int NQ_Service::Service_Set_IO_Mode(int sock, uint8_t io_num, uint8_t io_mode) { return Set_IO_Mode(sock, io_num, io_mode); }
+int NQ_Service::Service_Get_Tool_Voltage(int sock, uint8_t* voltage_type) {
+    return Get_Tool_Voltage(sock, voltage_type);
+}
+int NQ_Service::Service_Set_IO_Mode(int sock, uint8_t io_num, uint8_t io_mode) {
+    return Set_IO_Mode(sock, io_num, io_mode);
+}
 int NQ_Service::Service_Set_IO_Mode_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t io_mode, uint8_t speed,
                                                        uint8_t mode) {
     return Set_IO_Mode_With_RealtimeSpeed(sock, io_num, io_mode, speed, mode);
@@ -33,8 +37,12 @@ int NQ_Service::Service_Set_IO_Mode_With_RealtimeSpeed(int sock, uint8_t io_num,
 int NQ_Service::Service_Set_DO_State(int sock, uint8_t io_num, bool state, bool block) {
     return Set_DO_State(sock, io_num, state, block);
 }
-int NQ_Service::Service_Get_DO_State(int sock, uint8_t io_num, uint8_t* state) { return Get_DO_State(sock, io_num, state); }
-int NQ_Service::Service_Get_DI_State(int sock, uint8_t io_num, uint8_t* state) { return Get_DI_State(sock, io_num, state); }
+int NQ_Service::Service_Get_DO_State(int sock, uint8_t io_num, uint8_t* state) {
+    return Get_DO_State(sock, io_num, state);
+}
+int NQ_Service::Service_Get_DI_State(int sock, uint8_t io_num, uint8_t* state) {
+    return Get_DI_State(sock, io_num, state);
+}
 int NQ_Service::Service_Set_AO_State(int sock, uint8_t io_num, float voltage, bool block) {
     return Set_AO_State(sock, io_num, voltage, block);
 }

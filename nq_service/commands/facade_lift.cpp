@@ -27,7 +27,9 @@ int NQ_Service::Service_Expand_Get_Config(int sock, ExpandConfig* config) { retu
 int NQ_Service::Service_Expand_Get_Config(int sock, std::shared_ptr<ExpandConfig>& config) {
     return with_record(config, [&](ExpandConfig* c) { return Expand_Get_Config(sock, c); });
 }
-int NQ_Service::Service_Expand_Set_Speed(int sock, int speed, bool block) { return Expand_Set_Speed(sock, speed, block); }
+int NQ_Service::Service_Expand_Set_Speed(int sock, int speed, bool block) {
+    return Expand_Set_Speed(sock, speed, block);
+}
 int NQ_Service::Service_Expand_Set_Pos(int sock, int pos, int speed, bool block) {
     return Expand_Set_Pos(sock, pos, speed, block);
 }

@@ -4,7 +4,9 @@
 int NQ_Service::Service_Set_Modbus_Mode(int sock, int port, int baudrate, int timeout, bool block) {
     return Set_Modbus_Mode(sock, port, baudrate, timeout, block);
 }
-int NQ_Service::Service_Close_Modbus_Mode(int sock, int port, bool block) { return Close_Modbus_Mode(sock, port, block); }
+int NQ_Service::Service_Close_Modbus_Mode(int sock, int port, bool block) {
+    return Close_Modbus_Mode(sock, port, block);
+}
 int NQ_Service::Service_Set_Modbustcp_Mode(int sock, const char* ip, int port, int timeout) {
     return Set_Modbustcp_Mode(sock, ip, port, timeout);
 }
@@ -15,8 +17,7 @@ int NQ_Service::Service_Get_Read_Coils(int sock, int port, int address, int num,
 int NQ_Service::Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data) {
     return Get_Read_Multiple_Coils(sock, port, address, num, device, data);
 }
-int NQ_Service::Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data,
-                                                int) {
+int NQ_Service::Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data, int) {
     return Get_Read_Multiple_Coils(sock, port, address, num, device, data);
 }
 int NQ_Service::Service_Get_Read_Input_Status(int sock, int port, int address, int num, int device, int* data) {
@@ -54,15 +55,14 @@ int NQ_Service::Service_Read_Multiple_Holding_Registers(int sock, int port, int 
                                                         int* data) {
     return Read_Multiple_Holding_Registers(sock, port, address, num, device, data);
 }
-int NQ_Service::Service_Read_Multiple_Holding_Registers(int sock, int port, int address, int num, int device,
-                                                        int* data, int) {
+int NQ_Service::Service_Read_Multiple_Holding_Registers(int sock, int port, int address, int num, int device, int* data,
+                                                        int) {
     return Read_Multiple_Holding_Registers(sock, port, address, num, device, data);
 }
-int NQ_Service::Service_Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device,
-                                                      int* data) {
+int NQ_Service::Service_Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device, int* data) {
     return Read_Multiple_Input_Registers(sock, port, address, num, device, data);
 }
-int NQ_Service::Service_Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device,
-                                                      int* data, int) {
+int NQ_Service::Service_Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device, int* data,
+                                                      int) {
     return Read_Multiple_Input_Registers(sock, port, address, num, device, data);
 }

@@ -48,6 +48,8 @@ int NQ_Service::Service_Delete_Program_Trajectory(int sock, int id) { return Del
 int NQ_Service::Service_Save_Trajectory(int sock, const char* path, int* total_num) {
     return Save_Trajectory(sock, path, total_num);
 }
-int NQ_Service::Service_Auto_Set_Joint_Limit(int sock, uint8_t limit_mode) { return Auto_Set_Joint_Limit(sock, limit_mode); }
+int NQ_Service::Service_Auto_Set_Joint_Limit(int sock, uint8_t limit_mode) {
+    return Auto_Set_Joint_Limit(sock, limit_mode);
+}
 int NQ_Service::Service_Set_Arm_Run_Mode(int sock, int mode) { return Set_Arm_Run_Mode(sock, mode); }
 int NQ_Service::Service_Get_Arm_Run_Mode(int sock, int* mode) { return Get_Arm_Run_Mode(sock, mode); }

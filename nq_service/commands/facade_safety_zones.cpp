@@ -76,8 +76,7 @@ int NQ_Service::Service_Get_Virtual_Wall_Config(int sock, std::shared_ptr<Electr
     return with_record(config, [&](ElectronicFenceConfig* c) { return Get_Virtual_Wall_Config(sock, c); });
 }
 
-int NQ_Service::Service_Set_Electronic_Fence_Enable(int sock, bool set_enable, int in_out_side,
-                                                    int effective_region) {
+int NQ_Service::Service_Set_Electronic_Fence_Enable(int sock, bool set_enable, int in_out_side, int effective_region) {
     return Set_Electronic_Fence_Enable(sock, set_enable, in_out_side, effective_region);
 }
 int NQ_Service::Service_Get_Electronic_Fence_Enable(int sock, bool* enable, int* in_out_side, int* effective_region) {
@@ -101,8 +100,7 @@ int NQ_Service::Service_Update_Electronic_Fence_Config(int sock, ElectronicFence
 int NQ_Service::Service_Add_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig config) {
     return named_fence(sock, form_name, config, Add_Electronic_Fence_Config);
 }
-int NQ_Service::Service_Update_Electronic_Fence_Config(int sock, const char* form_name,
-                                                       ElectronicFenceConfig config) {
+int NQ_Service::Service_Update_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig config) {
     return named_fence(sock, form_name, config, Update_Electronic_Fence_Config);
 }
 int NQ_Service::Service_Delete_Electronic_Fence_Config(int sock, const char* form_name) {
@@ -111,8 +109,7 @@ int NQ_Service::Service_Delete_Electronic_Fence_Config(int sock, const char* for
 int NQ_Service::Service_Get_Electronic_Fence_List_Names(int sock, ElectronicFenceNames* names, int* count) {
     return Get_Electronic_Fence_List_Names(sock, names, count);
 }
-int NQ_Service::Service_Given_Electronic_Fence_Config(int sock, const char* form_name,
-                                                      ElectronicFenceConfig* config) {
+int NQ_Service::Service_Given_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig* config) {
     return Given_Electronic_Fence_Config(sock, form_name, config);
 }
 int NQ_Service::Service_Given_Electronic_Fence_Config(int sock, const char* form_name,

@@ -43,7 +43,9 @@ int NQ_Service::Service_Update_Global_Waypoint(int sock, const char* point_name,
 int NQ_Service::Service_Delete_Global_Waypoint(int sock, const char* point_name) {
     return Delete_Global_Waypoint(sock, point_name);
 }
-int NQ_Service::Service_Get_Global_Point_List(int sock, WaypointsList* list) { return Get_Global_Point_List(sock, list); }
+int NQ_Service::Service_Get_Global_Point_List(int sock, WaypointsList* list) {
+    return Get_Global_Point_List(sock, list);
+}
 int NQ_Service::Service_Get_Global_Point_List(int sock, int page_num, int page_size, char* vague_search,
                                               std::shared_ptr<WaypointsList>& list) {
     return with_record(list, [&](WaypointsList* l) {

@@ -82,8 +82,9 @@ int Set_Force_Postion(int sock, int sensor, int mode, int direction, int N, bool
     const long long tenths = 10LL * N;
     const Status fits = tenths >= INT_MIN && tenths <= INT_MAX ? NQ_OK : NQ_ERR_ARGUMENT;
     const int wire = fits.ok() ? static_cast<int>(tenths) : 0;
-    return either(sock, block, [&] { return Set_Force_Postion_Block(sock, sensor, mode, direction, wire); },
-                  [&] { return Set_Force_Postion_NonBlock(sock, sensor, mode, direction, wire); }, {}, fits);
+    return either(
+        sock, block, [&] { return Set_Force_Postion_Block(sock, sensor, mode, direction, wire); },
+        [&] { return Set_Force_Postion_NonBlock(sock, sensor, mode, direction, wire); }, {}, fits);
 }
 
 int Set_Force_Postion_New_Block(int sock, ForcePosition param) {
@@ -98,8 +99,8 @@ int Stop_Force_Postion_Block(int sock) {
 }
 int Stop_Force_Postion_NonBlock(int sock) { return send_only(sock, Request("stop_force_position")); }
 int Stop_Force_Postion(int sock, bool block) {
-    return either(sock, block, [&] { return Stop_Force_Postion_Block(sock); },
-                  [&] { return Stop_Force_Postion_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Stop_Force_Postion_Block(sock); }, [&] { return Stop_Force_Postion_NonBlock(sock); });
 }
 
 // Both data queries hand over what the slot holds even when the answer was
@@ -122,8 +123,7 @@ int Get_Force_Data(int sock, float* force_data, float* zero_force_data, float* w
     return ask(
         sock,
         [&] {
-            return Get_Force_Data_Block(sock, force_data, zero_force_data, work_zero_force_data,
-                                        tool_zero_force_data);
+            return Get_Force_Data_Block(sock, force_data, zero_force_data, work_zero_force_data, tool_zero_force_data);
         },
         force_data, zero_force_data, work_zero_force_data, tool_zero_force_data);
 }
@@ -131,9 +131,9 @@ int Get_Force_Data(int sock, float* force_data, float* zero_force_data, float* w
 int Clear_Force_Data_Block(int sock) { return ack(sock, Clear_Force_Data_Cmd, Request("clear_force_data")); }
 int Clear_Force_Data_NonBlock(int sock) { return send_only(sock, Request("clear_force_data")); }
 int Clear_Force_Data(int sock, bool block) {
-    return either(sock, block, [&] { return Clear_Force_Data_Block(sock); },
-                  [&] { return Clear_Force_Data_NonBlock(sock); },
-                  Guards{.sleep_ms = kSettleMs, .suspend = true});
+    return either(
+        sock, block, [&] { return Clear_Force_Data_Block(sock); }, [&] { return Clear_Force_Data_NonBlock(sock); },
+        Guards{.sleep_ms = kSettleMs, .suspend = true});
 }
 
 int Set_Force_Sensor_Block(int sock) {
@@ -158,9 +158,9 @@ int Manual_Set_Force_NonBlock(int sock, int pose_num, const float* joint) {
 }
 int Manual_Set_Force(int sock, int pose_num, const float* joint) {
     const Status args = joint && pose_num_known(pose_num) ? NQ_OK : NQ_ERR_ARGUMENT;
-    return dispatch(Guards{}, sock, args, pose_num == 4,
-                    [&] { return Manual_Set_Force_Block(sock, pose_num, joint); },
-                    [&] { return Manual_Set_Force_NonBlock(sock, pose_num, joint); });
+    return dispatch(
+        Guards{}, sock, args, pose_num == 4, [&] { return Manual_Set_Force_Block(sock, pose_num, joint); },
+        [&] { return Manual_Set_Force_NonBlock(sock, pose_num, joint); });
 }
 
 NQ_PLAIN_ACK_COMMAND(Stop_Set_Force_Sensor, Stop_Set_Force_Sensor_Block, Stop_Set_Force_Sensor_NonBlock,
@@ -176,8 +176,9 @@ int Get_Fz_Block(int sock, float* Fz, float* zero_Fz, float* work_zero_Fz, float
     });
 }
 int Get_Fz(int sock, float* Fz, float* zero_Fz, float* work_zero_Fz, float* tool_zero_Fz) {
-    return ask(sock, [&] { return Get_Fz_Block(sock, Fz, zero_Fz, work_zero_Fz, tool_zero_Fz); }, Fz, zero_Fz,
-               work_zero_Fz, tool_zero_Fz);
+    return ask(
+        sock, [&] { return Get_Fz_Block(sock, Fz, zero_Fz, work_zero_Fz, tool_zero_Fz); }, Fz, zero_Fz, work_zero_Fz,
+        tool_zero_Fz);
 }
 
 NQ_PLAIN_ACK_COMMAND(Clear_Fz, Clear_Fz_Block, Clear_Fz_NonBlock, "clear_Fz", Clear_Fz_Cmd)
@@ -194,5 +195,6 @@ int Manual_Set_Fz_Block(int sock, const float* pose1, const float* pose2) {
     return ack(sock, Auto_Set_Fz_Cmd, manual_fz(pose1, pose2), out_time() + kShortExtraMs, kFractionBytes);
 }
 int Manual_Set_Fz(int sock, const float* pose1, const float* pose2) {
-    return ask(sock, [&] { return Manual_Set_Fz_Block(sock, pose1, pose2); }, pose1, pose2);
+    return ask(
+        sock, [&] { return Manual_Set_Fz_Block(sock, pose1, pose2); }, pose1, pose2);
 }

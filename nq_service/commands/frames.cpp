@@ -119,22 +119,25 @@ Status reload_work(int sock, Status st) {
 }
 
 Status switched(const Named& n, int sock, const char* name, bool block, Status (*reload)(int, Status)) {
-    return reload(sock, either(sock, block, [&] { return named_block(n, sock, name); },
-                               [&] { return named_send(n, sock, name); }, {}, need(name)));
+    return reload(sock, either(
+                            sock, block, [&] { return named_block(n, sock, name); },
+                            [&] { return named_send(n, sock, name); }, {}, need(name)));
 }
 
 }  // namespace
 
 // Tool frames.
 int Auto_Set_Tool_Frame_Block(int sock, unsigned char point_num) {
-    return ack(sock, Auto_Set_Tool_Frame_Cmd, std::move(Request("set_auto_tool_frame").integer("point_num", point_num)));
+    return ack(sock, Auto_Set_Tool_Frame_Cmd,
+               std::move(Request("set_auto_tool_frame").integer("point_num", point_num)));
 }
 int Auto_Set_Tool_Frame_NonBlock(int sock, unsigned char point_num) {
     return send_only(sock, std::move(Request("set_auto_tool_frame").integer("point_num", point_num)));
 }
 int Auto_Set_Tool_Frame(int sock, unsigned char point_num, bool block) {
-    return either(sock, block, [&] { return Auto_Set_Tool_Frame_Block(sock, point_num); },
-                  [&] { return Auto_Set_Tool_Frame_NonBlock(sock, point_num); });
+    return either(
+        sock, block, [&] { return Auto_Set_Tool_Frame_Block(sock, point_num); },
+        [&] { return Auto_Set_Tool_Frame_NonBlock(sock, point_num); });
 }
 
 int Generate_Auto_Tool_Frame_Block(int sock, const char* tool_name, float payload, float x, float y, float z) {
@@ -144,9 +147,9 @@ int Generate_Auto_Tool_Frame_NonBlock(int sock, const char* tool_name, float pay
     return send_only(sock, generated_tool(tool_name, payload, x, y, z));
 }
 int Generate_Auto_Tool_Frame(int sock, const char* tool_name, float payload, float x, float y, float z, bool block) {
-    return either(sock, block, [&] { return Generate_Auto_Tool_Frame_Block(sock, tool_name, payload, x, y, z); },
-                  [&] { return Generate_Auto_Tool_Frame_NonBlock(sock, tool_name, payload, x, y, z); }, {},
-                  need(tool_name));
+    return either(
+        sock, block, [&] { return Generate_Auto_Tool_Frame_Block(sock, tool_name, payload, x, y, z); },
+        [&] { return Generate_Auto_Tool_Frame_NonBlock(sock, tool_name, payload, x, y, z); }, {}, need(tool_name));
 }
 
 int Manual_Set_Tool_Frame_Block(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y,
@@ -160,17 +163,18 @@ int Manual_Set_Tool_Frame_NonBlock(int sock, const char* tool_name, Pose tool_po
 }
 int Manual_Set_Tool_Frame(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y, float z,
                           bool block) {
-    return either(sock, block,
-                  [&] { return Manual_Set_Tool_Frame_Block(sock, tool_name, tool_pose, payload, x, y, z); },
-                  [&] { return Manual_Set_Tool_Frame_NonBlock(sock, tool_name, tool_pose, payload, x, y, z); }, {},
-                  need(tool_name));
+    return either(
+        sock, block, [&] { return Manual_Set_Tool_Frame_Block(sock, tool_name, tool_pose, payload, x, y, z); },
+        [&] { return Manual_Set_Tool_Frame_NonBlock(sock, tool_name, tool_pose, payload, x, y, z); }, {},
+        need(tool_name));
 }
 
 int Update_Tool_Frame_Block(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y, float z) {
     return ack(sock, Update_Tool_Frame_Cmd, manual_tool("update_tool_frame", tool_name, tool_pose, payload, x, y, z));
 }
 int Update_Tool_Frame(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y, float z) {
-    return ask(sock, [&] { return Update_Tool_Frame_Block(sock, tool_name, tool_pose, payload, x, y, z); }, tool_name);
+    return ask(
+        sock, [&] { return Update_Tool_Frame_Block(sock, tool_name, tool_pose, payload, x, y, z); }, tool_name);
 }
 
 int Change_Tool_Frame_Block(int sock, const char* tool_name) { return named_block(kChangeTool, sock, tool_name); }
@@ -197,16 +201,18 @@ int Set_None_Payload_NonBlock(int sock) { return send_only(sock, Request("set_no
 
 // Work frames.
 int Auto_Set_Work_Frame_Block(int sock, const char* frame_name, unsigned char point_num) {
-    return ack(sock, Auto_Set_Work_Frame_Cmd,
-               std::move(Request("set_auto_work_frame").text("frame_name", frame_name).integer("point_num", point_num)));
+    return ack(
+        sock, Auto_Set_Work_Frame_Cmd,
+        std::move(Request("set_auto_work_frame").text("frame_name", frame_name).integer("point_num", point_num)));
 }
 int Auto_Set_Work_Frame_NonBlock(int sock, const char* frame_name, unsigned char point_num) {
-    return send_only(sock,
-                     std::move(Request("set_auto_work_frame").text("frame_name", frame_name).integer("point_num", point_num)));
+    return send_only(
+        sock, std::move(Request("set_auto_work_frame").text("frame_name", frame_name).integer("point_num", point_num)));
 }
 int Auto_Set_Work_Frame(int sock, const char* frame_name, unsigned char point_num, bool block) {
-    return either(sock, block, [&] { return Auto_Set_Work_Frame_Block(sock, frame_name, point_num); },
-                  [&] { return Auto_Set_Work_Frame_NonBlock(sock, frame_name, point_num); }, {}, need(frame_name));
+    return either(
+        sock, block, [&] { return Auto_Set_Work_Frame_Block(sock, frame_name, point_num); },
+        [&] { return Auto_Set_Work_Frame_NonBlock(sock, frame_name, point_num); }, {}, need(frame_name));
 }
 
 int Manual_Set_Work_Frame_Block(int sock, const char* frame_name, Pose frame_pose) {
@@ -216,15 +222,17 @@ int Manual_Set_Work_Frame_NonBlock(int sock, const char* frame_name, Pose frame_
     return send_only(sock, manual_work("set_manual_work_frame", frame_name, frame_pose));
 }
 int Manual_Set_Work_Frame(int sock, const char* frame_name, Pose frame_pose, bool block) {
-    return either(sock, block, [&] { return Manual_Set_Work_Frame_Block(sock, frame_name, frame_pose); },
-                  [&] { return Manual_Set_Work_Frame_NonBlock(sock, frame_name, frame_pose); }, {}, need(frame_name));
+    return either(
+        sock, block, [&] { return Manual_Set_Work_Frame_Block(sock, frame_name, frame_pose); },
+        [&] { return Manual_Set_Work_Frame_NonBlock(sock, frame_name, frame_pose); }, {}, need(frame_name));
 }
 
 int Update_Work_Frame_Block(int sock, const char* frame_name, Pose frame_pose) {
     return ack(sock, Update_Work_Frame_Cmd, manual_work("update_work_frame", frame_name, frame_pose));
 }
 int Update_Work_Frame(int sock, const char* frame_name, Pose frame_pose) {
-    return ask(sock, [&] { return Update_Work_Frame_Block(sock, frame_name, frame_pose); }, frame_name);
+    return ask(
+        sock, [&] { return Update_Work_Frame_Block(sock, frame_name, frame_pose); }, frame_name);
 }
 
 int Change_Work_Frame_Block(int sock, const char* frame_name) { return named_block(kChangeWork, sock, frame_name); }
@@ -241,11 +249,13 @@ int Delete_Work_Frame(int sock, const char* frame_name, bool block) {
 
 // Queries: each leaves its record empty for the next one.
 int Get_Current_Tool_Frame_Block(int sock, FRAME* frame) {
-    return query(sock, Current_Tool_Cmd, Request("get_current_tool_frame"),
-                 [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
+    return query(
+        sock, Current_Tool_Cmd, Request("get_current_tool_frame"),
+        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
 }
 int Get_Current_Tool_Frame(int sock, FRAME* frame) {
-    const Status st = ask(sock, [&] { return Get_Current_Tool_Frame_Block(sock, frame); }, frame);
+    const Status st = ask(
+        sock, [&] { return Get_Current_Tool_Frame_Block(sock, frame); }, frame);
     if (st == NQ_OK) {
         FRAME k{};
         Algo_Get_Curr_ToolFrame(&k);
@@ -255,27 +265,33 @@ int Get_Current_Tool_Frame(int sock, FRAME* frame) {
 }
 
 int Get_Given_Tool_Frame_Block(int sock, const char* tool_name, FRAME* frame) {
-    return query(sock, Given_Tool_Cmd, named("get_tool_frame", "tool_name", tool_name),
-                 [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
+    return query(
+        sock, Given_Tool_Cmd, named("get_tool_frame", "tool_name", tool_name),
+        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
 }
 int Get_Given_Tool_Frame(int sock, const char* tool_name, FRAME* frame) {
-    return ask(sock, [&] { return Get_Given_Tool_Frame_Block(sock, tool_name, frame); }, tool_name, frame);
+    return ask(
+        sock, [&] { return Get_Given_Tool_Frame_Block(sock, tool_name, frame); }, tool_name, frame);
 }
 
 int Get_All_Tool_Frame_Block(int sock, FRAME_NAME* names, int* count) {
-    return query(sock, Get_All_Tool_Frame_Cmd, Request("get_total_tool_frame"),
-                 [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear);
+    return query(
+        sock, Get_All_Tool_Frame_Cmd, Request("get_total_tool_frame"),
+        [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear);
 }
 int Get_All_Tool_Frame(int sock, FRAME_NAME* names, int* count) {
-    return ask(sock, [&] { return Get_All_Tool_Frame_Block(sock, names, count); }, names, count);
+    return ask(
+        sock, [&] { return Get_All_Tool_Frame_Block(sock, names, count); }, names, count);
 }
 
 int Get_Current_Work_Frame_Block(int sock, FRAME* frame) {
-    return query(sock, Current_Work_Cmd, Request("get_current_work_frame"),
-                 [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
+    return query(
+        sock, Current_Work_Cmd, Request("get_current_work_frame"),
+        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
 }
 int Get_Current_Work_Frame(int sock, FRAME* frame) {
-    const Status st = ask(sock, [&] { return Get_Current_Work_Frame_Block(sock, frame); }, frame);
+    const Status st = ask(
+        sock, [&] { return Get_Current_Work_Frame_Block(sock, frame); }, frame);
     if (st == NQ_OK) {
         FRAME k{};
         Algo_Get_Curr_WorkFrame(&k);
@@ -286,21 +302,25 @@ int Get_Current_Work_Frame(int sock, FRAME* frame) {
 
 // frame_name must hold 11 bytes: it is rewritten with the name the reply carries.
 int Get_Given_Work_Frame_Block(int sock, char* frame_name, Pose* pose) {
-    return query(sock, Given_Work_Frame_Cmd, named("get_work_frame", "frame_name", frame_name),
-                 [&](const Slot_Named_Pose& p, const Conn&) {
-                     copy_name(frame_name, p.frame_name);
-                     *pose = p.pose;
-                 },
-                 Take::consume_clear);
+    return query(
+        sock, Given_Work_Frame_Cmd, named("get_work_frame", "frame_name", frame_name),
+        [&](const Slot_Named_Pose& p, const Conn&) {
+            copy_name(frame_name, p.frame_name);
+            *pose = p.pose;
+        },
+        Take::consume_clear);
 }
 int Get_Given_Work_Frame(int sock, char* frame_name, Pose* pose) {
-    return ask(sock, [&] { return Get_Given_Work_Frame_Block(sock, frame_name, pose); }, frame_name, pose);
+    return ask(
+        sock, [&] { return Get_Given_Work_Frame_Block(sock, frame_name, pose); }, frame_name, pose);
 }
 
 int Get_All_Work_Frame_Blcok(int sock, FRAME_NAME* names, int* count) {
-    return query(sock, Get_All_Work_Frame_Cmd, Request("get_total_work_frame"),
-                 [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear);
+    return query(
+        sock, Get_All_Work_Frame_Cmd, Request("get_total_work_frame"),
+        [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear);
 }
 int Get_All_Work_Frame(int sock, FRAME_NAME* names, int* count) {
-    return ask(sock, [&] { return Get_All_Work_Frame_Blcok(sock, names, count); }, names, count);
+    return ask(
+        sock, [&] { return Get_All_Work_Frame_Blcok(sock, names, count); }, names, count);
 }

@@ -21,7 +21,8 @@ Request io_request(const char* word, uint8_t io_num, const char* key, int value)
 }  // namespace
 
 int Auto_Set_Joint_Limit_Block_E(int sock, uint8_t limit_mode) {
-    return ack(sock, Auto_Set_Joint_Limit_Cmd, std::move(Request("auto_set_joint_limit").integer("limit_mode", limit_mode)));
+    return ack(sock, Auto_Set_Joint_Limit_Cmd,
+               std::move(Request("auto_set_joint_limit").integer("limit_mode", limit_mode)));
 }
 int Auto_Set_Joint_Limit(int sock, uint8_t limit_mode) {
     return gen2(sock, [&] { return Auto_Set_Joint_Limit_Block_E(sock, limit_mode); });
@@ -50,19 +51,22 @@ int Get_IO_State_NC_Block_E(int sock, uint8_t io_num, int* mode, int* state) {
                  });
 }
 int Get_IO_State_NC_E(int sock, uint8_t io_num, int* mode, int* state) {
-    return gen2(sock, [&] { return Get_IO_State_NC_Block_E(sock, io_num, mode, state); }, mode, state);
+    return gen2(
+        sock, [&] { return Get_IO_State_NC_Block_E(sock, io_num, mode, state); }, mode, state);
 }
 
 int Get_Controller_Voltage_Block_NC_E(int sock, uint8_t* voltage_type) {
     return whole_query(sock, Get_Controller_Voltage_NC_Cmd, "get_voltage", voltage_type);
 }
 int Get_Controller_Voltage_NC_E(int sock, uint8_t* voltage_type) {
-    return gen2(sock, [&] { return Get_Controller_Voltage_Block_NC_E(sock, voltage_type); }, voltage_type);
+    return gen2(
+        sock, [&] { return Get_Controller_Voltage_Block_NC_E(sock, voltage_type); }, voltage_type);
 }
 
 int Set_Controller_Voltage_Block_NC_E(int sock, uint8_t voltage_type, bool start_enable) {
-    return ack(sock, Set_Controller_Voltage_NC_Cmd,
-               std::move(Request("set_voltage").integer("voltage_type", voltage_type).flag("start_enable", start_enable)));
+    return ack(
+        sock, Set_Controller_Voltage_NC_Cmd,
+        std::move(Request("set_voltage").integer("voltage_type", voltage_type).flag("start_enable", start_enable)));
 }
 int Set_Controller_Voltage_NC_E(int sock, uint8_t voltage_type, bool start_enable) {
     return gen2(sock, [&] { return Set_Controller_Voltage_Block_NC_E(sock, voltage_type, start_enable); });
@@ -79,7 +83,8 @@ int Set_Controller_IP_Block_NC_E(int sock, const char* ip) {
     return ack(sock, Set_Controller_IP_NC_Cmd, std::move(Request("set_NetIP").text("ip", ip)));
 }
 int Set_Controller_IP_NC_E(int sock, const char* ip) {
-    return gen2(sock, [&] { return Set_Controller_IP_Block_NC_E(sock, ip); }, ip);
+    return gen2(
+        sock, [&] { return Set_Controller_IP_Block_NC_E(sock, ip); }, ip);
 }
 
 int Set_Arm_Run_Mode_Block_NC_E(int sock, int mode) {
@@ -93,7 +98,8 @@ int Get_Arm_Run_Mode_Block_NC_E(int sock, int* mode) {
     return whole_query(sock, Get_Arm_Run_Mode_NC_Cmd, "get_arm_run_mode", mode);
 }
 int Get_Arm_Run_Mode(int sock, int* mode) {
-    return gen2(sock, [&] { return Get_Arm_Run_Mode_Block_NC_E(sock, mode); }, mode);
+    return gen2(
+        sock, [&] { return Get_Arm_Run_Mode_Block_NC_E(sock, mode); }, mode);
 }
 
 int Set_Online_Next_Block_E(int sock) { return ack(sock, Set_Online_Start_Cmd, Request("online_next")); }
@@ -102,14 +108,16 @@ int Set_Online_Next_E(int sock) {
 }
 
 int Set_Lift_Version_Block_E(int sock, int lift_version) {
-    return ack(sock, Set_Lift_Version_Cmd, std::move(Request("set_lift_version").integer("lift_version", lift_version)));
+    return ack(sock, Set_Lift_Version_Cmd,
+               std::move(Request("set_lift_version").integer("lift_version", lift_version)));
 }
 int Set_Lift_Version_E(int sock, int lift_version) {
     return gen2(sock, [&] { return Set_Lift_Version_Block_E(sock, lift_version); });
 }
 
 int Set_Sale_Version_Block_E(int sock, int sale_version) {
-    return ack(sock, Set_Sale_Version_Cmd, std::move(Request("set_sale_version").integer("sale_version", sale_version)));
+    return ack(sock, Set_Sale_Version_Cmd,
+               std::move(Request("set_sale_version").integer("sale_version", sale_version)));
 }
 int Set_Sale_Version_E(int sock, int sale_version) {
     return gen2(sock, [&] { return Set_Sale_Version_Block_E(sock, sale_version); });
@@ -119,7 +127,8 @@ int Get_Tool_Hardware_Version_Block_E(int sock, int* version) {
     return whole_query(sock, Get_Tool_Hardware_Version_Cmd, "get_tool_hardware_version", version);
 }
 int Get_Tool_Hardware_Version_E(int sock, int* version) {
-    return gen2(sock, [&] { return Get_Tool_Hardware_Version_Block_E(sock, version); }, version);
+    return gen2(
+        sock, [&] { return Get_Tool_Hardware_Version_Block_E(sock, version); }, version);
 }
 
 int Set_Popup_NonBlock_E(int sock) { return send_only(sock, std::move(Request("popup").flag("popup_result", true))); }

@@ -47,8 +47,8 @@ Request position(int pos, Form form) {
 
 // Acceptance, then the gripper's own notice, all within the caller's seconds.
 Status move_wait(int sock, Request&& req, int timeout) {
-    return device_motion(
-        sock, req, device_move(&Set_Gripper_Release_Cmd, kGripper, OtherNotice::fail, seconds_limit(timeout)));
+    return device_motion(sock, req,
+                         device_move(&Set_Gripper_Release_Cmd, kGripper, OtherNotice::fail, seconds_limit(timeout)));
 }
 
 // A time-out of 0 only sends; any other waits for the acceptance alone.
@@ -65,8 +65,9 @@ int Set_Gripper_Route_Block(int sock, int min, int max) {
 }
 int Set_Gripper_Route_NonBlock(int sock, int min, int max) { return send_only(sock, route(min, max)); }
 int Set_Gripper_Route(int sock, int min, int max, bool block) {
-    return either(sock, block, [&] { return Set_Gripper_Route_Block(sock, min, max); },
-                  [&] { return Set_Gripper_Route_NonBlock(sock, min, max); });
+    return either(
+        sock, block, [&] { return Set_Gripper_Route_Block(sock, min, max); },
+        [&] { return Set_Gripper_Route_NonBlock(sock, min, max); });
 }
 
 int Set_Gripper_Release_Block(int sock, int speed, int timeout) {
@@ -76,8 +77,9 @@ int Set_Gripper_Release_NonBlock(int sock, int speed, int timeout) {
     return move_send(sock, release(speed, Form::send), timeout);
 }
 int Set_Gripper_Release(int sock, int speed, bool block, int timeout) {
-    return either(sock, block, [&] { return Set_Gripper_Release_Block(sock, speed, timeout); },
-                  [&] { return Set_Gripper_Release_NonBlock(sock, speed, timeout); });
+    return either(
+        sock, block, [&] { return Set_Gripper_Release_Block(sock, speed, timeout); },
+        [&] { return Set_Gripper_Release_NonBlock(sock, speed, timeout); });
 }
 
 int Set_Gripper_Pick_Block(int sock, int speed, int force, int timeout) {
@@ -87,8 +89,9 @@ int Set_Gripper_Pick_NonBlock(int sock, int speed, int force, int timeout) {
     return move_send(sock, pick("set_gripper_pick", speed, force, Form::send), timeout);
 }
 int Set_Gripper_Pick(int sock, int speed, int force, bool block, int timeout) {
-    return either(sock, block, [&] { return Set_Gripper_Pick_Block(sock, speed, force, timeout); },
-                  [&] { return Set_Gripper_Pick_NonBlock(sock, speed, force, timeout); });
+    return either(
+        sock, block, [&] { return Set_Gripper_Pick_Block(sock, speed, force, timeout); },
+        [&] { return Set_Gripper_Pick_NonBlock(sock, speed, force, timeout); });
 }
 
 int Set_Gripper_Pick_On_Block(int sock, int speed, int force, int timeout) {
@@ -98,8 +101,9 @@ int Set_Gripper_Pick_On_NonBlock(int sock, int speed, int force, int timeout) {
     return move_send(sock, pick("set_gripper_pick_on", speed, force, Form::send), timeout);
 }
 int Set_Gripper_Pick_On(int sock, int speed, int force, bool block, int timeout) {
-    return either(sock, block, [&] { return Set_Gripper_Pick_On_Block(sock, speed, force, timeout); },
-                  [&] { return Set_Gripper_Pick_On_NonBlock(sock, speed, force, timeout); });
+    return either(
+        sock, block, [&] { return Set_Gripper_Pick_On_Block(sock, speed, force, timeout); },
+        [&] { return Set_Gripper_Pick_On_NonBlock(sock, speed, force, timeout); });
 }
 
 int Set_Gripper_Position_Block(int sock, int pos, int timeout) {
@@ -109,8 +113,9 @@ int Set_Gripper_Position_NonBlock(int sock, int pos, int timeout) {
     return move_send(sock, position(pos, Form::send), timeout);
 }
 int Set_Gripper_Position(int sock, int pos, bool block, int timeout) {
-    return either(sock, block, [&] { return Set_Gripper_Position_Block(sock, pos, timeout); },
-                  [&] { return Set_Gripper_Position_NonBlock(sock, pos, timeout); });
+    return either(
+        sock, block, [&] { return Set_Gripper_Position_Block(sock, pos, timeout); },
+        [&] { return Set_Gripper_Position_NonBlock(sock, pos, timeout); });
 }
 
 int Get_Gripper_State_Block(int sock, GripperState* state) {
@@ -118,5 +123,6 @@ int Get_Gripper_State_Block(int sock, GripperState* state) {
     return whole_query(sock, Get_Gripper_State_Cmd, "get_gripper_state", state);
 }
 int Get_Gripper_State(int sock, GripperState* state) {
-    return ask(sock, [&] { return Get_Gripper_State_Block(sock, state); }, state);
+    return ask(
+        sock, [&] { return Get_Gripper_State_Block(sock, state); }, state);
 }

@@ -52,8 +52,9 @@ int Set_Hand_Posture_NonBlock(int sock, int posture_num) {
     return ack(sock, Set_Hand_Posture_Cmd, numbered("set_hand_posture", "posture_num", posture_num, false));
 }
 int Set_Hand_Posture(int sock, int posture_num, bool block) {
-    return either(sock, block, [&] { return Set_Hand_Posture_Block(sock, posture_num); },
-                  [&] { return Set_Hand_Posture_NonBlock(sock, posture_num); });
+    return either(
+        sock, block, [&] { return Set_Hand_Posture_Block(sock, posture_num); },
+        [&] { return Set_Hand_Posture_NonBlock(sock, posture_num); });
 }
 
 int Set_Hand_Seq_Block(int sock, int seq_num) {
@@ -64,17 +65,18 @@ int Set_Hand_Seq_NonBlock(int sock, int seq_num) {
     return ack(sock, Set_Hand_Seq_Cmd, numbered("set_hand_seq", "seq_num", seq_num, false));
 }
 int Set_Hand_Seq(int sock, int seq_num, bool block) {
-    return either(sock, block, [&] { return Set_Hand_Seq_Block(sock, seq_num); },
-                  [&] { return Set_Hand_Seq_NonBlock(sock, seq_num); });
+    return either(
+        sock, block, [&] { return Set_Hand_Seq_Block(sock, seq_num); },
+        [&] { return Set_Hand_Seq_NonBlock(sock, seq_num); });
 }
 
 // Six finger values under key, acknowledged in slot by wait; the dispatcher
 // refuses a null array.
-#define NQ_FINGERS_COMMAND(Dispatcher, BlockForm, SendOnlyForm, word, key, slot, wait)                     \
-    int BlockForm(int sock, const int* v) { return wait(sock, slot, fingers(word, key, v)); }              \
-    int SendOnlyForm(int sock, const int* v) { return send_only(sock, fingers(word, key, v)); }            \
-    int Dispatcher(int sock, const int* v, bool block) {                                                   \
-        return either(                                                                                     \
+#define NQ_FINGERS_COMMAND(Dispatcher, BlockForm, SendOnlyForm, word, key, slot, wait)                            \
+    int BlockForm(int sock, const int* v) { return wait(sock, slot, fingers(word, key, v)); }                     \
+    int SendOnlyForm(int sock, const int* v) { return send_only(sock, fingers(word, key, v)); }                   \
+    int Dispatcher(int sock, const int* v, bool block) {                                                          \
+        return either(                                                                                            \
             sock, block, [&] { return BlockForm(sock, v); }, [&] { return SendOnlyForm(sock, v); }, {}, need(v)); \
     }
 

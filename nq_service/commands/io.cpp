@@ -80,8 +80,9 @@ int Set_DO_State_NonBlock(int sock, uint8_t io_num, bool state) {
     return send_only(sock, channel_state("set_DO_state", io_num, state));
 }
 int Set_DO_State(int sock, uint8_t io_num, bool state, bool block) {
-    return either(sock, block, [&] { return Set_DO_State_Block(sock, io_num, state); },
-                  [&] { return Set_DO_State_NonBlock(sock, io_num, state); }, kNoUploadGuard);
+    return either(
+        sock, block, [&] { return Set_DO_State_Block(sock, io_num, state); },
+        [&] { return Set_DO_State_NonBlock(sock, io_num, state); }, kNoUploadGuard);
 }
 
 int Set_AO_State_Block(int sock, uint8_t io_num, float voltage) {
@@ -91,8 +92,9 @@ int Set_AO_State_NonBlock(int sock, uint8_t io_num, float voltage) {
     return send_only(sock, analog_output(io_num, voltage));
 }
 int Set_AO_State(int sock, uint8_t io_num, float voltage, bool block) {
-    return either(sock, block, [&] { return Set_AO_State_Block(sock, io_num, voltage); },
-                  [&] { return Set_AO_State_NonBlock(sock, io_num, voltage); }, kNoUploadGuard);
+    return either(
+        sock, block, [&] { return Set_AO_State_Block(sock, io_num, voltage); },
+        [&] { return Set_AO_State_NonBlock(sock, io_num, voltage); }, kNoUploadGuard);
 }
 
 int Set_IO_State(int sock, int io_type, uint8_t io_num, uint8_t value, bool block) {
@@ -135,14 +137,16 @@ int Get_IO_Input_Block(int sock, int* di, float* ai) {
     return io_values(sock, Get_IO_State_Cmd, "get_IO_input", di, ai, 4);
 }
 int Get_IO_Input(int sock, int* di, float* ai) {
-    return ask(sock, [&] { return Get_IO_Input_Block(sock, di, ai); }, di, ai);
+    return ask(
+        sock, [&] { return Get_IO_Input_Block(sock, di, ai); }, di, ai);
 }
 
 int Get_IO_Output_Block(int sock, int* digital, float* analog) {
     return io_values(sock, Get_IO_Output_State_Cmd, "get_IO_output", digital, analog, 3);
 }
 int Get_IO_Output(int sock, int* digital, float* analog) {
-    return ask(sock, [&] { return Get_IO_Output_Block(sock, digital, analog); }, digital, analog);
+    return ask(
+        sock, [&] { return Get_IO_Output_Block(sock, digital, analog); }, digital, analog);
 }
 
 int Get_IO_State_Block(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode, uint8_t* speed, uint8_t* speed_mode) {
@@ -157,11 +161,13 @@ int Get_IO_State_Block(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode, 
     });
 }
 int Get_IO_State(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode) {
-    return ask(sock, [&] { return Get_IO_State_Block(sock, io_num, state, mode, nullptr, nullptr); }, state, mode);
+    return ask(
+        sock, [&] { return Get_IO_State_Block(sock, io_num, state, mode, nullptr, nullptr); }, state, mode);
 }
 int Get_IO_State_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode, uint8_t* speed,
                                     uint8_t* speed_mode) {
-    return ask(sock, [&] { return Get_IO_State_Block(sock, io_num, state, mode, speed, speed_mode); }, state, mode);
+    return ask(
+        sock, [&] { return Get_IO_State_Block(sock, io_num, state, mode, speed, speed_mode); }, state, mode);
 }
 
 int Set_IO_Mode_Block(int sock, uint8_t io_num, uint8_t mode, uint8_t speed, uint8_t speed_mode) {
@@ -185,26 +191,31 @@ int Set_Voltage(int sock, uint8_t type, bool start_enable) {
 
 int Get_Voltage_Block(int sock, uint8_t* type) {
     if (Status st = need(type)) return st;
-    return query(sock, Get_Voltage_Cmd, Request("get_voltage"),
-                 [&](const int& v, const Conn&) { *type = static_cast<uint8_t>(v); }, Take::consume_clear);
+    return query(
+        sock, Get_Voltage_Cmd, Request("get_voltage"),
+        [&](const int& v, const Conn&) { *type = static_cast<uint8_t>(v); }, Take::consume_clear);
 }
-int Get_Voltage(int sock, uint8_t* type) { return ask(sock, [&] { return Get_Voltage_Block(sock, type); }, type); }
+int Get_Voltage(int sock, uint8_t* type) {
+    return ask(
+        sock, [&] { return Get_Voltage_Block(sock, type); }, type);
+}
 
 int Set_PWM_Block(int sock, int frequency, int duty) {
     return pending(sock, pwm(frequency, duty), kKeySetPwm, Parser_Set_Hand, out_time());
 }
 int Set_PWM_NoBlock(int sock, int frequency, int duty) { return send_only(sock, pwm(frequency, duty)); }
 int Set_PWM(int sock, int frequency, int duty, bool block) {
-    return either(sock, block, [&] { return Set_PWM_Block(sock, frequency, duty); },
-                  [&] { return Set_PWM_NoBlock(sock, frequency, duty); }, kPendingGuards);
+    return either(
+        sock, block, [&] { return Set_PWM_Block(sock, frequency, duty); },
+        [&] { return Set_PWM_NoBlock(sock, frequency, duty); }, kPendingGuards);
 }
 
 // The controller has no command that stops the PWM output.
 int Stop_PWM_Block(int) { return NQ_ERR_REPLY_TYPE; }
 int Stop_PWM_NonBlock(int) { return NQ_ERR_REPLY_TYPE; }
 int Stop_PWM(int sock, bool block) {
-    return either(sock, block, [&] { return Stop_PWM_Block(sock); }, [&] { return Stop_PWM_NonBlock(sock); },
-                  kPendingGuards);
+    return either(
+        sock, block, [&] { return Stop_PWM_Block(sock); }, [&] { return Stop_PWM_NonBlock(sock); }, kPendingGuards);
 }
 
 int Set_Tool_DO_State_Block(int sock, uint8_t io_num, bool state) {
@@ -214,8 +225,9 @@ int Set_Tool_DO_State_NonBlock(int sock, uint8_t io_num, bool state) {
     return send_only(sock, channel_state("set_tool_DO_state", io_num, state));
 }
 int Set_Tool_DO_State(int sock, uint8_t io_num, bool state, bool block) {
-    return either(sock, block, [&] { return Set_Tool_DO_State_Block(sock, io_num, state); },
-                  [&] { return Set_Tool_DO_State_NonBlock(sock, io_num, state); });
+    return either(
+        sock, block, [&] { return Set_Tool_DO_State_Block(sock, io_num, state); },
+        [&] { return Set_Tool_DO_State_NonBlock(sock, io_num, state); });
 }
 
 int Set_Tool_IO_Mode_Block(int sock, uint8_t io_num, bool mode) {
@@ -225,8 +237,9 @@ int Set_Tool_IO_Mode_NonBlock(int sock, uint8_t io_num, bool mode) {
     return send_only(sock, channel_state("set_tool_IO_mode", io_num, mode));
 }
 int Set_Tool_IO_Mode(int sock, uint8_t io_num, bool mode, bool block) {
-    return either(sock, block, [&] { return Set_Tool_IO_Mode_Block(sock, io_num, mode); },
-                  [&] { return Set_Tool_IO_Mode_NonBlock(sock, io_num, mode); });
+    return either(
+        sock, block, [&] { return Set_Tool_IO_Mode_Block(sock, io_num, mode); },
+        [&] { return Set_Tool_IO_Mode_NonBlock(sock, io_num, mode); });
 }
 
 int Get_Tool_IO_State_Block(int sock, float* io_mode_out, float* io_state) {
@@ -238,7 +251,8 @@ int Get_Tool_IO_State_Block(int sock, float* io_mode_out, float* io_state) {
                  });
 }
 int Get_Tool_IO_State(int sock, float* io_mode_out, float* io_state) {
-    return ask(sock, [&] { return Get_Tool_IO_State_Block(sock, io_mode_out, io_state); }, io_mode_out, io_state);
+    return ask(
+        sock, [&] { return Get_Tool_IO_State_Block(sock, io_mode_out, io_state); }, io_mode_out, io_state);
 }
 
 int Set_Tool_Voltage_Block(int sock, uint8_t type) {
@@ -248,8 +262,9 @@ int Set_Tool_Voltage_NonBlock(int sock, uint8_t type) {
     return send_only(sock, voltage_type("set_tool_voltage", type));
 }
 int Set_Tool_Voltage(int sock, uint8_t type, bool block) {
-    return either(sock, block, [&] { return Set_Tool_Voltage_Block(sock, type); },
-                  [&] { return Set_Tool_Voltage_NonBlock(sock, type); });
+    return either(
+        sock, block, [&] { return Set_Tool_Voltage_Block(sock, type); },
+        [&] { return Set_Tool_Voltage_NonBlock(sock, type); });
 }
 
 int Get_Tool_Voltage_Block(int sock, uint8_t* type) {
@@ -257,5 +272,6 @@ int Get_Tool_Voltage_Block(int sock, uint8_t* type) {
     return whole_query(sock, Get_Tool_Voltage_Cmd, "get_tool_voltage", type);
 }
 int Get_Tool_Voltage(int sock, uint8_t* type) {
-    return ask(sock, [&] { return Get_Tool_Voltage_Block(sock, type); }, type);
+    return ask(
+        sock, [&] { return Get_Tool_Voltage_Block(sock, type); }, type);
 }

@@ -74,8 +74,9 @@ Status synced(int sock, float* out, Q&& query_fn, Setter set, float scale) {
 // library holds what the controller now applies.
 Status change_limit(const Limit& l, int sock, unsigned char joint, float value, bool block, const Guards& g,
                     int (*read)(int, float*)) {
-    const Status st = either(sock, block, [&] { return set_limit(l, sock, joint, value); },
-                             [&] { return send_limit(l, sock, joint, value); }, g);
+    const Status st = either(
+        sock, block, [&] { return set_limit(l, sock, joint, value); },
+        [&] { return send_limit(l, sock, joint, value); }, g);
     if (st != NQ_OK) return st;
     float all[7] = {};
     return Status::reported(read(sock, all));
@@ -85,25 +86,37 @@ Status change_limit(const Limit& l, int sock, unsigned char joint, float value, 
 
 // Planner limits: degrees per second (squared) and degrees. The kinematics
 // library takes speeds and accelerations in revolutions per minute (per second).
-int Get_Joint_Speed_Block(int sock, float* v) { return joint_query(sock, Joint_Max_Speed_Cmd, "get_joint_max_speed", v); }
+int Get_Joint_Speed_Block(int sock, float* v) {
+    return joint_query(sock, Joint_Max_Speed_Cmd, "get_joint_max_speed", v);
+}
 int Get_Joint_Speed(int sock, float* v) {
-    return synced(sock, v, [&] { return Get_Joint_Speed_Block(sock, v); }, Algo_Set_Joint_Max_Speed, 1.0f / 6.0f);
+    return synced(
+        sock, v, [&] { return Get_Joint_Speed_Block(sock, v); }, Algo_Set_Joint_Max_Speed, 1.0f / 6.0f);
 }
 int Get_Joint_Acc_Block(int sock, float* v) { return joint_query(sock, Get_Joint_Max_Acc_Cmd, "get_joint_max_acc", v); }
 int Get_Joint_Acc(int sock, float* v) {
-    return synced(sock, v, [&] { return Get_Joint_Acc_Block(sock, v); }, Algo_Set_Joint_Max_Acc, 1.0f / 6.0f);
+    return synced(
+        sock, v, [&] { return Get_Joint_Acc_Block(sock, v); }, Algo_Set_Joint_Max_Acc, 1.0f / 6.0f);
 }
-int Get_Joint_Min_Pos_Block(int sock, float* v) { return joint_query(sock, Get_Joint_Min_Pos_Cmd, "get_joint_min_pos", v); }
+int Get_Joint_Min_Pos_Block(int sock, float* v) {
+    return joint_query(sock, Get_Joint_Min_Pos_Cmd, "get_joint_min_pos", v);
+}
 int Get_Joint_Min_Pos(int sock, float* v) {
-    return synced(sock, v, [&] { return Get_Joint_Min_Pos_Block(sock, v); }, Algo_Set_Joint_Min_Limit, 1.0f);
+    return synced(
+        sock, v, [&] { return Get_Joint_Min_Pos_Block(sock, v); }, Algo_Set_Joint_Min_Limit, 1.0f);
 }
-int Get_Joint_Max_Pos_Block(int sock, float* v) { return joint_query(sock, Get_Joint_Max_Pos_Cmd, "get_joint_max_pos", v); }
+int Get_Joint_Max_Pos_Block(int sock, float* v) {
+    return joint_query(sock, Get_Joint_Max_Pos_Cmd, "get_joint_max_pos", v);
+}
 int Get_Joint_Max_Pos(int sock, float* v) {
-    return synced(sock, v, [&] { return Get_Joint_Max_Pos_Block(sock, v); }, Algo_Set_Joint_Max_Limit, 1.0f);
+    return synced(
+        sock, v, [&] { return Get_Joint_Max_Pos_Block(sock, v); }, Algo_Set_Joint_Max_Limit, 1.0f);
 }
 
 int Set_Joint_Speed_Block(int sock, unsigned char joint, float speed) { return set_limit(kSpeed, sock, joint, speed); }
-int Set_Joint_Speed_NonBlock(int sock, unsigned char joint, float speed) { return send_limit(kSpeed, sock, joint, speed); }
+int Set_Joint_Speed_NonBlock(int sock, unsigned char joint, float speed) {
+    return send_limit(kSpeed, sock, joint, speed);
+}
 int Set_Joint_Speed(int sock, unsigned char joint, float speed, bool block) {
     return change_limit(kSpeed, sock, joint, speed, block, kSockThreads, Get_Joint_Speed);
 }
@@ -115,13 +128,17 @@ int Set_Joint_Acc(int sock, unsigned char joint, float acc, bool block) {
 }
 
 int Set_Joint_Min_Pos_Block(int sock, unsigned char joint, float pos) { return set_limit(kMinPos, sock, joint, pos); }
-int Set_Joint_Min_Pos_NonBlock(int sock, unsigned char joint, float pos) { return send_limit(kMinPos, sock, joint, pos); }
+int Set_Joint_Min_Pos_NonBlock(int sock, unsigned char joint, float pos) {
+    return send_limit(kMinPos, sock, joint, pos);
+}
 int Set_Joint_Min_Pos(int sock, unsigned char joint, float pos, bool block) {
     return change_limit(kMinPos, sock, joint, pos, block, {}, Get_Joint_Min_Pos);
 }
 
 int Set_Joint_Max_Pos_Block(int sock, unsigned char joint, float pos) { return set_limit(kMaxPos, sock, joint, pos); }
-int Set_Joint_Max_Pos_NonBlock(int sock, unsigned char joint, float pos) { return send_limit(kMaxPos, sock, joint, pos); }
+int Set_Joint_Max_Pos_NonBlock(int sock, unsigned char joint, float pos) {
+    return send_limit(kMaxPos, sock, joint, pos);
+}
 int Set_Joint_Max_Pos(int sock, unsigned char joint, float pos, bool block) {
     return change_limit(kMaxPos, sock, joint, pos, block, {}, Get_Joint_Max_Pos);
 }
@@ -133,8 +150,9 @@ int Set_Joint_Zero_Pos_NonBlock(int sock, unsigned char joint) {
     return send_only(sock, std::move(Request("set_joint_zero_pos").integer("joint_zero_pos", joint)));
 }
 int Set_Joint_Zero_Pos(int sock, unsigned char joint, bool block) {
-    return either(sock, block, [&] { return Set_Joint_Zero_Pos_Block(sock, joint); },
-                  [&] { return Set_Joint_Zero_Pos_NonBlock(sock, joint); }, Guards{true, true, kSettleMs, false});
+    return either(
+        sock, block, [&] { return Set_Joint_Zero_Pos_Block(sock, joint); },
+        [&] { return Set_Joint_Zero_Pos_NonBlock(sock, joint); }, Guards{true, true, kSettleMs, false});
 }
 
 int Set_Joint_EN_State_Block(int sock, unsigned char joint, bool state) {
@@ -146,19 +164,22 @@ int Set_Joint_EN_State_NonBlock(int sock, unsigned char joint, bool state) {
     return send_only(sock, std::move(Request("set_joint_en_state").ints("joint_en_state", pair, 2)));
 }
 int Set_Joint_EN_State(int sock, unsigned char joint, bool state, bool block) {
-    return either(sock, block, [&] { return Set_Joint_EN_State_Block(sock, joint, state); },
-                  [&] { return Set_Joint_EN_State_NonBlock(sock, joint, state); });
+    return either(
+        sock, block, [&] { return Set_Joint_EN_State_Block(sock, joint, state); },
+        [&] { return Set_Joint_EN_State_NonBlock(sock, joint, state); });
 }
 
 int Set_Joint_Err_Clear_Block(int sock, unsigned char joint) {
-    return ack(sock, Set_Joint_Clear_Err_Cmd, std::move(Request("set_joint_clear_err").integer("joint_clear_err", joint)));
+    return ack(sock, Set_Joint_Clear_Err_Cmd,
+               std::move(Request("set_joint_clear_err").integer("joint_clear_err", joint)));
 }
 int Set_Joint_Err_Clear_NonBlock(int sock, unsigned char joint) {
     return send_only(sock, std::move(Request("set_joint_clear_err").integer("joint_clear_err", joint)));
 }
 int Set_Joint_Err_Clear(int sock, unsigned char joint, bool block) {
-    return either(sock, block, [&] { return Set_Joint_Err_Clear_Block(sock, joint); },
-                  [&] { return Set_Joint_Err_Clear_NonBlock(sock, joint); }, kSettle);
+    return either(
+        sock, block, [&] { return Set_Joint_Err_Clear_Block(sock, joint); },
+        [&] { return Set_Joint_Err_Clear_NonBlock(sock, joint); }, kSettle);
 }
 
 // Drive limits: the same wire forms, never mirrored into the kinematics library.
@@ -168,7 +189,9 @@ int Set_Joint_Drive_Speed_Block(int sock, unsigned char joint, float speed) {
 int Set_Joint_Drive_Speed(int sock, unsigned char joint, float speed) {
     return ask(sock, [&] { return Set_Joint_Drive_Speed_Block(sock, joint, speed); });
 }
-int Set_Joint_Drive_Acc_Block(int sock, unsigned char joint, float acc) { return set_limit(kDriveAcc, sock, joint, acc); }
+int Set_Joint_Drive_Acc_Block(int sock, unsigned char joint, float acc) {
+    return set_limit(kDriveAcc, sock, joint, acc);
+}
 int Set_Joint_Drive_Acc(int sock, unsigned char joint, float acc) {
     return ask(sock, [&] { return Set_Joint_Drive_Acc_Block(sock, joint, acc); });
 }
@@ -188,29 +211,38 @@ int Set_Joint_Drive_Max_Pos(int sock, unsigned char joint, float pos) {
 int Get_Joint_Drive_Speed_Block(int sock, float* v) {
     return joint_query(sock, Get_Joint_Drive_Max_Speed_Cmd, "get_joint_drive_max_speed", v);
 }
-int Get_Joint_Drive_Speed(int sock, float* v) { return ask(sock, [&] { return Get_Joint_Drive_Speed_Block(sock, v); }, v); }
+int Get_Joint_Drive_Speed(int sock, float* v) {
+    return ask(
+        sock, [&] { return Get_Joint_Drive_Speed_Block(sock, v); }, v);
+}
 int Get_Joint_Drive_Acc_Block(int sock, float* v) {
     return joint_query(sock, Get_Joint_Drive_Max_Acc_Cmd, "get_joint_drive_max_acc", v);
 }
-int Get_Joint_Drive_Acc(int sock, float* v) { return ask(sock, [&] { return Get_Joint_Drive_Acc_Block(sock, v); }, v); }
+int Get_Joint_Drive_Acc(int sock, float* v) {
+    return ask(
+        sock, [&] { return Get_Joint_Drive_Acc_Block(sock, v); }, v);
+}
 int Get_Joint_Drive_Min_Pos_Block(int sock, float* v) {
     return joint_query(sock, Get_Joint_Drive_Min_Pos_Cmd, "get_joint_drive_min_pos", v);
 }
 int Get_Joint_Drive_Min_Pos(int sock, float* v) {
-    return ask(sock, [&] { return Get_Joint_Drive_Min_Pos_Block(sock, v); }, v);
+    return ask(
+        sock, [&] { return Get_Joint_Drive_Min_Pos_Block(sock, v); }, v);
 }
 int Get_Joint_Drive_Max_Pos_Block(int sock, float* v) {
     return joint_query(sock, Get_Joint_Drive_Max_Pos_Cmd, "get_joint_drive_max_pos", v);
 }
 int Get_Joint_Drive_Max_Pos(int sock, float* v) {
-    return ask(sock, [&] { return Get_Joint_Drive_Max_Pos_Block(sock, v); }, v);
+    return ask(
+        sock, [&] { return Get_Joint_Drive_Max_Pos_Block(sock, v); }, v);
 }
 
 int Get_Joint_EN_State_Block(int sock, unsigned char* flags) {
     return joint_query(sock, Get_Joint_En_State_Cmd, "get_joint_en_state", flags);
 }
 int Get_Joint_EN_State(int sock, unsigned char* flags) {
-    return ask(sock, [&] { return Get_Joint_EN_State_Block(sock, flags); }, flags);
+    return ask(
+        sock, [&] { return Get_Joint_EN_State_Block(sock, flags); }, flags);
 }
 
 int Get_Joint_Err_Flag_Block(int sock, unsigned short* errors, unsigned short* brakes) {
@@ -221,14 +253,16 @@ int Get_Joint_Err_Flag_Block(int sock, unsigned short* errors, unsigned short* b
                  });
 }
 int Get_Joint_Err_Flag(int sock, unsigned short* errors, unsigned short* brakes) {
-    return ask(sock, [&] { return Get_Joint_Err_Flag_Block(sock, errors, brakes); }, errors, brakes);
+    return ask(
+        sock, [&] { return Get_Joint_Err_Flag_Block(sock, errors, brakes); }, errors, brakes);
 }
 
 int Get_Joint_Software_Version_Block(int sock, int* versions) {
     return joint_query(sock, Get_Joint_Software_Version_Cmd, "get_joint_software_version", versions);
 }
 int Get_Joint_Software_Version(int sock, int* versions) {
-    return ask(sock, [&] { return Get_Joint_Software_Version_Block(sock, versions); }, versions);
+    return ask(
+        sock, [&] { return Get_Joint_Software_Version_Block(sock, versions); }, versions);
 }
 
 // Calibration answers through the pending-request list.
@@ -237,16 +271,18 @@ int Start_Calibrate_Block(int sock) {
 }
 int Start_Calibrate_NonBlock(int sock) { return send_only(sock, Request("start_calibrate")); }
 int Start_Calibrate(int sock, bool block) {
-    return either(sock, block, [&] { return Start_Calibrate_Block(sock); }, [&] { return Start_Calibrate_NonBlock(sock); },
-                  kPendingGuards);
+    return either(
+        sock, block, [&] { return Start_Calibrate_Block(sock); }, [&] { return Start_Calibrate_NonBlock(sock); },
+        kPendingGuards);
 }
 int Stop_Calibrate_Block(int sock) {
     return pending(sock, Request("stop_calibrate"), kKeyStopCalibrate, Parser_Start_Calibrate, out_time());
 }
 int Stop_Calibrate_NonBlock(int sock) { return send_only(sock, Request("stop_calibrate")); }
 int Stop_Calibrate(int sock, bool block) {
-    return either(sock, block, [&] { return Stop_Calibrate_Block(sock); }, [&] { return Stop_Calibrate_NonBlock(sock); },
-                  kPendingGuards);
+    return either(
+        sock, block, [&] { return Stop_Calibrate_Block(sock); }, [&] { return Stop_Calibrate_NonBlock(sock); },
+        kPendingGuards);
 }
 int Get_Calibrate_State_Block(int sock, float* states, short* errors, int* code) {
     char line[NQ_PENDING_TEXT_BYTES];
@@ -285,6 +321,7 @@ Status soft_limit_fix(int sock, bool wait_notice) {
 int Auto_Fix_Joint_Over_Soft_Limit_Block(int sock) { return soft_limit_fix(sock, true); }
 int Auto_Fix_Joint_Over_Soft_Limit_NonBlock(int sock) { return soft_limit_fix(sock, false); }
 int Auto_Fix_Joint_Over_Soft_Limit(int sock, bool block) {
-    return either(sock, block, [&] { return Auto_Fix_Joint_Over_Soft_Limit_Block(sock); },
-                  [&] { return Auto_Fix_Joint_Over_Soft_Limit_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Auto_Fix_Joint_Over_Soft_Limit_Block(sock); },
+        [&] { return Auto_Fix_Joint_Over_Soft_Limit_NonBlock(sock); });
 }

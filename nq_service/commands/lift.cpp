@@ -35,8 +35,9 @@ int Set_Lift_Block(int sock, int height, int speed) {
 // reply routing know "set_lift" only.
 int Set_Lift_NonBlock(int sock, int height, int speed) { return send_only(sock, lift("set_lift", height, speed)); }
 int Set_Lift(int sock, int height, int speed, bool block) {
-    return either(sock, block, [&] { return Set_Lift_Block(sock, height, speed); },
-                  [&] { return Set_Lift_NonBlock(sock, height, speed); }, kPendingGuards);
+    return either(
+        sock, block, [&] { return Set_Lift_Block(sock, height, speed); },
+        [&] { return Set_Lift_NonBlock(sock, height, speed); }, kPendingGuards);
 }
 
 int Set_Lift_Speed_Block(int sock, int speed) {
@@ -55,8 +56,9 @@ int Set_Lift_Height_NonBLock(int sock, int height, int speed) {
     return ack(sock, Set_Lift_Height_Cmd, lift("set_lift_height", height, speed), out_time_max());
 }
 int Set_Lift_Height(int sock, int height, int speed, bool block) {
-    return either(sock, block, [&] { return Set_Lift_Height_BLock(sock, height, speed); },
-                  [&] { return Set_Lift_Height_NonBLock(sock, height, speed); });
+    return either(
+        sock, block, [&] { return Set_Lift_Height_BLock(sock, height, speed); },
+        [&] { return Set_Lift_Height_NonBLock(sock, height, speed); });
 }
 
 int Get_Lift_State_Block(int sock, int* height, int* current, int* err_flag, int* mode) {
@@ -69,8 +71,9 @@ int Get_Lift_State_Block(int sock, int* height, int* current, int* err_flag, int
     });
 }
 int Get_Lift_State(int sock, int* height, int* current, int* err_flag, int* mode) {
-    return ask(sock, [&] { return Get_Lift_State_Block(sock, height, current, err_flag, mode); }, height, current,
-               err_flag, mode);
+    return ask(
+        sock, [&] { return Get_Lift_State_Block(sock, height, current, err_flag, mode); }, height, current, err_flag,
+        mode);
 }
 
 int Expand_Set_Version_BLock(int sock, int expand_version) {
@@ -83,27 +86,29 @@ int Expand_Set_Version(int sock, int expand_version) {
 
 int Expand_Get_Version_BLock(int sock, int* expand_version) {
     if (!expand_version) return NQ_ERR_ARGUMENT;
-    return query(sock, Expand_Get_Version_Cmd, Request("expand_get_version"), whole_into(expand_version),
-                 Take::consume, out_time_max());
+    return query(sock, Expand_Get_Version_Cmd, Request("expand_get_version"), whole_into(expand_version), Take::consume,
+                 out_time_max());
 }
 int Expand_Get_Version(int sock, int* expand_version) {
-    return ask(sock, [&] { return Expand_Get_Version_BLock(sock, expand_version); }, expand_version);
+    return ask(
+        sock, [&] { return Expand_Get_Version_BLock(sock, expand_version); }, expand_version);
 }
 
 int Expand_Get_State_BLock(int sock, int* pos, int* err_flag, int* current, int* mode) {
     if (Status st = need(pos, err_flag, current, mode)) return st;
-    return query(sock, Expand_Get_State_Cmd, Request("expand_get_state"),
-                 [&](const Slot_Expand_State& s, const Conn&) {
-                     *pos = s.pos;
-                     *err_flag = s.err_flag;
-                     *current = s.current;
-                     *mode = s.mode;
-                 },
-                 Take::consume, out_time_max());
+    return query(
+        sock, Expand_Get_State_Cmd, Request("expand_get_state"),
+        [&](const Slot_Expand_State& s, const Conn&) {
+            *pos = s.pos;
+            *err_flag = s.err_flag;
+            *current = s.current;
+            *mode = s.mode;
+        },
+        Take::consume, out_time_max());
 }
 int Expand_Get_State(int sock, int* pos, int* err_flag, int* current, int* mode) {
-    return ask(sock, [&] { return Expand_Get_State_BLock(sock, pos, err_flag, current, mode); }, pos, err_flag,
-               current, mode);
+    return ask(
+        sock, [&] { return Expand_Get_State_BLock(sock, pos, err_flag, current, mode); }, pos, err_flag, current, mode);
 }
 
 int Expand_Config_Block(int sock, int rpm_max, int rpm_acc, int conversin_coe) {
@@ -122,14 +127,18 @@ int Expand_Get_Config_Block(int sock, ExpandConfig* config) {
     return whole_query(sock, Expand_Get_Config_Cmd, "expand_get_config", config);
 }
 int Expand_Get_Config(int sock, ExpandConfig* config) {
-    return ask(sock, [&] { return Expand_Get_Config_Block(sock, config); }, config);
+    return ask(
+        sock, [&] { return Expand_Get_Config_Block(sock, config); }, config);
 }
 
-int Expand_Set_Speed_Block(int sock, int speed) { return expand_move(sock, expand_speed(speed), out_time() + kTravelMs); }
+int Expand_Set_Speed_Block(int sock, int speed) {
+    return expand_move(sock, expand_speed(speed), out_time() + kTravelMs);
+}
 int Expand_Set_Speed_NonBlock(int sock, int speed) { return send_only(sock, expand_speed(speed)); }
 int Expand_Set_Speed(int sock, int speed, bool block) {
-    return either(sock, block, [&] { return Expand_Set_Speed_Block(sock, speed); },
-                  [&] { return Expand_Set_Speed_NonBlock(sock, speed); });
+    return either(
+        sock, block, [&] { return Expand_Set_Speed_Block(sock, speed); },
+        [&] { return Expand_Set_Speed_NonBlock(sock, speed); });
 }
 
 int Expand_Set_Pos_Block(int sock, int pos, int speed) {
@@ -137,6 +146,7 @@ int Expand_Set_Pos_Block(int sock, int pos, int speed) {
 }
 int Expand_Set_Pos_NonBlock(int sock, int pos, int speed) { return send_only(sock, expand_pos(pos, speed)); }
 int Expand_Set_Pos(int sock, int pos, int speed, bool block) {
-    return either(sock, block, [&] { return Expand_Set_Pos_Block(sock, pos, speed); },
-                  [&] { return Expand_Set_Pos_NonBlock(sock, pos, speed); }, kSettle);
+    return either(
+        sock, block, [&] { return Expand_Set_Pos_Block(sock, pos, speed); },
+        [&] { return Expand_Set_Pos_NonBlock(sock, pos, speed); }, kSettle);
 }

@@ -40,18 +40,19 @@ Status base(int sock, bool block, B&& blocking, N&& sending) {
 
 // Rows: the dispatcher, its send-and-wait and its send-only form, the command
 // and its members in wire order.
-#define NQ_BASE_COMMAND_1(Dispatcher, BlockForm, SendOnlyForm, row, key)                                     \
-    int BlockForm(int sock, int a) { return wait(row, sock, one(row, key, a)); }                           \
-    int SendOnlyForm(int sock, int a) { return send_only(sock, one(row, key, a)); }                        \
-    int Dispatcher(int sock, int a, bool block) {                                                           \
-        return base(sock, block, [&] { return BlockForm(sock, a); }, [&] { return SendOnlyForm(sock, a); }); \
+#define NQ_BASE_COMMAND_1(Dispatcher, BlockForm, SendOnlyForm, row, key)                             \
+    int BlockForm(int sock, int a) { return wait(row, sock, one(row, key, a)); }                     \
+    int SendOnlyForm(int sock, int a) { return send_only(sock, one(row, key, a)); }                  \
+    int Dispatcher(int sock, int a, bool block) {                                                    \
+        return base(                                                                                 \
+            sock, block, [&] { return BlockForm(sock, a); }, [&] { return SendOnlyForm(sock, a); }); \
     }
-#define NQ_BASE_COMMAND_2(Dispatcher, BlockForm, SendOnlyForm, row, k1, k2)                    \
-    int BlockForm(int sock, int a, int b) { return wait(row, sock, two(row, k1, a, k2, b)); } \
-    int SendOnlyForm(int sock, int a, int b) { return send_only(sock, two(row, k1, a, k2, b)); } \
-    int Dispatcher(int sock, int a, int b, bool block) {                                       \
-        return base(sock, block, [&] { return BlockForm(sock, a, b); },                        \
-                    [&] { return SendOnlyForm(sock, a, b); });                                 \
+#define NQ_BASE_COMMAND_2(Dispatcher, BlockForm, SendOnlyForm, row, k1, k2)                                \
+    int BlockForm(int sock, int a, int b) { return wait(row, sock, two(row, k1, a, k2, b)); }              \
+    int SendOnlyForm(int sock, int a, int b) { return send_only(sock, two(row, k1, a, k2, b)); }           \
+    int Dispatcher(int sock, int a, int b, bool block) {                                                   \
+        return base(                                                                                       \
+            sock, block, [&] { return BlockForm(sock, a, b); }, [&] { return SendOnlyForm(sock, a, b); }); \
     }
 
 NQ_BASE_COMMAND_2(Set_Vehicle, Set_Vehicle_Block, Set_Vehicle_NonBlock, kVehicle, "speed", "angular")
@@ -75,7 +76,7 @@ int Get_Car_State_Block(int sock, int* battery_volume, int* voltage, int* curren
 }
 int Get_Car_State(int sock, int* battery_volume, int* voltage, int* current, int* car_err, int* car_state,
                   int* station_num) {
-    return dispatch(kPendingGuards, sock, need(battery_volume, voltage, current, car_err, car_state, station_num),
-                    [&] { return Get_Car_State_Block(sock, battery_volume, voltage, current, car_err, car_state,
-                                                     station_num); });
+    return dispatch(kPendingGuards, sock, need(battery_volume, voltage, current, car_err, car_state, station_num), [&] {
+        return Get_Car_State_Block(sock, battery_volume, voltage, current, car_err, car_state, station_num);
+    });
 }

@@ -115,15 +115,17 @@ int Set_Modbus_Mode_NonBlock(int sock, int port, int baudrate, int timeout) {
 int Set_Modbus_Mode(int sock, int port, int baudrate, int timeout, bool block) {
     // The bus time-out applies from now on, even when the request is refused.
     nq::store_shared(m_nmodbusrtu_OutTime, bus_time_limit(timeout));
-    return either(sock, block, [&] { return Set_Modbus_Mode_Block(sock, port, baudrate, timeout); },
-                  [&] { return Set_Modbus_Mode_NonBlock(sock, port, baudrate, timeout); });
+    return either(
+        sock, block, [&] { return Set_Modbus_Mode_Block(sock, port, baudrate, timeout); },
+        [&] { return Set_Modbus_Mode_NonBlock(sock, port, baudrate, timeout); });
 }
 
 int Close_Modbus_Mode_Block(int sock, int port) { return ack(sock, Stop_Modbus_Mode_Cmd, close_bus(port)); }
 int Close_Modbus_Mode_NonBlock(int sock, int port) { return send_only(sock, close_bus(port)); }
 int Close_Modbus_Mode(int sock, int port, bool block) {
-    return either(sock, block, [&] { return Close_Modbus_Mode_Block(sock, port); },
-                  [&] { return Close_Modbus_Mode_NonBlock(sock, port); });
+    return either(
+        sock, block, [&] { return Close_Modbus_Mode_Block(sock, port); },
+        [&] { return Close_Modbus_Mode_NonBlock(sock, port); });
 }
 
 int Set_Modbustcp_Mode_Block(int sock, const char* ip, int port, int timeout) {
@@ -132,24 +134,32 @@ int Set_Modbustcp_Mode_Block(int sock, const char* ip, int port, int timeout) {
                saturated(static_cast<long long>(out_time()) + timeout));
 }
 int Set_Modbustcp_Mode(int sock, const char* ip, int port, int timeout) {
-    return ask(sock, [&] { return Set_Modbustcp_Mode_Block(sock, ip, port, timeout); }, ip);
+    return ask(
+        sock, [&] { return Set_Modbustcp_Mode_Block(sock, ip, port, timeout); }, ip);
 }
 
-int Close_Modbustcp_Mode_Block(int sock) { return ack(sock, Close_Modbustcp_Mode_Cmd, Request("close_modbustcp_mode")); }
-int Close_Modbustcp_Mode(int sock) { return ask(sock, [&] { return Close_Modbustcp_Mode_Block(sock); }); }
+int Close_Modbustcp_Mode_Block(int sock) {
+    return ack(sock, Close_Modbustcp_Mode_Cmd, Request("close_modbustcp_mode"));
+}
+int Close_Modbustcp_Mode(int sock) {
+    return ask(sock, [&] { return Close_Modbustcp_Mode_Block(sock); });
+}
 
 int Get_Read_Coils_Block(int sock, int port, int address, int num, int device, int* data) {
     return single_read(sock, Get_Read_Coils_Cmd, read_request("read_coils", port, address, num, device), data);
 }
 int Get_Read_Coils(int sock, int port, int address, int num, int device, int* data) {
-    return ask(sock, [&] { return Get_Read_Coils_Block(sock, port, address, num, device, data); }, data);
+    return ask(
+        sock, [&] { return Get_Read_Coils_Block(sock, port, address, num, device, data); }, data);
 }
 
 int Get_Read_Input_Status_Block(int sock, int port, int address, int num, int device, int* data) {
-    return single_read(sock, Get_Read_Input_Status_Cmd, read_request("read_input_status", port, address, num, device), data);
+    return single_read(sock, Get_Read_Input_Status_Cmd, read_request("read_input_status", port, address, num, device),
+                       data);
 }
 int Get_Read_Input_Status(int sock, int port, int address, int num, int device, int* data) {
-    return ask(sock, [&] { return Get_Read_Input_Status_Block(sock, port, address, num, device, data); }, data);
+    return ask(
+        sock, [&] { return Get_Read_Input_Status_Block(sock, port, address, num, device, data); }, data);
 }
 
 int Get_Read_Holding_Registers_Block(int sock, int port, int address, int device, int* data) {
@@ -157,7 +167,8 @@ int Get_Read_Holding_Registers_Block(int sock, int port, int address, int device
                        read_request("read_holding_registers", port, address, 0, device, false), data);
 }
 int Get_Read_Holding_Registers(int sock, int port, int address, int device, int* data) {
-    return ask(sock, [&] { return Get_Read_Holding_Registers_Block(sock, port, address, device, data); }, data);
+    return ask(
+        sock, [&] { return Get_Read_Holding_Registers_Block(sock, port, address, device, data); }, data);
 }
 
 int Get_Read_Input_Registers_Block(int sock, int port, int address, int device, int* data) {
@@ -165,15 +176,17 @@ int Get_Read_Input_Registers_Block(int sock, int port, int address, int device, 
                        read_request("read_input_registers", port, address, 0, device, false), data);
 }
 int Get_Read_Input_Registers(int sock, int port, int address, int device, int* data) {
-    return ask(sock, [&] { return Get_Read_Input_Registers_Block(sock, port, address, device, data); }, data);
+    return ask(
+        sock, [&] { return Get_Read_Input_Registers_Block(sock, port, address, device, data); }, data);
 }
 
 int Get_Read_Multiple_Coils_Block(int sock, int port, int address, int num, int device, int* data) {
-    return multiple_read(sock, Get_Read_Multiple_Coils_Cmd, read_request("read_multiple_coils", port, address, num, device),
-                         num, data, Take::consume);
+    return multiple_read(sock, Get_Read_Multiple_Coils_Cmd,
+                         read_request("read_multiple_coils", port, address, num, device), num, data, Take::consume);
 }
 int Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data) {
-    return ask(sock, [&] { return Get_Read_Multiple_Coils_Block(sock, port, address, num, device, data); }, data);
+    return ask(
+        sock, [&] { return Get_Read_Multiple_Coils_Block(sock, port, address, num, device, data); }, data);
 }
 
 int Read_Multiple_Holding_Registers_Block(int sock, int port, int address, int num, int device, int* data) {
@@ -182,8 +195,8 @@ int Read_Multiple_Holding_Registers_Block(int sock, int port, int address, int n
                          Take::consume_clear);
 }
 int Read_Multiple_Holding_Registers(int sock, int port, int address, int num, int device, int* data) {
-    return ask(sock, [&] { return Read_Multiple_Holding_Registers_Block(sock, port, address, num, device, data); },
-               data);
+    return ask(
+        sock, [&] { return Read_Multiple_Holding_Registers_Block(sock, port, address, num, device, data); }, data);
 }
 
 int Read_Multiple_Input_Registers_Block(int sock, int port, int address, int num, int device, int* data) {
@@ -192,8 +205,8 @@ int Read_Multiple_Input_Registers_Block(int sock, int port, int address, int num
                          Take::consume_clear);
 }
 int Read_Multiple_Input_Registers(int sock, int port, int address, int num, int device, int* data) {
-    return ask(sock, [&] { return Read_Multiple_Input_Registers_Block(sock, port, address, num, device, data); },
-               data);
+    return ask(
+        sock, [&] { return Read_Multiple_Input_Registers_Block(sock, port, address, num, device, data); }, data);
 }
 
 int Write_Single_Coil_Block(int sock, int port, int address, short data, int device) {
@@ -204,8 +217,9 @@ int Write_Single_Coil_NonBlock(int sock, int port, int address, short data, int 
     return send_only(sock, write_single("write_single_coil", port, address, data, device));
 }
 int Write_Single_Coil(int sock, int port, int address, short data, int device, bool block) {
-    return either(sock, block, [&] { return Write_Single_Coil_Block(sock, port, address, data, device); },
-                  [&] { return Write_Single_Coil_NonBlock(sock, port, address, data, device); });
+    return either(
+        sock, block, [&] { return Write_Single_Coil_Block(sock, port, address, data, device); },
+        [&] { return Write_Single_Coil_NonBlock(sock, port, address, data, device); });
 }
 
 int Write_Single_Register_Block(int sock, int port, int address, short data, int device) {
@@ -216,8 +230,9 @@ int Write_Single_Register_NonBlock(int sock, int port, int address, short data, 
     return send_only(sock, write_single("write_single_register", port, address, data, device));
 }
 int Write_Single_Register(int sock, int port, int address, short data, int device, bool block) {
-    return either(sock, block, [&] { return Write_Single_Register_Block(sock, port, address, data, device); },
-                  [&] { return Write_Single_Register_NonBlock(sock, port, address, data, device); });
+    return either(
+        sock, block, [&] { return Write_Single_Register_Block(sock, port, address, data, device); },
+        [&] { return Write_Single_Register_NonBlock(sock, port, address, data, device); });
 }
 
 int Write_Coils_Block(int sock, int port, int address, int num, unsigned char* coils_data, int device) {
@@ -229,9 +244,9 @@ int Write_Coils_NonBlock(int sock, int port, int address, int num, unsigned char
     return write_request(sock, Write_Coils_Cmd, coils_request(port, address, num, coils_data, device), false);
 }
 int Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int device, bool block) {
-    return either(sock, block, [&] { return Write_Coils_Block(sock, port, address, num, coils_data, device); },
-                  [&] { return Write_Coils_NonBlock(sock, port, address, num, coils_data, device); }, Guards{},
-                  need(coils_data));
+    return either(
+        sock, block, [&] { return Write_Coils_Block(sock, port, address, num, coils_data, device); },
+        [&] { return Write_Coils_NonBlock(sock, port, address, num, coils_data, device); }, Guards{}, need(coils_data));
 }
 
 int Write_Registers_Block(int sock, int port, int address, int num, unsigned char* single_data, int device) {
@@ -240,11 +255,11 @@ int Write_Registers_Block(int sock, int port, int address, int num, unsigned cha
 }
 int Write_Registers_NonBlock(int sock, int port, int address, int num, unsigned char* single_data, int device) {
     if (Status st = need(single_data)) return st;
-    return write_request(sock, Write_Registers_Cmd, registers_request(port, address, num, single_data, device),
-                         false);
+    return write_request(sock, Write_Registers_Cmd, registers_request(port, address, num, single_data, device), false);
 }
 int Write_Registers(int sock, int port, int address, int num, unsigned char* single_data, int device, bool block) {
-    return either(sock, block, [&] { return Write_Registers_Block(sock, port, address, num, single_data, device); },
-                  [&] { return Write_Registers_NonBlock(sock, port, address, num, single_data, device); }, Guards{},
-                  need(single_data));
+    return either(
+        sock, block, [&] { return Write_Registers_Block(sock, port, address, num, single_data, device); },
+        [&] { return Write_Registers_NonBlock(sock, port, address, num, single_data, device); }, Guards{},
+        need(single_data));
 }

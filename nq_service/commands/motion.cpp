@@ -64,8 +64,9 @@ int Movej_Cmd_NonBlock(int sock, const float* joint, uint8_t v, uint8_t r, int t
     return move_send(sock, joint_move(joint, v, r, tc));
 }
 int Movej_Cmd(int sock, const float* joint, uint8_t v, uint8_t r, int tc, bool block) {
-    return either(sock, block, [&] { return Movej_Cmd_Block(sock, joint, v, r, tc); },
-                  [&] { return Movej_Cmd_NonBlock(sock, joint, v, r, tc); }, Guards{}, need(joint));
+    return either(
+        sock, block, [&] { return Movej_Cmd_Block(sock, joint, v, r, tc); },
+        [&] { return Movej_Cmd_NonBlock(sock, joint, v, r, tc); }, Guards{}, need(joint));
 }
 
 int Movel_Cmd_Block(int sock, Pose pose, uint8_t v, uint8_t r, int tc) {
@@ -75,8 +76,9 @@ int Movel_Cmd_NonBlock(int sock, Pose pose, uint8_t v, uint8_t r, int tc) {
     return move_send(sock, pose_move("movel", pose, v, r, tc));
 }
 int Movel_Cmd(int sock, Pose pose, uint8_t v, uint8_t r, int tc, bool block) {
-    return either(sock, block, [&] { return Movel_Cmd_Block(sock, pose, v, r, tc); },
-                  [&] { return Movel_Cmd_NonBlock(sock, pose, v, r, tc); });
+    return either(
+        sock, block, [&] { return Movel_Cmd_Block(sock, pose, v, r, tc); },
+        [&] { return Movel_Cmd_NonBlock(sock, pose, v, r, tc); });
 }
 
 int Moves_Cmd_Block(int sock, Pose pose, uint8_t v, uint8_t r, int tc) {
@@ -86,8 +88,9 @@ int Moves_Cmd_NonBlock(int sock, Pose pose, uint8_t v, uint8_t r, int tc) {
     return move_send(sock, pose_move("moves", pose, v, r, tc));
 }
 int Moves_Cmd(int sock, Pose pose, uint8_t v, uint8_t r, int tc, bool block) {
-    return either(sock, block, [&] { return Moves_Cmd_Block(sock, pose, v, r, tc); },
-                  [&] { return Moves_Cmd_NonBlock(sock, pose, v, r, tc); });
+    return either(
+        sock, block, [&] { return Moves_Cmd_Block(sock, pose, v, r, tc); },
+        [&] { return Moves_Cmd_NonBlock(sock, pose, v, r, tc); });
 }
 
 int Movec_Cmd_Block(int sock, Pose via, Pose to, uint8_t v, uint8_t r, uint8_t loop, int tc) {
@@ -97,8 +100,9 @@ int Movec_Cmd_NonBlock(int sock, Pose via, Pose to, uint8_t v, uint8_t r, uint8_
     return move_send(sock, circle_move(via, to, v, r, loop, tc));
 }
 int Movec_Cmd(int sock, Pose via, Pose to, uint8_t v, uint8_t r, uint8_t loop, int tc, bool block) {
-    return either(sock, block, [&] { return Movec_Cmd_Block(sock, via, to, v, r, loop, tc); },
-                  [&] { return Movec_Cmd_NonBlock(sock, via, to, v, r, loop, tc); });
+    return either(
+        sock, block, [&] { return Movec_Cmd_Block(sock, via, to, v, r, loop, tc); },
+        [&] { return Movec_Cmd_NonBlock(sock, via, to, v, r, loop, tc); });
 }
 
 // A Cartesian target reached by a joint move: its trajectory is a joint one.
@@ -109,6 +113,7 @@ int Movej_P_Cmd_NonBlock(int sock, Pose pose, uint8_t v, uint8_t r, int tc) {
     return move_send(sock, pose_move("movej_p", pose, v, r, tc));
 }
 int Movej_P_Cmd(int sock, Pose pose, uint8_t v, uint8_t r, int tc, bool block) {
-    return either(sock, block, [&] { return Movej_P_Cmd_Block(sock, pose, v, r, tc); },
-                  [&] { return Movej_P_Cmd_NonBlock(sock, pose, v, r, tc); });
+    return either(
+        sock, block, [&] { return Movej_P_Cmd_Block(sock, pose, v, r, tc); },
+        [&] { return Movej_P_Cmd_NonBlock(sock, pose, v, r, tc); });
 }

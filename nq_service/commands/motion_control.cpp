@@ -28,15 +28,15 @@ Status derived_move(int sock, Target&& target, uint8_t v, uint8_t r, int tc, boo
 }  // namespace
 
 int MoveRotate_Cmd(int sock, int axis, float angle, Pose frame, uint8_t v, uint8_t r, int tc, bool block) {
-    return derived_move(sock, [&](const float* j) { return Algo_RotateMove(j, axis, angle, frame); }, v, r, tc,
-                        block);
+    return derived_move(
+        sock, [&](const float* j) { return Algo_RotateMove(j, axis, angle, frame); }, v, r, tc, block);
 }
 
 // The caller's joints and the int after z are not used: the shift starts from
 // where the arm is.
-int MoveCartesianTool_Cmd(int sock, float*, float x, float y, float z, int, uint8_t v, uint8_t r, int tc,
-                          bool block) {
-    return derived_move(sock, [&](const float* j) { return Algo_Cartesian_Tool(j, x, y, z); }, v, r, tc, block);
+int MoveCartesianTool_Cmd(int sock, float*, float x, float y, float z, int, uint8_t v, uint8_t r, int tc, bool block) {
+    return derived_move(
+        sock, [&](const float* j) { return Algo_Cartesian_Tool(j, x, y, z); }, v, r, tc, block);
 }
 
 // Trajectory controls.

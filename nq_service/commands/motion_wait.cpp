@@ -4,9 +4,9 @@
 
 #include "commands/conn.h"
 #include "commands/queries.h"
-#include "nq_parsers_struct.h"
 #include "commands/waits.h"
 #include "nq_commands.h"
+#include "nq_parsers_struct.h"
 #include "nq_reply_slots.h"
 
 namespace nq::cmd {

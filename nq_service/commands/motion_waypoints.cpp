@@ -26,8 +26,9 @@ int Add_Waypoint_NonBlock(int sock, const float* joint) {
     return send_only(sock, waypoint(joint));
 }
 int Add_Waypoint(int sock, const float* joint, bool block) {
-    return either(sock, block, [&] { return Add_Waypoint_Block(sock, joint); },
-                  [&] { return Add_Waypoint_NonBlock(sock, joint); }, kPendingGuards, need(joint));
+    return either(
+        sock, block, [&] { return Add_Waypoint_Block(sock, joint); },
+        [&] { return Add_Waypoint_NonBlock(sock, joint); }, kPendingGuards, need(joint));
 }
 
 int Start_Waypoint_Block(int sock, int frequency) {
@@ -38,8 +39,9 @@ int Start_Waypoint_NonBlock(int sock, int frequency) {
     return send_only(sock, std::move(Request("start_waypoint").integer("frequency", frequency)));
 }
 int Start_Waypoint(int sock, int frequency, bool block) {
-    return either(sock, block, [&] { return Start_Waypoint_Block(sock, frequency); },
-                  [&] { return Start_Waypoint_NonBlock(sock, frequency); }, kPendingGuards);
+    return either(
+        sock, block, [&] { return Start_Waypoint_Block(sock, frequency); },
+        [&] { return Start_Waypoint_NonBlock(sock, frequency); }, kPendingGuards);
 }
 
 int Clear_Waypoint_Block(int sock) {
@@ -47,8 +49,9 @@ int Clear_Waypoint_Block(int sock) {
 }
 int Clear_Waypoint_NonBlock(int sock) { return send_only(sock, Request("clear_waypoint")); }
 int Clear_Waypoint(int sock, bool block) {
-    return either(sock, block, [&] { return Clear_Waypoint_Block(sock); },
-                  [&] { return Clear_Waypoint_NonBlock(sock); }, kPendingGuards);
+    return either(
+        sock, block, [&] { return Clear_Waypoint_Block(sock); }, [&] { return Clear_Waypoint_NonBlock(sock); },
+        kPendingGuards);
 }
 
 int Stop_Waypoint_Block(int sock) {
@@ -56,8 +59,9 @@ int Stop_Waypoint_Block(int sock) {
 }
 int Stop_Waypoint_NonBlock(int sock) { return send_only(sock, Request("stop_waypoint")); }
 int Stop_Waypoint(int sock, bool block) {
-    return either(sock, block, [&] { return Stop_Waypoint_Block(sock); }, [&] { return Stop_Waypoint_NonBlock(sock); },
-                  kPendingGuards);
+    return either(
+        sock, block, [&] { return Stop_Waypoint_Block(sock); }, [&] { return Stop_Waypoint_NonBlock(sock); },
+        kPendingGuards);
 }
 
 int Timer_Block(int sock, int wait_time) {
@@ -68,6 +72,7 @@ int Timer_NonBlock(int sock, int wait_time) {
     return send_only(sock, std::move(Request("timer").integer("wait_time", wait_time)));
 }
 int Timer(int sock, int wait_time, bool block) {
-    return either(sock, block, [&] { return Timer_Block(sock, wait_time); },
-                  [&] { return Timer_NonBlock(sock, wait_time); }, kPendingGuards);
+    return either(
+        sock, block, [&] { return Timer_Block(sock, wait_time); }, [&] { return Timer_NonBlock(sock, wait_time); },
+        kPendingGuards);
 }

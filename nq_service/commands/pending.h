@@ -50,8 +50,7 @@ using LineParser = int (*)(char* line);
 // copied into line_out (300 bytes, may be null) and parse (if any) gives the
 // status. 5 unknown socket, 19 request too long, 20 list full, 6 send failed,
 // 7 no reply in time.
-Status pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms,
-               char* line_out = nullptr);
+Status pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms, char* line_out = nullptr);
 
 }  // namespace nq::cmd
 

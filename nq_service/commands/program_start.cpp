@@ -72,6 +72,7 @@ int Set_Program_ID_Start_NonBlock(int sock, int id, int speed) {
 }
 
 int Set_Program_ID_Start(int sock, int id, int speed, bool block) {
-    return either(sock, block, [&] { return Set_Program_ID_Start_Block(sock, id, speed); },
-                  [&] { return Set_Program_ID_Start_NonBlock(sock, id, speed); });
+    return either(
+        sock, block, [&] { return Set_Program_ID_Start_Block(sock, id, speed); },
+        [&] { return Set_Program_ID_Start_NonBlock(sock, id, speed); });
 }

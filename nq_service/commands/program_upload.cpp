@@ -75,11 +75,11 @@ void add_lines_to_file(int sock, const char* src, const char* dst) {
         std::fprintf(stderr, "Error opening file: %s\n", std::strerror(errno));
         return;
     }
-    const bool ok = std::fprintf(out.get(), "{\"file\":%d}\r\n", c.joints) > 0 &&
-                    std::fprintf(out.get(),
-                                 "{\"name\":\"Folder\",\"num\":1,\"type\":%d,\"enabled\":true,\"parent_number\":0}\r\n",
-                                 lines) > 0 &&
-                    copy_bytes(in.get(), out.get());
+    const bool ok =
+        std::fprintf(out.get(), "{\"file\":%d}\r\n", c.joints) > 0 &&
+        std::fprintf(out.get(), "{\"name\":\"Folder\",\"num\":1,\"type\":%d,\"enabled\":true,\"parent_number\":0}\r\n",
+                     lines) > 0 &&
+        copy_bytes(in.get(), out.get());
     if (std::fclose(out.release()) != 0 || !ok) std::remove(dst);
 }
 
@@ -90,7 +90,9 @@ int Run_Project_Block(int sock, int save_id, int only_save, const char* project_
     Request req("run_project");
     req.text("project_name", project_name).integer("file_size", file_size).integer("plan_speed", plan_speed);
     if (g_is_robot_type_i != 0)
-        req.integer("auto_start", auto_start).integer("step_flag", step_flag).integer("save_id", save_id)
+        req.integer("auto_start", auto_start)
+            .integer("step_flag", step_flag)
+            .integer("save_id", save_id)
             .integer("only_save", only_save);
     RequestText t;
     if (Status st = req.print(t)) return st;
@@ -143,8 +145,7 @@ int Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line) {
     Transfer hold;
     if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
     params.project_path[sizeof params.project_path - 1] = '\0';
-    return Send_TrajectoryFile_Block(sock, params.save_id, params.only_save, params.project_path,
-                                     params.project_path_len, params.plan_speed,
-                                     static_cast<uint8_t>(params.auto_start), static_cast<uint8_t>(params.step_flag),
-                                     err_line, params.save_copy);
+    return Send_TrajectoryFile_Block(
+        sock, params.save_id, params.only_save, params.project_path, params.project_path_len, params.plan_speed,
+        static_cast<uint8_t>(params.auto_start), static_cast<uint8_t>(params.step_flag), err_line, params.save_copy);
 }

@@ -58,33 +58,38 @@ void copy_run_state(const Slot_Program_Run_State& s, ProgramRunState* out) {
 int Set_Plan_Speed_Block(int sock, int speed) { return ack(sock, Set_Plan_Speed_Cmd, plan_speed_request(speed)); }
 int Set_Plan_Speed_NonBlock(int sock, int speed) { return send_only(sock, plan_speed_request(speed)); }
 int Set_Plan_Speed(int sock, int speed, bool block) {
-    return either(sock, block, [&] { return Set_Plan_Speed_Block(sock, speed); },
-                  [&] { return Set_Plan_Speed_NonBlock(sock, speed); });
+    return either(
+        sock, block, [&] { return Set_Plan_Speed_Block(sock, speed); },
+        [&] { return Set_Plan_Speed_NonBlock(sock, speed); });
 }
 
 int Popup_Block(int sock, int content) { return ack(sock, Set_Popup_Cmd, popup_request(content)); }
 int Popup_NonBlock(int sock, int content) { return send_only(sock, popup_request(content)); }
 int Popup(int sock, int content, bool block) {
-    return either(sock, block, [&] { return Popup_Block(sock, content); }, [&] { return Popup_NonBlock(sock, content); });
+    return either(
+        sock, block, [&] { return Popup_Block(sock, content); }, [&] { return Popup_NonBlock(sock, content); });
 }
 
 int Get_Program_Trajectory_List_Block(int sock, ProgramTrajectoryData* data) {
-    return query(sock, Get_Program_Trajectory_List_Cmd,
-                 page_request("get_program_trajectory_list", data->page_num, data->page_size, data->vague_search),
-                 [data](const ProgramTrajectoryData& page, const Conn&) { copy_page(page, data); },
-                 Take::consume_clear);
+    return query(
+        sock, Get_Program_Trajectory_List_Cmd,
+        page_request("get_program_trajectory_list", data->page_num, data->page_size, data->vague_search),
+        [data](const ProgramTrajectoryData& page, const Conn&) { copy_page(page, data); }, Take::consume_clear);
 }
 int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data) {
-    return ask(sock, [&] { return Get_Program_Trajectory_List_Block(sock, data); }, data);
+    return ask(
+        sock, [&] { return Get_Program_Trajectory_List_Block(sock, data); }, data);
 }
 
 int Get_Program_Run_State_Block(int sock, ProgramRunState* state) {
-    return query(sock, Get_Program_Run_State_Cmd, Request("get_program_run_state"),
-                 [state](const Slot_Program_Run_State& s, const Conn&) { copy_run_state(s, state); },
-                 Take::consume_clear, out_time() + 1000);
+    return query(
+        sock, Get_Program_Run_State_Cmd, Request("get_program_run_state"),
+        [state](const Slot_Program_Run_State& s, const Conn&) { copy_run_state(s, state); }, Take::consume_clear,
+        out_time() + 1000);
 }
 int Get_Program_Run_State(int sock, ProgramRunState* state) {
-    return ask(sock, [&] { return Get_Program_Run_State_Block(sock, state); }, state);
+    return ask(
+        sock, [&] { return Get_Program_Run_State_Block(sock, state); }, state);
 }
 
 int Delete_Program_Trajectory_Block(int sock, int id) {
@@ -102,8 +107,8 @@ int Update_Program_Trajectory_Block(int sock, int id, int plan_speed, const char
     return ack(sock, Update_Program_Trajectory_Cmd, std::move(r));
 }
 int Update_Program_Trajectory(int sock, int id, int plan_speed, const char* project_name) {
-    return ask(sock, [&] { return Update_Program_Trajectory_Block(sock, id, plan_speed, project_name); },
-               project_name);
+    return ask(
+        sock, [&] { return Update_Program_Trajectory_Block(sock, id, plan_speed, project_name); }, project_name);
 }
 
 int Set_Default_run_program_Block(int sock, int id) {
@@ -117,5 +122,6 @@ int Get_Default_run_program_Block(int sock, int* id) {
     return whole_query(sock, Get_Default_Run_Program_Cmd, "get_default_run_program", id, Take::consume_clear);
 }
 int Get_Default_Run_Program(int sock, int* id) {
-    return ask(sock, [&] { return Get_Default_run_program_Block(sock, id); }, id);
+    return ask(
+        sock, [&] { return Get_Default_run_program_Block(sock, id); }, id);
 }

@@ -14,7 +14,8 @@ Request push_request(const Realtime_Push_Config& cfg) {
     if (cfg.cycle > 0) r.integer("cycle", cfg.cycle);
     r.flag("enable", cfg.enable);
     if (cfg.port > 0) r.integer("port", cfg.port);
-    if (nq::load_shared(Curr_Senser_Type) != 0 && cfg.force_coordinate >= 0) r.integer("force_coordinate", cfg.force_coordinate);
+    if (nq::load_shared(Curr_Senser_Type) != 0 && cfg.force_coordinate >= 0)
+        r.integer("force_coordinate", cfg.force_coordinate);
     const std::size_t ip_len = strnlen(cfg.ip, sizeof(cfg.ip));
     if (ip_len >= 7 && ip_len <= 15) {
         char ip[16];
@@ -26,9 +27,12 @@ Request push_request(const Realtime_Push_Config& cfg) {
     const struct {
         const char* key;
         int value;
-    } blocks[] = {{"joint_speed", cfg.joint_speed},   {"lift_state", cfg.lift_state},
-                  {"expand_state", cfg.expand_state}, {"arm_current_status", cfg.arm_current_status},
-                  {"hand", cfg.hand},                 {"aloha_state", cfg.aloha_state}};
+    } blocks[] = {{"joint_speed", cfg.joint_speed},
+                  {"lift_state", cfg.lift_state},
+                  {"expand_state", cfg.expand_state},
+                  {"arm_current_status", cfg.arm_current_status},
+                  {"hand", cfg.hand},
+                  {"aloha_state", cfg.aloha_state}};
     Request custom = Request::empty();
     for (const auto& b : blocks)
         if (b.value >= 0) custom.flag(b.key, b.value > 0);
@@ -49,7 +53,8 @@ int Get_Realtime_Push_Block(int sock, Realtime_Push_Config* config) {
     return whole_query(sock, Get_Realtime_Push_Cmd, "get_realtime_push", config, Take::consume_clear);
 }
 int Get_Realtime_Push(int sock, Realtime_Push_Config* config) {
-    return ask(sock, [&] { return Get_Realtime_Push_Block(sock, config); }, config);
+    return ask(
+        sock, [&] { return Get_Realtime_Push_Block(sock, config); }, config);
 }
 
 void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { nq::g_robot_status_callback.store(callback); }

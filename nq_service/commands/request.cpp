@@ -114,9 +114,8 @@ Request& Request::joints(const char* key, const float* values, float factor, con
 }
 
 Request& Request::pose(const char* key, const Pose& p) {
-    const float v[6] = {p.position[0] * 1000000.0f, p.position[1] * 1000000.0f,
-                        p.position[2] * 1000000.0f, p.euler.rx * 1000.0f,
-                        p.euler.ry * 1000.0f,       p.euler.rz * 1000.0f};
+    const float v[6] = {p.position[0] * 1000000.0f, p.position[1] * 1000000.0f, p.position[2] * 1000000.0f,
+                        p.euler.rx * 1000.0f,       p.euler.ry * 1000.0f,       p.euler.rz * 1000.0f};
     return scaled_array(key, v, 6, 1.0f);
 }
 

@@ -36,9 +36,7 @@ void add_keys(Request& r, const Zone& z, const ZoneKey (&keys)[N]) {
 
 // A fixed name field as request text; a field without its terminating zero
 // makes the request invalid rather than reading past it.
-const char* field_text(const char* field, std::size_t width) {
-    return strnlen(field, width) < width ? field : nullptr;
-}
+const char* field_text(const char* field, std::size_t width) { return strnlen(field, width) < width ? field : nullptr; }
 
 // "form", the name when named, then the members of the form. A wall knows
 // boxes and spheres only.
@@ -82,16 +80,17 @@ Status envelope(const ToolEnvelopeList& list, Request* r) {
     return NQ_OK;
 }
 
-Status enable_query(int sock, Reply_Slot_Of<Slot_Fence_Enable> (&slots)[NQ_MAX_CONNECTIONS], const char* word,
-                    bool* on, int* in_out_side, int* effective_region) {
+Status enable_query(int sock, Reply_Slot_Of<Slot_Fence_Enable> (&slots)[NQ_MAX_CONNECTIONS], const char* word, bool* on,
+                    int* in_out_side, int* effective_region) {
     if (Status st = need(on, in_out_side, effective_region)) return st;
-    return query(sock, slots, Request(word),
-                 [&](const Slot_Fence_Enable& s, const Conn&) {
-                     *effective_region = s.effective_region;
-                     *in_out_side = s.in_out_side;
-                     *on = s.enable_state != 0;
-                 },
-                 Take::consume_clear);
+    return query(
+        sock, slots, Request(word),
+        [&](const Slot_Fence_Enable& s, const Conn&) {
+            *effective_region = s.effective_region;
+            *in_out_side = s.in_out_side;
+            *on = s.enable_state != 0;
+        },
+        Take::consume_clear);
 }
 
 Status zone_query(int sock, Reply_Slot_Of<Zone> (&slots)[NQ_MAX_CONNECTIONS], Request request, Zone* out) {
@@ -106,7 +105,8 @@ int Set_Electronic_Fence_Enable_Block(int sock, bool set_enable, int in_out_side
                enable("set_electronic_fence_enable", set_enable, in_out_side, effective_region));
 }
 int Set_Electronic_Fence_Enable(int sock, bool set_enable, int in_out_side, int effective_region) {
-    return ask(sock, [&] { return Set_Electronic_Fence_Enable_Block(sock, set_enable, in_out_side, effective_region); });
+    return ask(sock,
+               [&] { return Set_Electronic_Fence_Enable_Block(sock, set_enable, in_out_side, effective_region); });
 }
 
 int Get_Electronic_Fence_Enable_Block(int sock, bool* enable, int* in_out_side, int* effective_region) {
@@ -114,8 +114,9 @@ int Get_Electronic_Fence_Enable_Block(int sock, bool* enable, int* in_out_side, 
                         effective_region);
 }
 int Get_Electronic_Fence_Enable(int sock, bool* enable, int* in_out_side, int* effective_region) {
-    return ask(sock, [&] { return Get_Electronic_Fence_Enable_Block(sock, enable, in_out_side, effective_region); },
-               enable, in_out_side, effective_region);
+    return ask(
+        sock, [&] { return Get_Electronic_Fence_Enable_Block(sock, enable, in_out_side, effective_region); }, enable,
+        in_out_side, effective_region);
 }
 
 int Set_Electronic_Fence_Config_Block(int sock, ElectronicFenceConfig config) {
@@ -129,7 +130,8 @@ int Get_Electronic_Fence_Config_Block(int sock, ElectronicFenceConfig* config) {
     return zone_query(sock, Get_Electronic_Fence_Config_Cmd, Request("get_electronic_fence_config"), config);
 }
 int Get_Electronic_Fence_Config(int sock, ElectronicFenceConfig* config) {
-    return ask(sock, [&] { return Get_Electronic_Fence_Config_Block(sock, config); }, config);
+    return ask(
+        sock, [&] { return Get_Electronic_Fence_Config_Block(sock, config); }, config);
 }
 
 int Add_Electronic_Fence_Config_Block(int sock, ElectronicFenceConfig config) {
@@ -151,25 +153,28 @@ int Delete_Electronic_Fence_Config_Block(int sock, const char* form_name) {
                named("delete_electronic_fence_config", "form_name", form_name));
 }
 int Delete_Electronic_Fence_Config(int sock, const char* form_name) {
-    return ask(sock, [&] { return Delete_Electronic_Fence_Config_Block(sock, form_name); }, form_name);
+    return ask(
+        sock, [&] { return Delete_Electronic_Fence_Config_Block(sock, form_name); }, form_name);
 }
 
 // names must hold NQ_FENCE_LIST_CAPACITY entries.
 int Get_Electronic_Fence_List_Names_Block(int sock, ElectronicFenceNames* names, int* count) {
     if (Status st = need(names, count)) return st;
-    return query(sock, Get_Electronic_Fence_List_Name_Cmd, Request("get_electronic_fence_list_names"),
-                 [&](const Slot_Fence_Names& s, const Conn&) {
-                     *count = std::clamp(s.count, 0, NQ_FENCE_LIST_CAPACITY);
-                     for (int i = 0; i < *count; ++i) {
-                         const std::size_t n = strnlen(s.names[i].name, sizeof s.names[i].name - 1);
-                         std::memset(names[i].name, 0, sizeof names[i].name);
-                         std::memcpy(names[i].name, s.names[i].name, n);
-                     }
-                 },
-                 Take::consume_clear);
+    return query(
+        sock, Get_Electronic_Fence_List_Name_Cmd, Request("get_electronic_fence_list_names"),
+        [&](const Slot_Fence_Names& s, const Conn&) {
+            *count = std::clamp(s.count, 0, NQ_FENCE_LIST_CAPACITY);
+            for (int i = 0; i < *count; ++i) {
+                const std::size_t n = strnlen(s.names[i].name, sizeof s.names[i].name - 1);
+                std::memset(names[i].name, 0, sizeof names[i].name);
+                std::memcpy(names[i].name, s.names[i].name, n);
+            }
+        },
+        Take::consume_clear);
 }
 int Get_Electronic_Fence_List_Names(int sock, ElectronicFenceNames* names, int* count) {
-    return ask(sock, [&] { return Get_Electronic_Fence_List_Names_Block(sock, names, count); }, names, count);
+    return ask(
+        sock, [&] { return Get_Electronic_Fence_List_Names_Block(sock, names, count); }, names, count);
 }
 
 int Given_Electronic_Fence_Config_Block(int sock, const char* form_name, ElectronicFenceConfig* config) {
@@ -177,22 +182,24 @@ int Given_Electronic_Fence_Config_Block(int sock, const char* form_name, Electro
                       named("given_electronic_fence_config", "form_name", form_name), config);
 }
 int Given_Electronic_Fence_Config(int sock, const char* form_name, ElectronicFenceConfig* config) {
-    return ask(sock, [&] { return Given_Electronic_Fence_Config_Block(sock, form_name, config); }, form_name,
-               config);
+    return ask(
+        sock, [&] { return Given_Electronic_Fence_Config_Block(sock, form_name, config); }, form_name, config);
 }
 
 // configs must hold NQ_FENCE_LIST_CAPACITY records.
 int Get_Electronic_Fence_List_Info_Block(int sock, ElectronicFenceConfig* configs, int* count) {
     if (Status st = need(configs, count)) return st;
-    return query(sock, Get_Electronic_Fence_List_Info_Cmd, Request("get_electronic_fence_list_infos"),
-                 [&](const Slot_Fence_List& s, const Conn&) {
-                     *count = std::clamp(s.count, 0, NQ_FENCE_LIST_CAPACITY);
-                     std::copy_n(s.list, *count, configs);
-                 },
-                 Take::consume_clear);
+    return query(
+        sock, Get_Electronic_Fence_List_Info_Cmd, Request("get_electronic_fence_list_infos"),
+        [&](const Slot_Fence_List& s, const Conn&) {
+            *count = std::clamp(s.count, 0, NQ_FENCE_LIST_CAPACITY);
+            std::copy_n(s.list, *count, configs);
+        },
+        Take::consume_clear);
 }
 int Get_Electronic_Fence_List_Info(int sock, ElectronicFenceConfig* configs, int* count) {
-    return ask(sock, [&] { return Get_Electronic_Fence_List_Info_Block(sock, configs, count); }, configs, count);
+    return ask(
+        sock, [&] { return Get_Electronic_Fence_List_Info_Block(sock, configs, count); }, configs, count);
 }
 
 int Set_Self_Collision_Enable_Block(int sock, bool set_enable) {
@@ -209,7 +216,8 @@ int Get_Self_Collision_Enable_Block(int sock, bool* enable) {
                  [&](const int& on, const Conn&) { *enable = on != 0; });
 }
 int Get_Self_Collision_Enable(int sock, bool* enable) {
-    return ask(sock, [&] { return Get_Self_Collision_Enable_Block(sock, enable); }, enable);
+    return ask(
+        sock, [&] { return Get_Self_Collision_Enable_Block(sock, enable); }, enable);
 }
 
 // The text must fit 500 bytes with its "\r\n"; a longer one is refused with 19.
@@ -228,7 +236,8 @@ int Get_Tool_Envelope_Block(int sock, const char* tool_name, ToolEnvelopeList* l
                  Take::consume_clear);
 }
 int Get_Tool_Envelope(int sock, const char* tool_name, ToolEnvelopeList* list) {
-    return ask(sock, [&] { return Get_Tool_Envelope_Block(sock, tool_name, list); }, tool_name, list);
+    return ask(
+        sock, [&] { return Get_Tool_Envelope_Block(sock, tool_name, list); }, tool_name, list);
 }
 
 int Set_Virtual_Wall_Config_Block(int sock, ElectronicFenceConfig config) {
@@ -242,7 +251,8 @@ int Get_Virtual_Wall_Config_Block(int sock, ElectronicFenceConfig* config) {
     return zone_query(sock, Get_Virtual_Wall_Config_Cmd, Request("get_virtual_wall_config"), config);
 }
 int Get_Virtual_Wall_Config(int sock, ElectronicFenceConfig* config) {
-    return ask(sock, [&] { return Get_Virtual_Wall_Config_Block(sock, config); }, config);
+    return ask(
+        sock, [&] { return Get_Virtual_Wall_Config_Block(sock, config); }, config);
 }
 
 int Set_Virtual_Wall_Enable_Block(int sock, bool set_enable, int in_out_side, int effective_region) {
@@ -258,6 +268,7 @@ int Get_Virtual_Wall_Enable_Block(int sock, bool* enable, int* in_out_side, int*
                         effective_region);
 }
 int Get_Virtual_Wall_Enable(int sock, bool* enable, int* in_out_side, int* effective_region) {
-    return ask(sock, [&] { return Get_Virtual_Wall_Enable_Block(sock, enable, in_out_side, effective_region); },
-               enable, in_out_side, effective_region);
+    return ask(
+        sock, [&] { return Get_Virtual_Wall_Enable_Block(sock, enable, in_out_side, effective_region); }, enable,
+        in_out_side, effective_region);
 }

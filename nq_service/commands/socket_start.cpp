@@ -38,8 +38,11 @@ struct Token {
 
 // First match wins; the model tokens override the family names.
 constexpr Token kFamilies[] = {{"NQ41", ROBOT_TYPE_NQ41}, {"NQ51", ROBOT_TYPE_NQ51}};
-constexpr Token kModels[] = {{"ZEV28", ROBOT_TYPE_ZEV28}, {"28", ROBOT_TYPE_28}, {"ZEV41", ROBOT_TYPE_ZEV41},
-                             {"27", ROBOT_TYPE_27},       {"57", ROBOT_TYPE_57}};
+constexpr Token kModels[] = {{"ZEV28", ROBOT_TYPE_ZEV28},
+                             {"28", ROBOT_TYPE_28},
+                             {"ZEV41", ROBOT_TYPE_ZEV41},
+                             {"27", ROBOT_TYPE_27},
+                             {"57", ROBOT_TYPE_57}};
 constexpr Token kSensors[] = {{"-T", SENSOR_TYPE_T}, {"-PG", SENSOR_TYPE_PG}, {"-4H", SENSOR_TYPE_4H}};
 
 template <std::size_t N>

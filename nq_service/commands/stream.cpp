@@ -132,13 +132,12 @@ int Force_Position_Move_Pose_NonBlock(int sock, Pose pose, uint8_t sensor, uint8
     return direct(sock, r);
 }
 int Force_Position_Move_Pose(int sock, Pose pose, uint8_t sensor, uint8_t mode, int dir, float force, bool follow) {
-    return force_streamed(sock, NQ_OK, [&] {
-        return Force_Position_Move_Pose_NonBlock(sock, pose, sensor, mode, dir, force, follow);
-    });
+    return force_streamed(
+        sock, NQ_OK, [&] { return Force_Position_Move_Pose_NonBlock(sock, pose, sensor, mode, dir, force, follow); });
 }
 
-int Force_Position_Move_Joint_NonBlock(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir,
-                                       float force, bool follow) {
+int Force_Position_Move_Joint_NonBlock(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir, float force,
+                                       bool follow) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
     if (Status st = resolve(sock, &c)) return st;

@@ -28,8 +28,7 @@ int Force_Position_Move_Pose_Block(int sock, uint8_t sensor, uint8_t mode, int d
     return pending(sock, r, kKeyForcePositionState, nullptr, out_time());
 }
 
-int Force_Position_Move_Joint_Block(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir,
-                                    float force) {
+int Force_Position_Move_Joint_Block(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir, float force) {
     if (!joint) return NQ_ERR_ARGUMENT;
     Conn c;
     if (Status st = resolve(sock, &c)) return st;

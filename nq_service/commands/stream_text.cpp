@@ -19,8 +19,7 @@ PoseWire pose_wire(const Pose& p) {
     const Quat& q = p.quaternion;
     const float s = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
     bool ok = truncated(p.position[0], 1000000.0f, &w.values[0]) &&
-              truncated(p.position[1], 1000000.0f, &w.values[1]) &&
-              truncated(p.position[2], 1000000.0f, &w.values[2]);
+              truncated(p.position[1], 1000000.0f, &w.values[1]) && truncated(p.position[2], 1000000.0f, &w.values[2]);
     // Compared in single precision, so that a norm of exactly 0.99 or 1.1 is
     // outside; a NaN fails both tests.
     if (s > 0.99f && s < 1.1f) {

@@ -21,7 +21,6 @@ void copy_text(char* out, const char* in) {
     out[n] = '\0';
 }
 
-
 Request power_request(bool power) { return std::move(Request("set_arm_power").integer("arm_power", power ? 1 : 64)); }
 
 }  // namespace
@@ -36,35 +35,39 @@ int Get_Controller_State_Block(int sock, float* voltage, float* current, float* 
                  });
 }
 int Get_Controller_State(int sock, float* voltage, float* current, float* temperature, uint16_t* err_flag) {
-    return ask(sock, [&] { return Get_Controller_State_Block(sock, voltage, current, temperature, err_flag); },
-               voltage, current, temperature, err_flag);
+    return ask(
+        sock, [&] { return Get_Controller_State_Block(sock, voltage, current, temperature, err_flag); }, voltage,
+        current, temperature, err_flag);
 }
 
 int Set_Arm_Power_Block(int sock, bool power) { return ack(sock, Set_Arm_Power_Cmd, power_request(power)); }
 int Set_Arm_Power_NonBlock(int sock, bool power) { return send_only(sock, power_request(power)); }
 int Set_Arm_Power(int sock, bool power, bool block) {
-    return either(sock, block, [&] { return Set_Arm_Power_Block(sock, power); },
-                  [&] { return Set_Arm_Power_NonBlock(sock, power); });
+    return either(
+        sock, block, [&] { return Set_Arm_Power_Block(sock, power); },
+        [&] { return Set_Arm_Power_NonBlock(sock, power); });
 }
 
 int Get_Arm_Power_State_Block(int sock, int* state) {
     return whole_query(sock, Get_Arm_Power_State_Cmd, "get_arm_power_state", state);
 }
 int Get_Arm_Power_State(int sock, int* state) {
-    return ask(sock, [&] { return Get_Arm_Power_State_Block(sock, state); }, state);
+    return ask(
+        sock, [&] { return Get_Arm_Power_State_Block(sock, state); }, state);
 }
 
 int Clear_System_Err_Block(int sock) { return ack(sock, Clear_System_Err_Cmd, Request("clear_system_err")); }
 int Clear_System_Err_NonBlock(int sock) { return send_only(sock, Request("clear_system_err")); }
 int Clear_System_Err(int sock, bool block) {
-    return either(sock, block, [&] { return Clear_System_Err_Block(sock); }, [&] { return Clear_System_Err_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Clear_System_Err_Block(sock); }, [&] { return Clear_System_Err_NonBlock(sock); });
 }
 
 // version must hold NQ_HARDWARE_VERSION_BYTES bytes.
 int Get_Arm_Hardware_Version_Block(int sock, char* version) {
     char line[NQ_PENDING_TEXT_BYTES];
-    const Status st = pending(sock, Request("get_arm_hardware_version"), kKeyArmHardwareVersion, nullptr,
-                              out_time(), line);
+    const Status st =
+        pending(sock, Request("get_arm_hardware_version"), kKeyArmHardwareVersion, nullptr, out_time(), line);
     return st != NQ_OK ? st : Parser_Get_Arm_Hardware_Version(version, line);
 }
 int Get_Arm_Hardware_Version(int sock, char* version) {
@@ -84,12 +87,12 @@ int Get_Arm_Software_Version_Block(int sock, char* plan_version, char* ctrl_vers
 }
 int Get_Arm_Software_Version(int sock, char* plan_version, char* ctrl_version, char* kernal1, char* kernal2,
                              char* product_version) {
-    return ask(sock,
-               [&] {
-                   return Get_Arm_Software_Version_Block(sock, plan_version, ctrl_version, kernal1, kernal2,
-                                                         product_version);
-               },
-               plan_version, ctrl_version, kernal1, kernal2, product_version);
+    return ask(
+        sock,
+        [&] {
+            return Get_Arm_Software_Version_Block(sock, plan_version, ctrl_version, kernal1, kernal2, product_version);
+        },
+        plan_version, ctrl_version, kernal1, kernal2, product_version);
 }
 
 int Get_Log_File_Block(int sock) {
@@ -97,8 +100,9 @@ int Get_Log_File_Block(int sock) {
 }
 int Get_Log_File_NonBlock(int sock) { return send_only(sock, Request("get_log_file")); }
 int Get_Log_File(int sock, bool block) {
-    return either(sock, block, [&] { return Get_Log_File_Block(sock); }, [&] { return Get_Log_File_NonBlock(sock); },
-                  kPendingGuards);
+    return either(
+        sock, block, [&] { return Get_Log_File_Block(sock); }, [&] { return Get_Log_File_NonBlock(sock); },
+        kPendingGuards);
 }
 
 int Get_System_Runtime_Block(int sock, int* day, int* hour, int* min, int* sec) {
@@ -111,31 +115,40 @@ int Get_System_Runtime_Block(int sock, int* day, int* hour, int* min, int* sec) 
                  });
 }
 int Get_System_Runtime(int sock, int* day, int* hour, int* min, int* sec) {
-    return ask(sock, [&] { return Get_System_Runtime_Block(sock, day, hour, min, sec); }, day, hour, min, sec);
+    return ask(
+        sock, [&] { return Get_System_Runtime_Block(sock, day, hour, min, sec); }, day, hour, min, sec);
 }
 
-int Clear_System_Runtime_Block(int sock) { return ack(sock, Clear_System_Runtime_Cmd, Request("clear_system_runtime")); }
+int Clear_System_Runtime_Block(int sock) {
+    return ack(sock, Clear_System_Runtime_Cmd, Request("clear_system_runtime"));
+}
 int Clear_System_Runtime_NonBlock(int sock) { return send_only(sock, Request("clear_system_runtime")); }
 int Clear_System_Runtime(int sock, bool block) {
-    return either(sock, block, [&] { return Clear_System_Runtime_Block(sock); },
-                  [&] { return Clear_System_Runtime_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Clear_System_Runtime_Block(sock); },
+        [&] { return Clear_System_Runtime_NonBlock(sock); });
 }
 
 int Get_Joint_Odom_Block(int sock, float* odom) {
     return query(sock, Get_Joint_Odom_Cmd, Request("get_joint_odom"),
                  [&](const Slot_Joint_Odom& o, const Conn& c) { joints_into(odom)(o.odom, c); });
 }
-int Get_Joint_Odom(int sock, float* odom) { return ask(sock, [&] { return Get_Joint_Odom_Block(sock, odom); }, odom); }
+int Get_Joint_Odom(int sock, float* odom) {
+    return ask(
+        sock, [&] { return Get_Joint_Odom_Block(sock, odom); }, odom);
+}
 
 int Clear_Joint_Odom_Block(int sock) { return ack(sock, Clear_Joint_Odom_Cmd, Request("clear_joint_odom")); }
 int Clear_Joint_Odom_NonBlock(int sock) { return send_only(sock, Request("clear_joint_odom")); }
 int Clear_Joint_Odom(int sock, bool block) {
-    return either(sock, block, [&] { return Clear_Joint_Odom_Block(sock); }, [&] { return Clear_Joint_Odom_NonBlock(sock); });
+    return either(
+        sock, block, [&] { return Clear_Joint_Odom_Block(sock); }, [&] { return Clear_Joint_Odom_NonBlock(sock); });
 }
 
 int Get_Arm_Software_Info_Block(int sock, ArmSoftwareInfo* info) {
     return whole_query(sock, Get_Arm_Software_Info_Cmd, "get_arm_software_info", info, Take::consume_clear);
 }
 int Get_Arm_Software_Info(int sock, ArmSoftwareInfo* info) {
-    return ask(sock, [&] { return Get_Arm_Software_Info_Block(sock, info); }, info);
+    return ask(
+        sock, [&] { return Get_Arm_Software_Info_Block(sock, info); }, info);
 }

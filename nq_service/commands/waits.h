@@ -81,8 +81,8 @@ Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int l
 // Send-and-wait query: use(payload, conn) copies the answer out; it runs only
 // when the answer arrived.
 template <class P, class B, class Use>
-Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use,
-             Take take = Take::consume, int limit = out_time()) {
+Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use, Take take = Take::consume,
+             int limit = out_time()) {
     Conn c;
     if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), kRequestBytes, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;

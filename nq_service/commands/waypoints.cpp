@@ -45,7 +45,9 @@ auto waypoint_request(const char* word, Waypoint w) {
     };
 }
 
-Request named(const char* word, const char* point_name) { return std::move(Request(word).text("point_name", point_name)); }
+Request named(const char* word, const char* point_name) {
+    return std::move(Request(word).text("point_name", point_name));
+}
 
 Request page_request(const WaypointsList& l) {
     Request r("get_global_waypoints_list");
@@ -78,7 +80,8 @@ int Delete_Global_Waypoint_Block(int sock, const char* point_name) {
     return ack(sock, Delete_Global_Waypoint_Cmd, named("delete_global_waypoint", point_name));
 }
 int Delete_Global_Waypoint(int sock, const char* point_name) {
-    return ask(sock, [&] { return Delete_Global_Waypoint_Block(sock, point_name); }, point_name);
+    return ask(
+        sock, [&] { return Delete_Global_Waypoint_Block(sock, point_name); }, point_name);
 }
 
 int Given_Global_Waypoint_Block(int sock, const char* point_name, Waypoint* waypoint) {
@@ -86,7 +89,8 @@ int Given_Global_Waypoint_Block(int sock, const char* point_name, Waypoint* wayp
                  Take::consume_clear);
 }
 int Given_Global_Waypoint(int sock, const char* point_name, Waypoint* waypoint) {
-    return ask(sock, [&] { return Given_Global_Waypoint_Block(sock, point_name, waypoint); }, point_name, waypoint);
+    return ask(
+        sock, [&] { return Given_Global_Waypoint_Block(sock, point_name, waypoint); }, point_name, waypoint);
 }
 
 int Get_Global_Point_List_Block(int sock, WaypointsList* list) {
@@ -94,5 +98,6 @@ int Get_Global_Point_List_Block(int sock, WaypointsList* list) {
                  out_time() + kListExtraMs);
 }
 int Get_Global_Point_List(int sock, WaypointsList* list) {
-    return ask(sock, [&] { return Get_Global_Point_List_Block(sock, list); }, list);
+    return ask(
+        sock, [&] { return Get_Global_Point_List_Block(sock, list); }, list);
 }

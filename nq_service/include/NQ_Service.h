@@ -14,16 +14,16 @@
 #include "nq_drag_teach.h"
 #include "nq_export.h"
 #include "nq_force.h"
+#include "nq_gen2.h"
 #include "nq_gripper.h"
 #include "nq_hand.h"
-#include "nq_gen2.h"
 #include "nq_ikine.h"
 #include "nq_io.h"
 #include "nq_kinematics.h"
 #include "nq_lift.h"
 #include "nq_link.h"
-#include "nq_modbus.h"
 #include "nq_mobile_base.h"
+#include "nq_modbus.h"
 #include "nq_motion.h"
 #include "nq_network.h"
 #include "nq_parsers_struct.h"
@@ -283,8 +283,8 @@ public:
     int Service_Set_Net_Default(int sock);
 
     int Service_Get_IO_State(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode);
-    int Service_Get_IO_State_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode,
-                                                uint8_t* speed, uint8_t* speed_mode);
+    int Service_Get_IO_State_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t* state, uint8_t* mode, uint8_t* speed,
+                                                uint8_t* speed_mode);
     int Service_Get_IO_Input(int sock, int* di, float* ai);
     int Service_Get_IO_Output(int sock, int* digital, float* analog);
     int Service_Set_Tool_DO_State(int sock, uint8_t io_num, bool state, bool block);
@@ -293,8 +293,7 @@ public:
     int Service_Set_Tool_Voltage(int sock, uint8_t voltage_type, bool block);
     int Service_Get_Tool_Voltage(int sock, uint8_t* voltage_type);
     int Service_Set_IO_Mode(int sock, uint8_t io_num, uint8_t io_mode);
-    int Service_Set_IO_Mode_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t io_mode, uint8_t speed,
-                                               uint8_t mode);
+    int Service_Set_IO_Mode_With_RealtimeSpeed(int sock, uint8_t io_num, uint8_t io_mode, uint8_t speed, uint8_t mode);
     int Service_Set_DO_State(int sock, uint8_t io_num, bool state, bool block);
     int Service_Get_DO_State(int sock, uint8_t io_num, uint8_t* state);
     int Service_Get_DI_State(int sock, uint8_t io_num, uint8_t* state);
@@ -312,16 +311,15 @@ public:
     int Service_Close_Modbustcp_Mode(int sock);
     int Service_Get_Read_Coils(int sock, int port, int address, int num, int device, int* data);
     int Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data);
-    int Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data,
-                                        int unused);
+    int Service_Get_Read_Multiple_Coils(int sock, int port, int address, int num, int device, int* data, int unused);
     int Service_Get_Read_Input_Status(int sock, int port, int address, int num, int device, int* data);
     int Service_Get_Read_Holding_Registers(int sock, int port, int address, int device, int* data);
     int Service_Get_Read_Input_Registers(int sock, int port, int address, int device, int* data);
     int Service_Write_Single_Coil(int sock, int port, int address, short data, int device, bool block);
     int Service_Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int device,
                             bool block);
-    int Service_Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int unused,
-                            int device, bool block);
+    int Service_Write_Coils(int sock, int port, int address, int num, unsigned char* coils_data, int unused, int device,
+                            bool block);
     int Service_Write_Single_Register(int sock, int port, int address, short data, int device, bool block);
     int Service_Write_Registers(int sock, int port, int address, int num, unsigned char* single_data, int device,
                                 bool block);
@@ -422,8 +420,7 @@ public:
     // The whole fence lists copied into one record, whatever the status;
     // entries from *count on are zero. An empty pointer gives 19.
     int Service_Get_Electronic_Fence_List_Names(int sock, std::shared_ptr<NAMES>& names, int* count);
-    int Service_Get_Electronic_Fence_List_Info(int sock, std::shared_ptr<ElectronicFenceConfigList>& list,
-                                               int* count);
+    int Service_Get_Electronic_Fence_List_Info(int sock, std::shared_ptr<ElectronicFenceConfigList>& list, int* count);
     int Service_Set_Self_Collision_Enable(int sock, bool set_enable);
     int Service_Get_Self_Collision_Enable(int sock, bool* enable);
     // Programs and trajectory files, second-generation commands, global waypoints.
@@ -455,8 +452,8 @@ public:
     int Service_Add_Global_Waypoint(int sock, const char* point_name, const char* work_frame, const char* tool_frame,
                                     float* joint, Pose pose);
     int Service_Update_Global_Waypoint(int sock, Waypoint waypoint);
-    int Service_Update_Global_Waypoint(int sock, const char* point_name, const char* work_frame,
-                                       const char* tool_frame, float* joint, Pose pose);
+    int Service_Update_Global_Waypoint(int sock, const char* point_name, const char* work_frame, const char* tool_frame,
+                                       float* joint, Pose pose);
     int Service_Delete_Global_Waypoint(int sock, const char* point_name);
     int Service_Get_Global_Point_List(int sock, WaypointsList* list);
     int Service_Get_Global_Point_List(int sock, int page_num, int page_size, char* vague_search,

@@ -12,7 +12,7 @@
 // The controller's UDP push settings. The six block flags are tri-state when
 // sent: negative leaves the key out, 0 sends false, positive sends true.
 typedef struct {
-    int cycle;             // push period in 5 ms units
+    int cycle;  // push period in 5 ms units
     bool enable;
     int port;
     int force_coordinate;  // -1 when the controller's answer has none
@@ -76,7 +76,7 @@ typedef struct {
     Pose pose;       // metres and radians; the quaternion is not used
     char work_frame[12];
     char tool_frame[12];
-    char time[20];   // "YYYY-MM-DD hh:mm:ss"
+    char time[20];  // "YYYY-MM-DD hh:mm:ss"
 } Waypoint;
 
 // One page of the waypoint store.

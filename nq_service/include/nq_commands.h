@@ -153,12 +153,11 @@ NQ_API int Generate_Auto_Tool_Frame_Block(int sock, const char* tool_name, float
 NQ_API int Generate_Auto_Tool_Frame_NonBlock(int sock, const char* tool_name, float payload, float x, float y, float z);
 NQ_API int Manual_Set_Tool_Frame(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y,
                                  float z, bool block);
-NQ_API int Manual_Set_Tool_Frame_Block(int sock, const char* tool_name, Pose tool_pose, float payload, float x,
-                                       float y, float z);
+NQ_API int Manual_Set_Tool_Frame_Block(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y,
+                                       float z);
 NQ_API int Manual_Set_Tool_Frame_NonBlock(int sock, const char* tool_name, Pose tool_pose, float payload, float x,
                                           float y, float z);
-NQ_API int Update_Tool_Frame(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y,
-                             float z);
+NQ_API int Update_Tool_Frame(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y, float z);
 NQ_API int Update_Tool_Frame_Block(int sock, const char* tool_name, Pose tool_pose, float payload, float x, float y,
                                    float z);
 NQ_API int Change_Tool_Frame(int sock, const char* tool_name, bool block);
@@ -203,8 +202,7 @@ NQ_API int Get_All_Work_Frame_Blcok(int sock, FRAME_NAME* names, int* count);
 // Controller system commands. Version texts: buffers of 50 bytes
 // (NQ_HARDWARE_VERSION_BYTES for the hardware version), always terminated.
 NQ_API int Get_Controller_State(int sock, float* voltage, float* current, float* temperature, uint16_t* err_flag);
-NQ_API int Get_Controller_State_Block(int sock, float* voltage, float* current, float* temperature,
-                                      uint16_t* err_flag);
+NQ_API int Get_Controller_State_Block(int sock, float* voltage, float* current, float* temperature, uint16_t* err_flag);
 NQ_API int Set_Arm_Power(int sock, bool power, bool block);
 NQ_API int Set_Arm_Power_Block(int sock, bool power);
 NQ_API int Set_Arm_Power_NonBlock(int sock, bool power);

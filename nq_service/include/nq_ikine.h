@@ -16,10 +16,10 @@
 
 // One request of Algo_Inverse_Kinematics_Wrap; the answer lands in q_out.
 typedef struct {
-    const float* q_in;    // reference joints, degrees
-    const Pose* q_pose;   // target
-    float q_out[7];       // solution, degrees
-    uint8_t flag;         // 1: orientation from the Euler angles, else from the quaternion
+    const float* q_in;   // reference joints, degrees
+    const Pose* q_pose;  // target
+    float q_out[7];      // solution, degrees
+    uint8_t flag;        // 1: orientation from the Euler angles, else from the quaternion
 } IK_Params;
 
 // 0 solution in q_out; 19 input rejected (null, non-finite, quaternion norm
@@ -33,7 +33,7 @@ NQ_API void Algo_Set_Redundant_Parameter_Traversal_Mode(bool traverse);
 // Degree adapters without input checks; the dispatcher's status passes through.
 NQ_API int invoke_inverse_kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag);
 NQ_API int invoke_inverse_kinematics_with_judgment_overspeed(const float* q_in, const Pose* pose, float* q_out,
-                                                              uint8_t flag);
+                                                             uint8_t flag);
 
 // Radians. 0, -1 no solution, -2 solutions only outside the joint limits,
 // -4 no solver for the loaded model.

@@ -17,14 +17,14 @@ typedef int SensorType;
 enum {
     ROBOT_TYPE_NQ41 = 0,
     ROBOT_TYPE_NQ51 = 1,
-    ROBOT_TYPE_NONE_2 = 2,     // never loadable
+    ROBOT_TYPE_NONE_2 = 2,  // never loadable
     ROBOT_TYPE_28 = 3,
     ROBOT_TYPE_28_SECOND = 4,  // second form of model 28
     ROBOT_TYPE_ZEV41 = 5,
     ROBOT_TYPE_27 = 6,
     ROBOT_TYPE_57 = 7,
     ROBOT_TYPE_ZEV28 = 8,
-    ROBOT_TYPE_GENERIC_7 = 9   // seven joints, all DH values zero
+    ROBOT_TYPE_GENERIC_7 = 9  // seven joints, all DH values zero
 };
 
 enum {
@@ -246,15 +246,14 @@ NQ_API Matrix forward_kinematics_e_mor5(const float q[8]);
 NQ_API Matrix forward_kinematics_rotate_mor5(const float q[8]);
 NQ_API Position3 forward_kinematics_pos_mor5(const float q[8]);
 
-NQ_API Matrix forward_kinematics_e(const float q[8]);                  // F
-NQ_API Matrix forward_kinematics_world_to_flange(const float q[8]);    // I * F
-NQ_API Pose_Matrix forward_kinematics_for_unity(const float q[8]);     // I * (F * T)
-NQ_API Pose forward_kinematics(const float q[8]);                      // W * (I * (F * T))
-NQ_API Position3 forward_kinematics_pos(const float q[8]);             // W * I * F * T
-NQ_API Position3 forward_kinematics_pos_calibration(const float q[8]); // I * F * T
-NQ_API Matrix forward_kinematics_rotate(const float q[8]);             // rotation of W * I * F * T
-NQ_API Matrix forward_kinematics_rotate_flange(const float q[8]);      // rotation of W * I * F
-
+NQ_API Matrix forward_kinematics_e(const float q[8]);                   // F
+NQ_API Matrix forward_kinematics_world_to_flange(const float q[8]);     // I * F
+NQ_API Pose_Matrix forward_kinematics_for_unity(const float q[8]);      // I * (F * T)
+NQ_API Pose forward_kinematics(const float q[8]);                       // W * (I * (F * T))
+NQ_API Position3 forward_kinematics_pos(const float q[8]);              // W * I * F * T
+NQ_API Position3 forward_kinematics_pos_calibration(const float q[8]);  // I * F * T
+NQ_API Matrix forward_kinematics_rotate(const float q[8]);              // rotation of W * I * F * T
+NQ_API Matrix forward_kinematics_rotate_flange(const float q[8]);       // rotation of W * I * F
 
 // ---------------------------------------------------------------------------
 // Kinematics interface in user units (degrees, rpm, metres, radians). Joint

@@ -53,8 +53,8 @@ NQ_API int m_nmodbusrtu_OutTime;  // ms, Modbus reply time limit
 NQ_API int IsSendFile;            // 1 while a trajectory file upload runs
 
 NQ_API Socket_Entry SockInfo[NQ_MAX_CONNECTIONS];
-NQ_API int m_nSockInfoLen;        // connections in the table
-NQ_API int g_udp_socket;          // 0 or -1: none
+NQ_API int m_nSockInfoLen;  // connections in the table
+NQ_API int g_udp_socket;    // 0 or -1: none
 
 // Start-up and shut-down.
 NQ_API int NQ_API_Init(int dev_mode, NQ_Callback cb);

@@ -26,8 +26,8 @@ NQ_API int Set_Car_Navigation_Mode_Block(int sock, int mode);
 NQ_API int Set_Car_Navigation_Mode_NonBlock(int sock, int mode);
 NQ_API int Get_Car_State(int sock, int* battery_volume, int* voltage, int* current, int* car_err, int* car_state,
                          int* station_num);
-NQ_API int Get_Car_State_Block(int sock, int* battery_volume, int* voltage, int* current, int* car_err,
-                               int* car_state, int* station_num);
+NQ_API int Get_Car_State_Block(int sock, int* battery_volume, int* voltage, int* current, int* car_err, int* car_state,
+                               int* station_num);
 NQ_API int Set_Car_Charge(int sock, int charge_state, bool block);
 NQ_API int Set_Car_Charge_Block(int sock, int charge_state);
 NQ_API int Set_Car_Charge_NonBlock(int sock, int charge_state);

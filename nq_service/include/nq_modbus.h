@@ -56,7 +56,6 @@ NQ_API int Write_Single_Register_NonBlock(int sock, int port, int address, short
 NQ_API int Write_Registers(int sock, int port, int address, int num, unsigned char* single_data, int device,
                            bool block);
 NQ_API int Write_Registers_Block(int sock, int port, int address, int num, unsigned char* single_data, int device);
-NQ_API int Write_Registers_NonBlock(int sock, int port, int address, int num, unsigned char* single_data,
-                                    int device);
+NQ_API int Write_Registers_NonBlock(int sock, int port, int address, int num, unsigned char* single_data, int device);
 
 #endif  // NQ_MODBUS_H

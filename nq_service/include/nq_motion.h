@@ -26,14 +26,14 @@
 #endif
 
 // Axis of a Cartesian jog or step; other values leave the axis out of the request.
-typedef NQ_INT_ENUM {
+typedef NQ_INT_ENUM{
     POS_TEACH_X = 0,
     POS_TEACH_Y = 1,
     POS_TEACH_Z = 2,
 } POS_TEACH_MODES;
 
 // Axis of an orientation jog or step.
-typedef NQ_INT_ENUM {
+typedef NQ_INT_ENUM{
     ORT_TEACH_RX = 0,
     ORT_TEACH_RY = 1,
     ORT_TEACH_RZ = 2,
@@ -41,9 +41,9 @@ typedef NQ_INT_ENUM {
 
 // One sample of a force-position move stream.
 typedef struct {
-    int flag;                // 1: pose is the target; otherwise joint is
+    int flag;  // 1: pose is the target; otherwise joint is
     Pose pose;
-    float joint[7];          // degrees; the seventh on seven-joint arms only
+    float joint[7];  // degrees; the seventh on seven-joint arms only
     int sensor;
     int mode;
     bool follow;
@@ -75,8 +75,8 @@ NQ_API int Movel_Cmd_NonBlock(int sock, Pose pose, uint8_t v, uint8_t r, int tra
 NQ_API int Moves_Cmd(int sock, Pose pose, uint8_t v, uint8_t r, int trajectory_connect, bool block);
 NQ_API int Moves_Cmd_Block(int sock, Pose pose, uint8_t v, uint8_t r, int trajectory_connect);
 NQ_API int Moves_Cmd_NonBlock(int sock, Pose pose, uint8_t v, uint8_t r, int trajectory_connect);
-NQ_API int Movec_Cmd(int sock, Pose pose_via, Pose pose_to, uint8_t v, uint8_t r, uint8_t loop,
-                     int trajectory_connect, bool block);
+NQ_API int Movec_Cmd(int sock, Pose pose_via, Pose pose_to, uint8_t v, uint8_t r, uint8_t loop, int trajectory_connect,
+                     bool block);
 NQ_API int Movec_Cmd_Block(int sock, Pose pose_via, Pose pose_to, uint8_t v, uint8_t r, uint8_t loop,
                            int trajectory_connect);
 NQ_API int Movec_Cmd_NonBlock(int sock, Pose pose_via, Pose pose_to, uint8_t v, uint8_t r, uint8_t loop,
@@ -90,8 +90,8 @@ NQ_API int Movej_P_Cmd_NonBlock(int sock, Pose pose, uint8_t v, uint8_t r, int t
 // after z are not used).
 NQ_API int MoveRotate_Cmd(int sock, int axis, float angle, Pose frame, uint8_t v, uint8_t r, int trajectory_connect,
                           bool block);
-NQ_API int MoveCartesianTool_Cmd(int sock, float* joint, float x, float y, float z, int unused, uint8_t v,
-                                 uint8_t r, int trajectory_connect, bool block);
+NQ_API int MoveCartesianTool_Cmd(int sock, float* joint, float x, float y, float z, int unused, uint8_t v, uint8_t r,
+                                 int trajectory_connect, bool block);
 
 // Control of the running trajectory.
 NQ_API int Move_Stop_Cmd(int sock, bool block);
@@ -156,11 +156,11 @@ NQ_API int Stop_Force_Position_Move_Block(int sock);
 NQ_API int Stop_Force_Position_Move_NonBlock(int sock);
 NQ_API int Force_Position_Move_Pose(int sock, Pose pose, uint8_t sensor, uint8_t mode, int dir, float force,
                                     bool follow);
-NQ_API int Force_Position_Move_Pose_NonBlock(int sock, Pose pose, uint8_t sensor, uint8_t mode, int dir,
-                                             float force, bool follow);
+NQ_API int Force_Position_Move_Pose_NonBlock(int sock, Pose pose, uint8_t sensor, uint8_t mode, int dir, float force,
+                                             bool follow);
 NQ_API int Force_Position_Move_Pose_Block(int sock, uint8_t sensor, uint8_t mode, int dir, float force, Pose pose);
-NQ_API int Force_Position_Move_Joint(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir,
-                                     float force, bool follow);
+NQ_API int Force_Position_Move_Joint(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir, float force,
+                                     bool follow);
 NQ_API int Force_Position_Move_Joint_NonBlock(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir,
                                               float force, bool follow);
 NQ_API int Force_Position_Move_Joint_Block(int sock, const float* joint, uint8_t sensor, uint8_t mode, int dir,

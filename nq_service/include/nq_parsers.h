@@ -143,13 +143,12 @@ NQ_API int Parser_Get_Self_Collision_Enable(char* line, int* out);
 NQ_API int Parser_Get_read_coils(char* line, int* out);
 
 // Sets of values.
-NQ_API int Parser_Controller_State(char* line, float* voltage, float* current, float* temperature,
-                                   int16_t* err_flag);
+NQ_API int Parser_Controller_State(char* line, float* voltage, float* current, float* temperature, int16_t* err_flag);
 NQ_API int Parser_Get_Force_Drag_Threshold(char* line, float* force, float* torque);
 NQ_API int Parser_Get_Lift_Speed(int* height, int* current, int* err_flag, int* mode, char* line);
 NQ_API int Parser_Expand_Get_State(char* line, int* pos, int* err_flag, int* current, int* mode);
-NQ_API int Parser_Get_Car_State(int* battery_volume, int* voltage, int* current, int* car_err,
-                                int* car_state, int* station_num, char* line);
+NQ_API int Parser_Get_Car_State(int* battery_volume, int* voltage, int* current, int* car_err, int* car_state,
+                                int* station_num, char* line);
 NQ_API int Parser_Get_Controller_RS485_Mode(char* line, int* mode, int* baudrate, int* modbus_timeout);
 NQ_API int Parser_Get_Tool_RS485_Mode(char* line, int* mode, int* baudrate, int* modbus_timeout);
 NQ_API int Parser_Get_Fz(char* line, float* Fz, float* zero_Fz, float* work_zero_Fz, float* tool_zero_Fz);
@@ -164,13 +163,12 @@ NQ_API int Parser_Get_Joint_Odom(char* state, float* odom, char* line);
 NQ_API int Parser_IO_Input(char* line, int* DI, float* AI);
 NQ_API int Parser_IO_Output(char* line, int* DO, float* AO);
 NQ_API int Parser_Get_Tool_IO_State(float* modes, float* states, char* line);
-NQ_API int Parser_Get_Force_Data(char* line, float* force_data, float* zero_force_data,
-                                 float* work_zero_force_data, float* tool_zero_force_data);
+NQ_API int Parser_Get_Force_Data(char* line, float* force_data, float* zero_force_data, float* work_zero_force_data,
+                                 float* tool_zero_force_data);
 NQ_API int Paser_Get_Joint_Degree(char* line, float* joint);
 NQ_API int Parser_Get_Read_Multiple_Coils(char* line, int* values, int* count);
 NQ_API int Parser_Read_Multiple_Holding_Registers(int* values, int* count, char* line);
-NQ_API int Parser_Get_IO_State(char* line, uint8_t* io_state, uint8_t* io_mode, uint8_t* speed,
-                               uint8_t* spare);
+NQ_API int Parser_Get_IO_State(char* line, uint8_t* io_state, uint8_t* io_mode, uint8_t* speed, uint8_t* spare);
 
 // Per-joint arrays (outputs have room for 7).
 NQ_API int Parser_Get_Joint_Speed(int sock, char* line, float* out);
@@ -189,7 +187,6 @@ NQ_API int Parser_Joint_Voltage(int sock, char* line, float* out);
 NQ_API int Parser_Get_Arm_Init_Pose(int sock, char* line, float* out);
 NQ_API int Parser_Get_Joint_Err_Flag(int sock, char* line, uint16_t* err_flag, uint16_t* brake_state);
 // The third item, a number under "calibrate_state", goes into extra.
-NQ_API int Parser_Get_Calibrate_State(int sock, char* line, float* joint_state, uint16_t* err,
-                                      int* extra);
+NQ_API int Parser_Get_Calibrate_State(int sock, char* line, float* joint_state, uint16_t* err, int* extra);
 
 #endif  // NQ_PARSERS_H

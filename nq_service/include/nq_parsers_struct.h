@@ -159,8 +159,7 @@ NQ_API int Parser_Get_Program_Trajectory_List(char* line, ProgramTrajectoryData*
 // loop_num and loop_cont hold NQ_PROGRAM_LOOP_CAPACITY values each.
 #define NQ_PROGRAM_LOOP_CAPACITY 50
 NQ_API int Parser_Get_Program_Run_State(char* line, int* run_state, int* id, int* plan_num, int* loop_num,
-                                        int* loop_cont, int* loop_count, int* plan_speed, int* step_mode,
-                                        int* edit_id);
+                                        int* loop_cont, int* loop_count, int* plan_speed, int* step_mode, int* edit_id);
 NQ_API int Parser_Get_Electronic_Fence_Enable(char* line, uint8_t* enable_state, int* in_out_side,
                                               int* effective_region);
 NQ_API int Parser_Get_Electronic_Fence_Config(char* line, ElectronicFenceConfig* out);
@@ -239,8 +238,7 @@ NQ_API int Parser_Get_DI_State_E(char* line, uint8_t* out);
 NQ_API int Parser_Get_AO_State_E(char* line, uint8_t* out);
 NQ_API int Parser_Get_AI_State_E(char* line, uint8_t* out);
 NQ_API int Parser_Get_Tool_Voltage_E(char* line, uint8_t* out);
-NQ_API int Parser_Controller_State_E(char* line, float* voltage, float* current, float* temperature,
-                                     int16_t* err_flag);
+NQ_API int Parser_Controller_State_E(char* line, float* voltage, float* current, float* temperature, int16_t* err_flag);
 NQ_API int Parser_Get_DH_Data_E(char* line, float* d1, float* d2, float* d3, float* d4, float* d5);
 NQ_API int Parser_Get_Install_Pose_E(char* line, float* x, float* y, float* z);
 NQ_API int Parser_Get_System_Runtime_E(char* state, int* day, int* hour, int* min, int* sec, char* line);

@@ -16,14 +16,14 @@
 
 // One upload: the local file and the members of its run request.
 typedef struct {
-    char project_path[300];   // NUL-terminated, at most 299 characters
-    int32_t project_path_len; // characters of project_path that form the path
+    char project_path[300];    // NUL-terminated, at most 299 characters
+    int32_t project_path_len;  // characters of project_path that form the path
     int32_t plan_speed;
     int32_t only_save;
     int32_t save_id;
-    uint32_t step_flag;       // low 8 bits are sent
-    uint32_t auto_start;      // low 8 bits are sent
-    int32_t save_copy;        // non-zero: upload a time-stamped copy with header lines
+    uint32_t step_flag;   // low 8 bits are sent
+    uint32_t auto_start;  // low 8 bits are sent
+    int32_t save_copy;    // non-zero: upload a time-stamped copy with header lines
 } Send_Project_Params;
 
 #ifdef __cplusplus

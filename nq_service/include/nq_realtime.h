@@ -9,29 +9,29 @@
 
 // Arm-status words of the push ("arm_current_status").
 typedef enum {
-    ARM_IDLE = 0,                  // "idle"
-    ARM_MOVE_L = 1,                // "move_L"
-    ARM_MOVE_J = 2,                // "move_J"
-    ARM_MOVE_C = 3,                // "move_C"
-    ARM_MOVE_S = 4,                // "move_S"
-    ARM_MOVE_THROUGH_JOINT = 5,    // "move_through_joint"
-    ARM_MOVE_THROUGH_POSE = 6,     // "move_through_pose"
+    ARM_IDLE = 0,                     // "idle"
+    ARM_MOVE_L = 1,                   // "move_L"
+    ARM_MOVE_J = 2,                   // "move_J"
+    ARM_MOVE_C = 3,                   // "move_C"
+    ARM_MOVE_S = 4,                   // "move_S"
+    ARM_MOVE_THROUGH_JOINT = 5,       // "move_through_joint"
+    ARM_MOVE_THROUGH_POSE = 6,        // "move_through_pose"
     ARM_MOVE_THROUGH_FORCE_POSE = 7,  // "move_through_force_pose"
-    ARM_MOVE_THROUGH_CURRENT = 8,  // "move_through_current"
-    ARM_STOP = 9,                  // "stop"
-    ARM_SLOW_STOP = 10,            // "slow_stop"
-    ARM_PAUSE = 11,                // "pause"
-    ARM_CURRENT_DRAG = 12,         // "current_drag"
-    ARM_SENSOR_DRAG = 13,          // "sensor_drag"
-    ARM_TECH_DEMONSTRATION = 14,   // "tech_demonstration"
+    ARM_MOVE_THROUGH_CURRENT = 8,     // "move_through_current"
+    ARM_STOP = 9,                     // "stop"
+    ARM_SLOW_STOP = 10,               // "slow_stop"
+    ARM_PAUSE = 11,                   // "pause"
+    ARM_CURRENT_DRAG = 12,            // "current_drag"
+    ARM_SENSOR_DRAG = 13,             // "sensor_drag"
+    ARM_TECH_DEMONSTRATION = 14,      // "tech_demonstration"
 } ARM_CURRENT_STATUS;
 
 // The last pushed state. Per-joint arrays hold the 6 or 7 values the datagram
 // carried; an element not carried keeps its earlier value. Units: degrees,
 // metres, radians; currents, temperatures, voltages and forces in whole units.
 typedef struct {
-    int errCode;                   // status of the datagram's parse: 0, 9, 10 or 11
-    char* arm_ip;                  // sender's IPv4 address; rewritten for every datagram
+    int errCode;   // status of the datagram's parse: 0, 9, 10 or 11
+    char* arm_ip;  // sender's IPv4 address; rewritten for every datagram
     float joint_current[7];
     uint8_t joint_en_flag[7];
     uint16_t joint_err_code[7];
@@ -42,9 +42,9 @@ typedef struct {
     float force[6];
     float zero_force[6];
     int coordinate;
-    uint8_t err_len;               // number of valid entries of err (at most 24)
+    uint8_t err_len;  // number of valid entries of err (at most 24)
     uint16_t err[24];
-    Pose waypoint;                 // tool pose
+    Pose waypoint;  // tool pose
     int lift_height;
     float lift_pos;
     int lift_current;
@@ -61,7 +61,7 @@ typedef struct {
     int hand_force[6];
     int hand_state[6];
     int hand_err;
-    int arm_current_status;        // an ARM_CURRENT_STATUS value
+    int arm_current_status;  // an ARM_CURRENT_STATUS value
     int aloha_io1_state;
     int aloha_io2_state;
 } RobotStatus;

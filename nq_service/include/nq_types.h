@@ -58,7 +58,7 @@ typedef struct {
 // callback by value. Fields a notice does not supply are zero; arm_err starts at 8.
 typedef struct {
     int sockhand;
-    int codeKey;     // 1 joint_state, 2 pose_state, 3 Force_Position_State
+    int codeKey;  // 1 joint_state, 2 pose_state, 3 Force_Position_State
     int errCode;
     Pose pose;
     float joint[7];

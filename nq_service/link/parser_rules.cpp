@@ -12,12 +12,12 @@ const cJSON* member(const cJSON* parent, const char* key) {
 
 bool is_kind(const cJSON* item, Kind kind) {
     switch (kind) {
-    case Kind::Boolean: return cJSON_IsBool(item);
-    case Kind::Number: return cJSON_IsNumber(item);
-    case Kind::String: return cJSON_IsString(item) && item->valuestring != nullptr;
-    case Kind::Array: return cJSON_IsArray(item);
-    case Kind::Object: return cJSON_IsObject(item);
-    case Kind::Any: return item != nullptr;
+        case Kind::Boolean: return cJSON_IsBool(item);
+        case Kind::Number: return cJSON_IsNumber(item);
+        case Kind::String: return cJSON_IsString(item) && item->valuestring != nullptr;
+        case Kind::Array: return cJSON_IsArray(item);
+        case Kind::Object: return cJSON_IsObject(item);
+        case Kind::Any: return item != nullptr;
     }
     return false;
 }
@@ -60,11 +60,11 @@ struct AckRow {
 
 constexpr AckRow ack_row(AckForm form) {
     switch (form) {
-    case AckForm::A: return {kParseOk, kParseRefused, kParseBadKind, kParseMissing};
-    case AckForm::B: return {kParseOk, kParseRefused, kParseWrongType, kParseMissing};
-    case AckForm::C: return {kParseOk, kParseRefused, kParseOk, kParseMissing};
-    case AckForm::D: return {kParseOk, kParseRefused, kParseOk, kParseBadKind};
-    case AckForm::E: return {kParseOk, NQ_ERR_PATH_INVALID, kParseWrongType, kParseMissing};
+        case AckForm::A: return {kParseOk, kParseRefused, kParseBadKind, kParseMissing};
+        case AckForm::B: return {kParseOk, kParseRefused, kParseWrongType, kParseMissing};
+        case AckForm::C: return {kParseOk, kParseRefused, kParseOk, kParseMissing};
+        case AckForm::D: return {kParseOk, kParseRefused, kParseOk, kParseBadKind};
+        case AckForm::E: return {kParseOk, NQ_ERR_PATH_INVALID, kParseWrongType, kParseMissing};
     }
     return {kParseOk, kParseRefused, kParseWrongType, kParseMissing};
 }

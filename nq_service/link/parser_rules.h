@@ -19,11 +19,11 @@ namespace nq {
 
 // Statuses a parser returns, in the parsers' own words.
 inline constexpr Status kParseOk = NQ_OK;
-inline constexpr Status kParseRefused = NQ_ERR_CONTROLLER_FALSE;   // the controller answered false
-inline constexpr Status kParseBadKind = NQ_ERR_REPLY_TYPE;         // first-generation "unexpected kind"
-inline constexpr Status kParseMissing = NQ_ERR_REPLY_FORMAT;       // not JSON, or a required key is missing
-inline constexpr Status kParseBadLength = NQ_ERR_REPLY_LENGTH;     // an array of the wrong length
-inline constexpr Status kParseWrongType = NQ_ERR_REPLY_VALUE_TYPE; // an item of the wrong kind
+inline constexpr Status kParseRefused = NQ_ERR_CONTROLLER_FALSE;    // the controller answered false
+inline constexpr Status kParseBadKind = NQ_ERR_REPLY_TYPE;          // first-generation "unexpected kind"
+inline constexpr Status kParseMissing = NQ_ERR_REPLY_FORMAT;        // not JSON, or a required key is missing
+inline constexpr Status kParseBadLength = NQ_ERR_REPLY_LENGTH;      // an array of the wrong length
+inline constexpr Status kParseWrongType = NQ_ERR_REPLY_VALUE_TYPE;  // an item of the wrong kind
 
 // Capacity of every per-joint output array.
 inline constexpr int kMaxJoints = 7;
@@ -56,20 +56,14 @@ bool is_kind(const cJSON* item, Kind kind);
 // every other non-number 0.
 inline int int_value(const cJSON* item) { return item ? item->valueint : 0; }
 // Double view: the number, or 0 for anything that is not a number.
-inline double double_value(const cJSON* item) {
-    return item && cJSON_IsNumber(item) ? item->valuedouble : 0.0;
-}
+inline double double_value(const cJSON* item) { return item && cJSON_IsNumber(item) ? item->valuedouble : 0.0; }
 
 // "integer / f": the integer view as float, divided in single precision.
 inline float int_div(const cJSON* item, float f) { return static_cast<float>(int_value(item)) / f; }
 // "double / f": divided in double precision, then narrowed.
-inline float double_div(const cJSON* item, double f) {
-    return static_cast<float>(double_value(item) / f);
-}
+inline float double_div(const cJSON* item, double f) { return static_cast<float>(double_value(item) / f); }
 // "x 6 / 1000": joint speeds and accelerations, in single precision.
-inline float speed_value(const cJSON* item) {
-    return static_cast<float>(int_value(item)) * 6.0f / 1000.0f;
-}
+inline float speed_value(const cJSON* item) { return static_cast<float>(int_value(item)) * 6.0f / 1000.0f; }
 
 // A required member of a given kind. `status` is 0 when `item` may be used,
 // else `missing` (absent) or `wrong_kind` (present but of another kind).
@@ -77,8 +71,7 @@ struct Lookup {
     const cJSON* item;
     Status status;
 };
-Lookup require(const cJSON* parent, const char* key, Kind kind, Status wrong_kind,
-               Status missing = kParseMissing);
+Lookup require(const cJSON* parent, const char* key, Kind kind, Status wrong_kind, Status missing = kParseMissing);
 
 // Parses `line` and runs body(root) on it; 9 when the line is not JSON. The
 // parsed reply is released when body returns.

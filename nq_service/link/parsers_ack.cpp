@@ -6,8 +6,8 @@
 #include "nq_parsers.h"
 
 using nq::AckForm;
-using nq::Status;
 using nq::parse_ack;
+using nq::Status;
 
 int Parser_Joint_Speed(char* line) { return parse_ack(line, "joint_max_speed", AckForm::A); }
 int Parser_Joint_Acc(char* line) { return parse_ack(line, "joint_max_acc", AckForm::A); }

@@ -84,7 +84,9 @@ int Parser_Controller_State_E(char* line, float* voltage, float* current, float*
 int Parser_Get_DH_Data_E(char* line, float* d1, float* d2, float* d3, float* d4, float* d5) {
     return Parser_Get_DH_Data(line, d1, d2, d3, d4, d5);
 }
-int Parser_Get_Install_Pose_E(char* line, float* x, float* y, float* z) { return Parser_Get_Install_Pose(line, x, y, z); }
+int Parser_Get_Install_Pose_E(char* line, float* x, float* y, float* z) {
+    return Parser_Get_Install_Pose(line, x, y, z);
+}
 int Parser_Get_System_Runtime_E(char* state, int* day, int* hour, int* min, int* sec, char* line) {
     return Parser_Get_System_Runtime(state, day, hour, min, sec, line);
 }

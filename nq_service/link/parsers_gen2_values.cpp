@@ -9,10 +9,10 @@
 
 using nq::AckForm;
 using nq::Kind;
-using nq::Status;
 using nq::kParseBadKind;
 using nq::kParseMissing;
 using nq::kParseOk;
+using nq::Status;
 using nq::with_reply;
 
 namespace {
@@ -84,8 +84,9 @@ int Parser_Set_Force_Sensor_E(char* line) {
 int Parser_Get_Fz_E(char* line, float* Fz) {
     return with_reply(line, [&](const cJSON* root) {
         if (cJSON_IsFalse(nq::member(root, "set_state"))) return kParseMissing;
-        return nq::read_into(root, "Fz", Fz, [](const cJSON* item) { return nq::double_value(item); }, Kind::Any,
-                             kParseOk, kParseBadKind);
+        return nq::read_into(
+            root, "Fz", Fz, [](const cJSON* item) { return nq::double_value(item); }, Kind::Any, kParseOk,
+            kParseBadKind);
     });
 }
 

@@ -5,11 +5,11 @@
 #include "nq_parsers_struct.h"
 
 using nq::Kind;
-using nq::Status;
 using nq::kParseOk;
 using nq::kParseWrongType;
-using nq::parse::Reader;
+using nq::Status;
 using nq::with_reply;
+using nq::parse::Reader;
 
 int Parser_Get_Gripper_State(char* line, GripperState* out) {
     return with_reply(line, [&](const cJSON* root) {
@@ -46,8 +46,9 @@ int Parser_Get_Realtime_Push(char* line, Realtime_Push_Config* out) {
         if (r.flag("enable", &enable).ok()) out->enable = enable != 0;
         r.integer("port", &out->port);
         if (r.ok() && nq::member(root, "force_coordinate") == nullptr) out->force_coordinate = -1;
-        r.when_present("force_coordinate", [&](Reader& rr) { rr.integer("force_coordinate", &out->force_coordinate); })
-            .text("ip", out->ip);
+        r.when_present("force_coordinate", [&](Reader& rr) {
+             rr.integer("force_coordinate", &out->force_coordinate);
+         }).text("ip", out->ip);
         return r.nested("custom")
             .flag("expand_state", &out->expand_state)
             .flag("joint_speed", &out->joint_speed)
@@ -107,7 +108,10 @@ int Parser_Get_Program_Run_State(char* line, int* run_state, int* id, int* plan_
             loop_num[0] = loop_cont[0] = -1;
             return kParseOk;
         }
-        r.integer("plan_speed", plan_speed).integer("step_mode", step_mode).integer("id", id).integer("plan_num", plan_num);
+        r.integer("plan_speed", plan_speed)
+            .integer("step_mode", step_mode)
+            .integer("id", id)
+            .integer("plan_num", plan_num);
         if (!r.ok()) return r.status();
         if (nq::member(root, "loop_num") != nullptr) {
             const cJSON* loops = r.array("loop_num");

@@ -5,10 +5,10 @@
 #include "nq_parsers_struct.h"
 
 using nq::Kind;
-using nq::Status;
 using nq::kParseOk;
-using nq::parse::Reader;
+using nq::Status;
 using nq::with_reply;
+using nq::parse::Reader;
 
 namespace {
 
@@ -107,7 +107,8 @@ int Parser_Get_High_Ethernet(char* ip, char* mask, char* gateway, char* mac, cha
 }
 
 int Parser_Get_Wired_Net(char* ip, char* mask, char* mac, char* line) {
-    return texts(line, {{"ip", ip, network_text_bytes}, {"mask", mask, network_text_bytes}, {"mac", mac, network_text_bytes}});
+    return texts(
+        line, {{"ip", ip, network_text_bytes}, {"mask", mask, network_text_bytes}, {"mac", mac, network_text_bytes}});
 }
 
 int Parser_Get_Wifi_Net(WiFi_Info* out, char* line) {

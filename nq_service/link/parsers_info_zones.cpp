@@ -3,12 +3,12 @@
 #include "nq_parsers_struct.h"
 #include "nq_status.h"
 
-using nq::Status;
 using nq::kParseMissing;
 using nq::kParseOk;
 using nq::kParseWrongType;
-using nq::parse::Reader;
+using nq::Status;
 using nq::with_reply;
+using nq::parse::Reader;
 
 namespace {
 
@@ -108,7 +108,11 @@ int Parser_Get_Tool_Envelope(char* line, ToolEnvelopeList* out) {
         for (const cJSON* e = spheres->child; e != nullptr && i < NQ_ENVELOPE_CAPACITY; e = e->next, ++i) {
             ToolEnvelope& sphere = out->list[i];
             Reader entry(e);
-            entry.text("name", sphere.name).milli("radius", &sphere.radius).milli("x", &sphere.x).milli("y", &sphere.y).milli("z", &sphere.z);
+            entry.text("name", sphere.name)
+                .milli("radius", &sphere.radius)
+                .milli("x", &sphere.x)
+                .milli("y", &sphere.y)
+                .milli("z", &sphere.z);
             if (!entry.ok()) return entry.status();
         }
         return kParseOk;

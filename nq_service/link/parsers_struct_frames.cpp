@@ -71,14 +71,14 @@ namespace {
 using nq::Status;
 using nq::parse::Frame_Rules;
 
-constexpr Frame_Rules tool_current{"tool_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false,
+constexpr Frame_Rules tool_current{"tool_name",         10,        false, false, NQ_ERR_REPLY_LENGTH, false, false,
                                    NQ_ERR_REPLY_FORMAT, 1000000.0f};
-constexpr Frame_Rules tool_given{"tool_name", 10, true, false, NQ_ERR_REPLY_LENGTH, false, false,
-                                 NQ_ERR_REPLY_VALUE_TYPE, 1000000.0f};
-constexpr Frame_Rules tool_current_e{"tool_name", 9, false, false, NQ_ERR_OTHER_DEVICE, false, true,
+constexpr Frame_Rules tool_given{
+    "tool_name", 10, true, false, NQ_ERR_REPLY_LENGTH, false, false, NQ_ERR_REPLY_VALUE_TYPE, 1000000.0f};
+constexpr Frame_Rules tool_current_e{"tool_name",         9,         false, false, NQ_ERR_OTHER_DEVICE, false, true,
                                      NQ_ERR_REPLY_FORMAT, 1000000.0f};
-constexpr Frame_Rules tool_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, true, false,
-                                   NQ_ERR_REPLY_VALUE_TYPE, 1000.0f};
+constexpr Frame_Rules tool_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, true, false, NQ_ERR_REPLY_VALUE_TYPE,
+                                   1000.0f};
 // Work frames carry no payload: the last four rules are not used.
 constexpr Frame_Rules work_current{"frame_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
 constexpr Frame_Rules work_given{"frame_name", 10, true, true, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
@@ -108,10 +108,18 @@ int Parser_Get_Given_Work_Frame_E(char* line, Pose* pose) {
     return nq::parse::frame(line, work_given_e, nullptr, pose, nullptr);
 }
 
-int Parser_Get_All_Tool_Frame(char* line, FRAME_NAME* out, int* count) { return names(line, "tool_names", 10, out, count); }
-int Parser_Get_All_Work_Frame(char* line, FRAME_NAME* out, int* count) { return names(line, "frame_names", 10, out, count); }
-int Parser_Get_All_Tool_Frame_E(char* line, FRAME_NAME* out, int* count) { return names(line, "tool_names", 9, out, count); }
-int Parser_Get_All_Work_Frame_E(char* line, FRAME_NAME* out, int* count) { return names(line, "frame_names", 9, out, count); }
+int Parser_Get_All_Tool_Frame(char* line, FRAME_NAME* out, int* count) {
+    return names(line, "tool_names", 10, out, count);
+}
+int Parser_Get_All_Work_Frame(char* line, FRAME_NAME* out, int* count) {
+    return names(line, "frame_names", 10, out, count);
+}
+int Parser_Get_All_Tool_Frame_E(char* line, FRAME_NAME* out, int* count) {
+    return names(line, "tool_names", 9, out, count);
+}
+int Parser_Get_All_Work_Frame_E(char* line, FRAME_NAME* out, int* count) {
+    return names(line, "frame_names", 9, out, count);
+}
 int Parser_Get_Electronic_Fence_List_Names(char* line, ElectronicFenceNames* out, int* count) {
     // A list longer than the caller's array is cut there and reported.
     return nq::parse::name_list(line, "name_list", 10, out->name, sizeof(ElectronicFenceNames), count,

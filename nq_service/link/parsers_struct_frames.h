@@ -11,14 +11,14 @@
 namespace nq::parse {
 
 struct Frame_Rules {
-    const char* name_key;        // null: no name is read
-    std::size_t name_chars;      // characters a name copy keeps
-    bool get_state;              // "get_state" false refuses the reply
-    bool skip_odd_name;          // a name that is not a string is skipped, not refused
-    Status pose_length_status;   // "pose" without six elements
-    bool pose_all_thousandths;   // all six pose values are thousandths
-    bool payload_unscaled;       // "payload" is kept as its integer value
-    Status position_kind_status; // "position" that is not an array
+    const char* name_key;         // null: no name is read
+    std::size_t name_chars;       // characters a name copy keeps
+    bool get_state;               // "get_state" false refuses the reply
+    bool skip_odd_name;           // a name that is not a string is skipped, not refused
+    Status pose_length_status;    // "pose" without six elements
+    bool pose_all_thousandths;    // all six pose values are thousandths
+    bool payload_unscaled;        // "payload" is kept as its integer value
+    Status position_kind_status;  // "position" that is not an array
     float position_divisor;
 };
 

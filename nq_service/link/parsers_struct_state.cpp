@@ -7,14 +7,14 @@
 
 using nq::AckForm;
 using nq::Kind;
-using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseMissing;
 using nq::kParseOk;
 using nq::kParseWrongType;
+using nq::Status;
+using nq::with_reply;
 using nq::parse::Reader;
 using nq::parse::Word;
-using nq::with_reply;
 
 namespace {
 

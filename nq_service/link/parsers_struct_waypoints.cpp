@@ -2,11 +2,11 @@
 #include "link/parsers_struct_reader.h"
 #include "nq_parsers_struct.h"
 
-using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseOk;
-using nq::parse::Reader;
+using nq::Status;
 using nq::with_reply;
+using nq::parse::Reader;
 
 namespace {
 

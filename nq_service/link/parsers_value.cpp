@@ -9,7 +9,6 @@
 
 using nq::Field;
 using nq::Kind;
-using nq::Status;
 using nq::kParseBadKind;
 using nq::kParseMissing;
 using nq::kParseOk;
@@ -17,6 +16,7 @@ using nq::kParseWrongType;
 using nq::read_array;
 using nq::read_fields;
 using nq::read_into;
+using nq::Status;
 using nq::with_reply;
 
 namespace {
@@ -178,8 +178,8 @@ int Parser_Get_Lift_Speed(int* height, int* current, int* err_flag, int* mode, c
 
 int Parser_Expand_Get_State(char* line, int* pos, int* err_flag, int* current, int* mode) {
     return with_reply(line, [&](const cJSON* root) {
-        return read_fields<int>(
-            root, {{"pos", pos}, {"current", current}, {"err_flag", err_flag}, {"mode", mode}}, nq::as_int);
+        return read_fields<int>(root, {{"pos", pos}, {"current", current}, {"err_flag", err_flag}, {"mode", mode}},
+                                nq::as_int);
     });
 }
 
@@ -207,11 +207,11 @@ int Parser_Get_Tool_RS485_Mode(char* line, int* mode, int* baudrate, int* modbus
 int Parser_Get_Fz(char* line, float* Fz, float* zero_Fz, float* work_zero_Fz, float* tool_zero_Fz) {
     return with_reply(line, [&](const cJSON* root) {
         if (cJSON_IsFalse(nq::member(root, "set_state"))) return kParseMissing;
-        for (const Field<float>& f : {Field<float>{"Fz", Fz}, Field<float>{"zero_Fz", zero_Fz},
-                                      Field<float>{"work_zero_Fz", work_zero_Fz},
-                                      Field<float>{"tool_zero_Fz", tool_zero_Fz}})
-            if (Status status = read_into(root, f.key, f.out, [](const cJSON* v) { return nq::double_div(v, 1000.0); },
-                                          Kind::Any))
+        for (const Field<float>& f :
+             {Field<float>{"Fz", Fz}, Field<float>{"zero_Fz", zero_Fz}, Field<float>{"work_zero_Fz", work_zero_Fz},
+              Field<float>{"tool_zero_Fz", tool_zero_Fz}})
+            if (Status status = read_into(
+                    root, f.key, f.out, [](const cJSON* v) { return nq::double_div(v, 1000.0); }, Kind::Any))
                 return status;
         return kParseOk;
     });
@@ -288,9 +288,8 @@ int Parser_Get_Force_Data(char* line, float* force_data, float* zero_force_data,
 }
 
 int Paser_Get_Joint_Degree(char* line, float* joint) {
-    return with_reply(line, [&](const cJSON* root) {
-        return read_array(root, "joint", joint, nq::kMaxJoints, nq::as_milli);
-    });
+    return with_reply(
+        line, [&](const cJSON* root) { return read_array(root, "joint", joint, nq::kMaxJoints, nq::as_milli); });
 }
 
 int Parser_Get_Read_Multiple_Coils(char* line, int* values, int* count) {

@@ -4,11 +4,11 @@
 #include "link/parser_rules.h"
 #include "nq_parsers.h"
 
-using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseMissing;
 using nq::kParseOk;
 using nq::kParseWrongType;
+using nq::Status;
 
 namespace {
 

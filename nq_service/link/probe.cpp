@@ -53,7 +53,8 @@ int Arm_Socket_State_Block(int sock) {
     const int start = Get_Program_Runtime();
     // A socket outside the table has no slot: its probe can only time out.
     const int index = Get_Socket_Idx(sock);
-    if (!nq::reply_event::await(index, start, reply_limit_ms, [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, index); }))
+    if (!nq::reply_event::await(index, start, reply_limit_ms,
+                                [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, index); }))
         return NQ_ERR_NO_CONNECTION;
     return nq::slot::take_consume(Joint_Max_Speed_Cmd, index);
 }

@@ -12,7 +12,6 @@
 
 using nq::Field;
 using nq::Kind;
-using nq::Status;
 using nq::kParseBadLength;
 using nq::kParseMissing;
 using nq::kParseOk;
@@ -20,6 +19,7 @@ using nq::kParseWrongType;
 using nq::read_array;
 using nq::read_fields;
 using nq::read_into;
+using nq::Status;
 
 namespace {
 
@@ -28,9 +28,21 @@ constexpr int kForceValues = 6;
 constexpr int kErrorCodes = 24;
 
 constexpr const char* kArmStatusWords[] = {
-    "idle",  "move_L",    "move_J", "move_C",       "move_S",      "move_through_joint", "move_through_pose",
-    "move_through_force_pose",      "move_through_current",      "stop", "slow_stop",  "pause",
-    "current_drag", "sensor_drag", "tech_demonstration",
+    "idle",
+    "move_L",
+    "move_J",
+    "move_C",
+    "move_S",
+    "move_through_joint",
+    "move_through_pose",
+    "move_through_force_pose",
+    "move_through_current",
+    "stop",
+    "slow_stop",
+    "pause",
+    "current_drag",
+    "sensor_drag",
+    "tech_demonstration",
 };
 
 float as_micro(const cJSON* item) { return nq::int_div(item, 1000000.0f); }
@@ -40,7 +52,7 @@ Status read_hand(const cJSON* root, RobotStatus* st) {
     if (!hand) return kParseOk;
     // Any of the five missing or of the wrong kind: 9.
     for (const Field<int>& a : {Field<int>{"hand_pos", st->hand_pos}, Field<int>{"hand_angle", st->hand_angle},
-                               Field<int>{"hand_force", st->hand_force}, Field<int>{"hand_state", st->hand_state}})
+                                Field<int>{"hand_force", st->hand_force}, Field<int>{"hand_state", st->hand_state}})
         if (Status status = read_array(hand, a.key, a.out, kHandValues, nq::as_int, kParseMissing)) return status;
     return read_into(hand, "hand_err", &st->hand_err, nq::as_int, Kind::Number, kParseMissing);
 }
@@ -49,7 +61,7 @@ Status read_aloha(const cJSON* root, RobotStatus* st) {
     const cJSON* aloha = nq::member(root, "aloha_state");
     if (!aloha) return kParseOk;
     return read_fields<int>(aloha, {{"io1_state", &st->aloha_io1_state}, {"io2_state", &st->aloha_io2_state}},
-                             nq::as_int, kParseWrongType, kParseWrongType);
+                            nq::as_int, kParseWrongType, kParseWrongType);
 }
 
 Status read_arm_status(const cJSON* root, RobotStatus* st) {
@@ -65,11 +77,11 @@ Status read_lift(const cJSON* root, RobotStatus* st) {
     if (!lift) return kParseOk;
     if (Status status = read_into(lift, "pos", &st->lift_pos, nq::as_milli)) return status;
     return read_fields<int>(lift,
-                             {{"height", &st->lift_height},
-                              {"current", &st->lift_current},
-                              {"err_flag", &st->lift_err_flag},
-                              {"en_flag", &st->lift_en_flag}},
-                             nq::as_int);
+                            {{"height", &st->lift_height},
+                             {"current", &st->lift_current},
+                             {"err_flag", &st->lift_err_flag},
+                             {"en_flag", &st->lift_en_flag}},
+                            nq::as_int);
 }
 
 Status read_expand(const cJSON* root, RobotStatus* st) {
@@ -79,11 +91,10 @@ Status read_expand(const cJSON* root, RobotStatus* st) {
             read_fields<int>(expand, {{"joint_id", &st->expand_joint_id}, {"mode", &st->expand_mode}}, nq::as_int))
         return status;
     if (Status status = read_into(expand, "pos", &st->expand_pos, nq::as_milli)) return status;
-    return read_fields<int>(expand,
-                             {{"current", &st->expand_current},
-                              {"err_flag", &st->expand_err_flag},
-                              {"en_flag", &st->expand_en_flag}},
-                             nq::as_int);
+    return read_fields<int>(
+        expand,
+        {{"current", &st->expand_current}, {"err_flag", &st->expand_err_flag}, {"en_flag", &st->expand_en_flag}},
+        nq::as_int);
 }
 
 // A per-joint array of 6 or 7 elements.

@@ -15,8 +15,8 @@
 #ifndef NQ_LINK_RECV_FRAMER_H
 #define NQ_LINK_RECV_FRAMER_H
 
-#include <array>
 #include <sys/types.h>
+#include <array>
 
 #include <cstddef>
 #include <memory>
@@ -35,10 +35,8 @@ template <class R, class... Args>
 class FnRef<R(Args...)> {
 public:
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef>)
-    FnRef(F&& f)  // NOLINT: implicit on purpose
-        : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-          call_([](void* obj, Args... args) -> R {
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef>) FnRef(F&& f)  // NOLINT: implicit on purpose
+        : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))), call_([](void* obj, Args... args) -> R {
               return (*static_cast<std::remove_reference_t<F>*>(obj))(std::forward<Args>(args)...);
           }) {}
     R operator()(Args... args) const { return call_(obj_, std::forward<Args>(args)...); }

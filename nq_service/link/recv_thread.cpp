@@ -8,8 +8,8 @@
 #include "link/connection_table.h"
 #include "link/recv_framer.h"
 #include "link/recv_socket_guard.h"
-#include "link/reply_event.h"
 #include "link/recv_wake.h"
+#include "link/reply_event.h"
 #include "nq_link.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Reply-slot accessors: atomic marks, guarded result and payload.
 #include "link/reply_slot.h"
 
+#include <sched.h>
 #include <atomic>
 #include <cstring>
-#include <sched.h>
 
 #include "link/reply_event.h"
 #include "nq_status.h"
@@ -21,8 +21,7 @@ std::atomic_ref<int> mark_ref(const Array& a, int index) { return std::atomic_re
 // Held only while a record is copied: a few hundred bytes, rarely contended.
 class Guard {
 public:
-    Guard(const Array& a, int index)
-        : word_(*reinterpret_cast<int*>(record(a, index) + a.guard_offset)) {
+    Guard(const Array& a, int index) : word_(*reinterpret_cast<int*>(record(a, index) + a.guard_offset)) {
         for (int spins = 0;; ++spins) {
             int expected = 0;
             if (word_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;

@@ -58,20 +58,18 @@ int handle_Recv_Json(int index, char* line) {
     const int sock = nq::entry_socket(index);
     if (const Row* row = find(code)) {
         switch (row->effect) {
-        case Effect::joint_notice:
-        case Effect::pose_notice:
-        case Effect::force_notice:
-            notice(row->effect, sock, line);
-            break;
-        case Effect::drag_teach_point: {
-            int point_total = 0;
-            (void)nq::slot::peek(Save_Trajectory_Cmd, index, &point_total);  // only the announced total counts
-            nq::drag_teach::point_line(line, point_total);
-            break;
-        }
-        default:
-            deliver(row->first, row->effect, index, sock, line);
-            if (row->second.parse != nullptr) deliver(row->second, Effect::none, index, sock, line);
+            case Effect::joint_notice:
+            case Effect::pose_notice:
+            case Effect::force_notice: notice(row->effect, sock, line); break;
+            case Effect::drag_teach_point: {
+                int point_total = 0;
+                (void)nq::slot::peek(Save_Trajectory_Cmd, index, &point_total);  // only the announced total counts
+                nq::drag_teach::point_line(line, point_total);
+                break;
+            }
+            default:
+                deliver(row->first, row->effect, index, sock, line);
+                if (row->second.parse != nullptr) deliver(row->second, Effect::none, index, sock, line);
         }
     }
     if (code != 0) nq::pending::hand_over(sock, code, line);

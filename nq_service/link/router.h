@@ -12,10 +12,10 @@ using Parse = int (*)(int sock, char* line, void* payload);
 
 enum class Effect {
     none,
-    tool_matrix,       // a good frame reply refreshes Tool_Matrix
-    frame_matrix,      // ... Frame_Matrix
-    install_angles,    // a good install-angle reply goes to the kinematics library
-    joint_notice,      // notices for the start-up callback, no slot
+    tool_matrix,     // a good frame reply refreshes Tool_Matrix
+    frame_matrix,    // ... Frame_Matrix
+    install_angles,  // a good install-angle reply goes to the kinematics library
+    joint_notice,    // notices for the start-up callback, no slot
     pose_notice,
     force_notice,
     drag_teach_point,  // a point line for the drag-teach save file, no slot

@@ -198,10 +198,14 @@ int fence_list(int, char* line, void* p) {
 
 constexpr Row rows[] = {
 #define NQ_REPLY(word, code, first, second, effect) {code, first, second, Effect::effect},
-#define NQ_ACK_SLOT(slot, parser, mark) {array_of(slot), parse_with<parser>(), Mark::mark}
-#define NQ_VALUE_SLOT(slot, payload, parse, mark) {array_of(slot), parse_with<parse>(), Mark::mark}
-#define NQ_SHARED_SLOT(slot, parser, mark) {array_of(slot), parse_with<parser>(), Mark::mark}
-#define NQ_NO_SLOT {}
+#define NQ_ACK_SLOT(slot, parser, mark) \
+    { array_of(slot), parse_with<parser>(), Mark::mark }
+#define NQ_VALUE_SLOT(slot, payload, parse, mark) \
+    { array_of(slot), parse_with<parse>(), Mark::mark }
+#define NQ_SHARED_SLOT(slot, parser, mark) \
+    { array_of(slot), parse_with<parser>(), Mark::mark }
+#define NQ_NO_SLOT \
+    {}
 #include "nq_reply_kinds.def"
 };
 

@@ -38,8 +38,7 @@ int receive_timeout_ms(int sock) {
     timeval tv{};
     socklen_t len = sizeof tv;
     std::lock_guard<std::mutex> hold(nq::socket_read_lock());
-    if (current_udp_socket() != sock || getsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0)
-        return kNotASocket;
+    if (current_udp_socket() != sock || getsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0) return kNotASocket;
     if (tv.tv_sec == 0 && tv.tv_usec == 0) return kNoTimeout;
     return static_cast<int>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
 }

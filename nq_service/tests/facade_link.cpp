@@ -253,8 +253,7 @@ const std::size_t kMethods[] = {
     method<int (NQ_Service::*)(int, int, int, int, int*)>(&NQ_Service::Service_Get_Read_Input_Registers),
     method<int (NQ_Service::*)(int, int, int, short, int, bool)>(&NQ_Service::Service_Write_Single_Coil),
     method<int (NQ_Service::*)(int, int, int, int, unsigned char*, int, bool)>(&NQ_Service::Service_Write_Coils),
-    method<int (NQ_Service::*)(int, int, int, int, unsigned char*, int, int, bool)>(
-        &NQ_Service::Service_Write_Coils),
+    method<int (NQ_Service::*)(int, int, int, int, unsigned char*, int, int, bool)>(&NQ_Service::Service_Write_Coils),
     method<int (NQ_Service::*)(int, int, int, short, int, bool)>(&NQ_Service::Service_Write_Single_Register),
     method<int (NQ_Service::*)(int, int, int, int, unsigned char*, int, bool)>(&NQ_Service::Service_Write_Registers),
     method<int (NQ_Service::*)(int, int, int, int, unsigned char*, int, int, bool)>(
@@ -263,8 +262,7 @@ const std::size_t kMethods[] = {
     method<int (NQ_Service::*)(int, int, int, int, int, int*, int)>(
         &NQ_Service::Service_Read_Multiple_Holding_Registers),
     method<int (NQ_Service::*)(int, int, int, int, int, int*)>(&NQ_Service::Service_Read_Multiple_Input_Registers),
-    method<int (NQ_Service::*)(int, int, int, int, int, int*, int)>(
-        &NQ_Service::Service_Read_Multiple_Input_Registers),
+    method<int (NQ_Service::*)(int, int, int, int, int, int*, int)>(&NQ_Service::Service_Read_Multiple_Input_Registers),
     method<int (NQ_Service::*)(int, int, int, bool)>(&NQ_Service::Service_Set_Gripper_Route),
     method<int (NQ_Service::*)(int, int, bool, int)>(&NQ_Service::Service_Set_Gripper_Release),
     method<int (NQ_Service::*)(int, int, int, bool, int)>(&NQ_Service::Service_Set_Gripper_Pick),
@@ -314,33 +312,44 @@ const std::size_t kMethods[] = {
     method<int (NQ_Service::*)(int, int, bool)>(&NQ_Service::Service_Expand_Set_Speed),
     method<int (NQ_Service::*)(int, int, int, bool)>(&NQ_Service::Service_Expand_Set_Pos),
     method<int (NQ_Service::*)(int, ToolEnvelopeList)>(&NQ_Service::Service_Set_Tool_Envelope),
-    method<int (NQ_Service::*)(int, const char*, int, const char*, ToolEnvelope)>(&NQ_Service::Service_Set_Tool_Envelope),
+    method<int (NQ_Service::*)(int, const char*, int, const char*, ToolEnvelope)>(
+        &NQ_Service::Service_Set_Tool_Envelope),
     method<int (NQ_Service::*)(int, const char*, ToolEnvelopeList*)>(&NQ_Service::Service_Get_Tool_Envelope),
-    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<ToolEnvelopeList>&)>(&NQ_Service::Service_Get_Tool_Envelope),
+    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<ToolEnvelopeList>&)>(
+        &NQ_Service::Service_Get_Tool_Envelope),
     method<int (NQ_Service::*)(int, bool, int, int)>(&NQ_Service::Service_Set_Virtual_Wall_Enable),
     method<int (NQ_Service::*)(int, bool*, int*, int*)>(&NQ_Service::Service_Get_Virtual_Wall_Enable),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig)>(&NQ_Service::Service_Set_Virtual_Wall_Config),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig*)>(&NQ_Service::Service_Get_Virtual_Wall_Config),
-    method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfig>&)>(&NQ_Service::Service_Get_Virtual_Wall_Config),
+    method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfig>&)>(
+        &NQ_Service::Service_Get_Virtual_Wall_Config),
     method<int (NQ_Service::*)(int, bool, int, int)>(&NQ_Service::Service_Set_Electronic_Fence_Enable),
     method<int (NQ_Service::*)(int, bool*, int*, int*)>(&NQ_Service::Service_Get_Electronic_Fence_Enable),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig)>(&NQ_Service::Service_Set_Electronic_Fence_Config),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig*)>(&NQ_Service::Service_Get_Electronic_Fence_Config),
-    method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfig>&)>(&NQ_Service::Service_Get_Electronic_Fence_Config),
+    method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfig>&)>(
+        &NQ_Service::Service_Get_Electronic_Fence_Config),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig)>(&NQ_Service::Service_Add_Electronic_Fence_Config),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig)>(&NQ_Service::Service_Update_Electronic_Fence_Config),
-    method<int (NQ_Service::*)(int, const char*, ElectronicFenceConfig)>(&NQ_Service::Service_Add_Electronic_Fence_Config),
-    method<int (NQ_Service::*)(int, const char*, ElectronicFenceConfig)>(&NQ_Service::Service_Update_Electronic_Fence_Config),
+    method<int (NQ_Service::*)(int, const char*, ElectronicFenceConfig)>(
+        &NQ_Service::Service_Add_Electronic_Fence_Config),
+    method<int (NQ_Service::*)(int, const char*, ElectronicFenceConfig)>(
+        &NQ_Service::Service_Update_Electronic_Fence_Config),
     method<int (NQ_Service::*)(int, const char*)>(&NQ_Service::Service_Delete_Electronic_Fence_Config),
     method<int (NQ_Service::*)(int, ElectronicFenceNames*, int*)>(&NQ_Service::Service_Get_Electronic_Fence_List_Names),
-    method<int (NQ_Service::*)(int, const char*, ElectronicFenceConfig*)>(&NQ_Service::Service_Given_Electronic_Fence_Config),
-    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<ElectronicFenceConfig>&)>(&NQ_Service::Service_Given_Electronic_Fence_Config),
+    method<int (NQ_Service::*)(int, const char*, ElectronicFenceConfig*)>(
+        &NQ_Service::Service_Given_Electronic_Fence_Config),
+    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<ElectronicFenceConfig>&)>(
+        &NQ_Service::Service_Given_Electronic_Fence_Config),
     method<int (NQ_Service::*)(int, ElectronicFenceConfig*, int*)>(&NQ_Service::Service_Get_Electronic_Fence_List_Info),
-    method<int (NQ_Service::*)(int, std::shared_ptr<NAMES>&, int*)>(&NQ_Service::Service_Get_Electronic_Fence_List_Names),
-    method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfigList>&, int*)>(&NQ_Service::Service_Get_Electronic_Fence_List_Info),
+    method<int (NQ_Service::*)(int, std::shared_ptr<NAMES>&, int*)>(
+        &NQ_Service::Service_Get_Electronic_Fence_List_Names),
+    method<int (NQ_Service::*)(int, std::shared_ptr<ElectronicFenceConfigList>&, int*)>(
+        &NQ_Service::Service_Get_Electronic_Fence_List_Info),
     method<int (NQ_Service::*)(int, bool)>(&NQ_Service::Service_Set_Self_Collision_Enable),
     method<int (NQ_Service::*)(int, bool*)>(&NQ_Service::Service_Get_Self_Collision_Enable),
-    method<Pose (NQ_Service::*)(Matrix, float (*)[4], Pose)>(&NQ_Service::Service_Algo_WorkFrame2Base),    method<int (NQ_Service::*)(int, int, int, const char*)>(&NQ_Service::Service_Update_Program_Trajectory),
+    method<Pose (NQ_Service::*)(Matrix, float (*)[4], Pose)>(&NQ_Service::Service_Algo_WorkFrame2Base),
+    method<int (NQ_Service::*)(int, int, int, const char*)>(&NQ_Service::Service_Update_Program_Trajectory),
     method<int (NQ_Service::*)(int, int*)>(&NQ_Service::Service_Get_Default_Run_Program),
     method<int (NQ_Service::*)(int, int)>(&NQ_Service::Service_Set_Default_Run_Program),
     method<int (NQ_Service::*)(int, Send_Project_Params, int*)>(&NQ_Service::Service_Send_TrajectoryFile),
@@ -369,7 +378,8 @@ const std::size_t kMethods[] = {
     method<int (NQ_Service::*)(int, int, int, char*, std::shared_ptr<WaypointsList>&)>(
         &NQ_Service::Service_Get_Global_Point_List),
     method<int (NQ_Service::*)(int, const char*, Waypoint*)>(&NQ_Service::Service_Given_Global_Waypoint),
-    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<Waypoint>&)>(&NQ_Service::Service_Given_Global_Waypoint),
+    method<int (NQ_Service::*)(int, const char*, std::shared_ptr<Waypoint>&)>(
+        &NQ_Service::Service_Given_Global_Waypoint),
 };
 
 }  // namespace

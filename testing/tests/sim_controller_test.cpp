@@ -88,8 +88,7 @@ TEST(SimControllerScript, PlaysEachReplyKind) {
         const auto sent = Clock::now();
         ASSERT_TRUE(send_text(client.fd(), "{\"command\":\"probe\"}\r\n"));
         const bool silent = c.expect.empty() && !c.closes;
-        const test::Received got =
-            read_for(client.fd(), silent ? 150ms : kWait, c.closes ? SIZE_MAX : c.expect.size());
+        const test::Received got = read_for(client.fd(), silent ? 150ms : kWait, c.closes ? SIZE_MAX : c.expect.size());
         EXPECT_EQ(got.bytes, c.expect);
         EXPECT_EQ(got.closed, c.closes);
         if (!c.expect.empty()) {
@@ -101,7 +100,8 @@ TEST(SimControllerScript, PlaysEachReplyKind) {
 TEST(SimControllerScript, HandlersSeeTheRequestAndCanOverrideEachOther) {
     SimController sim;
     sim.on("get", answer("{\"old\":1}"));
-    sim.on("get", [](const Request& r) { return answer("{\"echo\":" + std::to_string(r.member("n")->valueint) + "}"); });
+    sim.on("get",
+           [](const Request& r) { return answer("{\"echo\":" + std::to_string(r.member("n")->valueint) + "}"); });
     sim.on_other([](const Request& r) { return answer(r.json ? "{\"unknown\":true}" : "{\"bad\":true}"); });
     Client client(sim.port());
     ASSERT_TRUE(send_text(client.fd(), "{\"command\":\"get\",\"n\":7}\r\n{\"command\":\"what\"}\r\n???\r\n"));

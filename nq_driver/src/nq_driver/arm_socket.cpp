@@ -10,18 +10,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <mutex>
 
 #include <rclcpp/rclcpp.hpp>
 
 #include "driver_context.h"
 
-ArmSocket::Use ArmSocket::use() const {
-    return Use(mutex_, fd_);
-}
+ArmSocket::Use ArmSocket::use() const { return Use(mutex_, fd_); }
 
 void ArmSocket::set(int fd) {
     std::unique_lock<std::shared_mutex> lock(mutex_);

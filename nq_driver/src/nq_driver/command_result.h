@@ -42,8 +42,8 @@ inline bool all_finite(std::initializer_list<double> values) {
 }
 
 inline bool pose_finite(const geometry_msgs::msg::Pose& p) {
-    return all_finite({p.position.x, p.position.y, p.position.z, p.orientation.w, p.orientation.x, p.orientation.y,
-                       p.orientation.z});
+    return all_finite(
+        {p.position.x, p.position.y, p.position.z, p.orientation.w, p.orientation.x, p.orientation.y, p.orientation.z});
 }
 
 // The library pose of a ROS pose: position and quaternion rounded to float, Euler
@@ -106,8 +106,10 @@ template <typename Send>
 void run_motion_command(DriverContext& ctx, Machine& machine, rclcpp::Publisher<std_msgs::msg::Bool>& publisher,
                         const rclcpp::Logger& logger, bool finite, const char* failure_format, Send send) {
     const auto status = run_when_player_idle(ctx, machine, logger, finite, send);
-    if (status) publish_result(publisher, logger, *status, failure_format);
-    else publish_bool(publisher, false);
+    if (status)
+        publish_result(publisher, logger, *status, failure_format);
+    else
+        publish_bool(publisher, false);
 }
 
 #endif  // NQ_DRIVER_COMMAND_RESULT_H

@@ -6,7 +6,7 @@
 namespace {
 // Width used for an interval whose two knots share one time.
 constexpr double kEqualTimeWidth = 0.005;
-}
+}  // namespace
 
 void cubic_spline::build(const double* times, const double* values, int count) {
     if (count <= 2) return;
@@ -54,8 +54,10 @@ double cubic_spline::evaluate(double t) const {
     int lo = 0, hi = n - 1;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (t < x[mid]) hi = mid;
-        else lo = mid;
+        if (t < x[mid])
+            hi = mid;
+        else
+            lo = mid;
     }
     const double h = x[hi] - x[lo];
     const double b = (t - x[lo]) / h;

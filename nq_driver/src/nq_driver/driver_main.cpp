@@ -34,8 +34,8 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
     std::signal(SIGINT, on_sigint);
 
     int result = 0;
-    auto executor = std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(),
-                                                                               kExecutorThreads, true);
+    auto executor =
+        std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), kExecutorThreads, true);
     std::shared_ptr<NqArm> arm;
     std::shared_ptr<UdpPublisherNode> publisher;
     try {

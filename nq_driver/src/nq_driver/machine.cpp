@@ -121,7 +121,8 @@ void Machine::step_movej() {
         int result;
         {
             auto sock = ctx_.arm_socket.use();
-            result = ctx_.service.Service_Movej_Cmd(sock, target, movej_speed_, 0, movej_trajectory_connect_, movej_block_);
+            result =
+                ctx_.service.Service_Movej_Cmd(sock, target, movej_speed_, 0, movej_trajectory_connect_, movej_block_);
         }
         if (result != 0) {
             std::printf("*******MoveJ Failed*******Error Code %u   ***\n", static_cast<uint32_t>(result));

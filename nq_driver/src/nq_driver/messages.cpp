@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 void StateMessages::size_for(int n) {
     for (auto* msg : {&joint_state, &joint_cmd_state}) {
         msg->name.clear();

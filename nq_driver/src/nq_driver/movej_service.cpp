@@ -59,7 +59,8 @@ void NqArm::Arm_MoveJ_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr
     for (int j = 0; j < 6; ++j) target[j] = to_degrees(msg->data[j]);
     const double speed = msg->data[6];
     // A speed is a percentage: anything else would wrap into some other speed.
-    if (!all_finite({target[0], target[1], target[2], target[3], target[4], target[5]}) || !(speed >= 0 && speed <= 100)) {
+    if (!all_finite({target[0], target[1], target[2], target[3], target[4], target[5]}) ||
+        !(speed >= 0 && speed <= 100)) {
         RCLCPP_INFO(get_logger(), "joint values must be finite and the speed within 0 to 100, cannot response cmd!");
         return;
     }

@@ -51,7 +51,8 @@ void NqArm::read_parameters() {
     udp_port = static_cast<int32_t>(declare_parameter<int64_t>("udp_port", udp_port));
     arm_dof = static_cast<int32_t>(declare_parameter<int64_t>("arm_dof", arm_dof));
     udp_cycle = static_cast<int32_t>(declare_parameter<int64_t>("udp_cycle", udp_cycle));
-    udp_force_coordinate = static_cast<int32_t>(declare_parameter<int64_t>("udp_force_coordinate", udp_force_coordinate));
+    udp_force_coordinate =
+        static_cast<int32_t>(declare_parameter<int64_t>("udp_force_coordinate", udp_force_coordinate));
     udp_hand = declare_parameter<bool>("udp_hand", udp_hand);
     trajectory_mode = static_cast<int32_t>(declare_parameter<int64_t>("trajectory_mode", trajectory_mode));
     radio = static_cast<int32_t>(declare_parameter<int64_t>("radio", radio));

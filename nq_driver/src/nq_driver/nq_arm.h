@@ -11,8 +11,8 @@
 #include <rclcpp/rclcpp.hpp>
 #include <rclcpp_action/rclcpp_action.hpp>
 
-#include "goal_threads.h"
 #include "driver_context.h"
+#include "goal_threads.h"
 #include "machine.h"
 #include "messages.h"
 
@@ -46,8 +46,9 @@ public:
     // Motion and teach.
     void Move_CANFD_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg);
     void Arm_MoveJ_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg);
-    void OneObjectiveJointCmdSrvCallback(const std::shared_ptr<tarvik_protocol::srv::OneObjectiveJoint::Request> request,
-                                         std::shared_ptr<tarvik_protocol::srv::OneObjectiveJoint::Response> response);
+    void OneObjectiveJointCmdSrvCallback(
+        const std::shared_ptr<tarvik_protocol::srv::OneObjectiveJoint::Request> request,
+        std::shared_ptr<tarvik_protocol::srv::OneObjectiveJoint::Response> response);
     void on_collision_enable(const std_msgs::msg::Bool::SharedPtr msg);
     void on_collision_get(const std_msgs::msg::Bool::SharedPtr msg);
     void on_recover(const std_msgs::msg::Bool::SharedPtr msg);

@@ -71,7 +71,8 @@ void NqArm::create_entities() {
     get_curr_workFrame_result = advertise<std_msgs::msg::String>("nq_driver/get_curr_workFrame_result");
     subscribe<Empty>("nq_driver/get_curr_workFrame_cmd", params, &NqArm::Arm_Get_Curr_WorkFrame_Callback, query);
     get_current_tool_frame_result = advertise<std_msgs::msg::String>("nq_driver/get_current_tool_frame_result");
-    subscribe<Empty>("nq_driver/get_current_tool_frame_cmd", params, &NqArm::Arm_Get_Current_Tool_Frame_Callback, query);
+    subscribe<Empty>("nq_driver/get_current_tool_frame_cmd", params, &NqArm::Arm_Get_Current_Tool_Frame_Callback,
+                     query);
     get_all_tool_frame_result = advertise<nq_msgs::Getallframe>("nq_driver/get_all_tool_frame_result");
     subscribe<Empty>("nq_driver/get_all_tool_frame_cmd", params, &NqArm::Arm_Get_All_Tool_Frame_Callback, query);
     get_all_work_frame_result = advertise<nq_msgs::Getallframe>("nq_driver/get_all_work_frame_result");

@@ -38,8 +38,8 @@ template <typename MsgT, typename Move>
 static void pose_move(DriverContext& ctx, Machine& machine, rclcpp::Publisher<std_msgs::msg::Bool>& publisher,
                       const rclcpp::Logger& logger, const MsgT& msg, const char* failure_format, Move move) {
     run_motion_command(ctx, machine, publisher, logger, pose_finite(msg.pose), failure_format, [&](int sock) {
-        return move(sock, to_library_pose(ctx.service, msg.pose), msg.speed, static_cast<unsigned char>(0), msg.trajectory_connect,
-                    msg.block);
+        return move(sock, to_library_pose(ctx.service, msg.pose), msg.speed, static_cast<unsigned char>(0),
+                    msg.trajectory_connect, msg.block);
     });
 }
 
@@ -54,37 +54,36 @@ void NqArm::Arm_MoveJ_P_Callback(const nq_msgs::Movejp::SharedPtr msg) {
 }
 
 void NqArm::Arm_MoveC_Callback(const nq_msgs::Movec::SharedPtr msg) {
-    run_motion_command(ctx_, machine_, *movec_result, get_logger(), pose_finite(msg->pose_via) && pose_finite(msg->pose_to),
-                       "MoveC error code is %d\n", [&](int sock) {
-                           return ctx_.service.Service_Movec_Cmd(sock, to_library_pose(ctx_.service, msg->pose_via),
-                                                              to_library_pose(ctx_.service, msg->pose_to), msg->speed, 0, msg->loop,
-                                                              msg->trajectory_connect, msg->block);
-                       });
+    run_motion_command(
+        ctx_, machine_, *movec_result, get_logger(), pose_finite(msg->pose_via) && pose_finite(msg->pose_to),
+        "MoveC error code is %d\n", [&](int sock) {
+            return ctx_.service.Service_Movec_Cmd(sock, to_library_pose(ctx_.service, msg->pose_via),
+                                                  to_library_pose(ctx_.service, msg->pose_to), msg->speed, 0, msg->loop,
+                                                  msg->trajectory_connect, msg->block);
+        });
 }
 
-
 void NqArm::Set_Joint_Teach_Callback(const nq_msgs::Jointteach::SharedPtr msg) {
-    run_motion_command(ctx_, machine_, *set_joint_teach_result, get_logger(), true, "Joint_Teach error code is %d\n",
-                       [&](int sock) {
-                           return ctx_.service.Service_Joint_Teach_Cmd(sock, msg->teach_joint, msg->direction, msg->speed,
-                                                                    msg->block);
-                       });
+    run_motion_command(
+        ctx_, machine_, *set_joint_teach_result, get_logger(), true, "Joint_Teach error code is %d\n", [&](int sock) {
+            return ctx_.service.Service_Joint_Teach_Cmd(sock, msg->teach_joint, msg->direction, msg->speed, msg->block);
+        });
 }
 
 void NqArm::Set_Pos_Teach_Callback(const nq_msgs::Posteach::SharedPtr msg) {
-    run_motion_command(ctx_, machine_, *set_pos_teach_result, get_logger(), true, "Pos_Teach error code is %d\n",
-                       [&](int sock) {
-                           return ctx_.service.Service_Pos_Teach_Cmd(sock, static_cast<POS_TEACH_MODES>(msg->teach_type),
-                                                                  msg->direction, msg->speed, msg->block);
-                       });
+    run_motion_command(
+        ctx_, machine_, *set_pos_teach_result, get_logger(), true, "Pos_Teach error code is %d\n", [&](int sock) {
+            return ctx_.service.Service_Pos_Teach_Cmd(sock, static_cast<POS_TEACH_MODES>(msg->teach_type),
+                                                      msg->direction, msg->speed, msg->block);
+        });
 }
 
 void NqArm::Set_Ort_Teach_Callback(const nq_msgs::Ortteach::SharedPtr msg) {
-    run_motion_command(ctx_, machine_, *set_ort_teach_result, get_logger(), true, "Ort_Teach error code is %d\n",
-                       [&](int sock) {
-                           return ctx_.service.Service_Ort_Teach_Cmd(sock, static_cast<ORT_TEACH_MODES>(msg->teach_type),
-                                                                  msg->direction, msg->speed, msg->block);
-                       });
+    run_motion_command(
+        ctx_, machine_, *set_ort_teach_result, get_logger(), true, "Ort_Teach error code is %d\n", [&](int sock) {
+            return ctx_.service.Service_Ort_Teach_Cmd(sock, static_cast<ORT_TEACH_MODES>(msg->teach_type),
+                                                      msg->direction, msg->speed, msg->block);
+        });
 }
 
 void NqArm::Arm_Move_Stop_Callback(const std_msgs::msg::Bool::SharedPtr msg) {
@@ -109,8 +108,10 @@ void NqArm::Move_CANFD_Callback(const std_msgs::msg::Float64MultiArray::SharedPt
         return ctx_.service.Service_Movej_CANFD_With_Radio(sock, joint, true, 0.0f, 0, 0);
     });
     if (!status) return;
-    if (*status == 0) RCLCPP_INFO(get_logger(), "Movej CANFD success %d\n", *status);
-    else RCLCPP_INFO(get_logger(), "Movej CANFD error code is %d\n", *status);
+    if (*status == 0)
+        RCLCPP_INFO(get_logger(), "Movej CANFD success %d\n", *status);
+    else
+        RCLCPP_INFO(get_logger(), "Movej CANFD error code is %d\n", *status);
 }
 
 // The joint streams of the two Jointpos topics; standby_only for the one that
@@ -133,7 +134,8 @@ static void stream_joints_command(NqArm& node, DriverContext& ctx, Machine& mach
 }
 
 void NqArm::Arm_Movej_CANFD_Callback(const nq_msgs::Jointpos::SharedPtr msg) {
-    stream_joints_command(*this, ctx_, machine_, *msg, true, static_cast<uint8_t>(trajectory_mode), static_cast<uint8_t>(radio));
+    stream_joints_command(*this, ctx_, machine_, *msg, true, static_cast<uint8_t>(trajectory_mode),
+                          static_cast<uint8_t>(radio));
 }
 
 void NqArm::Arm_Movej_CANFD_Custom_Callback(const nq_msgs::Jointposcustom::SharedPtr msg) {
@@ -141,11 +143,12 @@ void NqArm::Arm_Movej_CANFD_Custom_Callback(const nq_msgs::Jointposcustom::Share
 }
 
 // The pose streams of the two Cartepos topics.
-static void stream_pose_command(NqArm& node, DriverContext& ctx, Machine& machine, const geometry_msgs::msg::Pose& target,
-                                bool follow,
-                                uint8_t trajectory_mode, uint8_t radio) {
+static void stream_pose_command(NqArm& node, DriverContext& ctx, Machine& machine,
+                                const geometry_msgs::msg::Pose& target, bool follow, uint8_t trajectory_mode,
+                                uint8_t radio) {
     const auto status = run_when_player_idle(ctx, machine, node.get_logger(), pose_finite(target), [&](int sock) {
-        return ctx.service.Service_Movep_CANFD_With_Radio(sock, to_library_pose(ctx.service, target), follow, trajectory_mode, radio);
+        return ctx.service.Service_Movep_CANFD_With_Radio(sock, to_library_pose(ctx.service, target), follow,
+                                                          trajectory_mode, radio);
     });
     if (status && *status != 0) RCLCPP_INFO(node.get_logger(), "Movep CANFD error code is %d\n", *status);
 }

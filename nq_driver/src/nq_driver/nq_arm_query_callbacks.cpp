@@ -81,7 +81,8 @@ void NqArm::Arm_Change_Work_Frame_Callback(const std_msgs::msg::String::SharedPt
         return;
     }
     const int status = ctx_.service.Service_Change_Work_Frame(ctx_.arm_socket.use(), name, true);
-    publish_result(*change_work_frame_result, get_logger(), status, "Arm_change_work_frame_callback error code is %d\n");
+    publish_result(*change_work_frame_result, get_logger(), status,
+                   "Arm_change_work_frame_callback error code is %d\n");
 }
 
 void NqArm::Arm_Set_Joint_Err_Clear_Callback(const nq_msgs::Jointerrclear::SharedPtr msg) {
@@ -152,8 +153,8 @@ void NqArm::Arm_Get_All_Work_Frame_Callback(const std_msgs::msg::Empty::SharedPt
 
 void NqArm::Arm_Get_Arm_Software_Version_Callback(const std_msgs::msg::Empty::SharedPtr) {
     char text[5][64] = {};
-    const int status =
-        ctx_.service.Service_Get_Arm_Software_Version(ctx_.arm_socket.use(), text[0], text[1], text[2], text[3], text[4]);
+    const int status = ctx_.service.Service_Get_Arm_Software_Version(ctx_.arm_socket.use(), text[0], text[1], text[2],
+                                                                     text[3], text[4]);
     if (status != 0) {
         RCLCPP_INFO(get_logger(), "The error code is %d\n", status);
         return;
@@ -188,8 +189,8 @@ void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::Share
         original.joint[i] = joint[i];
         state.joint[i] = static_cast<float>(joint[i] * kDegToRad);
     }
-    const float six[6] = {pose.position[0], pose.position[1], pose.position[2], pose.euler.rx, pose.euler.ry,
-                          pose.euler.rz};
+    const float six[6] = {pose.position[0], pose.position[1], pose.position[2],
+                          pose.euler.rx,    pose.euler.ry,    pose.euler.rz};
     for (int i = 0; i < 6; ++i) original.pose[i] = six[i];
     original.err = err[0];
     original.err_len = err_count;

@@ -1,7 +1,6 @@
 #include "pose_math.h"
 
-std::vector<double> compute_tool_position(double x, double y, double z, double qw, double qx, double qy,
-                                          double qz) {
+std::vector<double> compute_tool_position(double x, double y, double z, double qw, double qx, double qy, double qz) {
     // Third column of the quaternion's rotation matrix: the flange's z axis.
     const double zx = 2 * (qx * qz + qw * qy);
     const double zy = 2 * (qy * qz - qw * qx);

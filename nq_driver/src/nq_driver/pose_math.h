@@ -12,7 +12,6 @@ constexpr double kDegToRad = 0.01745;
 constexpr double kToolOffset = 0.1785;
 
 // Tool position for a flange pose (position and quaternion w, x, y, z, not normalised).
-std::vector<double> compute_tool_position(double x, double y, double z, double qw, double qx, double qy,
-                                          double qz);
+std::vector<double> compute_tool_position(double x, double y, double z, double qw, double qx, double qy, double qz);
 
 #endif  // NQ_DRIVER_POSE_MATH_H

@@ -89,7 +89,8 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
         if (!rclcpp::ok() || goal_threads.stopping()) {
             machine_.cancel(ticket);  // the player may be stopped already; no more samples either way
-            end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, "the driver is shutting down"));
+            end_goal(*goal_handle, &GoalHandle::abort,
+                     make_result(Result::INVALID_GOAL, "the driver is shutting down"));
             return;
         }
         if (!cancel_sent && goal_handle->is_canceling()) {
@@ -122,7 +123,8 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
                      make_result(kConnectionLost, "the connection to the controller was lost"));
             break;
         default:
-            end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, "the player stopped the trajectory"));
+            end_goal(*goal_handle, &GoalHandle::abort,
+                     make_result(Result::INVALID_GOAL, "the player stopped the trajectory"));
             break;
     }
     RCLCPP_INFO(get_logger(), "Goal aborted");

@@ -32,13 +32,15 @@ GoalCheck prepare_trajectory(const trajectory_msgs::msg::JointTrajectory& trajec
     std::array<size_t, 6> column{};
     for (int j = 0; j < 6; ++j) {
         const auto it = std::find(trajectory.joint_names.begin(), trajectory.joint_names.end(), names[j]);
-        if (it == trajectory.joint_names.end()) return refuse(Result::INVALID_JOINTS, "joint " + names[j] + " is missing");
+        if (it == trajectory.joint_names.end())
+            return refuse(Result::INVALID_JOINTS, "joint " + names[j] + " is missing");
         column[j] = static_cast<size_t>(it - trajectory.joint_names.begin());
     }
     for (size_t i = 0; i < trajectory.joint_names.size(); ++i) {
         if (std::count(trajectory.joint_names.begin(), trajectory.joint_names.end(), trajectory.joint_names[i]) != 1 ||
             std::find(names.begin(), names.end(), trajectory.joint_names[i]) == names.end()) {
-            return refuse(Result::INVALID_JOINTS, "joint name " + trajectory.joint_names[i] + " is unknown or repeated");
+            return refuse(Result::INVALID_JOINTS,
+                          "joint name " + trajectory.joint_names[i] + " is unknown or repeated");
         }
     }
 

@@ -18,7 +18,7 @@ constexpr int32_t kConnectionLost = 1003;
 constexpr double kMaxTrajectorySeconds = 3600.0;
 
 struct PlayerJob {
-    std::vector<double> times;                 // seconds
+    std::vector<double> times;                  // seconds
     std::array<std::vector<double>, 6> joints;  // radians, per joint
     double duration = 0;                        // time of the last point
 };

@@ -62,8 +62,7 @@ TEST_F(ArmSettings, DynamicParametersOnSevenJointsKeepTheirFractions) {
     const cJSON* parm = r->member("parm");
     ASSERT_EQ(cJSON_GetArraySize(parm), 14);
     EXPECT_NEAR(cJSON_GetArrayItem(parm, 0)->valuedouble, 1.5, 1e-4);
-    for (int i = 0; i < 14; ++i)
-        EXPECT_NEAR(cJSON_GetArrayItem(parm, i)->valuedouble, parms[i] * 1000.0f, 1e-3) << i;
+    for (int i = 0; i < 14; ++i) EXPECT_NEAR(cJSON_GetArrayItem(parm, i)->valuedouble, parms[i] * 1000.0f, 1e-3) << i;
 
     const float offsets[7] = {1, 2, 3, 4, 5, 6, 7};
     ASSERT_EQ(Set_Joint_Zero_Offset(sock_, offsets, false), NQ_OK);

@@ -59,7 +59,10 @@ TEST_F(DeviceMotionWait, WatchAndConnectedSegments) {
     };
     const Row rows[] = {
         {"connected segment, then own", {kLiftDevice, 1}, {{kArm, 0}, {kLiftDevice, 0}}, {Watch::go_on, NQ_OK}, NQ_OK},
-        {"notice without trajectory_connect", {kLiftDevice, -1}, {}, {Watch::end_unless_notice, NQ_ERR_NOT_COMPLETED},
+        {"notice without trajectory_connect",
+         {kLiftDevice, -1},
+         {},
+         {Watch::end_unless_notice, NQ_ERR_NOT_COMPLETED},
          NQ_ERR_NOT_COMPLETED},
         {"watch ends the wait", {kGripper, 0}, {}, {Watch::end, NQ_ERR_SEND}, NQ_ERR_SEND},
     };

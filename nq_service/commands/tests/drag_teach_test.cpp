@@ -63,12 +63,13 @@ TEST_F(DragTeach, Requests) {
     const MultiDragTeach param{{1, 0, 1, 0, 0, 1}, 1, 0};
     ASSERT_EQ(Start_Multi_Drag_Teach_New(sock_, param), NQ_OK);
     EXPECT_EQ(request_text("start_multi_drag_teach", 1),
-              wire("start_multi_drag_teach",
-                   next_member("frame", "1") + next_member("singular_wall", "0") + next_member("free_axes", "[1, 0, 1, 0, 0, 1]")));
+              wire("start_multi_drag_teach", next_member("frame", "1") + next_member("singular_wall", "0") +
+                                                 next_member("free_axes", "[1, 0, 1, 0, 0, 1]")));
     ASSERT_EQ(Stop_Drag_Teach(sock_, true), NQ_OK);
 
     ASSERT_EQ(Set_Drag_Teach_Sensitivity(sock_, 7), NQ_OK);
-    EXPECT_EQ(request_text("set_drag_teach_sensitivity"), wire("set_drag_teach_sensitivity", next_member("grade", "7")));
+    EXPECT_EQ(request_text("set_drag_teach_sensitivity"),
+              wire("set_drag_teach_sensitivity", next_member("grade", "7")));
     int grade = 0;
     ASSERT_EQ(Get_Drag_Teach_Sensitivity(sock_, &grade), NQ_OK);
     EXPECT_EQ(grade, 7);

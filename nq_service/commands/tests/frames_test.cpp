@@ -109,7 +109,8 @@ TEST_F(Frames, GivenWorkFrameRewritesTheCallersName) {
     ASSERT_EQ(Get_Given_Work_Frame(sock_, name, &pose), NQ_OK);
     EXPECT_STREQ(name, "Table_2");
     EXPECT_FLOAT_EQ(pose.position[1], 0.5f);
-    EXPECT_EQ(request_text("get_work_frame"), "{\n\t\"command\":\t\"get_work_frame\",\n\t\"frame_name\":\t\"table\"\n}");
+    EXPECT_EQ(request_text("get_work_frame"),
+              "{\n\t\"command\":\t\"get_work_frame\",\n\t\"frame_name\":\t\"table\"\n}");
 }
 
 TEST_F(Frames, MissingNamesAreRefused) {

@@ -116,8 +116,7 @@ TEST_F(Gen2, SaveFileReceivesTheAnnouncedPointsThenCloses) {
     EXPECT_EQ(total, 3);
     for (int i = 0; i < 300 && nq::drag_teach::is_open(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(nq::drag_teach::is_open());
-    EXPECT_EQ(read_file(path),
-              "{\"point\":[0,0,0,0,0,0]}\n{\"point\":[1,0,0,0,0,0]}\n{\"point\":[2,0,0,0,0,0]}\n");
+    EXPECT_EQ(read_file(path), "{\"point\":[0,0,0,0,0,0]}\n{\"point\":[1,0,0,0,0,0]}\n{\"point\":[2,0,0,0,0,0]}\n");
 }
 
 TEST_F(Gen2, FailedSaveLeavesNoFileOpen) {
@@ -125,7 +124,8 @@ TEST_F(Gen2, FailedSaveLeavesNoFileOpen) {
     EXPECT_EQ(Save_Trajectory(sock_, "drag.txt", &total), NQ_ERR_PATH_INVALID);
     EXPECT_FALSE(std::filesystem::exists("drag.txt"));
     const std::string path = (dir_ / "refused.txt").string();
-    sim_.on("save_trajectory", nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":false,\"total_num\":0}"));
+    sim_.on("save_trajectory",
+            nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":false,\"total_num\":0}"));
     EXPECT_EQ(Save_Trajectory(sock_, path.c_str(), &total), NQ_ERR_SAVE_REFUSED);
     EXPECT_FALSE(nq::drag_teach::is_open());
     sim_.on("save_trajectory", nq::sim::no_answer());
@@ -135,8 +135,9 @@ TEST_F(Gen2, FailedSaveLeavesNoFileOpen) {
 
 // A save that replaces one still waiting for points gets its own full count.
 TEST_F(Gen2, NewSaveAfterAnUnfinishedOneCountsAfresh) {
-    sim_.on("save_trajectory", nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":true,\"total_num\":3}") +
-                                   nq::sim::answer("{\"point\":[9,9,9,9,9,9]}"));
+    sim_.on("save_trajectory",
+            nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":true,\"total_num\":3}") +
+                nq::sim::answer("{\"point\":[9,9,9,9,9,9]}"));
     int total = 0;
     const std::string first = (dir_ / "first.txt").string();
     ASSERT_EQ(Save_Trajectory(sock_, first.c_str(), &total), NQ_OK);

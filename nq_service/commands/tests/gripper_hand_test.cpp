@@ -55,8 +55,7 @@ TEST_F(Devices, RequestsOnTheWire) {
          ",\n\t\"hand_pos\":\t[10, 20, 30, 40, 50, -60]"},
         {[&] { return Set_Hand_Speed(sock_, 250, true); }, "set_hand_speed", ",\n\t\"hand_speed\":\t250"},
         {[&] { return Set_Hand_Force(sock_, 750, false); }, "set_hand_force", ",\n\t\"hand_force\":\t750"},
-        {[&] { return Set_Gripper_Position(sock_, 650, false, 1); }, "set_gripper_position",
-         ",\n\t\"position\":\t650"},
+        {[&] { return Set_Gripper_Position(sock_, 650, false, 1); }, "set_gripper_position", ",\n\t\"position\":\t650"},
     };
     for (const Row& r : rows) {
         const std::size_t earlier = sim_.requests(r.word).size();
@@ -133,7 +132,10 @@ TEST_F(Devices, DeviceMotionWaitRules) {
         {"gripper finished", "set_gripper_release", {true, {{kGripper, true}}}, release, NQ_OK},
         {"gripper did not finish", "set_gripper_release", {true, {{kGripper, false}}}, release, 1},
         {"gripper refused", "set_gripper_release", {false, {{kGripper, true}}}, release, 1},
-        {"arm notice ends the gripper", "set_gripper_release", {true, {{kArm, true}, {kGripper, true}}}, release,
+        {"arm notice ends the gripper",
+         "set_gripper_release",
+         {true, {{kArm, true}, {kGripper, true}}},
+         release,
          NQ_ERR_OTHER_DEVICE},
         {"hand finished", "set_hand_posture", {true, {{kHand, true}}}, posture, NQ_OK},
         {"hand goes on past the arm", "set_hand_posture", {true, {{kArm, true}, {kHand, false}}}, posture, 1},

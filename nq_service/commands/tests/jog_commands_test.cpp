@@ -20,7 +20,7 @@ std::string text(const std::string& word, const std::string& members) {
 
 TEST_F(Jog, Requests) {
     ASSERT_EQ(Joint_Teach_Cmd(sock_, 3, 0, 40, false), NQ_OK);
-    ASSERT_EQ(Pos_Teach_Cmd(sock_, POS_TEACH_Z, 2, 10, false), NQ_OK);           // any non-zero direction is "pos"
+    ASSERT_EQ(Pos_Teach_Cmd(sock_, POS_TEACH_Z, 2, 10, false), NQ_OK);  // any non-zero direction is "pos"
     ASSERT_EQ(Pos_Teach_Cmd(sock_, static_cast<POS_TEACH_MODES>(3), 1, 10, false), NQ_OK);  // no axis member
     ASSERT_EQ(Ort_Teach_Cmd(sock_, ORT_TEACH_RY, 0, 5, false), NQ_OK);
     ASSERT_EQ(Teach_Stop_Cmd(sock_, false), NQ_OK);

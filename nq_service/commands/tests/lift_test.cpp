@@ -37,7 +37,8 @@ TEST_F(Lift, Requests) {
         std::string members;
     } rows[] = {
         // The send-only form uses the very word the controller answers to.
-        {[](int s) { return Set_Lift(s, 120, 30, false); }, "set_lift", next_member("height", "120") + next_member("speed", "30")},
+        {[](int s) { return Set_Lift(s, 120, 30, false); }, "set_lift",
+         next_member("height", "120") + next_member("speed", "30")},
         {[](int s) { return Set_Lift_Speed(s, -40); }, "set_lift_speed", next_member("speed", "-40")},
         {[](int s) { return Set_Lift_Height(s, 200, 10, false); }, "set_lift_height",
          next_member("height", "200") + next_member("speed", "10")},
@@ -57,8 +58,10 @@ TEST_F(Lift, Requests) {
 }
 
 TEST_F(Lift, QueriesFillTheCallersValuesInTheirOwnOrder) {
-    sim_.on("get_lift_state", nq::sim::answer(R"({"state":"lift_state","height":10,"current":20,"err_flag":30,"mode":0})"));
-    sim_.on("expand_get_state", nq::sim::answer(R"({"state":"expand_state","pos":1,"err_flag":2,"current":3,"mode":4})"));
+    sim_.on("get_lift_state",
+            nq::sim::answer(R"({"state":"lift_state","height":10,"current":20,"err_flag":30,"mode":0})"));
+    sim_.on("expand_get_state",
+            nq::sim::answer(R"({"state":"expand_state","pos":1,"err_flag":2,"current":3,"mode":4})"));
     int a = 0, b = 0, c = 0, d = 0;
     ASSERT_EQ(Get_Lift_State(sock_, &a, &b, &c, &d), NQ_OK);
     EXPECT_EQ((std::array{a, b, c, d}), (std::array{10, 20, 30, 0}));

@@ -11,8 +11,8 @@
 #include "command_fixture.h"
 #include "commands/motion_wait.h"
 #include "commands/pending.h"
-#include "nq_routing.h"
 #include "commands/waits.h"
+#include "nq_routing.h"
 
 using namespace nq::test;
 using nq::slot::Mark;
@@ -287,13 +287,11 @@ TEST_F(Step, ArmThatStandsStillIsFourteenAfterFiveStalledSamples) {
 }
 
 TEST_F(Step, NoticeOfAnotherDeviceIsTwelve) {
-    answer("set_joint_step",
-           [this] { publish(Move_Cmd, idx_, 0, Slot_Plan_Feedback{3, 0}, Mark::set_one); });
+    answer("set_joint_step", [this] { publish(Move_Cmd, idx_, 0, Slot_Plan_Feedback{3, 0}, Mark::set_one); });
     EXPECT_EQ(step(), NQ_ERR_OTHER_DEVICE);
 }
 
 TEST_F(Step, ArmNoticeEndsTheStep) {
-    answer("set_joint_step",
-           [this] { publish(Move_Cmd, idx_, 0, Slot_Plan_Feedback{0, 0}, Mark::set_one); });
+    answer("set_joint_step", [this] { publish(Move_Cmd, idx_, 0, Slot_Plan_Feedback{0, 0}, Mark::set_one); });
     EXPECT_EQ(step(), NQ_OK);
 }

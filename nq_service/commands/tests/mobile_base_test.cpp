@@ -34,9 +34,11 @@ const Row kRows[] = {
      next_member("station", "4") + next_member("speed", "50")},
     {[](int s, bool b) { return Set_Car_Navigation_Speed(s, 70, b); }, "set_car_navigation_speed",
      next_member("speed", "70")},
-    {[](int s, bool b) { return Set_Car_Navigation_Mode(s, 2, b); }, "set_car_navigation_mode", next_member("mode", "2")},
+    {[](int s, bool b) { return Set_Car_Navigation_Mode(s, 2, b); }, "set_car_navigation_mode",
+     next_member("mode", "2")},
     {[](int s, bool b) { return Set_Car_Charge(s, 1, b); }, "set_car_charge", next_member("charge_state", "1")},
-    {[](int s, bool b) { return Set_Car_Station_Num(s, 9, b); }, "set_car_station_num", next_member("station_num", "9")},
+    {[](int s, bool b) { return Set_Car_Station_Num(s, 9, b); }, "set_car_station_num",
+     next_member("station_num", "9")},
 };
 
 TEST_F(MobileBase, BothFormsSendTheSameRequestAndTheWaitingOneGetsTheAnswer) {

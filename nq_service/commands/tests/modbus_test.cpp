@@ -55,7 +55,8 @@ TEST_F(Modbus, RequestsOnTheWire) {
         {"write_coils", [&](int s) { return Write_Coils_NonBlock(s, 1, 0, 9, bytes, 1); },
          modbus("write_coils", {{"port", "1"}, {"address", "0"}, {"num", "9"}, {"data", "[18, 52]"}, {"device", "1"}})},
         {"write_coils", [&](int s) { return Write_Coils(s, 1, 0, 16, bytes, 1, false); },
-         modbus("write_coils", {{"port", "1"}, {"address", "0"}, {"num", "16"}, {"data", "[18, 52]"}, {"device", "1"}})},
+         modbus("write_coils",
+                {{"port", "1"}, {"address", "0"}, {"num", "16"}, {"data", "[18, 52]"}, {"device", "1"}})},
         {"write_coils", [&](int s) { return Write_Coils(s, 1, 0, 17, bytes, 1, false); },
          modbus("write_coils",
                 {{"port", "1"}, {"address", "0"}, {"num", "17"}, {"data", "[18, 52, 255]"}, {"device", "1"}})},
@@ -179,8 +180,7 @@ TEST_F(Modbus, LongAndMalformedMultipleReads) {
          [this](int* d) { return Read_Multiple_Holding_Registers(sock_, 1, 0, 1, 1, d); }, NQ_ERR_REPLY_VALUE_TYPE, 0},
         {"register data missing", "read_multiple_input_registers", "{\"command\":\"read_multiple_input_registers\"}",
          [this](int* d) { return Read_Multiple_Input_Registers(sock_, 1, 0, 1, 1, d); }, NQ_ERR_REPLY_TYPE, 0},
-        {"single value not a number", "read_holding_registers",
-         "{\"command\":\"read_holding_registers\",\"data\":[1]}",
+        {"single value not a number", "read_holding_registers", "{\"command\":\"read_holding_registers\",\"data\":[1]}",
          [this](int* d) { return Get_Read_Holding_Registers(sock_, 1, 0, 1, d); }, NQ_ERR_REPLY_TYPE, 0},
     };
     for (const auto& row : rows) {

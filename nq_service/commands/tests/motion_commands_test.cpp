@@ -63,8 +63,8 @@ TEST_F(Moves, RequestsOnSixAndSevenJoints) {
     for (int type : {0, 1}) {  // robot type 0: six joints, 1: seven
         if (type == 1) reconnect(type);
         nq::store_shared(g_is_robot_type_i, uint8_t{0});  // send-only moves return once queued
-        const std::string joints = type == 1 ? "[1500, -2250, 3000, 90000, 0, 179900, 7000]"
-                                             : "[1500, -2250, 3000, 90000, 0, 179900]";
+        const std::string joints =
+            type == 1 ? "[1500, -2250, 3000, 90000, 0, 179900, 7000]" : "[1500, -2250, 3000, 90000, 0, 179900]";
         const std::string tail = ",\n\t\"v\":\t20,\n\t\"r\":\t5,\n\t\"trajectory_connect\":\t1\n}";
         ASSERT_EQ(Movej_Cmd(sock_, kJoints, 20, 5, 1, false), NQ_OK);
         ASSERT_EQ(Movel_Cmd(sock_, a, 20, 5, 1, false), NQ_OK);
@@ -75,10 +75,10 @@ TEST_F(Moves, RequestsOnSixAndSevenJoints) {
         EXPECT_EQ(request_text("movel", type), "{\n\t\"command\":\t\"movel\",\n\t\"pose\":\t" + pa + tail);
         EXPECT_EQ(request_text("moves", type), "{\n\t\"command\":\t\"moves\",\n\t\"pose\":\t" + pb + tail);
         EXPECT_EQ(request_text("movej_p", type), "{\n\t\"command\":\t\"movej_p\",\n\t\"pose\":\t" + pa + tail);
-        EXPECT_EQ(request_text("movec", type), "{\n\t\"command\":\t\"movec\",\n\t\"pose\":\t{\n\t\t\"pose_via\":\t" + pa +
-                                             ",\n\t\t\"pose_to\":\t" + pb +
-                                             "\n\t},\n\t\"v\":\t20,\n\t\"r\":\t5,\n\t\"loop\":\t3,"
-                                             "\n\t\"trajectory_connect\":\t1\n}");
+        EXPECT_EQ(request_text("movec", type), "{\n\t\"command\":\t\"movec\",\n\t\"pose\":\t{\n\t\t\"pose_via\":\t" +
+                                                   pa + ",\n\t\t\"pose_to\":\t" + pb +
+                                                   "\n\t},\n\t\"v\":\t20,\n\t\"r\":\t5,\n\t\"loop\":\t3,"
+                                                   "\n\t\"trajectory_connect\":\t1\n}");
     }
 }
 
@@ -158,8 +158,8 @@ TEST_F(Moves, DerivedMovesStartFromTheMeasuredJoints) {
     const std::string tail = ",\n\t\"v\":\t30,\n\t\"r\":\t0,\n\t\"trajectory_connect\":\t0\n}";
     EXPECT_EQ(request_text("movel", 0), "{\n\t\"command\":\t\"movel\",\n\t\"pose\":\t" +
                                             wire(Algo_Cartesian_Tool(measured, 0.01f, -0.02f, 0.05f)) + tail);
-    EXPECT_EQ(request_text("movel", 1), "{\n\t\"command\":\t\"movel\",\n\t\"pose\":\t" +
-                                            wire(Algo_RotateMove(measured, 2, 0.3f, frame)) + tail);
+    EXPECT_EQ(request_text("movel", 1),
+              "{\n\t\"command\":\t\"movel\",\n\t\"pose\":\t" + wire(Algo_RotateMove(measured, 2, 0.3f, frame)) + tail);
 }
 
 TEST_F(Moves, DerivedMoveReturnsTheFailedStateQuery) {

@@ -61,7 +61,8 @@ TEST_F(PendingMotion, SetPointsWaitForTheStateLine) {
     EXPECT_EQ(Movep_CANFD_Block(sock_, true, p), NQ_OK);
     EXPECT_EQ(Force_Position_Move_Joint_Block(sock_, joint, 1, 0, 2, 3.5f), NQ_OK);
     EXPECT_EQ(Force_Position_Move_Pose_Block(sock_, 1, 0, 2, 3.5f, p), NQ_OK);
-    EXPECT_EQ(request_text("movej_canfd"), "{\n\t\"command\":\t\"movej_canfd\",\n\t\"joint\":\t[1000, 0, 0, 0, 0, 0]\n}");
+    EXPECT_EQ(request_text("movej_canfd"),
+              "{\n\t\"command\":\t\"movej_canfd\",\n\t\"joint\":\t[1000, 0, 0, 0, 0, 0]\n}");
     EXPECT_EQ(request_text("movep_canfd"),
               "{\n\t\"command\":\t\"movep_canfd\",\n\t\"pose_quat\":\t[250000, 0, -125000, 500000, -500000, 500000, "
               "-500000],\n\t\"follow\":\ttrue\n}");

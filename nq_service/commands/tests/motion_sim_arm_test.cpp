@@ -2,8 +2,8 @@
 // way, replies through the whole receive path, the arm moving over time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -65,7 +65,8 @@ TEST_F(SimArmMoves, DefaultProfileAnswersTheDriversOtherCommands) {
         const char* what;
         std::function<int()> call;
     } commands[] = {
-        {"software version", [&] { return Get_Arm_Software_Version(sock_, text[0], text[1], text[2], text[3], text[4]); }},
+        {"software version",
+         [&] { return Get_Arm_Software_Version(sock_, text[0], text[1], text[2], text[3], text[4]); }},
         {"all tool frames", [&] { return Get_All_Tool_Frame(sock_, names, &count); }},
         {"all work frames", [&] { return Get_All_Work_Frame(sock_, names, &count); }},
         {"collision stage", [&] { return Get_Collision_Stage(sock_, &stage); }},
@@ -144,10 +145,9 @@ protected:
         cfg.pose = {p.position[0], p.position[1], p.position[2], p.euler.rx, p.euler.ry, p.euler.rz};
         cfg.inverse_kinematics = [](const std::array<double, 6>& pose, const std::array<double, 7>& seed,
                                     std::array<double, 7>* joints) {
-            Pose target = pose_of(static_cast<float>(pose[0]), static_cast<float>(pose[1]),
-                                  static_cast<float>(pose[2]), {1, 0, 0, 0},
-                                  {static_cast<float>(pose[3]), static_cast<float>(pose[4]),
-                                   static_cast<float>(pose[5])});
+            Pose target = pose_of(
+                static_cast<float>(pose[0]), static_cast<float>(pose[1]), static_cast<float>(pose[2]), {1, 0, 0, 0},
+                {static_cast<float>(pose[3]), static_cast<float>(pose[4]), static_cast<float>(pose[5])});
             float q_in[7], q_out[7];
             for (int j = 0; j < 7; ++j) q_in[j] = static_cast<float>(seed[j]);
             if (Algo_Inverse_Kinematics(q_in, &target, q_out, 1) != 0) return false;
@@ -171,9 +171,9 @@ protected:
 TEST_F(KinematicSimArmMoves, JointsFollowALinearMove) {
     const auto before = arm_->joints();
     const auto at = arm_->pose();
-    const Pose target = pose_of(static_cast<float>(at[0]), static_cast<float>(at[1]),
-                                static_cast<float>(at[2]) + 0.05f, {1, 0, 0, 0},
-                                {static_cast<float>(at[3]), static_cast<float>(at[4]), static_cast<float>(at[5])});
+    const Pose target =
+        pose_of(static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]) + 0.05f, {1, 0, 0, 0},
+                {static_cast<float>(at[3]), static_cast<float>(at[4]), static_cast<float>(at[5])});
     ASSERT_EQ(Movel_Cmd(sock_, target, 100, 0, 0, true), NQ_OK);
     const auto after = arm_->joints();
     EXPECT_NE(after, before);

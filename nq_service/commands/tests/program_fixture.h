@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         Connected::SetUp();
         store_ = sim::install_program_store(sim_, config_);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("nq_programs_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("nq_programs_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {

@@ -44,9 +44,8 @@ TEST_F(Programs, NullArgumentsAreRefusedUnsent) {
 }
 
 TEST_F(Programs, PopupHasNoCommandMember) {
-    sim_.on_other([](const nq::sim::Request&) {
-        return nq::sim::answer("{\"state\":\"popup\",\"popup_result\":true}");
-    });
+    sim_.on_other(
+        [](const nq::sim::Request&) { return nq::sim::answer("{\"state\":\"popup\",\"popup_result\":true}"); });
     EXPECT_EQ(Popup(sock_, 2, true), NQ_OK);
     ASSERT_TRUE(sim_.wait_requests(1, kWait));
     EXPECT_EQ(sim_.requests()[0].members, (std::vector<std::string>{"state", "content"}));
@@ -59,7 +58,8 @@ TEST_F(Programs, LongPageIsCappedAtTheList) {
                  ",\"size\":1,\"speed\":1,\"trajectory_name\":\"p\"}";
     sim_.on("get_program_trajectory_list",
             nq::sim::answer("{\"command\":\"get_program_trajectory_list\",\"page_num\":1,\"page_size\":130,"
-                            "\"total_size\":130,\"vague_search\":\"\",\"list\":[" + items + "]}"));
+                            "\"total_size\":130,\"vague_search\":\"\",\"list\":[" +
+                            items + "]}"));
     auto page = std::make_unique<ProgramTrajectoryData>();
     ASSERT_EQ(Get_Program_Trajectory_List(sock_, page.get()), NQ_OK);
     EXPECT_EQ(page->page_size, 100);

@@ -51,9 +51,10 @@ TEST_F(Upload, TimeStampedCopyWithHeaderLines) {
         if (e.path().filename() != "traj.txt") copy = e.path();
     const std::string name = copy.filename().string();
     EXPECT_TRUE(has_shape(name, "traj9999-99-99 99_99_99.txt")) << name;
-    const std::string expected = "{\"file\":6}\r\n"
-                                 "{\"name\":\"Folder\",\"num\":1,\"type\":3,\"enabled\":true,\"parent_number\":0}\r\n" +
-                                 content;
+    const std::string expected =
+        "{\"file\":6}\r\n"
+        "{\"name\":\"Folder\",\"num\":1,\"type\":3,\"enabled\":true,\"parent_number\":0}\r\n" +
+        content;
     EXPECT_EQ(read_file(copy), expected);
 
     auto run = sim_.wait_request("run_project", kWait);
@@ -83,11 +84,13 @@ TEST_F(Upload, LineCountsThroughTheLineBuffer) {
         {"empty", "", 0},
         {"last line without end", "a\nb", 2},
         {"long line in pieces of 1023", std::string(2500, 'x') + "\n", 3},
-        {"many lines", [] {
+        {"many lines",
+         [] {
              std::string s;
              for (int i = 0; i < 5000; ++i) s += "line " + std::to_string(i) + "\r\n";
              return s;
-         }(), 5000},
+         }(),
+         5000},
     };
     for (const auto& c : cases) EXPECT_EQ(countLinesInFile(write_file("f.txt", c.content).c_str()), c.lines) << c.name;
     EXPECT_EQ(countLinesInFile((dir_ / "missing").string().c_str()), -1);

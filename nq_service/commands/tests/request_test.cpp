@@ -54,14 +54,17 @@ TEST(Request, ScalingTruncatesTowardZeroInSinglePrecision) {
         float product;
         const char* wire;
     } cases[] = {
-        {180.0f / 6.0f * 1000.0f, "30000"}, {135.5f * 1000.0f, "135500"}, {-0.0015f * 1000.0f, "-1"},
-        {1.5708f * 1000.0f, "1570"},        {0.9999f, "0"},              {-2147483648.0f, "-2147483648"},
+        {180.0f / 6.0f * 1000.0f, "30000"},
+        {135.5f * 1000.0f, "135500"},
+        {-0.0015f * 1000.0f, "-1"},
+        {1.5708f * 1000.0f, "1570"},
+        {0.9999f, "0"},
+        {-2147483648.0f, "-2147483648"},
     };
     for (const Case& c : cases) {
         Request r("c");
         r.scaled("v", c.product);
-        EXPECT_EQ(printed(r), std::string("{\n\t\"command\":\t\"c\",\n\t\"v\":\t") + c.wire + "\n}\r\n")
-            << c.product;
+        EXPECT_EQ(printed(r), std::string("{\n\t\"command\":\t\"c\",\n\t\"v\":\t") + c.wire + "\n}\r\n") << c.product;
     }
 }
 
@@ -95,8 +98,8 @@ TEST(Request, PerJointArraysFollowTheConnection) {
     for (int j : {6, 7}) {
         Request r("movej");
         r.joints("joint", deg, 1000.0f, arm(j));
-        EXPECT_EQ(printed(r), std::string("{\n\t\"command\":\t\"movej\",\n\t\"joint\":\t") + (j == 7 ? seven : six) +
-                                  "\n}\r\n");
+        EXPECT_EQ(printed(r),
+                  std::string("{\n\t\"command\":\t\"movej\",\n\t\"joint\":\t") + (j == 7 ? seven : six) + "\n}\r\n");
     }
 }
 

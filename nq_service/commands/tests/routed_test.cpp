@@ -12,8 +12,7 @@ TEST_F(Routed, AcknowledgementQueryAndPendingRequest) {
     sim_.on("clear_system_err", nq::sim::answer("{\"command\":\"clear_system_err\",\"clear_state\":false}"));
     EXPECT_EQ(Clear_System_Err(sock_, true), 1);
 
-    sim_.on("get_joint_degree",
-            nq::sim::answer("{\"state\":\"joint_degree\",\"joint\":[1000,-2000,3500,0,0,90000]}"));
+    sim_.on("get_joint_degree", nq::sim::answer("{\"state\":\"joint_degree\",\"joint\":[1000,-2000,3500,0,0,90000]}"));
     float joint[7] = {};
     ASSERT_EQ(Get_Joint_Degree(sock_, joint), NQ_OK);
     EXPECT_FLOAT_EQ(joint[1], -2.0f);

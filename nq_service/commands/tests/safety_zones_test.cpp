@@ -75,15 +75,15 @@ TEST_F(Zones, EachFormSendsItsOwnMembersOnly) {
     cut.x_min_limit = 0.12345f, cut.x_max_limit = -0.0009f;
     ASSERT_EQ(Set_Electronic_Fence_Config(sock_, cut), NQ_OK);
     EXPECT_EQ(request_text("set_electronic_fence_config"),
-              wire("set_electronic_fence_config", next_member("form", "1") + next_member("x_min_limit", "123") +
-                                                      next_member("x_max_limit", "0") + next_member("y_min_limit", "-250") +
-                                                      next_member("y_max_limit", "750") + next_member("z_min_limit", "0") +
-                                                      next_member("z_max_limit", "1200")));
+              wire("set_electronic_fence_config",
+                   next_member("form", "1") + next_member("x_min_limit", "123") + next_member("x_max_limit", "0") +
+                       next_member("y_min_limit", "-250") + next_member("y_max_limit", "750") +
+                       next_member("z_min_limit", "0") + next_member("z_max_limit", "1200")));
 
     ASSERT_EQ(Set_Electronic_Fence_Enable(sock_, true, 1, 2), NQ_OK);
     EXPECT_EQ(request_text("set_electronic_fence_enable"),
-              wire("set_electronic_fence_enable",
-                   next_member("set_enable", "true") + next_member("in_out_side", "1") + next_member("effective_region", "2")));
+              wire("set_electronic_fence_enable", next_member("set_enable", "true") + next_member("in_out_side", "1") +
+                                                      next_member("effective_region", "2")));
 
     ElectronicFenceConfig unterminated = box("x");
     std::memset(unterminated.form_name, 'n', sizeof unterminated.form_name);
@@ -158,7 +158,8 @@ TEST_F(Zones, SwitchesReadBackWhatWasSet) {
 
 // The caller's arrays hold ten entries: a longer list is cut there and said so.
 TEST_F(Zones, ListsLongerThanTheCallersArrayAreCappedWithStatus10) {
-    for (int i = 0; i < 12; ++i) ASSERT_EQ(Add_Electronic_Fence_Config(sock_, box(("f" + std::to_string(i)).c_str())), 0);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(Add_Electronic_Fence_Config(sock_, box(("f" + std::to_string(i)).c_str())), 0);
     ElectronicFenceNames names[NQ_FENCE_LIST_CAPACITY + 1];
     std::memset(names, 0x5a, sizeof names);
     int count = 0;

@@ -1,6 +1,6 @@
 // Connection start-up against the simulated controller's start-up profile.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

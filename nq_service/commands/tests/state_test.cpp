@@ -33,7 +33,9 @@ TEST_F(State, ErrorCodesAreCountedAndCappedAtTheSlotsRoom) {
 
 TEST_F(State, InstallAnglesGoIntoTheKinematicsWithinATolerance) {
     ASSERT_EQ(Algo_Init_Sys_Data(0, 0), 0);
-    answer("get_install_pose", [this] { publish(Get_Install_Pose_Cmd, idx_, 0, Slot_Install_Pose{7.783f, -90.0f, 0.1f}); });
+    answer("get_install_pose", [this] {
+        publish(Get_Install_Pose_Cmd, idx_, 0, Slot_Install_Pose{7.783f, -90.0f, 0.1f});
+    });
     float x = 0, y = 0, z = 0;
     ASSERT_EQ(Get_Install_Pose(sock_, &x, &y, &z), NQ_OK);
     float kx = 0, ky = 0, kz = 0;
@@ -74,7 +76,9 @@ TEST_F(State, PushSettingsSendOnlyWhatIsSet) {
         int sensor;
         const char* members;
     } cases[] = {
-        {{0, false, 0, 5, "", -1, -1, -1, -1, -1, -1}, 0, "{\"command\":\"set_realtime_push\",\"enable\":false,\"custom\":{}}"},
+        {{0, false, 0, 5, "", -1, -1, -1, -1, -1, -1},
+         0,
+         "{\"command\":\"set_realtime_push\",\"enable\":false,\"custom\":{}}"},
         {{2, true, 8089, 1, "1.2.3.4", 2, 0, -1, 1, -1, -1},
          1,
          "{\"command\":\"set_realtime_push\",\"cycle\":2,\"enable\":true,\"port\":8089,\"force_coordinate\":1,"
@@ -137,8 +141,9 @@ TEST_F(State, VersionTextsAreAlwaysTerminatedInFiftyBytes) {
 }
 
 TEST_F(State, ControllerStateAndOdometryOnASixJointArm) {
-    answer("get_controller_state",
-           [this] { publish(Get_Controller_State_Cmd, idx_, 0, Slot_Controller_State{24.0f, 1.5f, 40.0f, 3}); });
+    answer("get_controller_state", [this] {
+        publish(Get_Controller_State_Cmd, idx_, 0, Slot_Controller_State{24.0f, 1.5f, 40.0f, 3});
+    });
     float v = 0, i = 0, t = 0;
     uint16_t err = 0;
     ASSERT_EQ(Get_Controller_State(sock_, &v, &i, &t, &err), NQ_OK);

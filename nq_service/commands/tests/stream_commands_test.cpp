@@ -37,8 +37,8 @@ TEST_F(Streams, JointSetPointsOnSixAndSevenJoints) {
                   "{\n\t\"command\":\t\"movej_canfd\",\n\t\"joint\":\t" + joints +
                       ",\n\t\"follow\":\tfalse,\n\t\"expand\":\t-1250,\n\t\"trajectory_mode\":\t2,"
                       "\n\t\"radio\":\t200\n}");
-        EXPECT_EQ(request_text("movej_follow", type), "{\n\t\"command\":\t\"movej_follow\",\n\t\"joint\":\t" + joints +
-                                                          "\n}");
+        EXPECT_EQ(request_text("movej_follow", type),
+                  "{\n\t\"command\":\t\"movej_follow\",\n\t\"joint\":\t" + joints + "\n}");
     }
 }
 
@@ -129,8 +129,8 @@ TEST_F(Streams, ForcePositionSamples) {
     EXPECT_EQ(cJSON_GetObjectItem(k.get(), "pose"), nullptr);
     EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(k.get(), "joint")), 6);
     const auto members = sim_.requests("Force_Position_Move")[1].members;
-    const std::vector<std::string> order = {"command", "sensor", "mode", "follow", "trajectory_mode", "radio",
-                                            "joint", "desired_force", "control_mode", "limit_vel"};
+    const std::vector<std::string> order = {"command", "sensor", "mode",          "follow",       "trajectory_mode",
+                                            "radio",   "joint",  "desired_force", "control_mode", "limit_vel"};
     EXPECT_EQ(members, order);
 }
 

@@ -67,8 +67,7 @@ TEST(StreamText, PoseSetPointMatchesTheJsonLibrary) {
 // norm as the library sums it for {1, x, 0, 0}).
 float beside_one(float target) {
     float x = std::sqrt(target - 1.0f);
-    for (int i = 0; i < 64 && 1.0f + x * x != target; ++i)
-        x = std::nextafter(x, 1.0f + x * x < target ? 2.0f : 0.0f);
+    for (int i = 0; i < 64 && 1.0f + x * x != target; ++i) x = std::nextafter(x, 1.0f + x * x < target ? 2.0f : 0.0f);
     return x;
 }
 

@@ -47,8 +47,8 @@ TEST_P(Waypoints, AddReadUpdateDelete) {
     EXPECT_EQ(Add_Global_Waypoint(sock_, point("home")), NQ_ERR_CONTROLLER_FALSE);
     auto add = sim_.wait_request("add_global_waypoint", kWait);
     ASSERT_TRUE(add);
-    EXPECT_EQ(add->members, (std::vector<std::string>{"command", "point_name", "joint", "pose", "work_frame",
-                                                      "tool_frame", "time"}));
+    EXPECT_EQ(add->members,
+              (std::vector<std::string>{"command", "point_name", "joint", "pose", "work_frame", "tool_frame", "time"}));
     std::vector<int> joint{10000, 90000, -30500, 0, 0, 45000, 7000};
     joint.resize(static_cast<std::size_t>(joints()));
     EXPECT_EQ(ints(add->member("joint")), joint);
@@ -73,7 +73,8 @@ TEST_P(Waypoints, AddReadUpdateDelete) {
 }
 
 TEST_P(Waypoints, PagesWithAFilter) {
-    for (const char* n : {"pick_1", "place", "pick_2", "pick_3"}) ASSERT_EQ(Add_Global_Waypoint(sock_, point(n)), NQ_OK);
+    for (const char* n : {"pick_1", "place", "pick_2", "pick_3"})
+        ASSERT_EQ(Add_Global_Waypoint(sock_, point(n)), NQ_OK);
     auto list = std::make_unique<WaypointsList>();
     list->page_num = 2;
     list->page_size = 2;

@@ -36,7 +36,7 @@ void get_joint_values(void (*store_get)(float*), float* out, float (*convert)(fl
 
 void set_frame(void (*store_set)(const float*), const FRAME& f) {
     const float p[6] = {f.pose.position[0], f.pose.position[1], f.pose.position[2],
-                        f.pose.euler.rx, f.pose.euler.ry, f.pose.euler.rz};
+                        f.pose.euler.rx,    f.pose.euler.ry,    f.pose.euler.rz};
     store_set(p);
 }
 

@@ -20,20 +20,20 @@ constexpr uint8_t bits(std::initializer_list<int> joints) {
 
 struct FormShape {
     int joints;
-    bool classic;        // Rz(q) Tz(d) Tx(a) Rx(alpha), no offsets; else Rx(alpha) Tx(a) Rz(q + offset) Tz(d)
-    int8_t twist[7];     // +1: +90 degrees, -1: -90 degrees, 0: none
-    uint8_t d_read;      // the d and a entries a form reads; the others count as zero
+    bool classic;     // Rz(q) Tz(d) Tx(a) Rx(alpha), no offsets; else Rx(alpha) Tx(a) Rz(q + offset) Tz(d)
+    int8_t twist[7];  // +1: +90 degrees, -1: -90 degrees, 0: none
+    uint8_t d_read;   // the d and a entries a form reads; the others count as zero
     uint8_t a_read;
 };
 
 // Indexed by FkForm.
 constexpr FormShape kForms[] = {
-    {6, false, {0, 1, 0, 1, -1, 1}, bits({1, 4, 6}), bits({3})},                 // nq41
-    {7, true, {-1, 1, -1, 1, -1, 1, 0}, bits({1, 3, 5, 7}), 0},                   // nq51
-    {6, false, {0, -1, 0, 1, -1, -1}, bits({1, 4, 6}), bits({2, 3, 4})},          // first 28 form
-    {6, false, {0, -1, 0, 1, -1, 1}, bits({1, 2, 4, 6}), bits({2, 3, 4})},        // second 28 form
-    {6, false, {0, -1, 0, 0, 1, -1}, bits({1, 4, 5, 6}), bits({2, 3, 4})},        // zev
-    {7, false, {0, -1, 1, 1, -1, 1, 1}, bits({1, 3, 5, 7}), bits({4, 5, 7})},     // 57
+    {6, false, {0, 1, 0, 1, -1, 1}, bits({1, 4, 6}), bits({3})},               // nq41
+    {7, true, {-1, 1, -1, 1, -1, 1, 0}, bits({1, 3, 5, 7}), 0},                // nq51
+    {6, false, {0, -1, 0, 1, -1, -1}, bits({1, 4, 6}), bits({2, 3, 4})},       // first 28 form
+    {6, false, {0, -1, 0, 1, -1, 1}, bits({1, 2, 4, 6}), bits({2, 3, 4})},     // second 28 form
+    {6, false, {0, -1, 0, 0, 1, -1}, bits({1, 4, 5, 6}), bits({2, 3, 4})},     // zev
+    {7, false, {0, -1, 1, 1, -1, 1, 1}, bits({1, 3, 5, 7}), bits({4, 5, 7})},  // 57
 };
 
 struct Vec3 {

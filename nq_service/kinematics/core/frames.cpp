@@ -21,7 +21,9 @@ Matrix translation(float x, float y, float z) {
 // A frame of the store (x, y, z, rx, ry, rz) as a Pose; the quaternion stays zero.
 Pose frame_pose(const float cs[6]) { return Pose{{cs[0], cs[1], cs[2]}, {0, 0, 0, 0}, {cs[3], cs[4], cs[5]}}; }
 
-Pose with_orientation(const Pose& p, Euler e) { return Pose{{p.position[0], p.position[1], p.position[2]}, euler_to_quat(e), e}; }
+Pose with_orientation(const Pose& p, Euler e) {
+    return Pose{{p.position[0], p.position[1], p.position[2]}, euler_to_quat(e), e};
+}
 
 // The axis a selector picks: 1 or -1 selects, a later axis wins; -1 when none.
 int selected_axis(const int* sel) {
@@ -134,7 +136,8 @@ Pose rotateMove(Pose p, const float* step, int frame) {
             if (angle == 0.0f) continue;  // NaN is not zero: it turns, and shows
             int sel[3];
             selector_for(axis, sel);
-            e = frame == 0 ? Rodrigues_rotate_simplify(sel, e, angle, f) : Rodrigues_rotate_simplify_tool(sel, e, angle, f);
+            e = frame == 0 ? Rodrigues_rotate_simplify(sel, e, angle, f)
+                           : Rodrigues_rotate_simplify_tool(sel, e, angle, f);
         }
     }
     return with_orientation(p, e);
@@ -180,7 +183,9 @@ Pose algo_rotate_move(const float* joint, int axis, float angle, Pose f) {
     selector_for(axis - 1, sel);
     return with_orientation(fk, Rodrigues_rotate_simplify(sel, fk.euler, angle * 3.1415927f / 180.0f, f));
 }
-Pose Algo_RotateMove(const float* joint, int axis, float angle, Pose f) { return algo_rotate_move(joint, axis, angle, f); }
+Pose Algo_RotateMove(const float* joint, int axis, float angle, Pose f) {
+    return algo_rotate_move(joint, axis, angle, f);
+}
 
 Pose step_attitude(const float* joint, float angle, int frame, int axis) {
     if (!joint) return nq::refused_pose();

@@ -300,8 +300,10 @@ void libalgo_set_joint_direction(const float* v) {
     if (!v) return;
     write([&](libalgo_state& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) {
-            if (v[i] > 0.0f) s.joint_direction[i] = 1.0f;
-            else if (v[i] < 0.0f) s.joint_direction[i] = -1.0f;
+            if (v[i] > 0.0f)
+                s.joint_direction[i] = 1.0f;
+            else if (v[i] < 0.0f)
+                s.joint_direction[i] = -1.0f;
         }
     });
 }

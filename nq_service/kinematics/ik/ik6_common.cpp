@@ -8,8 +8,7 @@ namespace nq {
 
 namespace ik6 {
 
-Limits widened_limits(const KinModel& m, double margin)
-{
+Limits widened_limits(const KinModel& m, double margin) {
     Limits l;
     for (int i = 0; i < 6; ++i) {
         l.hi[i] = static_cast<float>(static_cast<double>(m.modeling_upper(i)) + margin);
@@ -25,8 +24,7 @@ namespace {
 
 // The turn about the flange's own z axis (what joint 6 turns) that the
 // forward kinematics of DH angles th still lacks to reach flange.
-float flange_turn_error(const KinModel& m, const Matrix& flange, const float th[6])
-{
+float flange_turn_error(const KinModel& m, const Matrix& flange, const float th[6]) {
     float q[8] = {};
     for (int i = 0; i < 6; ++i) q[i] = th[i] - m.offset[i];
     const Matrix f = fk_flange(m, q);
@@ -34,8 +32,8 @@ float flange_turn_error(const KinModel& m, const Matrix& flange, const float th[
     float rel[2][2];
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
-            rel[i][j] = f.data[0][i] * flange.data[0][j] + f.data[1][i] * flange.data[1][j] +
-                        f.data[2][i] * flange.data[2][j];
+            rel[i][j] =
+                f.data[0][i] * flange.data[0][j] + f.data[1][i] * flange.data[1][j] + f.data[2][i] * flange.data[2][j];
     return std::atan2(rel[1][0] - rel[0][1], rel[0][0] + rel[1][1]);
 }
 
@@ -43,8 +41,7 @@ float wrap_pi(float v) { return v > kPi ? v - kTwoPi : (v < -kPi ? v + kTwoPi : 
 
 }  // namespace
 
-void split_straight_wrist(const KinModel& m, const Matrix& flange, float r4, float r6, float th[6])
-{
+void split_straight_wrist(const KinModel& m, const Matrix& flange, float r4, float r6, float th[6]) {
     constexpr float kProbe = 0.01f;
     th[3] = r4;
     th[5] = r6;
@@ -59,14 +56,12 @@ void split_straight_wrist(const KinModel& m, const Matrix& flange, float r4, flo
 
 }  // namespace ik6
 
-Matrix ik_flange_target(const KinModel& m, const Matrix& tool_target)
-{
+Matrix ik_flange_target(const KinModel& m, const Matrix& tool_target) {
     return ik6::product(ik6::product(ik6::rigid_inverse(m.install_matrix), tool_target),
                         ik6::rigid_inverse(m.tool_matrix));
 }
 
-bool ik_reaches(const KinModel& m, const float* q, const Matrix& flange_target)
-{
+bool ik_reaches(const KinModel& m, const float* q, const Matrix& flange_target) {
     float joints[8] = {};
     for (int i = 0; i < m.dof && i < 8; ++i) joints[i] = q[i];
     const Matrix f = fk_flange(m, joints);

@@ -17,22 +17,19 @@ constexpr int kMaxCandidates = 16;
 
 // Inclusive range test that a NaN never passes.
 template <class T>
-inline bool inside(T v, T lo, T hi)
-{
+inline bool inside(T v, T lo, T hi) {
     return v >= lo && v <= hi;
 }
 
 // One step of 2*pi toward [lo, hi]: below lo add, otherwise above hi subtract.
-inline float wrap_into(float v, float lo, float hi)
-{
+inline float wrap_into(float v, float lo, float hi) {
     if (v < lo) return v + kTwoPi;
     if (v > hi) return v - kTwoPi;
     return v;
 }
 
 // One step of 2*pi toward the reference r.
-inline float move_toward(float v, float r)
-{
+inline float move_toward(float v, float r) {
     if (r - v > kPi) return v + kTwoPi;
     if (r - v < -kPi) return v - kTwoPi;
     return v;
@@ -67,8 +64,7 @@ enum class Fit { outside_limits, misses_target, ok };
 // Result: 0; -2 when every counted candidate fell outside the limits; -1
 // when none was counted or the ones inside miss the target.
 template <class TryOne>
-int pick_nearest(const double* cost, const bool* counted, int n, TryOne try_one)
-{
+int pick_nearest(const double* cost, const bool* counted, int n, TryOne try_one) {
     int order[kMaxCandidates];
     int count = 0;
     for (int i = 0; i < n && i < kMaxCandidates; ++i) {

@@ -8,8 +8,7 @@ constexpr float kStraightWrist = 0.087f;
 
 // Joint 6 near the reference, offsets removed, full turns restored; then the
 // limit test and the forward-kinematics check.
-Fit finish(const WristProblem& p, const float th_in[6], float* q_out)
-{
+Fit finish(const WristProblem& p, const float th_in[6], float* q_out) {
     float out[6];
     const float th6 = move_toward(th_in[5], p.q[5]);
     for (int i = 0; i < 5; ++i) out[i] = th_in[i] - p.m.offset[i];
@@ -17,8 +16,10 @@ Fit finish(const WristProblem& p, const float th_in[6], float* q_out)
     // Joint 6 turns more than once: a turn back inside its limits is the
     // same solution, nearer than any other that fits.
     const float lo6 = p.lim.lo[5] - p.m.offset[5], hi6 = p.lim.hi[5] - p.m.offset[5];
-    if (out[5] > hi6) out[5] -= kTwoPi;
-    else if (out[5] < lo6) out[5] += kTwoPi;
+    if (out[5] > hi6)
+        out[5] -= kTwoPi;
+    else if (out[5] < lo6)
+        out[5] += kTwoPi;
     for (int i = 0; i < 6; ++i)
         if (!inside(out[i], p.lim.lo[i] - p.m.offset[i], p.lim.hi[i] - p.m.offset[i])) return Fit::outside_limits;
     if (!ik_reaches(p.m, out, p.flange)) return Fit::misses_target;
@@ -28,8 +29,7 @@ Fit finish(const WristProblem& p, const float th_in[6], float* q_out)
 
 }  // namespace
 
-WristProblem make_wrist_problem(const KinModel& m, const float* q_ref, const Matrix& target, Resplit resplit)
-{
+WristProblem make_wrist_problem(const KinModel& m, const float* q_ref, const Matrix& target, Resplit resplit) {
     WristProblem p{m, widened_limits(m, 0.0087), {}, 0.0f, {}, ik_flange_target(m, target), resplit};
     for (int i = 0; i < 5; ++i) p.q[i] = q_ref[i] + m.offset[i];
     p.turns6 = full_turns(q_ref[5]);
@@ -45,8 +45,7 @@ WristProblem make_wrist_problem(const KinModel& m, const float* q_ref, const Mat
     return p;
 }
 
-void shoulder_angles(const WristProblem& p, float t1[2])
-{
+void shoulder_angles(const WristProblem& p, float t1[2]) {
     const float x = p.w.data[0][3], y = p.w.data[1][3];
     if (std::fabs(x) < 0.00005f && std::fabs(y) < 0.00005f) {
         t1[0] = t1[1] = p.q[0];
@@ -57,8 +56,7 @@ void shoulder_angles(const WristProblem& p, float t1[2])
     t1[1] = wrap_into(-kHalfPi - base, p.lim.lo[0], p.lim.hi[0]);
 }
 
-bool count_candidate(const WristProblem& p, const float th[6], double& cost)
-{
+bool count_candidate(const WristProblem& p, const float th[6], double& cost) {
     for (int i = 3; i < 5; ++i)
         if (!inside(th[i], p.lim.lo[i], p.lim.hi[i])) return false;
     // Joint 6 may fit a turn away (its output is turned back in then).
@@ -74,8 +72,7 @@ bool count_candidate(const WristProblem& p, const float th[6], double& cost)
     return sum < 1000.0f;
 }
 
-float near_turn(float phi, float target)
-{
+float near_turn(float phi, float target) {
     const float d = phi - target;
     if (-kPi < d + kTwoPi && d + kTwoPi < kPi) return phi + kTwoPi;
     if (-kPi < d - kTwoPi && d - kTwoPi < kPi) return phi - kTwoPi;
@@ -84,8 +81,7 @@ float near_turn(float phi, float target)
 
 namespace {
 
-Fit try_wrist_candidate(const WristProblem& p, const float th[6], float* q_out)
-{
+Fit try_wrist_candidate(const WristProblem& p, const float th[6], float* q_out) {
     float fixed[6];
     for (int i = 0; i < 6; ++i) fixed[i] = th[i];
     if (std::fabs(th[4]) < kStraightWrist && p.m.avoid_singularity == 1) {
@@ -102,8 +98,7 @@ Fit try_wrist_candidate(const WristProblem& p, const float th[6], float* q_out)
 }  // namespace
 
 int pick_wrist_answer(const WristProblem& p, const float (*cand)[6], const double* cost, const bool* counted,
-                      float* q_out)
-{
+                      float* q_out) {
     return pick_nearest(cost, counted, 8, [&](int i) { return try_wrist_candidate(p, cand[i], q_out); });
 }
 

@@ -16,11 +16,11 @@ using Resplit = void (*)(const WristProblem& p, float th[6]);
 
 struct WristProblem {
     const KinModel& m;
-    Limits lim;      // widened by 0.0087 rad
-    float q[6];      // reference in DH angles, joint 6 without its full turns
-    float turns6;    // the reference's full turns of joint 6
-    Matrix w;        // wrist centre frame: inverse(L) * target * inverse(Tt) * shift(-d6)
-    Matrix flange;   // flange target for the final check
+    Limits lim;     // widened by 0.0087 rad
+    float q[6];     // reference in DH angles, joint 6 without its full turns
+    float turns6;   // the reference's full turns of joint 6
+    Matrix w;       // wrist centre frame: inverse(L) * target * inverse(Tt) * shift(-d6)
+    Matrix flange;  // flange target for the final check
     Resplit resplit;
 };
 

@@ -12,8 +12,7 @@ namespace {
 
 // A reference of one full turn plus less than 2 degrees is taken as the full
 // turn (one step below single-precision 2*pi).
-float snap_full_turn(float v)
-{
+float snap_full_turn(float v) {
     if (v > 6.283185f && v < 6.318092f) return 6.283185f;
     if (v > -6.318092f && v < -6.283185f) return -6.283185f;
     return v;
@@ -21,15 +20,13 @@ float snap_full_turn(float v)
 
 }  // namespace
 
-Matrix ik_tool_target(const KinModel& m, const Pose& pose, uint8_t form)
-{
+Matrix ik_tool_target(const KinModel& m, const Pose& pose, uint8_t form) {
     Pose p = pose;
     if (form == 1) p.quaternion = euler_to_quat(p.euler);
     return matrix_m(matrix_inv_coordinate_system(m.work_matrix), pose_quat_to_transformation_matrix(p));
 }
 
-Status ik_dispatch(const KinModel& m, const float* q_ref, const Pose& pose, float* q_out, uint8_t form)
-{
+Status ik_dispatch(const KinModel& m, const float* q_ref, const Pose& pose, float* q_out, uint8_t form) {
     const IkSolverEntry* solver = m.usable() ? ik_solver_entry(m.robot_type) : nullptr;
     if (solver == nullptr) return NQ_ERR_UNSUPPORTED;
     const int dof = m.dof < 8 ? m.dof : 8;
@@ -57,14 +54,12 @@ Status ik_dispatch(const KinModel& m, const float* q_ref, const Pose& pose, floa
 
 using namespace nq;
 
-int inverse_kinematics(const float* q_ref, const Pose* pose, float* q_out, uint8_t form)
-{
+int inverse_kinematics(const float* q_ref, const Pose* pose, float* q_out, uint8_t form) {
     if (q_ref == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_LOCAL_CHECK;
     return ik_dispatch(kin_snapshot(), q_ref, *pose, q_out, form);
 }
 
-Matrix calc_Tbase2tool_from_Pose(const Pose* pose, uint8_t form)
-{
+Matrix calc_Tbase2tool_from_Pose(const Pose* pose, uint8_t form) {
     if (pose == nullptr) return unit_matrix(4);
     return ik_tool_target(kin_snapshot(), *pose, form);
 }

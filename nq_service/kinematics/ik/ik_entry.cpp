@@ -13,8 +13,7 @@ namespace {
 bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 // Only the orientation field the flag selects is read, so only it must be finite.
-bool pose_is_finite(const Pose& p, uint8_t flag)
-{
+bool pose_is_finite(const Pose& p, uint8_t flag) {
     if (!finite3(p.position)) return false;
     if (flag == 1) return std::isfinite(p.euler.rx) && std::isfinite(p.euler.ry) && std::isfinite(p.euler.rz);
     const Quat& q = p.quaternion;
@@ -24,8 +23,7 @@ bool pose_is_finite(const Pose& p, uint8_t flag)
 int joint_count(const KinModel& m) { return m.dof < 0 ? 0 : (m.dof > 8 ? 8 : m.dof); }
 
 // Degrees in, radians to the dispatcher, degrees out on success only.
-Status solve_in_degrees(const KinModel& m, const float* q_in, const Pose& pose, float* q_out, uint8_t form)
-{
+Status solve_in_degrees(const KinModel& m, const float* q_in, const Pose& pose, float* q_out, uint8_t form) {
     const int dof = joint_count(m);
     float ref[8] = {}, result[8] = {};
     for (int i = 0; i < dof; ++i) ref[i] = deg_to_rad(q_in[i]);
@@ -35,8 +33,7 @@ Status solve_in_degrees(const KinModel& m, const float* q_in, const Pose& pose, 
     return status;
 }
 
-void record_time(double ms)
-{
+void record_time(double ms) {
     std::atomic_ref<double> min(invoke_inverse_time_total_min), max(invoke_inverse_time_total_max);
     if (min.load(std::memory_order_relaxed) > ms) min.store(ms, std::memory_order_relaxed);
     if (ms > max.load(std::memory_order_relaxed)) max.store(ms, std::memory_order_relaxed);
@@ -47,8 +44,7 @@ void record_time(double ms)
 
 using namespace nq;
 
-int Algo_Inverse_Kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag)
-{
+int Algo_Inverse_Kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag) {
     if (q_in == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_ARGUMENT;
     const KinModel m = kin_snapshot();
     if (!pose_is_finite(*pose, flag)) return NQ_ERR_ARGUMENT;
@@ -65,22 +61,18 @@ int Algo_Inverse_Kinematics(const float* q_in, const Pose* pose, float* q_out, u
 }
 
 // The record is the caller's own (writable) request; the answer goes to its q_out.
-int Algo_Inverse_Kinematics_Wrap(const IK_Params* params)
-{
+int Algo_Inverse_Kinematics_Wrap(const IK_Params* params) {
     if (params == nullptr) return NQ_ERR_ARGUMENT;
     IK_Params* record = const_cast<IK_Params*>(params);
     return Algo_Inverse_Kinematics(record->q_in, record->q_pose, record->q_out, record->flag);
 }
 
-int invoke_inverse_kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag)
-{
+int invoke_inverse_kinematics(const float* q_in, const Pose* pose, float* q_out, uint8_t flag) {
     if (q_in == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_LOCAL_CHECK;
     return solve_in_degrees(kin_snapshot(), q_in, *pose, q_out, flag == 0 ? 2 : flag);
 }
 
-int invoke_inverse_kinematics_with_judgment_overspeed(const float* q_in, const Pose* pose, float* q_out,
-                                                      uint8_t flag)
-{
+int invoke_inverse_kinematics_with_judgment_overspeed(const float* q_in, const Pose* pose, float* q_out, uint8_t flag) {
     if (q_in == nullptr || pose == nullptr || q_out == nullptr) return NQ_ERR_LOCAL_CHECK;
     const KinModel m = kin_snapshot();
     if (m.robot_type == 1) ikine_set_solution_range_nq51(0.013f);

@@ -12,20 +12,17 @@ using namespace ik6;
 
 // theta4 + theta6 = phi at a straight wrist; theta4 - theta6 keeps the
 // reference's difference (the split nearest the reference).
-void resplit_nq41(const WristProblem& p, float th[6])
-{
+void resplit_nq41(const WristProblem& p, float th[6]) {
     const float s1 = std::sin(th[0]), c1 = std::cos(th[0]);
     const auto& r = p.w.data;
-    const float phi =
-        near_turn(std::atan2(s1 * r[0][0] - c1 * r[1][0], s1 * r[0][1] - c1 * r[1][1]), p.q[3] + p.q[5]);
+    const float phi = near_turn(std::atan2(s1 * r[0][0] - c1 * r[1][0], s1 * r[0][1] - c1 * r[1][1]), p.q[3] + p.q[5]);
     th[3] = (p.q[3] + phi - p.q[5]) * 0.5f;
     th[5] = (phi - p.q[3] + p.q[5]) * 0.5f;
 }
 
 }  // namespace
 
-int ik_nq4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target)
-{
+int ik_nq4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target) {
     const WristProblem p = make_wrist_problem(m, q_ref, target, resplit_nq41);
     const float d4 = m.d[3], a3 = m.a[2];
     const auto& r = p.w.data;
@@ -89,8 +86,7 @@ int ik_nq4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& ta
 
 }  // namespace nq
 
-int inverse_kinematics_nq4(const float* q_ref, float* q_out, Matrix target)
-{
+int inverse_kinematics_nq4(const float* q_ref, float* q_out, Matrix target) {
     if (q_ref == nullptr || q_out == nullptr) return -1;
     return nq::ik_nq4(nq::kin_snapshot(), q_ref, q_out, target);
 }

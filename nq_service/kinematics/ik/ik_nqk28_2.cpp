@@ -12,8 +12,7 @@ using namespace ik6;
 
 // At a straight wrist this model's joints satisfy theta6 - theta4 = omega;
 // the sum is kept at the references' sum, the split nearest the reference.
-void resplit_nqk28_2(const WristProblem& p, float th[6])
-{
+void resplit_nqk28_2(const WristProblem& p, float th[6]) {
     const float s1 = std::sin(th[0]), c1 = std::cos(th[0]);
     const auto& w = p.w.data;
     const float omega =
@@ -25,8 +24,7 @@ void resplit_nqk28_2(const WristProblem& p, float th[6])
 
 }  // namespace
 
-int ik_nqk28_2(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target)
-{
+int ik_nqk28_2(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target) {
     const WristProblem p = make_wrist_problem(m, q_ref, target, resplit_nqk28_2);
     const float d4 = m.d[3], a2 = m.a[1], a3 = m.a[2], a4 = m.a[3];
     const auto& w = p.w.data;
@@ -80,8 +78,7 @@ int ik_nqk28_2(const KinModel& m, const float* q_ref, float* q_out, const Matrix
 
 }  // namespace nq
 
-int inverse_kinematics_nqk28_2(const float* q_ref, float* q_out, Matrix target)
-{
+int inverse_kinematics_nqk28_2(const float* q_ref, float* q_out, Matrix target) {
     if (q_ref == nullptr || q_out == nullptr) return -1;
     return nq::ik_nqk28_2(nq::kin_snapshot(), q_ref, q_out, target);
 }

@@ -24,8 +24,7 @@ struct Arm {
 
 // The two wrist solutions (+theta5, -theta5) for cos(theta5) = a. A
 // straight wrist (a = +-1) gets joints 4 and 6 later, from the references.
-void wrist_pair(const Arm& arm, const Matrix& f, float a, bool straight, Solution out[2])
-{
+void wrist_pair(const Arm& arm, const Matrix& f, float a, bool straight, Solution out[2]) {
     const auto& r = f.data;
     const float th5 = std::acos(a);
     if (!straight) {
@@ -47,8 +46,7 @@ void wrist_pair(const Arm& arm, const Matrix& f, float a, bool straight, Solutio
 
 }  // namespace
 
-int ik_nqk28_3(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target)
-{
+int ik_nqk28_3(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target) {
     const float d1 = m.d[0], d2 = m.d[1], d4 = m.d[3], d6 = m.d[5], a2 = m.a[1], a3 = m.a[2], a4 = m.a[3];
     const Limits lim = widened_limits(m, 0.0087);
     const float tw = full_turns(q_ref[5]);
@@ -141,8 +139,7 @@ int ik_nqk28_3(const KinModel& m, const float* q_ref, float* q_out, const Matrix
 
 }  // namespace nq
 
-int inverse_kinematics_nqk28_3(const float* q_ref, float* q_out, Matrix target)
-{
+int inverse_kinematics_nqk28_3(const float* q_ref, float* q_out, Matrix target) {
     if (q_ref == nullptr || q_out == nullptr) return -1;
     return nq::ik_nqk28_3(nq::kin_snapshot(), q_ref, q_out, target);
 }

@@ -17,24 +17,21 @@ std::atomic<int> search_strategy{1};
 
 }  // namespace
 
-void ikine_set_7dof_solver_search_strategy(int strategy)
-{
+void ikine_set_7dof_solver_search_strategy(int strategy) {
     search_strategy.store(strategy, std::memory_order_relaxed);
     solution_range.store(strategy == 1 ? kLocalRange : kTraverseRange, std::memory_order_relaxed);
 }
 
 int ikine_get_7dof_solver_search_strategy(void) { return search_strategy.load(std::memory_order_relaxed); }
 
-void ikine_set_solution_range_nq51(float range)
-{
+void ikine_set_solution_range_nq51(float range) {
     solution_range.store(range, std::memory_order_relaxed);
     search_strategy.store(range > 1.0f ? 0 : 1, std::memory_order_relaxed);
 }
 
 float ikine_get_solution_range_nq51(void) { return solution_range.load(std::memory_order_relaxed); }
 
-void Algo_Set_Redundant_Parameter_Traversal_Mode(bool traverse)
-{
+void Algo_Set_Redundant_Parameter_Traversal_Mode(bool traverse) {
     std::atomic_ref<uint8_t>(defaut_traversal_mode).store(0, std::memory_order_relaxed);
     ikine_set_solution_range_nq51(traverse ? kTraverseRange : kLocalRange);
     ikine_set_7dof_solver_search_strategy(traverse ? 0 : 1);
@@ -42,8 +39,7 @@ void Algo_Set_Redundant_Parameter_Traversal_Mode(bool traverse)
 
 namespace nq {
 
-void ik_reset_7dof_settings()
-{
+void ik_reset_7dof_settings() {
     ikine_set_solution_range_nq51(kLocalRange);
     ikine_set_7dof_solver_search_strategy(1);
 }

@@ -30,9 +30,9 @@ using Ik6Solver = int (*)(const KinModel& m, const float* q_ref, float* q_out, c
 using Ik7Solver = int (*)(const KinModel& m, float* q_ref, float* q_out, const mat& flange_target);
 
 struct IkSolverEntry {
-    Ik6Solver six;     // set for six-joint models
-    Ik7Solver seven;   // set for seven-joint models
-    int snap_joint;    // reference joint (0-based) whose full turn is snapped; -1 none
+    Ik6Solver six;    // set for six-joint models
+    Ik7Solver seven;  // set for seven-joint models
+    int snap_joint;   // reference joint (0-based) whose full turn is snapped; -1 none
 };
 
 // The entry of a robot type; nullptr, or an entry with neither solver set,

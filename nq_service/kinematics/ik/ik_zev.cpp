@@ -32,8 +32,7 @@ struct Solution {
 
 // Joints 2, 3 and 4 for given joints 1, 5 and 6: both elbow roots,
 // the positive one first.
-void arm_pair(const ZevGeometry& g, double th1, double th5, double th6, Solution out[2])
-{
+void arm_pair(const ZevGeometry& g, double th1, double th5, double th6, Solution out[2]) {
     const auto& r = g.r;
     const double s1 = std::sin(th1), c1 = std::cos(th1), s5 = std::sin(th5), c5 = std::cos(th5);
     const double s6 = std::sin(th6), c6 = std::cos(th6);
@@ -59,8 +58,7 @@ void arm_pair(const ZevGeometry& g, double th1, double th5, double th6, Solution
 
 }  // namespace
 
-int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target)
-{
+int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& target) {
     double off[6], q[6], lo[6], hi[6];
     const float turns6 = full_turns(q_ref[5]);
     for (int i = 0; i < 6; ++i) {
@@ -143,8 +141,10 @@ int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& t
                 // The reference's full turns come back; when that passes a
                 // limit, the turn that fits is the same solution.
                 out[j] += turns6;
-                if (out[j] > high) out[j] -= kTwoPi;
-                else if (out[j] < low) out[j] += kTwoPi;
+                if (out[j] > high)
+                    out[j] -= kTwoPi;
+                else if (out[j] < low)
+                    out[j] += kTwoPi;
             }
             if (!inside<double>(out[j], low, high)) return Fit::outside_limits;
         }
@@ -167,8 +167,7 @@ int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& t
 
 }  // namespace nq
 
-int inverse_kinematics_zev4(const float* q_ref, float* q_out, Matrix target)
-{
+int inverse_kinematics_zev4(const float* q_ref, float* q_out, Matrix target) {
     if (q_ref == nullptr || q_out == nullptr) return -1;
     return nq::ik_zev4(nq::kin_snapshot(), q_ref, q_out, target);
 }

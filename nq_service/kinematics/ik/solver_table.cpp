@@ -22,8 +22,7 @@ constexpr IkSolverEntry kSolvers[] = {
 
 }  // namespace
 
-const IkSolverEntry* ik_solver_entry(int robot_type)
-{
+const IkSolverEntry* ik_solver_entry(int robot_type) {
     if (robot_type < 0 || robot_type >= static_cast<int>(sizeof kSolvers / sizeof kSolvers[0])) return nullptr;
     const IkSolverEntry& e = kSolvers[robot_type];
     return e.six || e.seven ? &e : nullptr;

@@ -17,18 +17,16 @@ LinkTable mor5_links(float d1, float d3, float d5, float d7, float a3, float a4,
 LinkTable nq51_links(const Model& m) { return nq51_links(m.d[0], m.d[2], m.d[4], m.d[6]); }
 
 // The 57 family keeps its elbow and wrist offsets in DH a entries 4, 5 and 7.
-LinkTable mor5_links(const Model& m) {
-    return mor5_links(m.d[0], m.d[2], m.d[4], m.d[6], m.a[3], m.a[4], m.a[6]);
-}
+LinkTable mor5_links(const Model& m) { return mor5_links(m.d[0], m.d[2], m.d[4], m.d[6], m.a[3], m.a[4], m.a[6]); }
 
 namespace {
 
 void link_transform(const LinkTable& L, int i, float q, float* A) {
     const float s = std::sin(q), c = std::cos(q);
     const float sa = L.sin_alpha[i], ca = sa == 0.0f ? 1.0f : 0.0f;
-    const float rows[16] = {c,      -s,     0.0f, L.a[i],          //
-                            ca * s, ca * c, -sa,  -sa * L.d[i],    //
-                            sa * s, sa * c, ca,   ca * L.d[i],     //
+    const float rows[16] = {c,      -s,     0.0f, L.a[i],        //
+                            ca * s, ca * c, -sa,  -sa * L.d[i],  //
+                            sa * s, sa * c, ca,   ca * L.d[i],   //
                             0.0f,   0.0f,   0.0f, 1.0f};
     for (int k = 0; k < 16; ++k) A[k] = rows[k];
 }

@@ -17,8 +17,8 @@ struct Model {
     float offset[8];  // modelling angle = joint angle + offset
     float qmax[8];    // modelling limits
     float qmin[8];
-    float vmax[8];    // rad/s
-    float period;     // control loop period, s
+    float vmax[8];        // rad/s
+    float period;         // control loop period, s
     const KinModel* kin;  // the snapshot all of the above came from
 };
 

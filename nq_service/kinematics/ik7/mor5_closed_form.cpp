@@ -137,8 +137,7 @@ SampleResult mor5_candidates_at(const Mor5Arm& arm, const float* T, float t, con
             const float j2 = q2[side];
             // Straight shoulder: joints 1 and 3 turn about the same axis, so the
             // turn is shared evenly around their reference values.
-            if (std::fabs(static_cast<double>(j2)) < 0.0001)
-                j1 = s.r1 + (std::atan2(m[1], m[0]) - s.r1 - s.r3) * 0.5f;
+            if (std::fabs(static_cast<double>(j2)) < 0.0001) j1 = s.r1 + (std::atan2(m[1], m[0]) - s.r1 - s.r3) * 0.5f;
             const float c1 = std::cos(j1), s1 = std::sin(j1), c2 = std::cos(j2), s2 = std::sin(j2);
             c.q[0] = j1;
             c.q[1] = j2;

@@ -176,8 +176,7 @@ LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, Singula
     const float t = q_pred[6];
     if (t >= m.qmin[6] && t <= m.qmax[6]) {
         Mor5Candidate cands[kMor5Candidates];
-        if (mor5_candidates_at(p.arm, p.T, t, sample_settings(p, within_period, false), cands) ==
-            SampleResult::kFormed)
+        if (mor5_candidates_at(p.arm, p.T, t, sample_settings(p, within_period, false), cands) == SampleResult::kFormed)
             choice.consider(p, cands);
     }
 
@@ -195,9 +194,9 @@ LocalResult local(const Mor5Problem& p, const mat& target, bool guarded, Singula
     const bool pred_ok = within_period && acceptable(p, q_pred);
     if (choice.taken) {
         copy7(choice.q, q);
-        const bool singular = std::fabs(static_cast<double>(q[1])) <= 0.0349 ||
-                              (std::fabs(static_cast<double>(q[4])) >= 1.5359 &&
-                               std::fabs(static_cast<double>(q[4])) <= 1.6057);
+        const bool singular =
+            std::fabs(static_cast<double>(q[1])) <= 0.0349 ||
+            (std::fabs(static_cast<double>(q[4])) >= 1.5359 && std::fabs(static_cast<double>(q[4])) <= 1.6057);
         if (pred_ok && (singular || exceeds_speed(m, q, p.r, true))) copy7(q_pred, q);
     } else if (pred_ok) {
         copy7(q_pred, q);

@@ -10,9 +10,9 @@
 namespace nq::ik7 {
 
 struct RateStep {
-    mat J;             // 6x7
-    mat J_pinv;        // 7x6; zero when J J^T has no inverse
-    float dq[kJoints]; // J+ e
+    mat J;                  // 6x7
+    mat J_pinv;             // 7x6; zero when J J^T has no inverse
+    float dq[kJoints];      // J+ e
     double manipulability;  // |det(J J^T)|, when asked for
 };
 

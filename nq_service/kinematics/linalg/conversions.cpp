@@ -8,8 +8,7 @@
 namespace {
 
 template <class Small>
-void small_to_mat(const Small& m, int limit, mat& out)
-{
+void small_to_mat(const Small& m, int limit, mat& out) {
     nq::la::init(out, m.rows, m.cols);
     if (m.rows <= 0 || m.cols <= 0) return;
     const int rows = std::min<int>(m.rows, limit), cols = std::min<int>(m.cols, limit);
@@ -20,8 +19,7 @@ void small_to_mat(const Small& m, int limit, mat& out)
 // The header is clamped to what the small type can hold, so later 4x4 / 7x7
 // arithmetic on the result never runs past its array.
 template <class Small, int Limit>
-Small mat_to_small(const mat& a)
-{
+Small mat_to_small(const mat& a) {
     Small m{};
     m.rows = static_cast<int16_t>(std::clamp(a.rows, -32768, Limit));
     m.cols = static_cast<int16_t>(std::clamp(a.cols, -32768, Limit));
@@ -37,8 +35,7 @@ namespace nq::la {
 
 void from_matrix(const Matrix& m, mat& out) { small_to_mat(m, 4, out); }
 
-void rigid_inverse(const mat& t, mat& out)
-{
+void rigid_inverse(const mat& t, mat& out) {
     const mat src = t;  // out may alias t
     eye(out, 4, 4);
     for (int i = 0; i < 3; ++i) {
@@ -51,8 +48,7 @@ void rigid_inverse(const mat& t, mat& out)
     }
 }
 
-float trace(const mat& a)
-{
+float trace(const mat& a) {
     float sum = 0.0f;
     for (int i = 0; i < span(a.rows < a.cols ? a.rows : a.cols); ++i) sum += a.data[i][i];
     return sum;
@@ -62,15 +58,13 @@ float trace(const mat& a)
 
 using namespace nq::la;
 
-mat matrix_to_mat(Matrix m)
-{
+mat matrix_to_mat(Matrix m) {
     mat out;
     from_matrix(m, out);
     return out;
 }
 
-mat matrix_more_to_mat(Matrix_dim7 m)
-{
+mat matrix_more_to_mat(Matrix_dim7 m) {
     mat out;
     small_to_mat(m, 7, out);
     return out;
@@ -79,8 +73,7 @@ mat matrix_more_to_mat(Matrix_dim7 m)
 Matrix mat_to_matrix(mat a) { return mat_to_small<Matrix, 4>(a); }
 Matrix_dim7 mat_to_matrix_more(mat a) { return mat_to_small<Matrix_dim7, 7>(a); }
 
-mat mat_T2R(mat T)
-{
+mat mat_T2R(mat T) {
     mat r;
     init(r, 3, 3);
     for (int i = 0; i < 3; ++i)
@@ -88,8 +81,7 @@ mat mat_T2R(mat T)
     return r;
 }
 
-mat mat_T2p(mat T)
-{
+mat mat_T2p(mat T) {
     mat p;
     vec(p, 3);
     for (int i = 0; i < 3; ++i) p.data[i][0] = T.data[i][3];
@@ -97,8 +89,7 @@ mat mat_T2p(mat T)
 }
 
 // The inverse [R^T, -R^T p; 0 0 0 1] of a rigid transform.
-mat mat_homogen_trans_inv(mat T)
-{
+mat mat_homogen_trans_inv(mat T) {
     mat out;
     rigid_inverse(T, out);
     return out;
@@ -106,16 +97,14 @@ mat mat_homogen_trans_inv(mat T)
 
 float mat_trace(mat a) { return trace(a); }
 
-mat vec_add_scalar(mat v, float s)
-{
+mat vec_add_scalar(mat v, float s) {
     for (int i = 0; i < span(v.rows); ++i) v.data[i][0] += s;
     return v;
 }
 
 int vec_is_zeros(mat v) { return norm2(v) < 1e-16f ? 1 : 0; }
 
-void marr_m(const float* a, const float* b, float* out)
-{
+void marr_m(const float* a, const float* b, float* out) {
     if (a == nullptr || b == nullptr || out == nullptr) return;
     float A[12], B[12];
     std::copy(a, a + 12, A);
@@ -131,8 +120,7 @@ void marr_m(const float* a, const float* b, float* out)
     out[15] = 1.0f;
 }
 
-void array_cross(const float* a, const float* b, float* out)
-{
+void array_cross(const float* a, const float* b, float* out) {
     if (a == nullptr || b == nullptr || out == nullptr) return;
     const float a0 = a[0], a1 = a[1], a2 = a[2], b0 = b[0], b1 = b[1], b2 = b[2];
     out[0] = a1 * b2 - a2 * b1;

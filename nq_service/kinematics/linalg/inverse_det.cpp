@@ -14,8 +14,7 @@ namespace {
 // handled by row exchanges instead so a large matrix cannot stall a caller.
 constexpr int kCofactorMaxSize = 6;
 
-float det_cofactor(const mat& a)
-{
+float det_cofactor(const mat& a) {
     if (a.rows != a.cols || a.rows < 1) return 0.0f;
     const int n = span(a.rows);
     if (n == 1) return a.data[0][0];
@@ -27,15 +26,14 @@ float det_cofactor(const mat& a)
         for (int r = 1; r < n; ++r)
             for (int c = 0, mc = 0; c < n; ++c)
                 if (c != j) minor.data[r - 1][mc++] = a.data[r][c];
-        const double term = ((j % 2) ? -1.0 : 1.0) * static_cast<double>(a.data[0][j]) *
-                            static_cast<double>(det_cofactor(minor));
+        const double term =
+            ((j % 2) ? -1.0 : 1.0) * static_cast<double>(a.data[0][j]) * static_cast<double>(det_cofactor(minor));
         sum = static_cast<float>(sum + term);
     }
     return sum;
 }
 
-float det_pivoted(mat w)
-{
+float det_pivoted(mat w) {
     const int n = span(w.rows);
     float sign = 1.0f;
     for (int k = 0; k < n; ++k) {
@@ -58,20 +56,17 @@ float det_pivoted(mat w)
     return product;
 }
 
-void swap_rows(mat& w, int a, int b, int n)
-{
+void swap_rows(mat& w, int a, int b, int n) {
     for (int c = 0; c < n; ++c) std::swap(w.data[a][c], w.data[b][c]);
 }
 
-void swap_cols(mat& w, int a, int b, int n)
-{
+void swap_cols(mat& w, int a, int b, int n) {
     for (int r = 0; r < n; ++r) std::swap(w.data[r][a], w.data[r][b]);
 }
 
 }  // namespace
 
-int inverse(const mat& a, mat& out)
-{
+int inverse(const mat& a, mat& out) {
     if (a.rows != a.cols) return 0;
     const int n = span(a.rows);
     if (n <= 0) {
@@ -114,8 +109,7 @@ int inverse(const mat& a, mat& out)
     return 1;
 }
 
-float det(const mat& a)
-{
+float det(const mat& a) {
     if (a.rows != a.cols) {
         std::fputs("A is not a square matrix.", stderr);
         return std::numeric_limits<float>::infinity();
@@ -141,8 +135,7 @@ float det(const mat& a)
 
 using namespace nq::la;
 
-int mat_inv(mat* out, mat A)
-{
+int mat_inv(mat* out, mat A) {
     mat result;
     const int status = inverse(A, result);
     if (status == 1 && out) *out = result;
@@ -151,8 +144,7 @@ int mat_inv(mat* out, mat A)
 
 float mat_det(mat A) { return det(A); }
 
-int mat_rank(int transpose_first, float tol, mat A)
-{
+int mat_rank(int transpose_first, float tol, mat A) {
     mat w;
     if (transpose_first == 1)
         transpose(A, w);
@@ -175,8 +167,7 @@ int mat_rank(int transpose_first, float tol, mat A)
     return k;
 }
 
-int mat_lu(mat* L, mat* U, float tol, mat A)
-{
+int mat_lu(mat* L, mat* U, float tol, mat A) {
     const int m = span(A.rows), n = span(A.cols);
     mat l, u = A;
     eye(l, A.rows, A.rows);

@@ -12,13 +12,9 @@ constexpr int kBuffered = 2048;
 // Whether the right element goes first: ascending takes it only when
 // strictly smaller, descending only when the left one is not >= it, so
 // equal values keep their order either way.
-bool right_first(float left, float right, bool descending)
-{
-    return descending ? !(left >= right) : right < left;
-}
+bool right_first(float left, float right, bool descending) { return descending ? !(left >= right) : right < left; }
 
-void merge_buffered(float* v, int n, int half, float* scratch, bool descending)
-{
+void merge_buffered(float* v, int n, int half, float* scratch, bool descending) {
     std::copy(v, v + n, scratch);
     int i = 0, j = half, out = 0;
     while (i < half && j < n) v[out++] = right_first(scratch[i], scratch[j], descending) ? scratch[j++] : scratch[i++];
@@ -26,8 +22,7 @@ void merge_buffered(float* v, int n, int half, float* scratch, bool descending)
     while (j < n) v[out++] = scratch[j++];
 }
 
-void sort_buffered(float* v, int n, float* scratch, bool descending)
-{
+void sort_buffered(float* v, int n, float* scratch, bool descending) {
     if (n <= 1) return;
     const int half = n / 2;
     sort_buffered(v, half, scratch, descending);
@@ -36,8 +31,7 @@ void sort_buffered(float* v, int n, float* scratch, bool descending)
 }
 
 // In-place stable merge of [first, middle) and [middle, last).
-void merge_in_place(float* first, float* middle, float* last, bool descending)
-{
+void merge_in_place(float* first, float* middle, float* last, bool descending) {
     const auto len1 = middle - first, len2 = last - middle;
     if (len1 == 0 || len2 == 0) return;
     if (len1 + len2 == 2) {
@@ -59,8 +53,7 @@ void merge_in_place(float* first, float* middle, float* last, bool descending)
     merge_in_place(new_middle, cut2, last, descending);
 }
 
-void sort_in_place(float* v, int n, bool descending)
-{
+void sort_in_place(float* v, int n, bool descending) {
     if (n <= kBuffered) {
         float scratch[kBuffered];
         sort_buffered(v, n, scratch, descending);
@@ -74,8 +67,7 @@ void sort_in_place(float* v, int n, bool descending)
 
 }  // namespace
 
-void merge_sort(int descending, float* values, int n)
-{
+void merge_sort(int descending, float* values, int n) {
     if (values == nullptr || n <= 1) return;
     sort_in_place(values, n, descending != 0);
 }

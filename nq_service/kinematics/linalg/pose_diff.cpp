@@ -9,8 +9,7 @@ namespace {
 constexpr float kHalfPi = 1.5707964f;
 
 // M = R2 * R1^T over the 3x3 blocks, single-precision sums in index order.
-void relative_rotation(const mat& t1, const mat& t2, float m[3][3])
-{
+void relative_rotation(const mat& t1, const mat& t2, float m[3][3]) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             float sum = 0.0f;
@@ -20,13 +19,11 @@ void relative_rotation(const mat& t1, const mat& t2, float m[3][3])
 }
 
 // Half turn: w vanishes, the axis is read from the diagonal of M.
-void half_turn(const float m[3][3], float a[3])
-{
+void half_turn(const float m[3][3], float a[3]) {
     for (int i = 0; i < 3; ++i) a[i] = kHalfPi * (m[i][i] + 1.0f);
 }
 
-void six_vector(const float d[3], const float a[3], mat& out)
-{
+void six_vector(const float d[3], const float a[3], mat& out) {
     nq::la::vec(out, 6);
     for (int i = 0; i < 3; ++i) {
         out.data[i][0] = d[i];
@@ -34,8 +31,7 @@ void six_vector(const float d[3], const float a[3], mat& out)
     }
 }
 
-bool is_zero_vec_double(const float* v, int n)
-{
+bool is_zero_vec_double(const float* v, int n) {
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += static_cast<double>(v[i]) * v[i];
     return std::sqrt(sum) < 1e-10;
@@ -45,8 +41,7 @@ bool is_zero_vec_double(const float* v, int n)
 
 namespace nq::la {
 
-void tdiff(const mat& t1, const mat& t2, mat& out)
-{
+void tdiff(const mat& t1, const mat& t2, mat& out) {
     float d[3], a[3], m[3][3];
     for (int k = 0; k < 3; ++k)
         d[k] = t1.data[0][k] * (t2.data[0][3] - t1.data[0][3]) + t1.data[1][k] * (t2.data[1][3] - t1.data[1][3]) +
@@ -60,8 +55,7 @@ void tdiff(const mat& t1, const mat& t2, mat& out)
     six_vector(d, a, out);
 }
 
-void angle_axis_diff(const mat& t1, const mat& t2, mat& out)
-{
+void angle_axis_diff(const mat& t1, const mat& t2, mat& out) {
     float m[3][3], d[3], a[3];
     for (int i = 0; i < 3; ++i) d[i] = t2.data[i][3] - t1.data[i][3];
     relative_rotation(t1, t2, m);
@@ -87,8 +81,7 @@ void angle_axis_diff(const mat& t1, const mat& t2, mat& out)
 
 using namespace nq::la;
 
-mat vec_vex(mat R)
-{
+mat vec_vex(mat R) {
     mat v;
     vec(v, 3);
     v.data[0][0] = 0.5f * (R.data[2][1] - R.data[1][2]);
@@ -97,22 +90,19 @@ mat vec_vex(mat R)
     return v;
 }
 
-mat vec_Tdiff(mat T1, mat T2)
-{
+mat vec_Tdiff(mat T1, mat T2) {
     mat out;
     tdiff(T1, T2, out);
     return out;
 }
 
-mat vec_angle_axis_diff(mat T1, mat T2)
-{
+mat vec_angle_axis_diff(mat T1, mat T2) {
     mat out;
     angle_axis_diff(T1, T2, out);
     return out;
 }
 
-mat utils_angle_axis_diff(mat T1, mat T2)
-{
+mat utils_angle_axis_diff(mat T1, mat T2) {
     float m[3][3], d[3], a[3], w[3];
     for (int i = 0; i < 3; ++i) d[i] = T2.data[i][3] - T1.data[i][3];
     relative_rotation(T1, T2, m);
@@ -134,8 +124,7 @@ mat utils_angle_axis_diff(mat T1, mat T2)
     return out;
 }
 
-int utils_is_zero_vec(mat v)
-{
+int utils_is_zero_vec(mat v) {
     if (v.rows <= 0) return 1;
     float column[kMax];
     const int n = span(v.rows);

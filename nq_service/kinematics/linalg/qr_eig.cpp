@@ -9,16 +9,14 @@ namespace {
 // The diagonal of a square factor as an n x 1 column (0 x 0 when empty);
 // unlike diag() a 1x1 matrix yields its single entry, so 1x1 eigenproblems
 // have an eigenvalue.
-void diagonal_column(const mat& r, mat& out)
-{
+void diagonal_column(const mat& r, mat& out) {
     const int n = span(r.rows < r.cols ? r.rows : r.cols);
     if (n == 0) return init(out, 0, 0);
     vec(out, n);
     for (int i = 0; i < n; ++i) out.data[i][0] = r.data[i][i];
 }
 
-float off_diagonal_abs_max(const mat& r)
-{
+float off_diagonal_abs_max(const mat& r) {
     float best = 0.0f;
     for (int i = 0; i < span(r.rows); ++i)
         for (int j = 0; j < span(r.cols); ++j)
@@ -29,8 +27,7 @@ float off_diagonal_abs_max(const mat& r)
 // Runs the QR iteration on a square a. Leaves the last R in r and, when
 // vectors is given, the accumulated product of the Q factors in it. With
 // max_iter < 1 no factorisation runs and r is a itself.
-void qr_iterate(int max_iter, float tol, const mat& a, mat& r, mat* vectors)
-{
+void qr_iterate(int max_iter, float tol, const mat& a, mat& r, mat* vectors) {
     mat b = a, q;
     r = a;
     if (vectors) eye(*vectors, a.rows, a.cols);
@@ -44,8 +41,7 @@ void qr_iterate(int max_iter, float tol, const mat& a, mat& r, mat* vectors)
 
 }  // namespace
 
-void diag(const mat& a, mat& out)
-{
+void diag(const mat& a, mat& out) {
     const int m = a.rows, n = a.cols;
     const int d = span(m > n ? m : n);
     const mat src = a;  // out may alias a
@@ -62,8 +58,7 @@ void diag(const mat& a, mat& out)
     }
 }
 
-void qr(const mat& a, mat& q_out, mat& r_out)
-{
+void qr(const mat& a, mat& q_out, mat& r_out) {
     const int m = span(a.rows), steps = span(a.rows < a.cols ? a.rows : a.cols);
     mat r = a, q, x, v, vt, p, h;
     eye(q, a.rows, a.rows);
@@ -91,8 +86,7 @@ void qr(const mat& a, mat& q_out, mat& r_out)
     r_out = r;
 }
 
-int eig(int max_iter, float tol, const mat& a, mat& values)
-{
+int eig(int max_iter, float tol, const mat& a, mat& values) {
     if (a.rows != a.cols) return 0;
     mat r;
     qr_iterate(max_iter, tol, a, r, nullptr);
@@ -101,8 +95,7 @@ int eig(int max_iter, float tol, const mat& a, mat& values)
     return 1;
 }
 
-int hermitian_eig(int max_iter, float tol, const mat& a, mat& values, mat& vectors)
-{
+int hermitian_eig(int max_iter, float tol, const mat& a, mat& values, mat& vectors) {
     if (is_hermitian(a) != 1) return -1;
     mat r, w, lambda, shifted, ident;
     qr_iterate(max_iter, tol, a, r, &w);
@@ -124,31 +117,27 @@ int hermitian_eig(int max_iter, float tol, const mat& a, mat& values, mat& vecto
 
 using namespace nq::la;
 
-mat mat_diag(mat A)
-{
+mat mat_diag(mat A) {
     mat out;
     diag(A, out);
     return out;
 }
 
-void mat_qr(mat* Q, mat* R, mat A)
-{
+void mat_qr(mat* Q, mat* R, mat A) {
     mat q, r;
     qr(A, q, r);
     if (Q) *Q = q;
     if (R) *R = r;
 }
 
-int mat_eig(int max_iter, mat* values, float tol, mat A)
-{
+int mat_eig(int max_iter, mat* values, float tol, mat A) {
     mat v;
     const int status = eig(max_iter, tol, A, v);
     if (status == 1 && values) *values = v;
     return status;
 }
 
-int mat_hermitian_eig(int max_iter, mat* values, mat* vectors, float tol, mat A)
-{
+int mat_hermitian_eig(int max_iter, mat* values, mat* vectors, float tol, mat A) {
     mat v, w;
     const int status = hermitian_eig(max_iter, tol, A, v, w);
     if (status == 0) {

@@ -9,16 +9,14 @@ namespace {
 
 constexpr int kEigIterations = 1000;
 
-void column(const mat& a, int j, mat& out)
-{
+void column(const mat& a, int j, mat& out) {
     vec(out, a.rows);
     for (int r = 0; r < span(a.rows); ++r) out.data[r][0] = a.data[r][j];
 }
 
 }  // namespace
 
-void svd(const mat& a, mat& u_out, mat& s_out, mat& v_out)
-{
+void svd(const mat& a, mat& u_out, mat& s_out, mat& v_out) {
     const int m = span(a.rows), n = span(a.cols);
     mat at, gram_cols, gram_rows, lambda, mu, u, v, s;
     transpose(a, at);
@@ -57,8 +55,7 @@ void svd(const mat& a, mat& u_out, mat& s_out, mat& v_out)
 
 using namespace nq::la;
 
-void mat_svd(mat* U, mat* S, mat* V, mat A)
-{
+void mat_svd(mat* U, mat* S, mat* V, mat A) {
     mat u, s, v;
     svd(A, u, s, v);
     if (U) *U = u;
@@ -66,8 +63,7 @@ void mat_svd(mat* U, mat* S, mat* V, mat A)
     if (V) *V = v;
 }
 
-mat mat_pinv_svd(mat A)
-{
+mat mat_pinv_svd(mat A) {
     const int m = span(A.rows), n = span(A.cols);
     mat u, s, v, s_plus, ut, vs, out;
     svd(A, u, s, v);
@@ -80,8 +76,7 @@ mat mat_pinv_svd(mat A)
     return out;
 }
 
-mat mat_pinv(mat A)
-{
+mat mat_pinv(mat A) {
     mat at, gram, inv, out;
     transpose(A, at);
     if (A.rows < A.cols) {
@@ -104,12 +99,12 @@ mat mat_pinv(mat A)
 }
 
 // NaN for a matrix without rows or columns: it has no condition number.
-float mat_cond(mat A)
-{
+float mat_cond(mat A) {
     const int k = span(A.rows < A.cols ? A.rows : A.cols);
     mat at, gram, e;
     transpose(A, at);
     mul(at, A, gram);
-    if (k < 1 || eig(kEigIterations, 1e-10f, gram, e) != 1 || e.rows < k) return std::numeric_limits<float>::quiet_NaN();
+    if (k < 1 || eig(kEigIterations, 1e-10f, gram, e) != 1 || e.rows < k)
+        return std::numeric_limits<float>::quiet_NaN();
     return std::sqrt(e.data[0][0] / e.data[k - 1][0]);
 }

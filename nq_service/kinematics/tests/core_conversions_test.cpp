@@ -80,13 +80,10 @@ TEST(CoreConversions, QuaternionToEulerTable) {
         Quat q;
         Euler expected;
     } cases[] = {
-        {{1, 0, 0, 0}, {0, 0, 0}},
-        {{2, 0, 0, 0}, {0, 0, 0}},          // normalised on the way
-        {{0.0005f, 0, 0, 0}, {0, 0, 0}},    // squared length below 1e-6: no rotation
-        {{0, 0, 0, 0}, {0, 0, 0}},
-        {{0, 0, 0, 1}, {0, 0, kPi}},
-        {{0, 0, 0, -1}, {0, 0, kPi}},
-        {{std::cos(0.25f), std::sin(0.25f), 0, 0}, {0.5f, 0, 0}},
+        {{1, 0, 0, 0}, {0, 0, 0}},       {{2, 0, 0, 0}, {0, 0, 0}},  // normalised on the way
+        {{0.0005f, 0, 0, 0}, {0, 0, 0}},                             // squared length below 1e-6: no rotation
+        {{0, 0, 0, 0}, {0, 0, 0}},       {{0, 0, 0, 1}, {0, 0, kPi}},
+        {{0, 0, 0, -1}, {0, 0, kPi}},    {{std::cos(0.25f), std::sin(0.25f), 0, 0}, {0.5f, 0, 0}},
     };
     for (const auto& c : cases) {
         Euler e = Algo_Quaternion2Euler(c.q);

@@ -49,7 +49,8 @@ TEST_F(CoreFrames, FramePassagesAndTheirInverses) {
     Algo_Set_WorkFrame(&work);
     const Pose through = Algo_End2Tool(p_);
     // W * T(p) * Tt with W the work frame's own transform.
-    const Matrix expected = matrix_m(matrix_m(Algo_Pos2Matrix(work.pose), Algo_Pos2Matrix(p_)), Algo_Pos2Matrix(tool.pose));
+    const Matrix expected =
+        matrix_m(matrix_m(Algo_Pos2Matrix(work.pose), Algo_Pos2Matrix(p_)), Algo_Pos2Matrix(tool.pose));
     expect_same_pose(through, Algo_Matrix2Pos(expected), 2e-6f);
     expect_same_pose(Algo_Tool2End(through), p_, 2e-6f);
 

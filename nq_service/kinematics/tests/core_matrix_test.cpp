@@ -213,7 +213,8 @@ TEST(CoreMatrix, ScalarHelpers) {
     const float pi = 3.14159265f;
     struct {
         float y, x, expected;
-    } cases[] = {{0.0f, -1.0f, pi}, {-0.0f, -1.0f, pi}, {1.0f, 0.0f, pi / 2}, {-1.0f, 1.0f, -pi / 4}, {2.0f, 2.0f, pi / 4}};
+    } cases[] = {
+        {0.0f, -1.0f, pi}, {-0.0f, -1.0f, pi}, {1.0f, 0.0f, pi / 2}, {-1.0f, 1.0f, -pi / 4}, {2.0f, 2.0f, pi / 4}};
     for (const auto& c : cases) EXPECT_NEAR(my_atan2f(c.y, c.x), c.expected, 1e-6f) << c.y << "," << c.x;
     EXPECT_TRUE(std::isnan(my_atan2f(0.0f, 0.0f)));
 }

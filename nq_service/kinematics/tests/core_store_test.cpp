@@ -171,14 +171,13 @@ TEST_F(CoreStore, DhDefaultCheck) {
     dh.offset[1] = std::numeric_limits<float>::quiet_NaN();
     libalgo_set_dh_params(&dh);
     EXPECT_EQ(libalgo_check_dh_params_is_default(), 0);
-
 }
 
 TEST_F(CoreStore, LimitsInModelAnglesAndFeedback) {
     float upper[8];
     libalgo_get_modeling_jointlim_max(upper);
-    EXPECT_FLOAT_EQ(upper[1], static_cast<float>(130.0 * 0.017453292519943295) +
-                                  static_cast<float>(90.0 * 0.017453292519943295));
+    EXPECT_FLOAT_EQ(upper[1],
+                    static_cast<float>(130.0 * 0.017453292519943295) + static_cast<float>(90.0 * 0.017453292519943295));
     Feedback_Data fb{};
     fb.joint_1[1] = 0.1f;
     fb.joint_2[2] = 0.2f;

@@ -17,7 +17,7 @@ const double kDeg = 0.017453292519943295;
 
 struct ModelForm {
     int type;
-    bool classic;         // classic DH (KDL Frame::DH), else modified (Frame::DH_Craig1989)
+    bool classic;  // classic DH (KDL Frame::DH), else modified (Frame::DH_Craig1989)
     std::vector<double> twist_deg;
     // Forms that read the entries of the named functions directly.
     Matrix (*e)(const float*);
@@ -26,15 +26,60 @@ struct ModelForm {
 };
 
 const ModelForm kForms[] = {
-    {0, false, {0, 90, 0, 90, -90, 90}, forward_kinematics_e_nq41, forward_kinematics_rotate_nq41, forward_kinematics_pos_nq41},
-    {1, true, {-90, 90, -90, 90, -90, 90, 0}, forward_kinematics_e_nq51, forward_kinematics_rotate_nq51, forward_kinematics_pos_nq51},
-    {3, false, {0, -90, 0, 90, -90, -90}, forward_kinematics_e_nqk28_2, forward_kinematics_rotate_nqk28_2, forward_kinematics_pos_nqk28_2},
-    {4, false, {0, -90, 0, 90, -90, 90}, forward_kinematics_e_nqk28_3, forward_kinematics_rotate_nqk28_3, forward_kinematics_pos_nqk28_3},
-    {5, false, {0, -90, 0, 0, 90, -90}, forward_kinematics_e_zev4, forward_kinematics_rotate_zev4, forward_kinematics_pos_zev4},
-    {6, false, {0, -90, 0, 0, 90, -90}, forward_kinematics_e_zev4, forward_kinematics_rotate_zev4, forward_kinematics_pos_zev4},
-    {7, false, {0, -90, 90, 90, -90, 90, 90}, forward_kinematics_e_mor5, forward_kinematics_rotate_mor5, forward_kinematics_pos_mor5},
-    {8, false, {0, -90, 0, 0, 90, -90}, forward_kinematics_e_zev4, forward_kinematics_rotate_zev4, forward_kinematics_pos_zev4},
-    {9, false, {0, 90, 0, 90, -90, 90}, forward_kinematics_e_nq41, forward_kinematics_rotate_nq41, forward_kinematics_pos_nq41},
+    {0,
+     false,
+     {0, 90, 0, 90, -90, 90},
+     forward_kinematics_e_nq41,
+     forward_kinematics_rotate_nq41,
+     forward_kinematics_pos_nq41},
+    {1,
+     true,
+     {-90, 90, -90, 90, -90, 90, 0},
+     forward_kinematics_e_nq51,
+     forward_kinematics_rotate_nq51,
+     forward_kinematics_pos_nq51},
+    {3,
+     false,
+     {0, -90, 0, 90, -90, -90},
+     forward_kinematics_e_nqk28_2,
+     forward_kinematics_rotate_nqk28_2,
+     forward_kinematics_pos_nqk28_2},
+    {4,
+     false,
+     {0, -90, 0, 90, -90, 90},
+     forward_kinematics_e_nqk28_3,
+     forward_kinematics_rotate_nqk28_3,
+     forward_kinematics_pos_nqk28_3},
+    {5,
+     false,
+     {0, -90, 0, 0, 90, -90},
+     forward_kinematics_e_zev4,
+     forward_kinematics_rotate_zev4,
+     forward_kinematics_pos_zev4},
+    {6,
+     false,
+     {0, -90, 0, 0, 90, -90},
+     forward_kinematics_e_zev4,
+     forward_kinematics_rotate_zev4,
+     forward_kinematics_pos_zev4},
+    {7,
+     false,
+     {0, -90, 90, 90, -90, 90, 90},
+     forward_kinematics_e_mor5,
+     forward_kinematics_rotate_mor5,
+     forward_kinematics_pos_mor5},
+    {8,
+     false,
+     {0, -90, 0, 0, 90, -90},
+     forward_kinematics_e_zev4,
+     forward_kinematics_rotate_zev4,
+     forward_kinematics_pos_zev4},
+    {9,
+     false,
+     {0, 90, 0, 90, -90, 90},
+     forward_kinematics_e_nq41,
+     forward_kinematics_rotate_nq41,
+     forward_kinematics_pos_nq41},
 };
 
 void PrintTo(const ModelForm& f, std::ostream* os) { *os << "robot type " << f.type; }

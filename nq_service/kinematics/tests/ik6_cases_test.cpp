@@ -13,8 +13,7 @@ using namespace nq::test;
 
 class Ik6Cases : public ::testing::TestWithParam<int> {};
 
-void set_limits_deg(const float lo_deg[6], const float hi_deg[6])
-{
+void set_limits_deg(const float lo_deg[6], const float hi_deg[6]) {
     float lo[8] = {}, hi[8] = {};
     for (int i = 0; i < 6; ++i) {
         lo[i] = static_cast<float>(lo_deg[i] * kRadPerDeg);
@@ -24,8 +23,7 @@ void set_limits_deg(const float lo_deg[6], const float hi_deg[6])
     libalgo_set_jointlim_max(hi);
 }
 
-void to_rad(const float deg[6], float rad[8])
-{
+void to_rad(const float deg[6], float rad[8]) {
     for (int i = 0; i < 8; ++i) rad[i] = i < 6 ? static_cast<float>(deg[i] * kRadPerDeg) : 0.0f;
 }
 
@@ -33,8 +31,7 @@ void to_rad(const float deg[6], float rad[8])
 // then only fixed together, and a plain closed form returns rounding noise
 // for them. The answer must still reach the target, with or without the
 // avoid-singularity flag, from references up to 30 degrees away.
-TEST_P(Ik6Cases, StraightWristReachesTarget)
-{
+TEST_P(Ik6Cases, StraightWristReachesTarget) {
     const float bent[6] = {10, -20, 30, 40, 0, 50};
     for (int avoid : {0, 1}) {
         load_model(GetParam(), kSomeFrames);
@@ -54,8 +51,7 @@ TEST_P(Ik6Cases, StraightWristReachesTarget)
 // The zero pose: a straight wrist and, on most models, a stretched elbow.
 // On the ZEV family both together leave joint 6 tied to the elbow's reach,
 // so there the reference's joint 6 is the configuration's own.
-TEST_P(Ik6Cases, ZeroPoseReachesTarget)
-{
+TEST_P(Ik6Cases, ZeroPoseReachesTarget) {
     const bool zev = GetParam() >= 5;
     load_model(GetParam(), kSomeFrames);
     const float zero[6] = {};
@@ -72,8 +68,7 @@ TEST_P(Ik6Cases, ZeroPoseReachesTarget)
 
 // Joint 4 of the configuration is outside narrowed limits; another solution
 // (the flipped wrist) lies inside and is returned instead of failing.
-TEST_P(Ik6Cases, NearestSolutionInsideTheLimitsWins)
-{
+TEST_P(Ik6Cases, NearestSolutionInsideTheLimitsWins) {
     load_model(GetParam());
     const float q[6] = {10, -20, 30, 60, 40, 30};
     const Pose target = fk_deg(q);
@@ -93,8 +88,7 @@ TEST_P(Ik6Cases, NearestSolutionInsideTheLimitsWins)
 
 // Every solution lies outside the limits: a failure status, and the caller's
 // buffer is left alone.
-TEST_P(Ik6Cases, SolutionsOnlyOutsideLimitsFail)
-{
+TEST_P(Ik6Cases, SolutionsOnlyOutsideLimitsFail) {
     load_model(GetParam());
     const float q[6] = {10, -20, 30, 60, 40, 30};
     const Pose target = fk_deg(q);
@@ -117,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(SixJointModels, Ik6Cases, ::testing::ValuesIn(kSixJoint
 
 // NQ41: the wrist centre on the joint-1 axis leaves joint 1 free; the
 // reference's joint 1 is kept and the wrist absorbs the turn.
-TEST(Ik6Geometry, WristOnBaseAxisKeepsReferenceJoint1)
-{
+TEST(Ik6Geometry, WristOnBaseAxisKeepsReferenceJoint1) {
     load_model(0);
     const float zero[6] = {};
     const Pose target = fk_deg(zero);
@@ -131,8 +124,7 @@ TEST(Ik6Geometry, WristOnBaseAxisKeepsReferenceJoint1)
 
 // NQ41 with the avoid-singularity flag at an exactly straight wrist: joints
 // 4 and 6 keep the reference's difference.
-TEST(Ik6Geometry, AvoidSingularityKeepsReferenceWristDifference)
-{
+TEST(Ik6Geometry, AvoidSingularityKeepsReferenceWristDifference) {
     load_model(0);
     libalgo_set_is_avoid_Singularity(1);
     const float q[6] = {20, 30, 40, 0, 0, 0};
@@ -146,8 +138,7 @@ TEST(Ik6Geometry, AvoidSingularityKeepsReferenceWristDifference)
 
 // The wrist point on the base axis of a model with a shoulder offset (ZEV's
 // d4, the second 28 form's d2) lies inside the offset cylinder: no solution.
-TEST(Ik6Geometry, WristInsideShoulderCylinder)
-{
+TEST(Ik6Geometry, WristInsideShoulderCylinder) {
     for (int type : {4, 5, 6, 8}) {
         load_model(type);
         const Pose target{{0, 0, 0.4f}, {1, 0, 0, 0}, {0, 0, 0}};
@@ -165,8 +156,7 @@ namespace {
 // NQ41 joint 6 spans two turns: near a reference of 358 degrees the
 // nearest equivalent of 5 degrees is 365, past the limit; the turn that fits
 // (5) is returned rather than another solution or a failure.
-TEST(Ik6Geometry, JointSixTakesTheTurnThatFits)
-{
+TEST(Ik6Geometry, JointSixTakesTheTurnThatFits) {
     load_model(0);
     const float q[6] = {10, -20, 30, 40, 50, -355};
     const Pose target = fk_deg(q);
@@ -183,13 +173,12 @@ namespace {
 
 // ZEV41 joint 6 spans one turn (+-180): a reference of 200 degrees carries a
 // full turn set aside; the answer comes back inside the limits.
-TEST(Ik6Geometry, ZevJointSixStaysInsideAfterTurnsComeBack)
-{
+TEST(Ik6Geometry, ZevJointSixStaysInsideAfterTurnsComeBack) {
     load_model(5);
     const float q[6] = {10, -20, 30, 40, 50, 170};
     const Pose target = fk_deg(q);
-    const float ref[8] = {10 * kRadPerDeg, -20 * kRadPerDeg, 30 * kRadPerDeg, 40 * kRadPerDeg, 50 * kRadPerDeg,
-                          380 * kRadPerDeg};
+    const float ref[8] = {10 * kRadPerDeg, -20 * kRadPerDeg, 30 * kRadPerDeg,
+                          40 * kRadPerDeg, 50 * kRadPerDeg,  380 * kRadPerDeg};
     float out[8] = {};
     ASSERT_EQ(inverse_kinematics(ref, &target, out, 0), 0);
     EXPECT_NEAR(out[5] / kRadPerDeg, 170.0, 0.02);

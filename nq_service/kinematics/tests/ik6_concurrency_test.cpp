@@ -15,8 +15,7 @@ using namespace nq::test;
 
 // The tool pose in base coordinates of joints q (radians) under install
 // angles (radians): I * F(q); F itself does not read the install angles.
-Matrix tool_in_base(const float install[3], const float q[8])
-{
+Matrix tool_in_base(const float install[3], const float q[8]) {
     const Matrix i = euler_to_matrix(Euler{install[0], install[1], install[2]});
     Matrix rot = unit_matrix(4);
     for (int r = 0; r < 3; ++r)
@@ -24,8 +23,7 @@ Matrix tool_in_base(const float install[3], const float q[8])
     return matrix_m(rot, forward_kinematics_e(q));
 }
 
-bool near(const Matrix& a, const Pose& target)
-{
+bool near(const Matrix& a, const Pose& target) {
     const Matrix t = pose_quat_to_transformation_matrix(target);
     for (int r = 0; r < 3; ++r) {
         if (std::fabs(a.data[r][3] - t.data[r][3]) > 1e-4f) return false;
@@ -35,8 +33,7 @@ bool near(const Matrix& a, const Pose& target)
     return true;
 }
 
-TEST(Ik6Concurrency, AnswersBelongToOneModel)
-{
+TEST(Ik6Concurrency, AnswersBelongToOneModel) {
     load_model(0);
     const float a[3] = {0, 0, 0}, b[3] = {0.2f, -0.1f, 0.3f};
     const float q[6] = {10, -20, 30, 40, 50, 60};

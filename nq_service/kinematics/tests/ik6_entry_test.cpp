@@ -26,19 +26,36 @@ struct EntryCase {
     int expected;
 };
 
-TEST(Ik6Entry, InputChecksAndOrientationSelector)
-{
+TEST(Ik6Entry, InputChecksAndOrientationSelector) {
     load_model(0);
     const Pose target = fk_deg(kConfig);
     const std::vector<EntryCase> cases = {
         {"unit quaternion", [](float*, Pose&) {}, 0, 0},
-        {"quaternion norm^2 0.9801", [](float*, Pose& p) { p.quaternion = {0.99f, 0, 0, 0}; }, 0, 19},
-        {"quaternion norm^2 1.04", [](float*, Pose& p) { p.quaternion = {1, 0.2f, 0, 0}; }, 0, 19},
+        {"quaternion norm^2 0.9801",
+         [](float*, Pose& p) {
+             p.quaternion = {0.99f, 0, 0, 0};
+         },
+         0, 19},
+        {"quaternion norm^2 1.04",
+         [](float*, Pose& p) {
+             p.quaternion = {1, 0.2f, 0, 0};
+         },
+         0, 19},
         {"scaled quaternion, flag 2 skips the norm test",
-         [](float*, Pose& p) { p.quaternion = {2 * p.quaternion.w, 2 * p.quaternion.x, 2 * p.quaternion.y, 2 * p.quaternion.z}; },
+         [](float*, Pose& p) {
+             p.quaternion = {2 * p.quaternion.w, 2 * p.quaternion.x, 2 * p.quaternion.y, 2 * p.quaternion.z};
+         },
          2, 0},
-        {"flag 1 reads the Euler angles only", [](float*, Pose& p) { p.quaternion = {kNaN, 0, 0, 0}; }, 1, 0},
-        {"flag 0 ignores the Euler angles", [](float*, Pose& p) { p.euler = {kNaN, kInf, 0}; }, 0, 0},
+        {"flag 1 reads the Euler angles only",
+         [](float*, Pose& p) {
+             p.quaternion = {kNaN, 0, 0, 0};
+         },
+         1, 0},
+        {"flag 0 ignores the Euler angles",
+         [](float*, Pose& p) {
+             p.euler = {kNaN, kInf, 0};
+         },
+         0, 0},
         {"NaN joint", [](float* q, Pose&) { q[2] = kNaN; }, 0, 19},
         {"infinite joint", [](float* q, Pose&) { q[5] = -kInf; }, 0, 19},
         {"NaN position", [](float*, Pose& p) { p.position[1] = kNaN; }, 1, 19},
@@ -65,8 +82,7 @@ TEST(Ik6Entry, InputChecksAndOrientationSelector)
     EXPECT_EQ(Algo_Inverse_Kinematics_Wrap(nullptr), 19);
 }
 
-TEST(Ik6Entry, RecordFormWritesItsOwnResult)
-{
+TEST(Ik6Entry, RecordFormWritesItsOwnResult) {
     load_model(5);
     const Pose target = fk_deg(kConfig);
     IK_Params params{kConfig, &target, {}, 0};
@@ -75,8 +91,7 @@ TEST(Ik6Entry, RecordFormWritesItsOwnResult)
 }
 
 // A model without a solver, or no model at all after a rejected load.
-TEST(Ik6Entry, NoSolverGivesMinusFourThen21)
-{
+TEST(Ik6Entry, NoSolverGivesMinusFourThen21) {
     ASSERT_EQ(libalgo_set_robot_and_sensor_type(2, 0), -1);
     const Pose target{{0.3f, 0, 0.3f}, {1, 0, 0, 0}, {0, 0, 0}};
     float out[8] = {};
@@ -85,8 +100,7 @@ TEST(Ik6Entry, NoSolverGivesMinusFourThen21)
     EXPECT_EQ(Algo_Inverse_Kinematics(ref, &target, out, 0), 21);
 }
 
-TEST(Ik6Entry, SevenJointSettingsAreCoupled)
-{
+TEST(Ik6Entry, SevenJointSettingsAreCoupled) {
     ikine_set_solution_range_nq51(1.0f);
     EXPECT_EQ(ikine_get_7dof_solver_search_strategy(), 1);
     ikine_set_solution_range_nq51(1.0001f);
@@ -117,8 +131,7 @@ TEST(Ik6Entry, SevenJointSettingsAreCoupled)
     EXPECT_EQ(ikine_get_7dof_solver_search_strategy(), 5);
 }
 
-TEST(Ik6Entry, ReferenceLimitCheck)
-{
+TEST(Ik6Entry, ReferenceLimitCheck) {
     load_model(0);
     float q[6] = {178, -130, 0, 0, 0, 360};
     EXPECT_EQ(nq_algo_judgment_overpos(q), 0);
@@ -126,8 +139,7 @@ TEST(Ik6Entry, ReferenceLimitCheck)
     EXPECT_EQ(nq_algo_judgment_overpos(q), -1);
 }
 
-TEST(Ik6Entry, OverspeedChecks)
-{
+TEST(Ik6Entry, OverspeedChecks) {
     load_model(0);
     const float a[6] = {0, 0, 0, 0, 0, 0}, b[6] = {0, 0, 1e-6f, 0, 0, 0};
     EXPECT_EQ(joint_overspeed_judgment(a, a, -1.0f), 0);
@@ -146,8 +158,7 @@ TEST(Ik6Entry, OverspeedChecks)
     EXPECT_GE(invoke_inverse_time_total_max, invoke_inverse_time_total_min);
 }
 
-TEST(Ik6Entry, NearestValueHelpers)
-{
+TEST(Ik6Entry, NearestValueHelpers) {
     const double tol = 0.017453292519943;
     double ref = 0, cand = 6.1;
     EXPECT_NEAR(find_nearest_joint(&ref, &cand, &tol, -6.2832, 6.2832), 0.1832, 1e-4);

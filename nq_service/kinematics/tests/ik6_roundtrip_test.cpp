@@ -18,8 +18,7 @@ struct RoundTrip {
     uint8_t flag;
 };
 
-void PrintTo(const RoundTrip& c, std::ostream* os)
-{
+void PrintTo(const RoundTrip& c, std::ostream* os) {
     *os << "type " << c.type << (c.frames == &kNoFrames ? " bare" : " framed") << " flag " << int(c.flag);
 }
 
@@ -27,8 +26,7 @@ class Ik6RoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 // Reference = truth: the same joints within 0.02 degrees (a single-precision
 // solve of a configuration 2 degrees or more inside every limit).
-TEST_P(Ik6RoundTrip, SameConfigurationComesBack)
-{
+TEST_P(Ik6RoundTrip, SameConfigurationComesBack) {
     const RoundTrip c = GetParam();
     load_model(c.type, *c.frames);
     std::mt19937 rng(100 + c.type);
@@ -51,8 +49,7 @@ TEST_P(Ik6RoundTrip, SameConfigurationComesBack)
 
 // A reference up to 20 degrees away on every joint: the answer's forward
 // kinematics is the target (0.1 mm, 5e-4 in each rotation entry).
-TEST_P(Ik6RoundTrip, PerturbedReferenceReachesTarget)
-{
+TEST_P(Ik6RoundTrip, PerturbedReferenceReachesTarget) {
     const RoundTrip c = GetParam();
     load_model(c.type, *c.frames);
     const LimitsDeg lim = limits_deg();
@@ -73,8 +70,7 @@ TEST_P(Ik6RoundTrip, PerturbedReferenceReachesTarget)
 }
 
 // Far beyond reach: 21, and the caller's buffer keeps its contents.
-TEST_P(Ik6RoundTrip, UnreachableTargetFails)
-{
+TEST_P(Ik6RoundTrip, UnreachableTargetFails) {
     const RoundTrip c = GetParam();
     load_model(c.type, *c.frames);
     const float home[6] = {};
@@ -85,8 +81,7 @@ TEST_P(Ik6RoundTrip, UnreachableTargetFails)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], float(i + 1));
 }
 
-std::vector<RoundTrip> all_cases()
-{
+std::vector<RoundTrip> all_cases() {
     std::vector<RoundTrip> cases;
     for (int type : kSixJointTypes) {
         cases.push_back({type, &kNoFrames, 0});

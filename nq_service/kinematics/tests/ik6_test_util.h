@@ -25,10 +25,10 @@ struct Frames {
 
 const Frames kNoFrames{{0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
 // Tilted base, an offset tool and a shifted, turned work frame.
-const Frames kSomeFrames{{10, -20, 30}, {0.01f, -0.02f, 0.1f, 0.2f, -0.1f, 0.3f}, {0.2f, -0.1f, 0.05f, 0.1f, 0.05f, -0.4f}};
+const Frames kSomeFrames{
+    {10, -20, 30}, {0.01f, -0.02f, 0.1f, 0.2f, -0.1f, 0.3f}, {0.2f, -0.1f, 0.05f, 0.1f, 0.05f, -0.4f}};
 
-inline void load_model(int type, const Frames& f = kNoFrames)
-{
+inline void load_model(int type, const Frames& f = kNoFrames) {
     ASSERT_EQ(libalgo_set_robot_and_sensor_type(type, 0), 0);
     const float install[3] = {static_cast<float>(f.install_deg[0] * kRadPerDeg),
                               static_cast<float>(f.install_deg[1] * kRadPerDeg),
@@ -43,8 +43,7 @@ struct LimitsDeg {
     float lo[8], hi[8];
 };
 
-inline LimitsDeg limits_deg()
-{
+inline LimitsDeg limits_deg() {
     float lo[8], hi[8];
     libalgo_get_jointlim_min(lo);
     libalgo_get_jointlim_max(hi);
@@ -57,8 +56,7 @@ inline LimitsDeg limits_deg()
 }
 
 // Uniform in-limit joints (degrees), kept margin degrees inside each limit.
-inline void random_joints(std::mt19937& rng, float margin, float q[6])
-{
+inline void random_joints(std::mt19937& rng, float margin, float q[6]) {
     const LimitsDeg l = limits_deg();
     for (int i = 0; i < 6; ++i) {
         std::uniform_real_distribution<float> d(l.lo[i] + margin, l.hi[i] - margin);
@@ -67,16 +65,14 @@ inline void random_joints(std::mt19937& rng, float margin, float q[6])
 }
 
 // The tool pose in work coordinates for joints in degrees.
-inline Pose fk_deg(const float q_deg[6])
-{
+inline Pose fk_deg(const float q_deg[6]) {
     float q[8] = {};
     for (int i = 0; i < 6; ++i) q[i] = static_cast<float>(q_deg[i] * kRadPerDeg);
     return forward_kinematics(q);
 }
 
 // Position within pos_tol metres and every rotation-matrix entry within rot_tol.
-inline ::testing::AssertionResult same_pose(const Pose& a, const Pose& b, double pos_tol, double rot_tol)
-{
+inline ::testing::AssertionResult same_pose(const Pose& a, const Pose& b, double pos_tol, double rot_tol) {
     double dp = 0, dr = 0;
     for (int i = 0; i < 3; ++i) dp = std::fmax(dp, std::fabs(a.position[i] - b.position[i]));
     const Matrix ra = quat_to_matrix(a.quaternion), rb = quat_to_matrix(b.quaternion);

@@ -50,8 +50,7 @@ TEST_P(Ik7Test, ReferenceThatSolvesTheTargetComesBack) {
 // shoulder or wrist) the answer may legitimately jump along the self-motion.
 bool clear_of_singularities(int type, const Joints& q) {
     const float margin = 0.15f;
-    if (type == kNq51)
-        return std::fabs(q[1]) > margin && std::fabs(q[3]) > margin && std::fabs(q[5]) > margin;
+    if (type == kNq51) return std::fabs(q[1]) > margin && std::fabs(q[3]) > margin && std::fabs(q[5]) > margin;
     const float wrist = std::fabs(std::fabs(q[4]) - float(M_PI_2));
     if (!(std::fabs(q[1]) > margin && wrist > margin && std::fabs(q[3]) > margin)) return false;
     // Local mode of the 57 refuses to move deeper once |det(J J^T)| is below 1e-5.

@@ -16,8 +16,7 @@ using nq::test::make_vec;
 
 namespace {
 
-void expect_block(const mat& m, int rows, int cols, std::initializer_list<float> values)
-{
+void expect_block(const mat& m, int rows, int cols, std::initializer_list<float> values) {
     ASSERT_EQ(m.rows, rows);
     ASSERT_EQ(m.cols, cols);
     auto it = values.begin();
@@ -25,8 +24,7 @@ void expect_block(const mat& m, int rows, int cols, std::initializer_list<float>
         for (int c = 0; c < cols; ++c, ++it) EXPECT_FLOAT_EQ(m.data[r][c], *it) << "at " << r << "," << c;
 }
 
-TEST(LinalgCounts, MismatchedCountsGiveEmptyMatrix)
-{
+TEST(LinalgCounts, MismatchedCountsGiveEmptyMatrix) {
     const mat a23 = make_mat(2, 3, {1, 2, 3, 4, 5, 6});
     const mat a32 = make_mat(3, 2, {1, 2, 3, 4, 5, 6});
     const mat b34 = make_mat(3, 4, {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1});
@@ -39,8 +37,7 @@ TEST(LinalgCounts, MismatchedCountsGiveEmptyMatrix)
     expect_block(mat_sub(a23, mat_kM(2.0f, a23)), 2, 3, {-1, -2, -3, -4, -5, -6});
 }
 
-TEST(LinalgCounts, ConstructorsAndOversizedCounts)
-{
+TEST(LinalgCounts, ConstructorsAndOversizedCounts) {
     expect_block(mat_eye(2, 3), 2, 3, {1, 0, 0, 0, 1, 0});
     const mat v0 = vec_zeros(0);
     EXPECT_EQ(v0.rows, 0);
@@ -55,8 +52,7 @@ TEST(LinalgCounts, ConstructorsAndOversizedCounts)
     EXPECT_FLOAT_EQ(mat_find_abs_max(mat_mult(big, big)), 1.0f);
 }
 
-TEST(LinalgAccess, RowsColumnsAndSwaps)
-{
+TEST(LinalgAccess, RowsColumnsAndSwaps) {
     mat a = make_mat(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     expect_block(mat_get_Mcol_j(2, a), 3, 1, {2, 5, 8});
     expect_block(mat_get_Mrow_i(1, a), 1, 3, {1, 2, 3});
@@ -72,8 +68,7 @@ TEST(LinalgAccess, RowsColumnsAndSwaps)
     expect_block(a, 3, 3, {8, 7, 9, -2, -1, 0, 2, 1, 0});
 }
 
-TEST(LinalgAccess, IndicesOutsideTheBlockChangeNothing)
-{
+TEST(LinalgAccess, IndicesOutsideTheBlockChangeNothing) {
     mat a = make_mat(2, 2, {1, 2, 3, 4});
     const mat before = a;
     swap_row(&a, 0, 1);
@@ -87,8 +82,7 @@ TEST(LinalgAccess, IndicesOutsideTheBlockChangeNothing)
     EXPECT_EQ(mat_get_Mcol_j(0, a).rows, 0);
 }
 
-TEST(LinalgTests, HermitianEqualityAndExtremes)
-{
+TEST(LinalgTests, HermitianEqualityAndExtremes) {
     EXPECT_EQ(mat_is_hermitian(mat_init(2, 3)), -1);
     EXPECT_EQ(mat_is_hermitian(mat_init(0, 0)), 1);
     EXPECT_EQ(mat_is_hermitian(make_mat(2, 2, {1, 2, 2.0001f, 1})), 0);
@@ -108,8 +102,7 @@ TEST(LinalgTests, HermitianEqualityAndExtremes)
     EXPECT_EQ(mat_is_equal(z, make_mat(2, 1, {0.0f, 1})), 0);
 }
 
-TEST(LinalgTests, EqualityIgnoresStorageOutsideTheBlock)
-{
+TEST(LinalgTests, EqualityIgnoresStorageOutsideTheBlock) {
     mat a = make_mat(2, 2, {1, 2, 3, 4});
     mat b = a;
     b.data[5][5] = 42.0f;  // garbage beyond the block of a caller's record
@@ -117,8 +110,7 @@ TEST(LinalgTests, EqualityIgnoresStorageOutsideTheBlock)
     EXPECT_EQ(mat_is_equal(a, b), 1);
 }
 
-TEST(LinalgVectors, NormsProductsAndSkew)
-{
+TEST(LinalgVectors, NormsProductsAndSkew) {
     EXPECT_FLOAT_EQ(vec_norm2(make_vec({3, 4})), 5.0f);
     EXPECT_FLOAT_EQ(vec_normInf(make_vec({1, 2, -7})), 7.0f);
     EXPECT_FLOAT_EQ(vec_normInf(make_vec({-2})), 2.0f);
@@ -140,8 +132,7 @@ struct SortCase {
     std::vector<float> out;
 };
 
-TEST(LinalgSort, SmallCases)
-{
+TEST(LinalgSort, SmallCases) {
     const std::vector<SortCase> cases = {
         {{3, 1, 2}, 0, {1, 2, 3}},
         {{3, 1, 2}, 1, {3, 2, 1}},
@@ -155,8 +146,7 @@ TEST(LinalgSort, SmallCases)
     }
 }
 
-TEST(LinalgSort, EqualValuesKeepTheirOrder)
-{
+TEST(LinalgSort, EqualValuesKeepTheirOrder) {
     for (int descending : {0, 1}) {
         float v[] = {-0.0f, 0.0f};
         merge_sort(descending, v, 2);
@@ -167,8 +157,7 @@ TEST(LinalgSort, EqualValuesKeepTheirOrder)
 
 // Beyond the 2000 values the fixed buffers once held, the sort still works
 // and stays stable: zeros of both signs are equal, so their order shows it.
-TEST(LinalgSort, LongInputsSortStablyWithoutOverrun)
-{
+TEST(LinalgSort, LongInputsSortStablyWithoutOverrun) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> dist(-20, 20);
     for (int n : {1999, 2048, 2049, 5001, 20000}) {
@@ -190,8 +179,7 @@ TEST(LinalgSort, LongInputsSortStablyWithoutOverrun)
     }
 }
 
-TEST(LinalgPrint, Format)
-{
+TEST(LinalgPrint, Format) {
     testing::internal::CaptureStdout();
     mat_print(make_mat(1, 2, {1.0f, 2.5f}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mat = \n\t1.000000,\t2.500000,\t\n");

@@ -12,8 +12,7 @@ using nq::test::make_vec;
 
 namespace {
 
-mat transform(const Eigen::Matrix3d& r, const Eigen::Vector3d& p)
-{
+mat transform(const Eigen::Matrix3d& r, const Eigen::Vector3d& p) {
     mat t = mat_eye(4, 4);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) t.data[i][j] = static_cast<float>(r(i, j));
@@ -22,16 +21,14 @@ mat transform(const Eigen::Matrix3d& r, const Eigen::Vector3d& p)
     return t;
 }
 
-void expect_six(const mat& v, std::initializer_list<double> want, double tol)
-{
+void expect_six(const mat& v, std::initializer_list<double> want, double tol) {
     ASSERT_EQ(v.rows, 6);
     ASSERT_EQ(v.cols, 1);
     int i = 0;
     for (double w : want) EXPECT_NEAR(v.data[i++][0], w, tol) << "entry " << i - 1;
 }
 
-TEST(LinalgConversions, MatrixRoundTripsAndHeaders)
-{
+TEST(LinalgConversions, MatrixRoundTripsAndHeaders) {
     Matrix m{};
     m.rows = m.cols = 4;
     for (int i = 0; i < 4; ++i)
@@ -61,8 +58,7 @@ TEST(LinalgConversions, MatrixRoundTripsAndHeaders)
     EXPECT_EQ(mat_to_matrix(mat_init(-1, 3)).rows, -1);
 }
 
-TEST(LinalgConversions, BlocksTraceAndInverse)
-{
+TEST(LinalgConversions, BlocksTraceAndInverse) {
     const Eigen::Matrix3d r = Eigen::AngleAxisd(0.7, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix();
     const mat t = transform(r, {0.1, -0.2, 0.3});
     const mat rot = mat_T2R(t), p = mat_T2p(t);
@@ -84,18 +80,19 @@ TEST(LinalgConversions, BlocksTraceAndInverse)
     EXPECT_EQ(utils_is_zero_vec(mat_init(0, 1)), 1);
     EXPECT_EQ(utils_is_zero_vec(make_vec({1e-11f, 0, 0})), 1);
     EXPECT_EQ(utils_is_zero_vec(make_vec({1e-9f, -1e-9f, 0})), 0);
-    const mat vex = vec_vex(mat_T2R(transform(Eigen::AngleAxisd(0.3, Eigen::Vector3d::UnitZ()).toRotationMatrix(), Eigen::Vector3d::Zero())));
+    const mat vex = vec_vex(mat_T2R(
+        transform(Eigen::AngleAxisd(0.3, Eigen::Vector3d::UnitZ()).toRotationMatrix(), Eigen::Vector3d::Zero())));
     EXPECT_NEAR(vex.data[2][0], std::sin(0.3), 1e-7);
 }
 
-TEST(LinalgConversions, PoseDifferences)
-{
+TEST(LinalgConversions, PoseDifferences) {
     const mat id = mat_eye(4, 4);
     const mat tz = transform(Eigen::AngleAxisd(0.5, Eigen::Vector3d::UnitZ()).toRotationMatrix(), {1, 2, 3});
     for (auto diff : {vec_angle_axis_diff, utils_angle_axis_diff}) {
         expect_six(diff(tz, tz), {0, 0, 0, 0, 0, 0}, 1e-7);
         expect_six(diff(id, tz), {1, 2, 3, 0, 0, 0.5}, 1e-6);
-        const mat half_x = transform(Eigen::AngleAxisd(M_PI, Eigen::Vector3d::UnitX()).toRotationMatrix(), Eigen::Vector3d::Zero());
+        const mat half_x =
+            transform(Eigen::AngleAxisd(M_PI, Eigen::Vector3d::UnitX()).toRotationMatrix(), Eigen::Vector3d::Zero());
         const mat hx = diff(id, half_x);
         EXPECT_NEAR(hx.data[3][0], M_PI, 1e-5);
         EXPECT_NEAR(hx.data[4][0], 0, 1e-5);
@@ -116,12 +113,12 @@ TEST(LinalgConversions, PoseDifferences)
     expect_six(vec_Tdiff(id, small), {0, 0, 0, 0, 0, std::sin(0.01)}, 1e-8);
     // Translation part of the body-frame difference is in T1's axes.
     const mat t1 = transform(Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitZ()).toRotationMatrix(), {0, 0, 0});
-    expect_six(vec_Tdiff(t1, transform(Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitZ()).toRotationMatrix(), {0, 1, 0})),
-               {1, 0, 0, 0, 0, 0}, 1e-6);
+    expect_six(
+        vec_Tdiff(t1, transform(Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitZ()).toRotationMatrix(), {0, 1, 0})),
+        {1, 0, 0, 0, 0, 0}, 1e-6);
 }
 
-TEST(LinalgConversions, PlainArrayHelpers)
-{
+TEST(LinalgConversions, PlainArrayHelpers) {
     float a[16], b[16];
     for (int i = 0; i < 16; ++i) {
         a[i] = static_cast<float>(i % 5) - 1.5f;

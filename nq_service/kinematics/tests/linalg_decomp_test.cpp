@@ -19,16 +19,16 @@ using nq::test::to_eigen;
 
 namespace {
 
-void expect_near_eigen(const mat& got, const Eigen::MatrixXd& want, double tol, const char* what)
-{
+void expect_near_eigen(const mat& got, const Eigen::MatrixXd& want, double tol, const char* what) {
     ASSERT_EQ(got.rows, want.rows()) << what;
     ASSERT_EQ(got.cols, want.cols()) << what;
     const double scale = std::max(1.0, want.cwiseAbs().maxCoeff());
-    EXPECT_LE((to_eigen(got) - want).cwiseAbs().maxCoeff(), tol * scale) << what << "\n" << to_eigen(got) << "\nwant\n" << want;
+    EXPECT_LE((to_eigen(got) - want).cwiseAbs().maxCoeff(), tol * scale) << what << "\n"
+                                                                         << to_eigen(got) << "\nwant\n"
+                                                                         << want;
 }
 
-std::vector<double> sorted_column(const mat& v, bool absolute)
-{
+std::vector<double> sorted_column(const mat& v, bool absolute) {
     std::vector<double> out;
     for (int i = 0; i < v.rows; ++i) out.push_back(absolute ? std::fabs(v.data[i][0]) : v.data[i][0]);
     std::sort(out.begin(), out.end());
@@ -36,21 +36,18 @@ std::vector<double> sorted_column(const mat& v, bool absolute)
 }
 
 // Rank-r matrix: product of random m x r and r x n factors.
-mat rank_deficient(std::mt19937& rng, int m, int n, int r)
-{
+mat rank_deficient(std::mt19937& rng, int m, int n, int r) {
     return mat_mult(random_mat(rng, m, r), random_mat(rng, r, n));
 }
 
-TEST(LinalgDecompCases, Diagonal)
-{
+TEST(LinalgDecompCases, Diagonal) {
     const mat d = mat_diag(make_mat(1, 3, {1, 2, 3}));
     expect_near_eigen(d, Eigen::Vector3d(1, 2, 3).asDiagonal().toDenseMatrix(), 0, "row");
     expect_near_eigen(mat_diag(make_mat(2, 3, {1, 2, 3, 4, 5, 6})), Eigen::Vector2d(1, 5), 0, "2x3");
     EXPECT_EQ(mat_diag(make_mat(1, 1, {4})).rows, 0);
 }
 
-TEST(LinalgDecompCases, WorkedExamples)
-{
+TEST(LinalgDecompCases, WorkedExamples) {
     mat q, r;
     mat_qr(&q, &r, make_mat(2, 2, {0, 1, 1, 0}));
     EXPECT_NEAR(r.data[0][0], -1, 1e-6);
@@ -84,8 +81,8 @@ TEST(LinalgDecompCases, WorkedExamples)
     EXPECT_EQ(mat_inv(&inv, mat_init(0, 0)), 1);
 
     EXPECT_EQ(mat_pinv(make_mat(2, 2, {1, 2, 2, 4})).rows, 0);
-    expect_near_eigen(mat_pinv_svd(make_mat(2, 2, {2, 0, 0, 1e-6f})), Eigen::Vector2d(0.5, 0).asDiagonal().toDenseMatrix(),
-                      1e-6, "pinv_svd cut-off");
+    expect_near_eigen(mat_pinv_svd(make_mat(2, 2, {2, 0, 0, 1e-6f})),
+                      Eigen::Vector2d(0.5, 0).asDiagonal().toDenseMatrix(), 1e-6, "pinv_svd cut-off");
 
     EXPECT_FLOAT_EQ(mat_det(make_mat(3, 3, {2, 1, 1, 4, 2, 3, 1, 5, 7})), -9);
     EXPECT_FLOAT_EQ(mat_det(make_mat(2, 2, {0, 1, 1, 0})), -1);
@@ -109,8 +106,7 @@ TEST(LinalgDecompCases, WorkedExamples)
 }
 
 // A 1x1 matrix or a single row/column once lost its only eigen/singular value.
-TEST(LinalgDecompCases, OneByOneAndVectors)
-{
+TEST(LinalgDecompCases, OneByOneAndVectors) {
     mat values, vectors;
     ASSERT_EQ(mat_eig(1000, &values, 1e-6f, make_mat(1, 1, {-4})), 1);
     expect_near_eigen(values, Eigen::VectorXd::Constant(1, 4), 1e-6, "eig 1x1");
@@ -135,8 +131,7 @@ struct Shape {
 const std::vector<Shape> kSquare = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 6}, {7, 7}, {10, 10}, {20, 20}};
 const std::vector<Shape> kRect = {{3, 2}, {2, 5}, {6, 7}, {7, 6}, {1, 4}, {4, 1}, {20, 3}};
 
-TEST(LinalgDecompEigen, QrFactorsAnyShape)
-{
+TEST(LinalgDecompEigen, QrFactorsAnyShape) {
     std::mt19937 rng(11);
     std::vector<Shape> shapes = kSquare;
     shapes.insert(shapes.end(), kRect.begin(), kRect.end());
@@ -152,8 +147,7 @@ TEST(LinalgDecompEigen, QrFactorsAnyShape)
     }
 }
 
-TEST(LinalgDecompEigen, InverseAndDeterminant)
-{
+TEST(LinalgDecompEigen, InverseAndDeterminant) {
     std::mt19937 rng(12);
     for (const Shape& sh : kSquare) {
         const mat a = random_mat(rng, sh.rows, sh.cols);
@@ -168,8 +162,7 @@ TEST(LinalgDecompEigen, InverseAndDeterminant)
 }
 
 // A zero first pivot falls back to another method; large sizes must not stall.
-TEST(LinalgDecompEigen, DeterminantWithZeroPivots)
-{
+TEST(LinalgDecompEigen, DeterminantWithZeroPivots) {
     std::mt19937 rng(13);
     for (int n : {3, 5, 6, 7, 12, 20}) {
         mat a = random_mat(rng, n, n);
@@ -182,8 +175,7 @@ TEST(LinalgDecompEigen, DeterminantWithZeroPivots)
     EXPECT_EQ(mat_det(diag20), 0.0f);
 }
 
-TEST(LinalgDecompEigen, SingularAndRankDeficient)
-{
+TEST(LinalgDecompEigen, SingularAndRankDeficient) {
     std::mt19937 rng(14);
     struct Case {
         int m, n, r;
@@ -203,8 +195,7 @@ TEST(LinalgDecompEigen, SingularAndRankDeficient)
     EXPECT_EQ(mat_inv(&inv, make_mat(3, 3, {1, 2, 3, 2, 4, 6, 0, 1, 1})), -1);
 }
 
-TEST(LinalgDecompEigen, SymmetricEigenvalues)
-{
+TEST(LinalgDecompEigen, SymmetricEigenvalues) {
     std::mt19937 rng(15);
     for (int n : {2, 3, 4, 6, 7}) {
         const mat b = random_mat(rng, n, n);
@@ -230,8 +221,7 @@ TEST(LinalgDecompEigen, SymmetricEigenvalues)
     }
 }
 
-TEST(LinalgDecompEigen, SvdPseudoInverseAndCondition)
-{
+TEST(LinalgDecompEigen, SvdPseudoInverseAndCondition) {
     std::mt19937 rng(16);
     for (const Shape& sh : std::vector<Shape>{{2, 2}, {3, 3}, {3, 2}, {2, 4}, {6, 7}, {7, 6}, {5, 5}}) {
         const mat a = random_mat(rng, sh.rows, sh.cols);
@@ -242,7 +232,8 @@ TEST(LinalgDecompEigen, SvdPseudoInverseAndCondition)
         std::vector<double> got;
         for (int i = 0; i < std::min(sh.rows, sh.cols); ++i) got.push_back(s.data[i][i]);
         std::sort(got.rbegin(), got.rend());
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], ref.singularValues()(i), 2e-3) << sh.rows << "x" << sh.cols;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], ref.singularValues()(i), 2e-3) << sh.rows << "x" << sh.cols;
         EXPECT_LE((to_eigen(u) * to_eigen(s) * to_eigen(v).transpose() - A).cwiseAbs().maxCoeff(), 5e-3)
             << sh.rows << "x" << sh.cols;
 
@@ -258,8 +249,7 @@ TEST(LinalgDecompEigen, SvdPseudoInverseAndCondition)
 
 // Decomposing a large diagonal matrix used to reach an n! determinant
 // expansion through the eigenvalue sign repair; it must finish and be right.
-TEST(LinalgDecompEigen, SvdOfLargeDiagonalWithZeros)
-{
+TEST(LinalgDecompEigen, SvdOfLargeDiagonalWithZeros) {
     mat a = mat_init(12, 12);
     for (int i = 0; i < 12; ++i) a.data[i][i] = i % 3 == 0 ? 0.0f : static_cast<float>(i);
     mat u, s, v;

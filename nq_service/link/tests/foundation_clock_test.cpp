@@ -18,9 +18,9 @@ TEST(FoundationClock, DifferencesStayRightAcrossTheWrap) {
     const Row rows[] = {
         {10, 5, 5},
         {5, 10, -5},
-        {INT_MIN, INT_MAX, 1},          // the signed turn at about 24.8 days
+        {INT_MIN, INT_MAX, 1},  // the signed turn at about 24.8 days
         {INT_MIN + 9, INT_MAX - 9, 19},
-        {0, -1, 1},                     // the unsigned wrap at about 49.7 days
+        {0, -1, 1},  // the unsigned wrap at about 49.7 days
         {2, -3, 5},
         {-1, 0, -1},
     };
@@ -45,7 +45,7 @@ TEST(FoundationClock, SleepAndRuntimeAgree) {
 void on_signal(int) {}
 
 TEST(FoundationClock, SleepIsNotCutShortBySignals) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigaction(SIGUSR1, &sa, nullptr);
     const pthread_t sleeper = pthread_self();

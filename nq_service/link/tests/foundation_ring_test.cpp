@@ -111,7 +111,8 @@ TEST(FoundationRing, PurgeDropsOneSocketAndKeepsTheRestInOrder) {
         NQ_Enqueu(&q, &r);
     }
     drain(&q);
-    for (const auto& [sock, text] : std::vector<std::pair<int, std::string>>{{7, "a"}, {8, "b"}, {7, "c"}, {9, "d"}, {7, "e"}}) {
+    for (const auto& [sock, text] :
+         std::vector<std::pair<int, std::string>>{{7, "a"}, {8, "b"}, {7, "c"}, {9, "d"}, {7, "e"}}) {
         const Tx_Record r = record(sock, text);
         ASSERT_EQ(NQ_Enqueu(&q, &r), 1);
     }

@@ -163,7 +163,8 @@ TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
     std::vector<std::thread> callers;
     for (int c = 0; c < kCallers; ++c) {
         callers.emplace_back([this, c] {
-            for (int i = 0; i < kTexts; ++i) queue_command(socks_[static_cast<size_t>(c % 2)], "c" + std::to_string(c) + "_" + std::to_string(i));
+            for (int i = 0; i < kTexts; ++i)
+                queue_command(socks_[static_cast<size_t>(c % 2)], "c" + std::to_string(c) + "_" + std::to_string(i));
         });
     }
     callers.emplace_back([this] {
@@ -278,7 +279,8 @@ TEST_F(FoundationSendPath, StalledSendsNeverLeaveTornTexts) {
     sim_.pause_reading(true);
     const std::string filler(4096, ' ');
     size_t filled = 0;
-    for (ssize_t n; (n = send(socks_[0], filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;) filled += static_cast<size_t>(n);
+    for (ssize_t n; (n = send(socks_[0], filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;)
+        filled += static_cast<size_t>(n);
 
     const std::string dropped = command_text("dropped");
     EXPECT_EQ(nq::send_whole(socks_[0], dropped.data(), dropped.size()), -1);

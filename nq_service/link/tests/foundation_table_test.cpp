@@ -102,7 +102,7 @@ TEST(FoundationTable, CloseWithoutUdpSocketClosesOnlyTheConnection) {
     const bool stdin_open = fd_open(0);
     const int tcp = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(g_udp_socket, 0);  // "none" at load: must not close descriptor 0
-    Arm_Socket_Close(tcp);        // not in the table: still closed
+    Arm_Socket_Close(tcp);       // not in the table: still closed
     EXPECT_FALSE(fd_open(tcp));
     EXPECT_EQ(fd_open(0), stdin_open);
     EXPECT_EQ(g_udp_socket, -1);

@@ -36,9 +36,7 @@ TEST(ReplyFraming, CutsTextsIntoLines) {
         {"four bytes are dropped", {"ab\r\n"}, {}},
         {"seven bytes are handed on", {"abcde\r\n"}, {"abcde"}},
         {"bare newline loses the closing brace", {"{\"a\":1}\n"}, {"{\"a\":1"}},
-        {"leading {} swallows the next object",
-         {"{}\r\n{\"a\":1}\r\n"},
-         {std::string("{}\r\n{\"a\":1}")}},
+        {"leading {} swallows the next object", {"{}\r\n{\"a\":1}\r\n"}, {std::string("{}\r\n{\"a\":1}")}},
         {"empty line between two line ends", {"{\"a\":1}\r\n\r\n{\"b\":2}\r\n"}, {"{\"a\":1}", "", "{\"b\":2}"}},
         {"zero byte ends the text", {std::string("{\"a\":1}\r\n\0{\"b\":2}\r\n", 19)}, {"{\"a\":1}"}},
         {"nothing complete yet", {"{\"a\":1}\r\n{\"b\":"}, {}},
@@ -211,8 +209,12 @@ TEST(ReplyReceiver, NewConnectionUnderTheSameSocketNumberStartsClean) {
         std::vector<Routed> out;
         auto pass = [&] {
             out.clear();
-            receiver.pass(socks, generations, [&](int index, char* line) { out.push_back({index, line}); },
-                          [](int, int sock, char* buf, std::size_t len) { return recv(sock, buf, len, MSG_DONTWAIT); });
+            receiver.pass(
+                socks, generations,
+                [&](int index, char* line) {
+                    out.push_back({index, line});
+                },
+                [](int, int sock, char* buf, std::size_t len) { return recv(sock, buf, len, MSG_DONTWAIT); });
             return out;
         };
         p.send_text(c.left_over);

@@ -44,22 +44,28 @@ struct JointRow {
     JointParse parse;
     const char* key;
     int not_array, bad_length;
-    bool at_most;       // "<= joints" instead of "= joints"
-    double of_1000;     // stored for an element of 1000
+    bool at_most;    // "<= joints" instead of "= joints"
+    double of_1000;  // stored for an element of 1000
 };
 
 const JointRow kRows[] = {
     {"Parser_Get_Joint_Speed", line_then_out<float, Parser_Get_Joint_Speed>, "joint_speed", 10, 10, false, 6.0},
-    {"Parser_Get_Joint_Drive_Max_Speed", line_then_out<float, Parser_Get_Joint_Drive_Max_Speed>, "joint_speed", 10, 10, false, 6.0},
+    {"Parser_Get_Joint_Drive_Max_Speed", line_then_out<float, Parser_Get_Joint_Drive_Max_Speed>, "joint_speed", 10, 10,
+     false, 6.0},
     {"Parser_Get_Joint_Acc", line_then_out<float, Parser_Get_Joint_Acc>, "joint_acc", 11, 10, false, 6.0},
-    {"Parser_Get_Joint_Drive_Max_Acc", line_then_out<float, Parser_Get_Joint_Drive_Max_Acc>, "joint_acc", 11, 10, false, 6.0},
+    {"Parser_Get_Joint_Drive_Max_Acc", line_then_out<float, Parser_Get_Joint_Drive_Max_Acc>, "joint_acc", 11, 10, false,
+     6.0},
     {"Parser_Get_Min_Pos", line_then_out<float, Parser_Get_Min_Pos>, "min_pos", 11, 10, false, 1.0},
-    {"Parser_Get_Joint_Drive_Min_Pos", line_then_out<float, Parser_Get_Joint_Drive_Min_Pos>, "min_pos", 11, 10, false, 1.0},
+    {"Parser_Get_Joint_Drive_Min_Pos", line_then_out<float, Parser_Get_Joint_Drive_Min_Pos>, "min_pos", 11, 10, false,
+     1.0},
     {"Parser_Get_Max_Pos", line_then_out<float, Parser_Get_Max_Pos>, "max_pos", 11, 10, false, 1.0},
-    {"Parser_Get_Joint_Drive_Max_Pos", line_then_out<float, Parser_Get_Joint_Drive_Max_Pos>, "max_pos", 11, 10, false, 1.0},
+    {"Parser_Get_Joint_Drive_Max_Pos", line_then_out<float, Parser_Get_Joint_Drive_Max_Pos>, "max_pos", 11, 10, false,
+     1.0},
     {"Parser_Get_Joint_EN_State", line_then_out<uint8_t, Parser_Get_Joint_EN_State>, "en_state", 11, 10, false, 232},
-    {"Parser_Get_Joint_Software_Version", out_then_line<int, Parser_Get_Joint_Software_Version>, "version", 11, 10, false, 1000},
-    {"Parser_Joint_Temperature", line_then_out<float, Parser_Joint_Temperature>, "joint_temperature", 11, 11, true, 1.0},
+    {"Parser_Get_Joint_Software_Version", out_then_line<int, Parser_Get_Joint_Software_Version>, "version", 11, 10,
+     false, 1000},
+    {"Parser_Joint_Temperature", line_then_out<float, Parser_Joint_Temperature>, "joint_temperature", 11, 11, true,
+     1.0},
     {"Parser_Joint_Current", line_then_out<float, Parser_Joint_Current>, "joint_current", 11, 11, true, 1.0},
     {"Parser_Joint_Voltage", line_then_out<float, Parser_Joint_Voltage>, "joint_voltage", 11, 11, true, 1.0},
     {"Parser_Get_Arm_Init_Pose", line_then_out<float, Parser_Get_Arm_Init_Pose>, "init_pose", 11, 11, false, 1.0},

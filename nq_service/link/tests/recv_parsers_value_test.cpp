@@ -33,15 +33,16 @@ struct SingleRow {
     const char* name;
     Single parse;
     const char* key;
-    const char* good;    // JSON value
-    double expected;     // stored for `good`
-    int wrong_kind;      // status for a string value
+    const char* good;  // JSON value
+    double expected;   // stored for `good`
+    int wrong_kind;    // status for a string value
 };
 
 const SingleRow kSingles[] = {
     {"Parser_Get_Arm_Line_Speed", line_first<float, Parser_Get_Arm_Line_Speed>, "arm_line_speed", "1500", 1.5, 11},
     {"Parser_Get_Arm_Line_Acc", line_first<float, Parser_Get_Arm_Line_Acc>, "arm_line_acc", "-250", -0.25, 11},
-    {"Parser_Get_Arm_Angular_Speed", line_first<float, Parser_Get_Arm_Angular_Speed>, "arm_angular_speed", "2000.9", 2.0, 11},
+    {"Parser_Get_Arm_Angular_Speed", line_first<float, Parser_Get_Arm_Angular_Speed>, "arm_angular_speed", "2000.9",
+     2.0, 11},
     {"Parser_Get_Arm_Angular_Acc", line_first<float, Parser_Get_Arm_Angular_Acc>, "arm_angular_acc", "500", 0.5, 11},
     {"Parser_Get_Arm_Plan_Num", out_first<int, Parser_Get_Arm_Plan_Num>, "plan_num", "3", 3, 11},
     {"Parser_Get_Arm_Power_State", out_first<int, Parser_Get_Arm_Power_State>, "power_state", "1", 1, 11},
@@ -58,7 +59,8 @@ const SingleRow kSingles[] = {
     {"Parser_Get_Teach_Frame", line_first<int, Parser_Get_Teach_Frame>, "frame_type", "1", 1, 8},
     {"Parser_Get_id", line_first<int, Parser_Get_id>, "id", "4", 4, 11},
     {"Parser_Program_Run_Finish", line_first<int, Parser_Program_Run_Finish>, "finish_id", "9", 9, 11},
-    {"Parser_Get_Self_Collision_Enable", line_first<int, Parser_Get_Self_Collision_Enable>, "enable_state", "true", 1, 11},
+    {"Parser_Get_Self_Collision_Enable", line_first<int, Parser_Get_Self_Collision_Enable>, "enable_state", "true", 1,
+     11},
 };
 
 int run(Single parse, const std::string& line, double* v) {
@@ -274,8 +276,9 @@ TEST(ValueParsers, ArraysStopAtTheirCapacity) {
 
 TEST(ValueParsers, ForceDataMissingKeys) {
     Guarded<float, 6> f[4];
-    std::string all = "{\"force_data\":[1000,2000,3000,4000,5000,6000,7000],\"zero_force_data\":[1],"
-                      "\"work_zero_force_data\":[],\"tool_zero_force_data\":[1500.5]}";
+    std::string all =
+        "{\"force_data\":[1000,2000,3000,4000,5000,6000,7000],\"zero_force_data\":[1],"
+        "\"work_zero_force_data\":[],\"tool_zero_force_data\":[1500.5]}";
     EXPECT_EQ(Parser_Get_Force_Data(all.data(), f[0].v, f[1].v, f[2].v, f[3].v), 0);
     EXPECT_FLOAT_EQ(f[0].v[5], 6.0f);
     EXPECT_TRUE(f[0].guard_intact());

@@ -11,20 +11,24 @@ namespace {
 
 // A full datagram; cases replace one member.
 std::string datagram(const std::string& joint_status = "", const std::string& extra = "") {
-    const std::string js = !joint_status.empty() ? joint_status
-                           : "{\"joint_speed\":[6000,0,0,0,0,0],\"joint_current\":[1500,0,0,0,0,0],"
-                             "\"joint_en_flag\":[1,1,1,1,1,257],\"joint_err_code\":[0,0,0,0,0,65537],"
-                             "\"joint_position\":[90000,-45500,0,0,0,1],\"joint_temperature\":[30000,0,0,0,0,0],"
-                             "\"joint_voltage\":[48000,0,0,0,0,0]}";
+    const std::string js = !joint_status.empty()
+                               ? joint_status
+                               : "{\"joint_speed\":[6000,0,0,0,0,0],\"joint_current\":[1500,0,0,0,0,0],"
+                                 "\"joint_en_flag\":[1,1,1,1,1,257],\"joint_err_code\":[0,0,0,0,0,65537],"
+                                 "\"joint_position\":[90000,-45500,0,0,0,1],\"joint_temperature\":[30000,0,0,0,0,0],"
+                                 "\"joint_voltage\":[48000,0,0,0,0,0]}";
     return "{\"hand\":{\"hand_pos\":[1,2,3,4,5,6],\"hand_angle\":[1,2,3,4,5,6],\"hand_force\":[1,2,3,4,5,6],"
            "\"hand_state\":[0,0,0,0,0,1],\"hand_err\":3},"
            "\"aloha_state\":{\"io1_state\":1,\"io2_state\":0},"
            "\"arm_current_status\":\"move_J\","
            "\"lift_state\":{\"pos\":1500,\"height\":100,\"current\":2,\"err_flag\":0,\"en_flag\":1},"
            "\"expand_state\":{\"joint_id\":1,\"mode\":2,\"pos\":-2500,\"current\":3,\"err_flag\":0,\"en_flag\":1},"
-           "\"joint_status\":" + js + ","
+           "\"joint_status\":" +
+           js +
+           ","
            "\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[3141,0,-1571],\"position\":[500000,-250000,1000000]},"
-           "\"err\":[1,2]," + extra +
+           "\"err\":[1,2]," +
+           extra +
            "\"six_force_sensor\":{\"force\":[1000,2000,3000,4000,5000,6000],\"zero_force\":[0,0,0,0,0,500],"
            "\"coordinate\":1}}";
 }
@@ -133,8 +137,8 @@ TEST(RealtimeDatagram, MemberKindsAndLengths) {
         {"quat of 3", datagram("", "").replace(datagram().find("[1000000,0,0,0]"), 15, "[1000000,0,0]"), 10},
         {"one-axis sensor array of another kind skipped",
          datagram("", "\"one_force_sensor\":{\"force\":1,\"zero_force\":[1],\"coordinate\":2},"), 0},
-        {"one-axis sensor coordinate missing",
-         datagram("", "\"one_force_sensor\":{\"force\":[1],\"zero_force\":[1]},"), 9},
+        {"one-axis sensor coordinate missing", datagram("", "\"one_force_sensor\":{\"force\":[1],\"zero_force\":[1]},"),
+         9},
     };
     for (const MemberCase& c : cases) {
         int status = -1;
@@ -152,7 +156,9 @@ TEST(RealtimeDatagram, OversizedArraysStayInTheirFields) {
         "\"hand_state\":[1,2,3,4,5,6,7,8],\"hand_err\":9},\"joint_status\":{\"joint_current\":[1,1,1,1,1,1],"
         "\"joint_en_flag\":[1,1,1,1,1,1],\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[0,0,0,0,0,0],"
         "\"joint_temperature\":[0,0,0,0,0,0],\"joint_voltage\":[0,0,0,0,0,0]},"
-        "\"waypoint\":{\"quat\":[1,0,0,0],\"euler\":[0,0,0],\"position\":[0,0,0]},\"err\":" + errs + ","
+        "\"waypoint\":{\"quat\":[1,0,0,0],\"euler\":[0,0,0],\"position\":[0,0,0]},\"err\":" +
+        errs +
+        ","
         "\"six_force_sensor\":{\"force\":[1,2,3,4,5,6,7,8,9],\"zero_force\":[1,2,3,4,5,6,7,8,9],\"coordinate\":1},"
         "\"one_force_sensor\":{\"force\":[1,2,3,4,5,6,7,8,9],\"zero_force\":[1,2,3,4,5,6,7,8,9],\"coordinate\":1}}";
     struct {
@@ -172,9 +178,21 @@ TEST(RealtimeDatagram, OversizedArraysStayInTheirFields) {
 }
 
 TEST(RealtimeDatagram, ArmStatusWords) {
-    const char* words[] = {"idle",  "move_L",    "move_J", "move_C",       "move_S",      "move_through_joint",
-                           "move_through_pose", "move_through_force_pose", "move_through_current", "stop",
-                           "slow_stop", "pause", "current_drag", "sensor_drag", "tech_demonstration"};
+    const char* words[] = {"idle",
+                           "move_L",
+                           "move_J",
+                           "move_C",
+                           "move_S",
+                           "move_through_joint",
+                           "move_through_pose",
+                           "move_through_force_pose",
+                           "move_through_current",
+                           "stop",
+                           "slow_stop",
+                           "pause",
+                           "current_drag",
+                           "sensor_drag",
+                           "tech_demonstration"};
     for (int i = 0; i < 15; ++i) EXPECT_EQ(get_arm_status_from_string(words[i]), i) << words[i];
     EXPECT_EQ(get_arm_status_from_string("Move_J"), 0);
     EXPECT_EQ(get_arm_status_from_string("move_J "), 0);

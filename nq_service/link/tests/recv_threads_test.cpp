@@ -63,7 +63,8 @@ std::vector<RobotStatus> seen() {
 
 std::string datagram(int joint1_millideg) {
     return "{\"joint_status\":{\"joint_current\":[1000,0,0,0,0,0],\"joint_en_flag\":[1,1,1,1,1,1],"
-           "\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[" + std::to_string(joint1_millideg) +
+           "\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[" +
+           std::to_string(joint1_millideg) +
            ",0,0,0,0,0],\"joint_temperature\":[0,0,0,0,0,0],\"joint_voltage\":[0,0,0,0,0,0]},"
            "\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[0,0,0],\"position\":[100000,0,0]},\"err\":[0]}";
 }
@@ -302,7 +303,9 @@ TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
 double cpu_ms() {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
-    const auto ms = [](timeval t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](timeval t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(use.ru_utime) + ms(use.ru_stime);
 }
 

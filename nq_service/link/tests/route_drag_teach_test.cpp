@@ -1,11 +1,11 @@
 // Drag-teach save file: point lines written and counted only while a save is open.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "link/router_drag_teach.h"
 

@@ -24,7 +24,8 @@ protected:
 
 int tool(const char* line, FRAME* f, bool given = false, bool gen2 = false) {
     std::string text = line;
-    if (gen2) return given ? Parser_Get_Given_Tool_Frame_E(text.data(), f) : Parser_Get_Current_Tool_Frame_E(text.data(), f);
+    if (gen2)
+        return given ? Parser_Get_Given_Tool_Frame_E(text.data(), f) : Parser_Get_Current_Tool_Frame_E(text.data(), f);
     return given ? Parser_Get_Given_Tool_Frame(text.data(), f) : Parser_Get_Current_Tool_Frame(text.data(), f);
 }
 
@@ -219,7 +220,8 @@ TEST_F(StructParsers, StreamingNotices) {
     EXPECT_FLOAT_EQ(joint[6], 7.5f);
     EXPECT_FLOAT_EQ(pose.euler.rz, 6.0f);
     line = R"({"arm_err":0,"joint":[1]})";
-    EXPECT_EQ(Parser_Movej_CANFD(six_joint_sock, line.data(), &pose, joint, &err), 10) << "short arrays never read past";
+    EXPECT_EQ(Parser_Movej_CANFD(six_joint_sock, line.data(), &pose, joint, &err), 10)
+        << "short arrays never read past";
     line = "garbage";
     EXPECT_EQ(Parser_Movej_CANFD(six_joint_sock, line.data(), &pose, joint, &err), 9);
 

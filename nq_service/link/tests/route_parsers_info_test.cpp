@@ -110,20 +110,24 @@ TEST(InfoParsers, DevicesAndPush) {
 TEST(InfoParsers, ProgramRunState) {
     int run = -9, id = 0, plan = 0, loops[50] = {}, conts[50] = {}, count = 0, speed = 0, step = 0, edit = 0;
     std::string line = R"({"run_state":0,"edit_id":4})";
-    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit), 0);
+    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit),
+              0);
     EXPECT_EQ(edit, 4);
     EXPECT_EQ(id, -1);
     EXPECT_EQ(loops[0], -1);
     line = R"({"run_state":1,"plan_speed":1,"step_mode":0,"id":2,"plan_num":3,"loop_num":[2,3]})";
-    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit), 8);
+    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit),
+              8);
     EXPECT_EQ(count, 2);
     line = R"({"run_state":1,"plan_speed":1,"step_mode":0,"id":2,"plan_num":3,"loop_num":[)" + repeat("1", 80) +
            R"(],"loop_cont":[)" + repeat("2", 80) + "]}";
-    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit), 0);
+    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit),
+              0);
     EXPECT_EQ(count, 50);
     count = 1000000;  // a stale count from the caller
     line = R"({"run_state":1,"plan_speed":1,"step_mode":0,"id":2,"plan_num":3,"loop_cont":[1]})";
-    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit), 11);
+    EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit),
+              11);
 }
 
 TEST(InfoParsers, ProgramListIsCapped) {
@@ -151,7 +155,8 @@ TEST(InfoParsers, Zones) {
     line = R"({"form":3,"x":1000,"y":2000,"z":3000,"radius":250})";
     EXPECT_EQ(Parser_Get_Electronic_Fence_Config(line.data(), &z), 0);
     EXPECT_FLOAT_EQ(z.radius, 0.25f);
-    line = R"({"form":1,"x_min_limit":1000,"x_max_limit":2000,"y_min_limit":0,"y_max_limit":0,"z_min_limit":0,"z_max_limit":-500})";
+    line =
+        R"({"form":1,"x_min_limit":1000,"x_max_limit":2000,"y_min_limit":0,"y_max_limit":0,"z_min_limit":0,"z_max_limit":-500})";
     EXPECT_EQ(Parser_Get_Electronic_Fence_Config(line.data(), &z), 0);
     EXPECT_FLOAT_EQ(z.x_max_limit, 2.0f);
     EXPECT_FLOAT_EQ(z.z_max_limit, -0.5f);
@@ -215,7 +220,8 @@ TEST(InfoParsers, Waypoints) {
     EXPECT_STREQ(list->list[99].point_name, "p1");
     line = R"({"total_size":2,"list":[)" + point + R"(,{"point_name":"x"}]})";
     EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 9);
-    line = R"({"total_size":2,"list":[{"point_name":"a","tool_frame":"t","work_frame":"w","time":"x","joint":[1,2,3]}]})";
+    line =
+        R"({"total_size":2,"list":[{"point_name":"a","tool_frame":"t","work_frame":"w","time":"x","joint":[1,2,3]}]})";
     EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 10);
     delete list;
     SockInfo[2] = {};

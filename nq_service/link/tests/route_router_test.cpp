@@ -73,7 +73,8 @@ TEST_F(Router, RepliesFillTheirSlots) {
     EXPECT_EQ(Move_Cmd[3].mark, 1);
     EXPECT_EQ(Move_Cmd[3].payload.trajectory_connect, 0);
 
-    route(3, R"({"state":"current_arm_state","arm_state":{"pose":[1,2,3,4,5,6],"joint":[1,2,3,4,5,6,7000],"err":[3]}})");
+    route(3,
+          R"({"state":"current_arm_state","arm_state":{"pose":[1,2,3,4,5,6],"joint":[1,2,3,4,5,6,7000],"err":[3]}})");
     EXPECT_EQ(Arm_Current_State_Cmd[3].result, 0);
     EXPECT_FLOAT_EQ(Arm_Current_State_Cmd[3].payload.joint[6], 7.0f);
 
@@ -104,7 +105,9 @@ TEST_F(Router, FrameRepliesRefreshTheToolMatrixOnlyWhenGood) {
     EXPECT_EQ(Current_Tool_Cmd[0].mark, 1);
     EXPECT_EQ(Tool_Matrix.rows, 0) << "a failed frame leaves the matrix";
 
-    route(0, R"({"command":"current_tool_frame","tool_name":"t","pose":[100000,0,0,0,0,0],"payload":0,"position":[0,0,0]})");
+    route(
+        0,
+        R"({"command":"current_tool_frame","tool_name":"t","pose":[100000,0,0,0,0,0],"payload":0,"position":[0,0,0]})");
     EXPECT_EQ(Current_Tool_Cmd[0].result, 0);
     EXPECT_EQ(Current_Tool_Cmd[0].mark, 2);
     EXPECT_EQ(Tool_Matrix.rows, 4);

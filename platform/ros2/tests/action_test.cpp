@@ -26,8 +26,10 @@ protected:
     node_ = std::make_shared<rclcpp::Node>("nq_driver");
     server_ = rclcpp_action::create_server<FollowJointTrajectory>(
       node_.get(), "/robot/follow_joint_trajectory",
-      [this](const rclcpp_action::GoalUUID &, std::shared_ptr<const FollowJointTrajectory::Goal> goal) {
-        return goal->trajectory.points.size() == 13 ? rclcpp_action::GoalResponse::REJECT : goal_response_;
+      [this](
+        const rclcpp_action::GoalUUID &, std::shared_ptr<const FollowJointTrajectory::Goal> goal) {
+        return goal->trajectory.points.size() == 13 ? rclcpp_action::GoalResponse::REJECT
+                                                    : goal_response_;
       },
       [this](std::shared_ptr<GoalHandle>) {
         ++cancel_requests_;
@@ -38,8 +40,10 @@ protected:
         handles_.push_back(handle);
       });
     client_node_ = std::make_shared<rclcpp::Node>("trajectory_client");
-    client_ = rclcpp_action::create_client<FollowJointTrajectory>(client_node_, "/robot/follow_joint_trajectory");
-    server_executor_ = std::make_unique<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 2);
+    client_ = rclcpp_action::create_client<FollowJointTrajectory>(
+      client_node_, "/robot/follow_joint_trajectory");
+    server_executor_ =
+      std::make_unique<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), 2);
     client_executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>();
     server_executor_->add_node(node_);
     client_executor_->add_node(client_node_);
@@ -57,19 +61,24 @@ protected:
     FollowJointTrajectory::Goal goal;
     goal.trajectory.points.resize(points);
     auto future = client_->async_send_goal(goal);
-    EXPECT_EQ(client_executor_->spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
+    EXPECT_EQ(
+      client_executor_->spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
     return future.get();
   }
   std::shared_ptr<GoalHandle> accepted(size_t index = 0)
   {
-    EXPECT_TRUE(eventually([&]() {std::lock_guard<std::mutex> l(mutex_); return handles_.size() > index;}));
+    EXPECT_TRUE(eventually([&]() {
+      std::lock_guard<std::mutex> l(mutex_);
+      return handles_.size() > index;
+    }));
     std::lock_guard<std::mutex> lock(mutex_);
     return handles_.at(index);
   }
   ClientGoalHandle::WrappedResult result_of(ClientGoalHandle::SharedPtr handle)
   {
     auto future = client_->async_get_result(handle);
-    EXPECT_EQ(client_executor_->spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
+    EXPECT_EQ(
+      client_executor_->spin_until_future_complete(future, 5s), rclcpp::FutureReturnCode::SUCCESS);
     return future.get();
   }
   static FollowJointTrajectory::Result::SharedPtr result(int code, const std::string & text = "")
@@ -105,8 +114,10 @@ TEST_F(ActionTest, AcceptedGoalExecutesAndEndsWithItsResult)
     int error_code;
   };
   const std::vector<Row> rows{
-    {"succeed", [](GoalHandle & h) {h.succeed(result(0));}, rclcpp_action::ResultCode::SUCCEEDED, 0},
-    {"abort", [](GoalHandle & h) {h.abort(result(1002));}, rclcpp_action::ResultCode::ABORTED, 1002},
+    {"succeed", [](GoalHandle & h) { h.succeed(result(0)); }, rclcpp_action::ResultCode::SUCCEEDED,
+     0},
+    {"abort", [](GoalHandle & h) { h.abort(result(1002)); }, rclcpp_action::ResultCode::ABORTED,
+     1002},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     auto client_handle = send();
@@ -115,7 +126,7 @@ TEST_F(ActionTest, AcceptedGoalExecutesAndEndsWithItsResult)
     EXPECT_TRUE(handle->is_executing());
     EXPECT_EQ(handle->get_goal()->trajectory.points.size(), 3u);
     EXPECT_EQ(handle->get_goal_id(), client_handle->get_goal_id());
-    std::thread goal_thread([&]() {rows[i].finish(*handle);});  // as the driver's goal threads do
+    std::thread goal_thread([&]() { rows[i].finish(*handle); });  // as the driver's goal threads do
     goal_thread.join();
     EXPECT_FALSE(handle->is_active());
     auto wrapped = result_of(client_handle);
@@ -124,10 +135,7 @@ TEST_F(ActionTest, AcceptedGoalExecutesAndEndsWithItsResult)
   }
 }
 
-TEST_F(ActionTest, RejectedGoalGivesNoHandle)
-{
-  EXPECT_EQ(send(13), nullptr);
-}
+TEST_F(ActionTest, RejectedGoalGivesNoHandle) { EXPECT_EQ(send(13), nullptr); }
 
 TEST_F(ActionTest, AcceptedCancelMovesTheGoalToCancelingThenCanceled)
 {
@@ -135,7 +143,8 @@ TEST_F(ActionTest, AcceptedCancelMovesTheGoalToCancelingThenCanceled)
   auto handle = accepted();
   EXPECT_THROW(handle->canceled(result(-1)), rclcpp::exceptions::RCLError);  // not canceling yet
   auto cancel = client_->async_cancel_goal(client_handle);
-  ASSERT_EQ(client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
+  ASSERT_EQ(
+    client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
   EXPECT_EQ(cancel.get()->return_code, action_msgs::srv::CancelGoal::Response::ERROR_NONE);
   ASSERT_EQ(cancel.get()->goals_canceling.size(), 1u);
   EXPECT_EQ(cancel_requests_, 1);
@@ -152,7 +161,8 @@ TEST_F(ActionTest, RejectedCancelLeavesTheGoalExecuting)
   auto client_handle = send();
   auto handle = accepted();
   auto cancel = client_->async_cancel_goal(client_handle);
-  ASSERT_EQ(client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
+  ASSERT_EQ(
+    client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
   EXPECT_EQ(cancel.get()->return_code, action_msgs::srv::CancelGoal::Response::ERROR_REJECTED);
   EXPECT_TRUE(handle->is_executing());
   handle->succeed(result(0));
@@ -165,7 +175,8 @@ TEST_F(ActionTest, TransitionsTheStateMachineForbidsThrow)
   auto client_handle = send();
   auto handle = accepted();
   EXPECT_FALSE(handle->is_executing());
-  EXPECT_THROW(handle->succeed(result(0)), rclcpp::exceptions::RCLError);  // accepted, not executing
+  EXPECT_THROW(
+    handle->succeed(result(0)), rclcpp::exceptions::RCLError);  // accepted, not executing
   EXPECT_THROW(handle->abort(result(0)), rclcpp::exceptions::RCLError);
   handle->execute();
   EXPECT_THROW(handle->execute(), rclcpp::exceptions::RCLError);
@@ -191,7 +202,7 @@ TEST_F(ActionTest, GoalWhoseHandleIsDroppedEndsCanceled)
   auto client_handle = send();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ASSERT_TRUE(eventually([&]() {return !handles_.empty();}, 0ms) || true);
+    ASSERT_TRUE(eventually([&]() { return !handles_.empty(); }, 0ms) || true);
   }
   accepted();
   {
@@ -214,7 +225,8 @@ TEST_F(ActionTest, ActiveGoalWhoseLastHandleGoesAfterShutdownEndsTheProcess)
       rclcpp::shutdown();
       std::lock_guard<std::mutex> lock(mutex_);
       handles_.clear();
-    }, "context is shut down");
+    },
+    "context is shut down");
 }
 
 TEST_F(ActionTest, GoalEndedBeforeShutdownLetsItsHandleGo)
@@ -239,11 +251,12 @@ TEST_F(ActionTest, ResultsAreForgottenAfterTheResultTimeout)
     [](const rclcpp_action::GoalUUID &, std::shared_ptr<const FollowJointTrajectory::Goal>) {
       return rclcpp_action::GoalResponse::ACCEPT_AND_EXECUTE;
     },
-    [](std::shared_ptr<GoalHandle>) {return rclcpp_action::CancelResponse::ACCEPT;},
+    [](std::shared_ptr<GoalHandle>) { return rclcpp_action::CancelResponse::ACCEPT; },
     [&](std::shared_ptr<GoalHandle> handle) {
       kept.push_back(handle);  // before the result goes out: the test ends once it has it
       handle->succeed(result(0));
-    }, options);
+    },
+    options);
   client_ = rclcpp_action::create_client<FollowJointTrajectory>(client_node_, "short_memory");
   auto first = send();
   std::this_thread::sleep_for(5ms);

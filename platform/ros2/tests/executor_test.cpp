@@ -7,13 +7,15 @@
 
 #include "ros_test_support.hpp"
 
-using std_msgs::msg::Bool;
 using ros_test::eventually;
+using std_msgs::msg::Bool;
 using namespace std::chrono_literals;
 
 namespace
 {
-class ExecutorTest : public ros_test::RosTest {};
+class ExecutorTest : public ros_test::RosTest
+{
+};
 
 // Counts how many of its callbacks overlap. Each callback stays until a second one has come
 // in (or 300 ms passed), so overlap that is allowed is seen even on a slow machine.
@@ -26,8 +28,9 @@ struct Overlap
   {
     int now = ++inside;
     int seen = most.load();
-    while (now > seen && !most.compare_exchange_weak(seen, now)) {}
-    eventually([this]() {return most >= 2;}, 300ms);
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    eventually([this]() { return most >= 2; }, 300ms);
     --inside;
     ++done;
   }
@@ -44,8 +47,10 @@ int max_overlap(rclcpp::CallbackGroupType first, rclcpp::CallbackGroupType secon
   rclcpp::SubscriptionOptions o1, o2;
   o1.callback_group = g1;
   o2.callback_group = g2;
-  auto s1 = node->create_subscription<Bool>("a", 10, [&](Bool::SharedPtr) {overlap.enter();}, o1);
-  auto s2 = node->create_subscription<Bool>("b", 10, [&](Bool::SharedPtr) {overlap.enter();}, o2);
+  auto s1 = node->create_subscription<Bool>(
+    "a", 10, [&](Bool::SharedPtr) { overlap.enter(); }, o1);
+  auto s2 = node->create_subscription<Bool>(
+    "b", 10, [&](Bool::SharedPtr) { overlap.enter(); }, o2);
   auto pa = node->create_publisher<Bool>("a", 10);
   auto pb = node->create_publisher<Bool>("b", 10);
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4, true);
@@ -55,7 +60,7 @@ int max_overlap(rclcpp::CallbackGroupType first, rclcpp::CallbackGroupType secon
     pa->publish(Bool());
     pb->publish(Bool());
   }
-  EXPECT_TRUE(eventually([&]() {return overlap.done == 4;}));
+  EXPECT_TRUE(eventually([&]() { return overlap.done == 4; }));
   return overlap.most;
 }
 }  // namespace
@@ -63,8 +68,12 @@ int max_overlap(rclcpp::CallbackGroupType first, rclcpp::CallbackGroupType secon
 TEST_F(ExecutorTest, GroupTypesDecideWhatRunsTogether)
 {
   using rclcpp::CallbackGroupType;
-  EXPECT_EQ(max_overlap(CallbackGroupType::MutuallyExclusive, CallbackGroupType::MutuallyExclusive, true), 1);
-  EXPECT_EQ(max_overlap(CallbackGroupType::MutuallyExclusive, CallbackGroupType::MutuallyExclusive, false), 2);
+  EXPECT_EQ(
+    max_overlap(CallbackGroupType::MutuallyExclusive, CallbackGroupType::MutuallyExclusive, true),
+    1);
+  EXPECT_EQ(
+    max_overlap(CallbackGroupType::MutuallyExclusive, CallbackGroupType::MutuallyExclusive, false),
+    2);
   EXPECT_GE(max_overlap(CallbackGroupType::Reentrant, CallbackGroupType::Reentrant, true), 2);
 }
 
@@ -79,27 +88,32 @@ TEST_F(ExecutorTest, BlockedGroupDoesNotStallOtherGroupsButQueuesItsOwn)
   std::atomic<bool> release{false}, second_motion{false}, stop_served{false};
   std::atomic<int> motion_calls{0};
   auto move = node->create_subscription<Bool>(
-    "move", 10, [&](Bool::SharedPtr) {
+    "move", 10,
+    [&](Bool::SharedPtr) {
       if (++motion_calls == 1) {
-        while (!release) {std::this_thread::sleep_for(1ms);}
+        while (!release) {
+          std::this_thread::sleep_for(1ms);
+        }
       } else {
         second_motion = true;
       }
-    }, motion_options);
-  auto stop = node->create_subscription<Bool>("stop", 10, [&](Bool::SharedPtr) {stop_served = true;}, query_options);
+    },
+    motion_options);
+  auto stop = node->create_subscription<Bool>(
+    "stop", 10, [&](Bool::SharedPtr) { stop_served = true; }, query_options);
   auto move_pub = node->create_publisher<Bool>("move", 10);
   auto stop_pub = node->create_publisher<Bool>("stop", 10);
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
   executor.add_node(node);
   ros_test::BackgroundSpin spin(executor);
   move_pub->publish(Bool());
-  ASSERT_TRUE(eventually([&]() {return motion_calls == 1;}));
+  ASSERT_TRUE(eventually([&]() { return motion_calls == 1; }));
   move_pub->publish(Bool());
   stop_pub->publish(Bool());
-  EXPECT_TRUE(eventually([&]() {return stop_served.load();}));
+  EXPECT_TRUE(eventually([&]() { return stop_served.load(); }));
   EXPECT_FALSE(second_motion);  // still queued behind the blocked motion callback
   release = true;
-  EXPECT_TRUE(eventually([&]() {return second_motion.load();}));
+  EXPECT_TRUE(eventually([&]() { return second_motion.load(); }));
 }
 
 TEST_F(ExecutorTest, ShutdownInsideACallbackEndsSpinAfterEveryThreadFinished)
@@ -108,24 +122,27 @@ TEST_F(ExecutorTest, ShutdownInsideACallbackEndsSpinAfterEveryThreadFinished)
   auto slow_group = node->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
   std::atomic<bool> slow_started{false}, slow_finished{false};
   auto slow = node->create_wall_timer(
-    1ms, [&]() {
+    1ms,
+    [&]() {
       if (!slow_started.exchange(true)) {
         std::this_thread::sleep_for(100ms);
         slow_finished = true;
       }
-    }, slow_group);
-  auto stopper = node->create_wall_timer(
-    5ms, [&]() {
-      if (slow_started) {
-        rclcpp::shutdown();
-      }
-    });
+    },
+    slow_group);
+  auto stopper = node->create_wall_timer(5ms, [&]() {
+    if (slow_started) {
+      rclcpp::shutdown();
+    }
+  });
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
   executor.add_node(node);
   executor.spin();  // returns by itself
   EXPECT_FALSE(rclcpp::ok());
   EXPECT_TRUE(slow_finished);
-  EXPECT_EQ(rclcpp::contexts::get_global_default_context()->shutdown_reason(), "user called rclcpp::shutdown()");
+  EXPECT_EQ(
+    rclcpp::contexts::get_global_default_context()->shutdown_reason(),
+    "user called rclcpp::shutdown()");
 }
 
 TEST_F(ExecutorTest, NodeBelongsToOneExecutorAndExceptionsLeaveSpin)
@@ -135,7 +152,7 @@ TEST_F(ExecutorTest, NodeBelongsToOneExecutorAndExceptionsLeaveSpin)
   rclcpp::executors::SingleThreadedExecutor second;
   first.add_node(node);
   EXPECT_THROW(second.add_node(node), std::runtime_error);
-  auto timer = node->create_wall_timer(1ms, []() {throw std::runtime_error("callback failed");});
+  auto timer = node->create_wall_timer(1ms, []() { throw std::runtime_error("callback failed"); });
   EXPECT_THROW(first.spin(), std::runtime_error);
   EXPECT_TRUE(rclcpp::ok());
 }
@@ -147,7 +164,8 @@ TEST(ExecutorContextTest, ExecutorNodeOrEntityWithoutAValidContextThrows)
     rclcpp::executors::SingleThreadedExecutor before_init;
     ADD_FAILURE() << "an executor was built before rclcpp::init";
   } catch (const rclcpp::exceptions::RCLInvalidArgument & e) {
-    EXPECT_NE(std::string(e.what()).find("context argument is null"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("context argument is null"), std::string::npos)
+      << e.what();
   }
   EXPECT_THROW(rclcpp::Node("early"), rclcpp::exceptions::RCLError);
   rclcpp::init(0, nullptr);
@@ -157,7 +175,9 @@ TEST(ExecutorContextTest, ExecutorNodeOrEntityWithoutAValidContextThrows)
   EXPECT_THROW(rclcpp::executors::SingleThreadedExecutor(), rclcpp::exceptions::RCLError);
   EXPECT_THROW(rclcpp::Node("late"), rclcpp::exceptions::RCLError);
   EXPECT_THROW(node->create_publisher<Bool>("late", 10), rclcpp::exceptions::RCLError);
-  EXPECT_THROW(node->create_subscription<Bool>("late", 10, [](Bool::SharedPtr) {}), rclcpp::exceptions::RCLError);
+  EXPECT_THROW(
+    node->create_subscription<Bool>("late", 10, [](Bool::SharedPtr) {}),
+    rclcpp::exceptions::RCLError);
   EXPECT_THROW(node->create_wall_timer(1ms, []() {}), rclcpp::exceptions::RCLError);
 }
 
@@ -170,37 +190,38 @@ TEST(ExecutorExitTest, ExitFromACallbackWhileOtherThreadsServeEndsCleanly)
       rclcpp::init(0, nullptr);
       auto node = std::make_shared<rclcpp::Node>("exiting");
       auto busy_group = node->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
-      auto busy = node->create_wall_timer(1ms, []() {RCLCPP_INFO(rclcpp::get_logger("busy"), "tick");}, busy_group);
+      auto busy = node->create_wall_timer(
+        1ms, []() { RCLCPP_INFO(rclcpp::get_logger("busy"), "tick"); }, busy_group);
       int ticks = 0;
       auto leaver = node->create_wall_timer(5ms, [&]() {
-          if (++ticks == 3) {
-            std::exit(0);
-          }
-        });
+        if (++ticks == 3) {
+          std::exit(0);
+        }
+      });
       rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
       executor.add_node(node);
       executor.spin();
       std::exit(1);
-    }, ::testing::ExitedWithCode(0), "");
+    },
+    ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ExecutorTest, DueTimerOfABusyGroupDoesNotMakeThreadsSpinHot)
 {
   auto node = std::make_shared<rclcpp::Node>("idle");
   std::atomic<bool> blocking{false};
-  auto block = node->create_subscription<Bool>(
-    "block", 10, [&](Bool::SharedPtr) {
-      blocking = true;
-      std::this_thread::sleep_for(300ms);
-      blocking = false;
-    });
+  auto block = node->create_subscription<Bool>("block", 10, [&](Bool::SharedPtr) {
+    blocking = true;
+    std::this_thread::sleep_for(300ms);
+    blocking = false;
+  });
   auto timer = node->create_wall_timer(1ms, []() {});  // same (default) group, due all along
   auto pub = node->create_publisher<Bool>("block", 10);
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
   executor.add_node(node);
   ros_test::BackgroundSpin spin(executor);
   pub->publish(Bool());
-  ASSERT_TRUE(eventually([&]() {return blocking.load();}));
+  ASSERT_TRUE(eventually([&]() { return blocking.load(); }));
   const std::clock_t cpu_before = std::clock();
   std::this_thread::sleep_for(200ms);
   const double cpu_seconds = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;

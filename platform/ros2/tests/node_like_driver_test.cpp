@@ -16,9 +16,9 @@
 #include "ros_test_support.hpp"
 
 using control_msgs::action::FollowJointTrajectory;
+using ros_test::eventually;
 using tarvik_nq_ros_interfaces::msg::Movel;
 using tarvik_protocol::srv::OneObjectiveJoint;
-using ros_test::eventually;
 using namespace std::chrono_literals;
 using std::placeholders::_1;
 using std::placeholders::_2;
@@ -30,8 +30,7 @@ class ArmLikeNode : public rclcpp::Node
 public:
   using GoalHandle = rclcpp_action::ServerGoalHandle<FollowJointTrajectory>;
 
-  ArmLikeNode()
-  : Node("nq_driver")
+  ArmLikeNode() : Node("nq_driver")
   {
     arm_configs_ = this->declare_parameter<std::string>("arm_configs");
     udp_cycle_ = this->declare_parameter<int>("udp_cycle", 5);
@@ -39,18 +38,23 @@ public:
     motion_group_ = this->create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive);
     rclcpp::SubscriptionOptions motion_options;
     motion_options.callback_group = motion_group_;
-    movel_result_ = this->create_publisher<std_msgs::msg::Bool>("nq_driver/movel_result", rclcpp::ParametersQoS());
+    movel_result_ = this->create_publisher<std_msgs::msg::Bool>(
+      "nq_driver/movel_result", rclcpp::ParametersQoS());
     movel_cmd_ = this->create_subscription<Movel>(
       "nq_driver/movel_cmd", rclcpp::ParametersQoS(), std::bind(&ArmLikeNode::on_movel, this, _1),
       motion_options);
     movj_service_ = this->create_service<OneObjectiveJoint>(
-      "/robot/movj_service", std::bind(&ArmLikeNode::on_movj, this, _1, _2), rmw_qos_profile_services_default);
+      "/robot/movj_service", std::bind(&ArmLikeNode::on_movj, this, _1, _2),
+      rmw_qos_profile_services_default);
     action_server_ = rclcpp_action::create_server<FollowJointTrajectory>(
       this, "/robot/follow_joint_trajectory", std::bind(&ArmLikeNode::handle_goal, this, _1, _2),
-      std::bind(&ArmLikeNode::handle_cancel, this, _1), std::bind(&ArmLikeNode::handle_accepted, this, _1));
-    joint_states_ = this->create_publisher<sensor_msgs::msg::JointState>("joint_states", rclcpp::QoS(10));
+      std::bind(&ArmLikeNode::handle_cancel, this, _1),
+      std::bind(&ArmLikeNode::handle_accepted, this, _1));
+    joint_states_ =
+      this->create_publisher<sensor_msgs::msg::JointState>("joint_states", rclcpp::QoS(10));
     state_timer_ = this->create_wall_timer(
-      std::chrono::milliseconds(udp_cycle_), std::bind(&ArmLikeNode::on_state_timer, this), query_group_);
+      std::chrono::milliseconds(udp_cycle_), std::bind(&ArmLikeNode::on_state_timer, this),
+      query_group_);
     joint_state_.name = {"joint1", "joint2", "joint3", "joint4", "joint5", "joint6"};
     joint_state_.position.resize(6);
   }
@@ -73,7 +77,9 @@ private:
     movel_result_->publish(result);
   }
 
-  void on_movj(const std::shared_ptr<OneObjectiveJoint::Request> req, std::shared_ptr<OneObjectiveJoint::Response> res)
+  void on_movj(
+    const std::shared_ptr<OneObjectiveJoint::Request> req,
+    std::shared_ptr<OneObjectiveJoint::Response> res)
   {
     res->result = req->size == 6 ? 0 : -1;
     res->message = req->size == 6 ? "movj cmd success." : "moveJ cmd refuse";
@@ -90,16 +96,15 @@ private:
   }
   void handle_accepted(const std::shared_ptr<GoalHandle> goal_handle)
   {
-    goal_threads_.emplace_back(
-      [goal_handle]() {
-        auto result = std::make_shared<FollowJointTrajectory::Result>();
-        result->error_code = goal_handle->get_goal()->trajectory.points.size() < 3 ? 1002 : 0;
-        if (result->error_code != 0) {
-          goal_handle->abort(result);
-        } else {
-          goal_handle->succeed(result);
-        }
-      });
+    goal_threads_.emplace_back([goal_handle]() {
+      auto result = std::make_shared<FollowJointTrajectory::Result>();
+      result->error_code = goal_handle->get_goal()->trajectory.points.size() < 3 ? 1002 : 0;
+      if (result->error_code != 0) {
+        goal_handle->abort(result);
+      } else {
+        goal_handle->succeed(result);
+      }
+    });
   }
 
   void on_state_timer()
@@ -131,8 +136,8 @@ protected:
       argv.push_back(a.c_str());
     }
     rclcpp::init(
-      static_cast<int>(argv.size()), argv.data(), rclcpp::InitOptions(rcutils_get_default_allocator()),
-      rclcpp::SignalHandlerOptions::All);
+      static_cast<int>(argv.size()), argv.data(),
+      rclcpp::InitOptions(rcutils_get_default_allocator()), rclcpp::SignalHandlerOptions::All);
   }
 };
 }  // namespace
@@ -155,13 +160,14 @@ TEST_F(NodeLikeDriverTest, ServesTopicsServiceAndActionOnEightThreadsUntilSigter
   EXPECT_EQ(arm->arm_configs_, "/tmp/devices.yaml");
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 8, true);
   executor.add_node(arm);
-  std::thread spinner([&]() {executor.spin();});
+  std::thread spinner([&]() { executor.spin(); });
 
   auto client = std::make_shared<rclcpp::Node>("test_client");
   std::atomic<int> movel_true{0}, joint_states{0};
   std::atomic<int32_t> last_stamp_sec{0};
   auto result_sub = client->create_subscription<std_msgs::msg::Bool>(
-    "/nq_driver/movel_result", rclcpp::ParametersQoS(), [&](const std_msgs::msg::Bool & m) {movel_true += m.data;});
+    "/nq_driver/movel_result", rclcpp::ParametersQoS(),
+    [&](const std_msgs::msg::Bool & m) { movel_true += m.data; });
   auto joint_sub = client->create_subscription<sensor_msgs::msg::JointState>(
     "/joint_states", 10, [&](sensor_msgs::msg::JointState::ConstSharedPtr m) {
       ++joint_states;
@@ -169,7 +175,8 @@ TEST_F(NodeLikeDriverTest, ServesTopicsServiceAndActionOnEightThreadsUntilSigter
     });
   auto movel_pub = client->create_publisher<Movel>("/nq_driver/movel_cmd", rclcpp::ParametersQoS());
   auto movj = client->create_client<OneObjectiveJoint>("/robot/movj_service");
-  auto trajectory = rclcpp_action::create_client<FollowJointTrajectory>(client, "/robot/follow_joint_trajectory");
+  auto trajectory =
+    rclcpp_action::create_client<FollowJointTrajectory>(client, "/robot/follow_joint_trajectory");
   rclcpp::executors::SingleThreadedExecutor client_executor;
   client_executor.add_node(client);
 
@@ -179,7 +186,8 @@ TEST_F(NodeLikeDriverTest, ServesTopicsServiceAndActionOnEightThreadsUntilSigter
   auto request = std::make_shared<OneObjectiveJoint::Request>();
   request->size = 6;
   auto response = movj->async_send_request(request);
-  ASSERT_EQ(client_executor.spin_until_future_complete(response, 5s), rclcpp::FutureReturnCode::SUCCESS);
+  ASSERT_EQ(
+    client_executor.spin_until_future_complete(response, 5s), rclcpp::FutureReturnCode::SUCCESS);
   EXPECT_EQ(response.get()->message, "movj cmd success.");
 
   FollowJointTrajectory::Goal goal;
@@ -187,14 +195,17 @@ TEST_F(NodeLikeDriverTest, ServesTopicsServiceAndActionOnEightThreadsUntilSigter
   rclcpp_action::Client<FollowJointTrajectory>::SendGoalOptions options;
   std::atomic<int> succeeded{0};
   options.result_callback = [&](const auto & wrapped) {
-      succeeded += wrapped.code == rclcpp_action::ResultCode::SUCCEEDED && wrapped.result->error_code == 0;
-    };
+    succeeded +=
+      wrapped.code == rclcpp_action::ResultCode::SUCCEEDED && wrapped.result->error_code == 0;
+  };
   auto goal_future = trajectory->async_send_goal(goal, options);
-  ASSERT_EQ(client_executor.spin_until_future_complete(goal_future, 5s), rclcpp::FutureReturnCode::SUCCESS);
+  ASSERT_EQ(
+    client_executor.spin_until_future_complete(goal_future, 5s), rclcpp::FutureReturnCode::SUCCESS);
   ASSERT_NE(goal_future.get(), nullptr);
 
   const auto end = std::chrono::steady_clock::now() + 5s;
-  while ((movel_true == 0 || joint_states < 10 || succeeded == 0) && std::chrono::steady_clock::now() < end) {
+  while ((movel_true == 0 || joint_states < 10 || succeeded == 0) &&
+         std::chrono::steady_clock::now() < end) {
     client_executor.spin_some();
     std::this_thread::sleep_for(1ms);
   }

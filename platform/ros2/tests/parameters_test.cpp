@@ -81,8 +81,11 @@ TEST_F(ParametersTest, DefaultsOverridesAndTypedReads)
   std::string missing;
   EXPECT_FALSE(node->get_parameter("not_declared", missing));
   EXPECT_EQ(node->get_parameter("udp_hand").as_bool(), true);
-  EXPECT_THROW(node->get_parameter("not_declared"), rclcpp::exceptions::ParameterNotDeclaredException);
-  EXPECT_THROW(node->declare_parameter<int>("tcp_port", 1), rclcpp::exceptions::ParameterAlreadyDeclaredException);
+  EXPECT_THROW(
+    node->get_parameter("not_declared"), rclcpp::exceptions::ParameterNotDeclaredException);
+  EXPECT_THROW(
+    node->declare_parameter<int>("tcp_port", 1),
+    rclcpp::exceptions::ParameterAlreadyDeclaredException);
   // Overrides apply to every node of the process.
   auto other = std::make_shared<rclcpp::Node>("udp_publish_node");
   EXPECT_EQ(other->declare_parameter<int>("tcp_port", 1), 9090);
@@ -97,26 +100,31 @@ TEST_F(ParametersTest, ErrorsCarryRclcppTypesAndTexts)
     std::string what;
   };
   auto expect_what = [](const std::function<void()> & f, const std::string & what) {
-      try {
-        f();
-        ADD_FAILURE() << "no exception, expected: " << what;
-      } catch (const std::exception & e) {
-        EXPECT_EQ(std::string(e.what()), what);
-      }
-    };
+    try {
+      f();
+      ADD_FAILURE() << "no exception, expected: " << what;
+    } catch (const std::exception & e) {
+      EXPECT_EQ(std::string(e.what()), what);
+    }
+  };
   init();
   auto node = std::make_shared<rclcpp::Node>("nq_driver");
-  EXPECT_THROW(node->declare_parameter<std::string>("arm_configs"),
+  EXPECT_THROW(
+    node->declare_parameter<std::string>("arm_configs"),
     rclcpp::exceptions::UninitializedStaticallyTypedParameterException);
-  expect_what([&]() {node->declare_parameter<std::string>("other_configs");},
+  expect_what(
+    [&]() { node->declare_parameter<std::string>("other_configs"); },
     "Statically typed parameter 'other_configs' must be initialized.");
   node->declare_parameter("untyped", rclcpp::PARAMETER_STRING);
   EXPECT_THROW(node->get_parameter("untyped"), rclcpp::exceptions::ParameterUninitializedException);
 
   restart({"--ros-args", "-p", "tcp_port:=abc"});
   node = std::make_shared<rclcpp::Node>("nq_driver");
-  EXPECT_THROW(node->declare_parameter<int>("tcp_port", 8080), rclcpp::exceptions::InvalidParameterTypeException);
-  expect_what([&]() {node->declare_parameter<int>("tcp_port", 8080);},
+  EXPECT_THROW(
+    node->declare_parameter<int>("tcp_port", 8080),
+    rclcpp::exceptions::InvalidParameterTypeException);
+  expect_what(
+    [&]() { node->declare_parameter<int>("tcp_port", 8080); },
     "parameter 'tcp_port' has invalid type: Wrong parameter type, parameter {tcp_port} is of type "
     "{integer}, setting it to {string} is not allowed.");
 
@@ -127,7 +135,8 @@ TEST_F(ParametersTest, ErrorsCarryRclcppTypesAndTexts)
   EXPECT_THROW(rclcpp::init(4, remap.data()), rclcpp::UnsupportedError);
   const std::vector<const char *> dangling{"x", "--ros-args", "-p"};
   EXPECT_THROW(rclcpp::init(3, dangling.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
-  const std::vector<const char *> missing_file{"x", "--ros-args", "--params-file", "/nonexistent.yaml"};
+  const std::vector<const char *> missing_file{
+    "x", "--ros-args", "--params-file", "/nonexistent.yaml"};
   EXPECT_THROW(rclcpp::init(4, missing_file.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
 }
 
@@ -152,9 +161,11 @@ TEST_F(ParametersTest, ParamsFileAppliesWildcardThenNodeSectionsAndCommandLineOr
   init({"--ros-args", "--params-file", file, "-p", "udp_cycle:=12"});
   auto node = std::make_shared<rclcpp::Node>("nq_driver");
   EXPECT_EQ(node->declare_parameter<int>("udp_cycle", 5), 12);  // later on the command line wins
-  EXPECT_EQ(node->declare_parameter<std::string>("arm_ip", ""), "127.0.0.1");  // node section over /**
+  EXPECT_EQ(
+    node->declare_parameter<std::string>("arm_ip", ""), "127.0.0.1");  // node section over /**
   EXPECT_EQ(node->declare_parameter<std::string>("arm_type", ""), "NQ_zev28");
-  EXPECT_EQ(node->declare_parameter("gains", std::vector<double>{}), (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(
+    node->declare_parameter("gains", std::vector<double>{}), (std::vector<double>{1.5, 2.5}));
   EXPECT_EQ(node->declare_parameter<int>("nested.depth", 0), 3);
   auto other = std::make_shared<rclcpp::Node>("udp_publish_node");
   EXPECT_EQ(other->declare_parameter<std::string>("arm_ip", ""), "10.0.0.1");

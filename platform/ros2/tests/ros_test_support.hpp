@@ -25,12 +25,13 @@ protected:
     }
     rclcpp::init(static_cast<int>(argv.size()), argv.data());
   }
-  void SetUp() override {init();}
-  void TearDown() override {rclcpp::shutdown();}
+  void SetUp() override { init(); }
+  void TearDown() override { rclcpp::shutdown(); }
 };
 
 // Polls a condition (no fixed sleeps in assertions); true when it held before the timeout.
-inline bool eventually(const std::function<bool()> & condition,
+inline bool eventually(
+  const std::function<bool()> & condition,
   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
 {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -48,7 +49,9 @@ class BackgroundSpin
 {
 public:
   explicit BackgroundSpin(rclcpp::Executor & executor)
-  : executor_(executor), thread_([this]() {executor_.spin();}) {}
+  : executor_(executor), thread_([this]() { executor_.spin(); })
+  {
+  }
   ~BackgroundSpin()
   {
     executor_.cancel();

@@ -6,17 +6,20 @@
 
 #include "ros_test_support.hpp"
 
-using tarvik_protocol::srv::CtrlTool;
 using ros_test::eventually;
+using tarvik_protocol::srv::CtrlTool;
 using namespace std::chrono_literals;
 
 namespace
 {
-class ServicesTimersTest : public ros_test::RosTest {};
+class ServicesTimersTest : public ros_test::RosTest
+{
+};
 
 struct ToolServer
 {
-  void on_request(const std::shared_ptr<CtrlTool::Request> request, std::shared_ptr<CtrlTool::Response> response)
+  void on_request(
+    const std::shared_ptr<CtrlTool::Request> request, std::shared_ptr<CtrlTool::Response> response)
   {
     response->result = request->size == 2 ? 0 : -2;
     response->message = request->size == 2 ? "ok" : "size";
@@ -45,7 +48,9 @@ TEST_F(ServicesTimersTest, RequestIsAnsweredThroughTheClientsExecutor)
     auto future = client->async_send_request(request);
     // Not spun yet: the answer waits in the client's queue.
     EXPECT_EQ(future.wait_for(50ms), std::future_status::timeout);
-    ASSERT_EQ(rclcpp::spin_until_future_complete(client_node, future, 5s), rclcpp::FutureReturnCode::SUCCESS);
+    ASSERT_EQ(
+      rclcpp::spin_until_future_complete(client_node, future, 5s),
+      rclcpp::FutureReturnCode::SUCCESS);
     auto response = future.get();
     EXPECT_EQ(response->result, size == 2 ? 0 : -2);
     EXPECT_EQ(response->message, size == 2 ? "ok" : "size");
@@ -69,12 +74,12 @@ TEST_F(ServicesTimersTest, WallTimerFiresAtItsPeriodUntilCanceled)
   auto node = std::make_shared<rclcpp::Node>("timers");
   std::atomic<int> ticks{0};
   const auto start = std::chrono::steady_clock::now();
-  rclcpp::TimerBase::SharedPtr timer = node->create_wall_timer(10ms, [&]() {++ticks;});
+  rclcpp::TimerBase::SharedPtr timer = node->create_wall_timer(10ms, [&]() { ++ticks; });
   rclcpp::executors::SingleThreadedExecutor executor;
   executor.add_node(node);
   {
     ros_test::BackgroundSpin spin(executor);
-    ASSERT_TRUE(eventually([&]() {return ticks >= 5;}));
+    ASSERT_TRUE(eventually([&]() { return ticks >= 5; }));
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);  // five periods at least
   timer->cancel();
@@ -90,17 +95,19 @@ TEST_F(ServicesTimersTest, SlowTimerIsNeverReenteredEvenInAReentrantGroup)
   auto group = node->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
   std::atomic<int> inside{0}, most{0}, ticks{0};
   auto timer = node->create_wall_timer(
-    1ms, [&]() {
+    1ms,
+    [&]() {
       most = std::max(most.load(), ++inside);
       std::this_thread::sleep_for(5ms);
       --inside;
       ++ticks;
-    }, group);
+    },
+    group);
   rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4);
   executor.add_node(node);
   {
     ros_test::BackgroundSpin spin(executor);
-    ASSERT_TRUE(eventually([&]() {return ticks >= 5;}));
+    ASSERT_TRUE(eventually([&]() { return ticks >= 5; }));
   }
   EXPECT_EQ(most, 1);
 }

@@ -18,11 +18,13 @@ protected:
 };
 
 volatile sig_atomic_t g_program_sigint = 0;
-void program_sigint(int) {g_program_sigint = 1;}
+void program_sigint(int) { g_program_sigint = 1; }
 
 sighandler_t current_handler(int signo)
 {
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   sigaction(signo, nullptr, &action);
   return action.sa_handler;
 }
@@ -36,9 +38,9 @@ TEST_F(SignalsTest, SigtermAndSigintShutDownAndEndSpin)
     rclcpp::executors::MultiThreadedExecutor executor(rclcpp::ExecutorOptions(), 4, true);
     executor.add_node(node);
     std::thread killer([signo]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        raise(signo);
-      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      raise(signo);
+    });
     executor.spin();
     killer.join();
     EXPECT_FALSE(rclcpp::ok());
@@ -57,7 +59,7 @@ TEST_F(SignalsTest, ProgramMayTakeSigintOverWhileSigtermStillShutsDown)
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(rclcpp::ok());
   raise(SIGTERM);
-  EXPECT_TRUE(eventually([]() {return !rclcpp::ok();}));
+  EXPECT_TRUE(eventually([]() { return !rclcpp::ok(); }));
   EXPECT_TRUE(rclcpp::signal_handlers_installed());
   rclcpp::shutdown();
   EXPECT_FALSE(rclcpp::signal_handlers_installed());
@@ -67,7 +69,7 @@ TEST_F(SignalsTest, ShutdownIsIdempotentAndWakesSleepers)
 {
   init();
   std::atomic<bool> slept_fully{true};
-  std::thread sleeper([&]() {slept_fully = rclcpp::sleep_for(std::chrono::seconds(30));});
+  std::thread sleeper([&]() { slept_fully = rclcpp::sleep_for(std::chrono::seconds(30)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(rclcpp::shutdown());
   EXPECT_FALSE(rclcpp::shutdown());

@@ -9,13 +9,15 @@
 
 #include "ros_test_support.hpp"
 
+using ros_test::eventually;
 using std_msgs::msg::Float64MultiArray;
 using std_msgs::msg::String;
-using ros_test::eventually;
 
 namespace
 {
-class TopicsTest : public ros_test::RosTest {};
+class TopicsTest : public ros_test::RosTest
+{
+};
 
 // A member callback bound with std::bind, as node code does.
 struct Listener
@@ -37,9 +39,11 @@ TEST_F(TopicsTest, EachSubscriptionGetsItsOwnCopyOfEveryMessage)
   auto pub = node->create_publisher<Float64MultiArray>("robot/values", rclcpp::ParametersQoS());
   Listener a, b;
   auto sub_a = node->create_subscription<Float64MultiArray>(
-    "robot/values", rclcpp::ParametersQoS(), std::bind(&Listener::on_message, &a, std::placeholders::_1));
+    "robot/values", rclcpp::ParametersQoS(),
+    std::bind(&Listener::on_message, &a, std::placeholders::_1));
   auto sub_b = node->create_subscription<Float64MultiArray>(
-    "/robot/values", rclcpp::ParametersQoS(), std::bind(&Listener::on_message, &b, std::placeholders::_1));
+    "/robot/values", rclcpp::ParametersQoS(),
+    std::bind(&Listener::on_message, &b, std::placeholders::_1));
   EXPECT_EQ(pub->get_subscription_count(), 2u);
 
   Float64MultiArray msg;
@@ -62,11 +66,11 @@ TEST_F(TopicsTest, CallbackFormsReceiveTheMessage)
   auto node = std::make_shared<rclcpp::Node>("forms");
   std::vector<std::string> seen;
   auto s1 = node->create_subscription<String>(
-    "t", 10, [&](std::shared_ptr<const String> m) {seen.push_back("const_ptr:" + m->data);});
+    "t", 10, [&](std::shared_ptr<const String> m) { seen.push_back("const_ptr:" + m->data); });
   auto s2 = node->create_subscription<String>(
-    "t", 10, [&](const String & m) {seen.push_back("ref:" + m.data);});
+    "t", 10, [&](const String & m) { seen.push_back("ref:" + m.data); });
   auto s3 = node->create_subscription<String>(
-    "t", 10, [&](std::unique_ptr<String> m) {seen.push_back("unique:" + m->data);});
+    "t", 10, [&](std::unique_ptr<String> m) { seen.push_back("unique:" + m->data); });
   auto pub = node->create_publisher<String>("t", 10);
   String msg;
   msg.data = "x";
@@ -86,7 +90,8 @@ TEST_F(TopicsTest, FullQueueDropsTheOldestAndLateJoinersGetNothing)
   early.data = "before any subscription";
   pub->publish(early);  // volatile: nobody gets this
   std::vector<std::string> got;
-  auto sub = node->create_subscription<String>("q", rclcpp::QoS(2), [&](const String & m) {got.push_back(m.data);});
+  auto sub = node->create_subscription<String>(
+    "q", rclcpp::QoS(2), [&](const String & m) { got.push_back(m.data); });
   for (const char * text : {"a", "b", "c"}) {
     String m;
     m.data = text;
@@ -103,7 +108,7 @@ TEST_F(TopicsTest, PublishAfterShutdownIsSilentlyDropped)
   auto node = std::make_shared<rclcpp::Node>("late");
   auto pub = node->create_publisher<String>("late_topic", 10);
   int count = 0;
-  auto sub = node->create_subscription<String>("late_topic", 10, [&](const String &) {++count;});
+  auto sub = node->create_subscription<String>("late_topic", 10, [&](const String &) { ++count; });
   rclcpp::shutdown();
   EXPECT_NO_THROW(pub->publish(String()));
   rclcpp::init(0, nullptr);
@@ -133,7 +138,8 @@ TEST_F(TopicsTest, NamesResolveInTheNodeNamespace)
   }
   auto node = std::make_shared<rclcpp::Node>("bad_names");
   for (const char * bad : {"", "a//b", "1abc", "a b", "trailing/"}) {
-    EXPECT_THROW(node->create_publisher<String>(bad, 1), rclcpp::exceptions::InvalidTopicNameError) << bad;
+    EXPECT_THROW(node->create_publisher<String>(bad, 1), rclcpp::exceptions::InvalidTopicNameError)
+      << bad;
   }
   EXPECT_THROW(rclcpp::Node("bad name"), rclcpp::exceptions::InvalidNodeNameError);
 }
@@ -143,21 +149,24 @@ TEST_F(TopicsTest, OneTopicNameCarriesOneTypeAndTransientLocalIsRefused)
   auto node = std::make_shared<rclcpp::Node>("types");
   auto pub = node->create_publisher<String>("typed", 1);
   EXPECT_THROW(node->create_publisher<Float64MultiArray>("typed", 1), std::invalid_argument);
-  EXPECT_THROW(node->create_publisher<String>("kept", rclcpp::QoS(1).transient_local()), rclcpp::UnsupportedError);
+  EXPECT_THROW(
+    node->create_publisher<String>("kept", rclcpp::QoS(1).transient_local()),
+    rclcpp::UnsupportedError);
 }
 
 TEST_F(TopicsTest, LoggingGoesThroughRcutilsWithTheLoggerName)
 {
   static std::string captured_name;
   static std::string captured_text;
-  rcutils_logging_set_output_handler(
-    [](const rcutils_log_location_t *, int, const char * name, rcutils_time_point_value_t,
-    const char * format, va_list * args) {
-      char buffer[256];
-      vsnprintf(buffer, sizeof(buffer), format, *args);
-      captured_name = name;
-      captured_text = buffer;
-    });
+  rcutils_logging_set_output_handler([](
+                                       const rcutils_log_location_t *, int, const char * name,
+                                       rcutils_time_point_value_t, const char * format,
+                                       va_list * args) {
+    char buffer[256];
+    vsnprintf(buffer, sizeof(buffer), format, *args);
+    captured_name = name;
+    captured_text = buffer;
+  });
   rclcpp::shutdown();
   init();  // keeps the handler installed before it
   auto node = std::make_shared<rclcpp::Node>("nq_driver");

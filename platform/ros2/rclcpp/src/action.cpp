@@ -28,12 +28,18 @@ using Status = action_msgs::msg::GoalStatus;
 const char * status_name(int8_t status)
 {
   switch (status) {
-    case Status::STATUS_ACCEPTED: return "ACCEPTED";
-    case Status::STATUS_EXECUTING: return "EXECUTING";
-    case Status::STATUS_CANCELING: return "CANCELING";
-    case Status::STATUS_SUCCEEDED: return "SUCCEEDED";
-    case Status::STATUS_CANCELED: return "CANCELED";
-    case Status::STATUS_ABORTED: return "ABORTED";
+    case Status::STATUS_ACCEPTED:
+      return "ACCEPTED";
+    case Status::STATUS_EXECUTING:
+      return "EXECUTING";
+    case Status::STATUS_CANCELING:
+      return "CANCELING";
+    case Status::STATUS_SUCCEEDED:
+      return "SUCCEEDED";
+    case Status::STATUS_CANCELED:
+      return "CANCELED";
+    case Status::STATUS_ABORTED:
+      return "ABORTED";
   }
   return "UNKNOWN";
 }
@@ -41,11 +47,16 @@ const char * status_name(int8_t status)
 const char * event_name(GoalEvent event)
 {
   switch (event) {
-    case GoalEvent::EXECUTE: return "EXECUTE";
-    case GoalEvent::CANCEL_GOAL: return "CANCEL_GOAL";
-    case GoalEvent::SUCCEED: return "SUCCEED";
-    case GoalEvent::ABORT: return "ABORT";
-    case GoalEvent::CANCELED: return "CANCELED";
+    case GoalEvent::EXECUTE:
+      return "EXECUTE";
+    case GoalEvent::CANCEL_GOAL:
+      return "CANCEL_GOAL";
+    case GoalEvent::SUCCEED:
+      return "SUCCEED";
+    case GoalEvent::ABORT:
+      return "ABORT";
+    case GoalEvent::CANCELED:
+      return "CANCELED";
   }
   return "?";
 }
@@ -78,8 +89,8 @@ int8_t next_goal_status(int8_t status, GoalEvent event)
     }
   }
   throw rclcpp::exceptions::RCLError(
-          std::string("goal_handle attempted invalid transition from state ") + status_name(status) +
-          " with event " + event_name(event));
+    std::string("goal_handle attempted invalid transition from state ") + status_name(status) +
+    " with event " + event_name(event));
 }
 
 bool is_terminal_status(int8_t status)

@@ -28,9 +28,9 @@ void locked_output_handler(
 void initialize_logging()
 {
   std::lock_guard<std::mutex> lock(g_logging_mutex);
-  if (rcutils_logging_initialize() == RCUTILS_RET_OK &&
-    rcutils_logging_get_output_handler() == rcutils_logging_console_output_handler)
-  {
+  if (
+    rcutils_logging_initialize() == RCUTILS_RET_OK &&
+    rcutils_logging_get_output_handler() == rcutils_logging_console_output_handler) {
     rcutils_logging_set_output_handler(locked_output_handler);
   }
 }
@@ -48,7 +48,8 @@ void Context::init(int argc, char const * const * argv, const InitOptions & init
   if (init_options.auto_initialize_logging()) {
     initialize_logging();
   }
-  arguments_ = std::make_shared<const detail::RosArguments>(detail::parse_ros_arguments(argc, argv));
+  arguments_ =
+    std::make_shared<const detail::RosArguments>(detail::parse_ros_arguments(argc, argv));
   init_options_ = init_options;
   shutdown_reason_.clear();
   ever_initialized_ = true;
@@ -134,10 +135,7 @@ void init(
   install_signal_handlers(signal_handler_options);
 }
 
-bool ok(Context::SharedPtr context)
-{
-  return or_default(std::move(context))->is_valid();
-}
+bool ok(Context::SharedPtr context) { return or_default(std::move(context))->is_valid(); }
 
 bool shutdown(Context::SharedPtr context, const std::string & reason)
 {
@@ -150,7 +148,7 @@ bool shutdown(Context::SharedPtr context, const std::string & reason)
   return result;
 }
 
-void on_shutdown(std::function<void ()> callback, Context::SharedPtr context)
+void on_shutdown(std::function<void()> callback, Context::SharedPtr context)
 {
   or_default(std::move(context))->on_shutdown(std::move(callback));
 }

@@ -13,7 +13,7 @@ struct Executor::Taken
 {
   std::shared_ptr<detail::Entity> entity;
   CallbackGroup::SharedPtr group;
-  std::function<void ()> run;
+  std::function<void()> run;
 };
 
 // rclcpp's executor creates a guard condition on its context at once: that needs an
@@ -22,12 +22,13 @@ Executor::Executor(const rclcpp::ExecutorOptions & options)
 : context_(options.context ? options.context : rclcpp::contexts::get_global_default_context())
 {
   if (!context_->ever_initialized()) {
-    throw exceptions::RCLInvalidArgument("failed to create guard condition: context argument is null");
+    throw exceptions::RCLInvalidArgument(
+      "failed to create guard condition: context argument is null");
   }
   if (!context_->is_valid()) {
     throw exceptions::RCLError(
-            "failed to create guard condition: the given context is not valid, "
-            "either rcl_init() was not called or rcl_shutdown() was called.");
+      "failed to create guard condition: the given context is not valid, "
+      "either rcl_init() was not called or rcl_shutdown() was called.");
   }
 }
 
@@ -46,12 +47,12 @@ void Executor::add_node(std::shared_ptr<rclcpp::Node> node_ptr, bool notify)
 {
   if (node_ptr->has_executor_.exchange(true)) {
     throw std::runtime_error(
-            std::string("Node '") + node_ptr->get_fully_qualified_name() +
-            "' has already been added to an executor.");
+      std::string("Node '") + node_ptr->get_fully_qualified_name() +
+      "' has already been added to an executor.");
   }
   {
     detail::GraphLock lock(detail::graph_mutex());
-    std::erase_if(nodes_, [](const std::weak_ptr<Node> & n) {return n.expired();});
+    std::erase_if(nodes_, [](const std::weak_ptr<Node> & n) { return n.expired(); });
     nodes_.push_back(node_ptr);
   }
   if (notify) {
@@ -64,7 +65,7 @@ void Executor::remove_node(std::shared_ptr<rclcpp::Node> node_ptr, bool notify)
   {
     detail::GraphLock lock(detail::graph_mutex());
     const auto before = nodes_.size();
-    std::erase_if(nodes_, [&](const std::weak_ptr<Node> & n) {return n.lock() == node_ptr;});
+    std::erase_if(nodes_, [&](const std::weak_ptr<Node> & n) { return n.lock() == node_ptr; });
     if (before == nodes_.size()) {
       throw std::runtime_error("Node needs to be associated with this executor.");
     }
@@ -84,23 +85,16 @@ void Executor::cancel()
   detail::graph_cv().notify_all();
 }
 
-Executor::SpinGuard::SpinGuard(Executor & e, const char * what)
-: executor(e)
+Executor::SpinGuard::SpinGuard(Executor & e, const char * what) : executor(e)
 {
   if (executor.spinning_.exchange(true)) {
     throw std::runtime_error(std::string(what) + " called while already spinning");
   }
 }
 
-Executor::SpinGuard::~SpinGuard()
-{
-  executor.spinning_.store(false);
-}
+Executor::SpinGuard::~SpinGuard() { executor.spinning_.store(false); }
 
-bool Executor::keep_serving() const
-{
-  return spinning_.load() && context_->is_valid();
-}
+bool Executor::keep_serving() const { return spinning_.load() && context_->is_valid(); }
 
 // Under the graph lock: every live callback group of the nodes added.
 template<typename F>
@@ -122,22 +116,21 @@ bool Executor::take_ready(detail::SteadyTime now, Taken & taken)
 {
   bool found = false;
   detail::ReadyRank best{};
-  for_each_group(
-    [&](const CallbackGroup::SharedPtr & group) {
-      if (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0) {
-        return;
+  for_each_group([&](const CallbackGroup::SharedPtr & group) {
+    if (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0) {
+      return;
+    }
+    for (const auto & weak_entity : group->entities_) {
+      auto entity = weak_entity.lock();
+      detail::ReadyRank rank{};
+      if (entity && entity->ready(now, rank) && (!found || rank < best)) {
+        found = true;
+        best = rank;
+        taken.entity = std::move(entity);
+        taken.group = group;
       }
-      for (const auto & weak_entity : group->entities_) {
-        auto entity = weak_entity.lock();
-        detail::ReadyRank rank{};
-        if (entity && entity->ready(now, rank) && (!found || rank < best)) {
-          found = true;
-          best = rank;
-          taken.entity = std::move(entity);
-          taken.group = group;
-        }
-      }
-    });
+    }
+  });
   if (found) {
     taken.run = taken.entity->take(now);
     ++taken.group->running_;
@@ -148,21 +141,20 @@ bool Executor::take_ready(detail::SteadyTime now, Taken & taken)
 bool Executor::next_deadline(detail::SteadyTime & when)
 {
   bool any = false;
-  for_each_group(
-    [&](const CallbackGroup::SharedPtr & group) {
-      // A busy group's timers wait for the group; its end wakes the executor anyway.
-      if (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0) {
-        return;
+  for_each_group([&](const CallbackGroup::SharedPtr & group) {
+    // A busy group's timers wait for the group; its end wakes the executor anyway.
+    if (group->type() == CallbackGroupType::MutuallyExclusive && group->running_ > 0) {
+      return;
+    }
+    for (const auto & weak_entity : group->entities_) {
+      detail::SteadyTime t;
+      auto entity = weak_entity.lock();
+      if (entity && entity->next_deadline(t) && (!any || t < when)) {
+        any = true;
+        when = t;
       }
-      for (const auto & weak_entity : group->entities_) {
-        detail::SteadyTime t;
-        auto entity = weak_entity.lock();
-        if (entity && entity->next_deadline(t) && (!any || t < when)) {
-          any = true;
-          when = t;
-        }
-      }
-    });
+    }
+  });
   return any;
 }
 
@@ -276,8 +268,9 @@ MultiThreadedExecutor::MultiThreadedExecutor(
   const rclcpp::ExecutorOptions & options, size_t number_of_threads, bool yield_before_execute,
   std::chrono::nanoseconds timeout)
 : Executor(options),
-  number_of_threads_(number_of_threads > 0 ? number_of_threads :
-    std::max<size_t>(std::thread::hardware_concurrency(), 2)),
+  number_of_threads_(
+    number_of_threads > 0 ? number_of_threads
+                          : std::max<size_t>(std::thread::hardware_concurrency(), 2)),
   yield_before_execute_(yield_before_execute)
 {
   (void)timeout;
@@ -289,18 +282,18 @@ void MultiThreadedExecutor::spin()
   std::mutex error_mutex;
   std::exception_ptr error;
   auto worker = [&]() {
-      try {
-        serve(yield_before_execute_);
-      } catch (...) {
-        {
-          std::lock_guard<std::mutex> lock(error_mutex);
-          if (!error) {
-            error = std::current_exception();
-          }
+    try {
+      serve(yield_before_execute_);
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> lock(error_mutex);
+        if (!error) {
+          error = std::current_exception();
         }
-        cancel();
       }
-    };
+      cancel();
+    }
+  };
   std::vector<std::thread> threads;
   for (size_t i = 1; i < number_of_threads_; ++i) {
     threads.emplace_back(worker);

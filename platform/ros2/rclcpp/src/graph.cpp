@@ -23,9 +23,12 @@ struct Endpoint
 const char * kind_name(EndpointKind kind)
 {
   switch (kind) {
-    case EndpointKind::topic: return "topic";
-    case EndpointKind::service: return "service";
-    case EndpointKind::action: return "action";
+    case EndpointKind::topic:
+      return "topic";
+    case EndpointKind::service:
+      return "service";
+    case EndpointKind::action:
+      return "action";
   }
   return "endpoint";
 }
@@ -42,7 +45,7 @@ uint64_t g_last_sequence = 0;
 template<typename T>
 void prune(std::vector<std::weak_ptr<T>> & items)
 {
-  std::erase_if(items, [](const std::weak_ptr<T> & e) {return e.expired();});
+  std::erase_if(items, [](const std::weak_ptr<T> & e) { return e.expired(); });
 }
 
 // A name takes the type of its first user and keeps it while anything uses it.
@@ -59,7 +62,7 @@ Endpoint & typed_endpoint(EndpointKind kind, const std::string & name, std::type
   } else if (endpoint.type != type) {
     // DDS would leave two types on one name unconnected; here that is a mistake worth a stop.
     throw std::invalid_argument(
-            std::string(kind_name(kind)) + " '" + name + "' is already used with another type");
+      std::string(kind_name(kind)) + " '" + name + "' is already used with another type");
   }
   return endpoint;
 }
@@ -86,14 +89,14 @@ bool Entity::ready(SteadyTime, ReadyRank & rank) const
   return true;
 }
 
-std::function<void ()> Entity::take(SteadyTime)
+std::function<void()> Entity::take(SteadyTime)
 {
-  std::function<void ()> work = std::move(queue_.front().run);
+  std::function<void()> work = std::move(queue_.front().run);
   queue_.pop_front();
   return work;
 }
 
-void Entity::enqueue(std::function<void ()> work, size_t depth)
+void Entity::enqueue(std::function<void()> work, size_t depth)
 {
   {
     GraphLock lock(graph_mutex());
@@ -113,7 +116,7 @@ void register_endpoint(
   Endpoint & endpoint = typed_endpoint(kind, name, type);
   if (is_server && !endpoint.members.empty()) {
     throw std::invalid_argument(
-            std::string(kind_name(kind)) + " '" + name + "' already has a server in this process");
+      std::string(kind_name(kind)) + " '" + name + "' already has a server in this process");
   }
   endpoint.members.push_back(entity);
   lock.unlock();
@@ -121,7 +124,8 @@ void register_endpoint(
 }
 
 void register_endpoint_user(
-  EndpointKind kind, const std::string & name, std::type_index type, const std::shared_ptr<void> & user)
+  EndpointKind kind, const std::string & name, std::type_index type,
+  const std::shared_ptr<void> & user)
 {
   GraphLock lock(graph_mutex());
   typed_endpoint(kind, name, type).users.push_back(user);
@@ -141,7 +145,8 @@ std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const s
   return live;
 }
 
-bool wait_for_endpoint(EndpointKind kind, const std::string & name, std::chrono::nanoseconds timeout)
+bool wait_for_endpoint(
+  EndpointKind kind, const std::string & name, std::chrono::nanoseconds timeout)
 {
   auto context = rclcpp::contexts::get_global_default_context();
   const auto end = std::chrono::steady_clock::now() + timeout;

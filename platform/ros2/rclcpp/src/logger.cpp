@@ -8,10 +8,7 @@
 namespace rclcpp
 {
 
-Logger get_logger(const std::string & name)
-{
-  return Logger(name);
-}
+Logger get_logger(const std::string & name) { return Logger(name); }
 
 void Logger::set_level(Level level)
 {

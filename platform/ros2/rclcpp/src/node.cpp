@@ -9,10 +9,7 @@ namespace rclcpp
 {
 namespace
 {
-bool is_name_char(char c)
-{
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 std::string check_node_name(const std::string & name)
 {
@@ -21,7 +18,7 @@ std::string check_node_name(const std::string & name)
   }
   if (!std::all_of(name.begin(), name.end(), is_name_char)) {
     throw exceptions::InvalidNodeNameError(
-            name, "node name must not contain characters other than alphanumerics or '_'");
+      name, "node name must not contain characters other than alphanumerics or '_'");
   }
   if (std::isdigit(static_cast<unsigned char>(name.front()))) {
     throw exceptions::InvalidNodeNameError(name, "node name must not start with a number");
@@ -78,9 +75,12 @@ rclcpp::Context::SharedPtr NodeOptions::context() const
 }
 
 Node::Node(const std::string & node_name, const NodeOptions & options)
-: Node(node_name, "", options) {}
+: Node(node_name, "", options)
+{
+}
 
-Node::Node(const std::string & node_name, const std::string & namespace_arg, const NodeOptions & options)
+Node::Node(
+  const std::string & node_name, const std::string & namespace_arg, const NodeOptions & options)
 : name_(check_node_name(node_name)),
   namespace_(normalize_namespace(namespace_arg)),
   fully_qualified_name_((namespace_ == "/" ? "" : namespace_) + "/" + name_),
@@ -91,8 +91,8 @@ Node::Node(const std::string & node_name, const std::string & namespace_arg, con
 {
   if (!context_->is_valid()) {
     throw exceptions::RCLError(
-            "failed to initialize rcl node: the given context is not valid, "
-            "either rcl_init() was not called or rcl_shutdown() was called.");
+      "failed to initialize rcl node: the given context is not valid, "
+      "either rcl_init() was not called or rcl_shutdown() was called.");
   }
   groups_.push_back(default_group_);
   if (options.use_global_arguments()) {
@@ -155,7 +155,8 @@ size_t Node::queue_depth(const rmw_qos_profile_t & qos)
 void Node::check_context(const char * what) const
 {
   if (!context_->is_valid()) {
-    throw exceptions::RCLError(std::string("could not create ") + what + ": rcl node's context is invalid");
+    throw exceptions::RCLError(
+      std::string("could not create ") + what + ": rcl node's context is invalid");
   }
 }
 
@@ -171,7 +172,7 @@ void Node::add_entity(
     detail::GraphLock lock(detail::graph_mutex());
     const bool in_node = std::any_of(
       groups_.begin(), groups_.end(),
-      [&](const CallbackGroup::WeakPtr & g) {return g.lock() == group;});
+      [&](const CallbackGroup::WeakPtr & g) { return g.lock() == group; });
     if (!in_node) {
       throw std::runtime_error(std::string("Cannot create ") + what + ", group not in node.");
     }
@@ -192,30 +193,33 @@ const rclcpp::ParameterValue & Node::declare_parameter(
 {
   if (type == PARAMETER_NOT_SET) {
     throw std::invalid_argument{
-            "declare_parameter(): the provided parameter type cannot be rclcpp::PARAMETER_NOT_SET"};
+      "declare_parameter(): the provided parameter type cannot be rclcpp::PARAMETER_NOT_SET"};
   }
   if (parameter_descriptor.dynamic_typing) {
     throw std::invalid_argument{
-            "declare_parameter(): cannot declare parameter of specific type and pass descriptor"
-            "with `dynamic_typing=true`"};
+      "declare_parameter(): cannot declare parameter of specific type and pass descriptor"
+      "with `dynamic_typing=true`"};
   }
   return declare(name, type, rclcpp::ParameterValue{}, parameter_descriptor, ignore_override);
 }
 
 const rclcpp::ParameterValue & Node::declare(
-  const std::string & name, rclcpp::ParameterType type, const rclcpp::ParameterValue & default_value,
+  const std::string & name, rclcpp::ParameterType type,
+  const rclcpp::ParameterValue & default_value,
   const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
 {
   if (name.empty()) {
     throw exceptions::InvalidParametersException("parameter name must not be empty");
   }
-  if (!parameter_descriptor.floating_point_range.empty() || !parameter_descriptor.integer_range.empty()) {
+  if (
+    !parameter_descriptor.floating_point_range.empty() ||
+    !parameter_descriptor.integer_range.empty()) {
     throw UnsupportedError("parameter ranges ('" + name + "')");
   }
   std::lock_guard<std::mutex> lock(parameters_mutex_);
   if (parameters_.count(name)) {
     throw exceptions::ParameterAlreadyDeclaredException(
-            "parameter '" + name + "' has already been declared");
+      "parameter '" + name + "' has already been declared");
   }
   rcl_interfaces::msg::ParameterDescriptor descriptor = parameter_descriptor;
   descriptor.name = name;
@@ -225,7 +229,7 @@ const rclcpp::ParameterValue & Node::declare(
     }
     if (type == PARAMETER_NOT_SET) {
       throw exceptions::InvalidParameterTypeException(
-              name, "cannot declare a statically typed parameter with an uninitialized value");
+        name, "cannot declare a statically typed parameter with an uninitialized value");
     }
     descriptor.type = static_cast<uint8_t>(type);
   }
@@ -233,10 +237,12 @@ const rclcpp::ParameterValue & Node::declare(
   if (auto it = overrides_.find(name); !ignore_override && it != overrides_.end()) {
     value = it->second;
   }
-  if (!descriptor.dynamic_typing && value.get_type() != PARAMETER_NOT_SET && value.get_type() != type) {
+  if (
+    !descriptor.dynamic_typing && value.get_type() != PARAMETER_NOT_SET &&
+    value.get_type() != type) {
     throw exceptions::InvalidParameterTypeException(
-            name, "Wrong parameter type, parameter {" + name + "} is of type {" + to_string(type) +
-            "}, setting it to {" + to_string(value.get_type()) + "} is not allowed.");
+      name, "Wrong parameter type, parameter {" + name + "} is of type {" + to_string(type) +
+              "}, setting it to {" + to_string(value.get_type()) + "} is not allowed.");
   }
   auto & info = parameters_[name];
   info.value = value;

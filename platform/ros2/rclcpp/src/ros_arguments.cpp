@@ -22,8 +22,10 @@ namespace
 {
 using rclcpp::exceptions::RCLInvalidROSArgsError;
 
-const std::set<std::string> kTrueWords{"y", "Y", "yes", "Yes", "YES", "true", "True", "TRUE", "on", "On", "ON"};
-const std::set<std::string> kFalseWords{"n", "N", "no", "No", "NO", "false", "False", "FALSE", "off", "Off", "OFF"};
+const std::set<std::string> kTrueWords{"y",    "Y",    "yes", "Yes", "YES", "true",
+                                       "True", "TRUE", "on",  "On",  "ON"};
+const std::set<std::string> kFalseWords{"n",     "N",     "no",  "No",  "NO", "false",
+                                        "False", "FALSE", "off", "Off", "OFF"};
 
 bool parse_int(const std::string & text, int64_t & out)
 {
@@ -105,7 +107,7 @@ rclcpp::ParameterValue node_value(const YAML::Node & node, const std::string & n
   }
   if (!node.IsSequence() || node.size() == 0) {
     throw RCLInvalidROSArgsError(
-            "parameter '" + name + "': expected a scalar or a non-empty sequence of scalars");
+      "parameter '" + name + "': expected a scalar or a non-empty sequence of scalars");
   }
   std::vector<rclcpp::ParameterValue> items;
   for (const auto & item : node) {
@@ -121,10 +123,14 @@ rclcpp::ParameterValue node_value(const YAML::Node & node, const std::string & n
     }
   }
   switch (type) {
-    case rclcpp::PARAMETER_BOOL: return rclcpp::ParameterValue(collect<bool>(items));
-    case rclcpp::PARAMETER_INTEGER: return rclcpp::ParameterValue(collect<int64_t>(items));
-    case rclcpp::PARAMETER_DOUBLE: return rclcpp::ParameterValue(collect<double>(items));
-    default: return rclcpp::ParameterValue(collect<std::string>(items));
+    case rclcpp::PARAMETER_BOOL:
+      return rclcpp::ParameterValue(collect<bool>(items));
+    case rclcpp::PARAMETER_INTEGER:
+      return rclcpp::ParameterValue(collect<int64_t>(items));
+    case rclcpp::PARAMETER_DOUBLE:
+      return rclcpp::ParameterValue(collect<double>(items));
+    default:
+      return rclcpp::ParameterValue(collect<std::string>(items));
   }
 }
 
@@ -143,7 +149,8 @@ void collect_parameters(
   std::vector<ParameterRule> & out)
 {
   for (const auto & entry : node) {
-    const std::string name = prefix.empty() ? entry.first.Scalar() : prefix + "." + entry.first.Scalar();
+    const std::string name =
+      prefix.empty() ? entry.first.Scalar() : prefix + "." + entry.first.Scalar();
     if (entry.second.IsMap()) {
       collect_parameters(entry.second, node_name, name, out);
     } else {
@@ -153,7 +160,8 @@ void collect_parameters(
 }
 
 // Keys down to "ros__parameters" name the node ("/**", "nq_driver", "ns: {node: ...}").
-void collect_nodes(const YAML::Node & node, const std::string & prefix, std::vector<ParameterRule> & out)
+void collect_nodes(
+  const YAML::Node & node, const std::string & prefix, std::vector<ParameterRule> & out)
 {
   if (!node.IsMap()) {
     throw RCLInvalidROSArgsError("expected a mapping of node names below '" + prefix + "'");
@@ -197,7 +205,8 @@ void parse_param_rule(const std::string & rule, std::vector<ParameterRule> & out
 {
   const auto assign = rule.find(":=");
   if (assign == std::string::npos || assign == 0) {
-    throw RCLInvalidROSArgsError("couldn't parse parameter rule '" + rule + "' (expected name:=value)");
+    throw RCLInvalidROSArgsError(
+      "couldn't parse parameter rule '" + rule + "' (expected name:=value)");
   }
   std::string name = rule.substr(0, assign);
   std::string node = "/**";
@@ -211,8 +220,10 @@ void parse_param_rule(const std::string & rule, std::vector<ParameterRule> & out
 void apply_log_level(const std::string & value)
 {
   static const std::map<std::string, int> levels{
-    {"debug", RCUTILS_LOG_SEVERITY_DEBUG}, {"info", RCUTILS_LOG_SEVERITY_INFO},
-    {"warn", RCUTILS_LOG_SEVERITY_WARN}, {"error", RCUTILS_LOG_SEVERITY_ERROR},
+    {"debug", RCUTILS_LOG_SEVERITY_DEBUG},
+    {"info", RCUTILS_LOG_SEVERITY_INFO},
+    {"warn", RCUTILS_LOG_SEVERITY_WARN},
+    {"error", RCUTILS_LOG_SEVERITY_ERROR},
     {"fatal", RCUTILS_LOG_SEVERITY_FATAL}};
   std::string logger;
   std::string level = value;
@@ -238,7 +249,9 @@ void apply_log_level(const std::string & value)
 }
 
 // "/**" any node, "*" one name segment.
-bool matches(const std::vector<std::string> & pattern, size_t p, const std::vector<std::string> & name, size_t n)
+bool matches(
+  const std::vector<std::string> & pattern, size_t p, const std::vector<std::string> & name,
+  size_t n)
 {
   if (p == pattern.size()) {
     return n == name.size();
@@ -302,7 +315,7 @@ RosArguments parse_ros_arguments(int argc, char const * const * argv)
       continue;
     }
     const bool takes_value = arg == "-p" || arg == "--param" || arg == "--params-file" ||
-      arg == "--log-level" || arg == "-r" || arg == "--remap";
+                             arg == "--log-level" || arg == "-r" || arg == "--remap";
     if (takes_value && i + 1 >= argc) {
       throw RCLInvalidROSArgsError("couldn't parse trailing " + arg + " flag: no value given");
     }

@@ -21,8 +21,12 @@ struct SignalState
   bool installed = false;
   int pipe_fds[2] = {-1, -1};
   std::thread watcher;
-  struct sigaction old_sigint{};
-  struct sigaction old_sigterm{};
+  struct sigaction old_sigint
+  {
+  };
+  struct sigaction old_sigterm
+  {
+  };
   bool handles_sigint = false;
   bool handles_sigterm = false;
 };
@@ -82,7 +86,9 @@ void watch(int read_fd)
 
 bool install(int signo, struct sigaction & old)
 {
-  struct sigaction action{};
+  struct sigaction action
+  {
+  };
   action.sa_sigaction = on_signal;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
@@ -103,9 +109,9 @@ bool install_signal_handlers(SignalHandlerOptions signal_handler_options)
   g_write_fd = s.pipe_fds[1];
   s.watcher = std::thread(watch, s.pipe_fds[0]);
   s.handles_sigint = signal_handler_options == SignalHandlerOptions::All ||
-    signal_handler_options == SignalHandlerOptions::SigInt;
+                     signal_handler_options == SignalHandlerOptions::SigInt;
   s.handles_sigterm = signal_handler_options == SignalHandlerOptions::All ||
-    signal_handler_options == SignalHandlerOptions::SigTerm;
+                      signal_handler_options == SignalHandlerOptions::SigTerm;
   if (s.handles_sigint) {
     install(SIGINT, s.old_sigint);
   }

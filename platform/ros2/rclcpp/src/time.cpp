@@ -26,10 +26,14 @@ MsgT to_msg(int64_t ns)
 }  // namespace
 
 Duration::Duration(int32_t seconds, uint32_t nanoseconds)
-: ns_(seconds * kNsPerSecond + nanoseconds) {}
+: ns_(seconds * kNsPerSecond + nanoseconds)
+{
+}
 
 Duration::Duration(const builtin_interfaces::msg::Duration & duration_msg)
-: Duration(duration_msg.sec, duration_msg.nanosec) {}
+: Duration(duration_msg.sec, duration_msg.nanosec)
+{
+}
 
 Duration Duration::from_seconds(double seconds)
 {
@@ -50,7 +54,9 @@ Time::Time(int32_t seconds, uint32_t nanoseconds, rcl_clock_type_t clock_type)
 }
 
 Time::Time(const builtin_interfaces::msg::Time & time_msg, rcl_clock_type_t clock_type)
-: Time(time_msg.sec, time_msg.nanosec, clock_type) {}
+: Time(time_msg.sec, time_msg.nanosec, clock_type)
+{
+}
 
 Time::operator builtin_interfaces::msg::Time() const
 {
@@ -59,9 +65,9 @@ Time::operator builtin_interfaces::msg::Time() const
 
 Time Clock::now() const
 {
-  const auto since_epoch = type_ == RCL_STEADY_TIME ?
-    std::chrono::steady_clock::now().time_since_epoch() :
-    std::chrono::system_clock::now().time_since_epoch();
+  const auto since_epoch = type_ == RCL_STEADY_TIME
+                             ? std::chrono::steady_clock::now().time_since_epoch()
+                             : std::chrono::system_clock::now().time_since_epoch();
   return Time(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count(), type_);
 }
 

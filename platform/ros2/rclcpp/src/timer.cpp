@@ -4,7 +4,9 @@ namespace rclcpp
 {
 
 TimerBase::TimerBase(std::chrono::nanoseconds period)
-: period_(period), next_call_(std::chrono::steady_clock::now() + period) {}
+: period_(period), next_call_(std::chrono::steady_clock::now() + period)
+{
+}
 
 void TimerBase::cancel()
 {
@@ -46,7 +48,7 @@ bool TimerBase::ready(detail::SteadyTime now, detail::ReadyRank & rank) const
   return true;
 }
 
-std::function<void ()> TimerBase::take(detail::SteadyTime now)
+std::function<void()> TimerBase::take(detail::SteadyTime now)
 {
   running_ = true;
   if (period_ <= std::chrono::nanoseconds::zero()) {
@@ -58,13 +60,10 @@ std::function<void ()> TimerBase::take(detail::SteadyTime now)
       next_call_ += period_ * ((now - next_call_) / period_ + 1);
     }
   }
-  return [this]() {execute_callback();};
+  return [this]() { execute_callback(); };
 }
 
-void TimerBase::finished()
-{
-  running_ = false;
-}
+void TimerBase::finished() { running_ = false; }
 
 bool TimerBase::next_deadline(detail::SteadyTime & when) const
 {

@@ -1,8 +1,7 @@
 #ifndef NQ_PLATFORM_ROS2_RCLCPP_RCL_TIME_H
 #define NQ_PLATFORM_ROS2_RCLCPP_RCL_TIME_H
 
-typedef enum rcl_clock_type_e
-{
+typedef enum rcl_clock_type_e {
   RCL_CLOCK_UNINITIALIZED = 0,
   RCL_ROS_TIME,
   RCL_SYSTEM_TIME,

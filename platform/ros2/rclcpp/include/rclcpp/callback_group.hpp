@@ -22,10 +22,12 @@ public:
 
   explicit CallbackGroup(
     CallbackGroupType group_type, bool automatically_add_to_executor_with_node = true)
-  : type_(group_type), auto_add_(automatically_add_to_executor_with_node) {}
+  : type_(group_type), auto_add_(automatically_add_to_executor_with_node)
+  {
+  }
 
-  CallbackGroupType type() const {return type_;}
-  bool automatically_add_to_executor_with_node() const {return auto_add_;}
+  CallbackGroupType type() const { return type_; }
+  bool automatically_add_to_executor_with_node() const { return auto_add_; }
 
   void add_entity(const std::shared_ptr<detail::Entity> & entity);
 

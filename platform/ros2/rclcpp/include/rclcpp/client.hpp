@@ -22,9 +22,11 @@ class ClientBase : public detail::Entity
 public:
   using SharedPtr = std::shared_ptr<ClientBase>;
   ClientBase(const std::string & service_name, rclcpp::Context::SharedPtr context)
-  : service_name_(service_name), context_(std::move(context)) {}
+  : service_name_(service_name), context_(std::move(context))
+  {
+  }
 
-  const char * get_service_name() const {return service_name_.c_str();}
+  const char * get_service_name() const { return service_name_.c_str(); }
   bool service_is_ready() const;
 
   template<typename RepT = int64_t, typename RatioT = std::milli>
@@ -50,12 +52,11 @@ struct FutureAndRequestId
   FutureT future;
   int64_t request_id;
 
-  FutureAndRequestId(FutureT impl, int64_t req_id)
-  : future(std::move(impl)), request_id(req_id) {}
+  FutureAndRequestId(FutureT impl, int64_t req_id) : future(std::move(impl)), request_id(req_id) {}
 
-  auto get() {return this->future.get();}
-  bool valid() const noexcept {return this->future.valid();}
-  void wait() const {return this->future.wait();}
+  auto get() { return this->future.get(); }
+  bool valid() const noexcept { return this->future.valid(); }
+  void wait() const { return this->future.wait(); }
   template<class Rep, class Period>
   std::future_status wait_for(const std::chrono::duration<Rep, Period> & timeout_duration) const
   {
@@ -72,8 +73,9 @@ struct FutureAndRequestId
 // Requests go to the service's executor; the response is handed over by this client's
 // executor, so the client's node must be spun for the future to complete (as with rclcpp).
 template<typename ServiceT>
-class Client : public ClientBase, public detail::ResponseSink<ServiceT>,
-  public std::enable_shared_from_this<Client<ServiceT>>
+class Client : public ClientBase,
+               public detail::ResponseSink<ServiceT>,
+               public std::enable_shared_from_this<Client<ServiceT>>
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(Client)
@@ -85,12 +87,12 @@ public:
   using SharedPromise = std::shared_ptr<Promise>;
   using Future = std::future<SharedResponse>;
   using SharedFuture = std::shared_future<SharedResponse>;
-  using CallbackType = std::function<void (SharedFuture)>;
+  using CallbackType = std::function<void(SharedFuture)>;
 
   struct FutureAndRequestId : detail::FutureAndRequestId<Future>
   {
     using detail::FutureAndRequestId<Future>::FutureAndRequestId;
-    SharedFuture share() noexcept {return this->future.share();}
+    SharedFuture share() noexcept { return this->future.share(); }
   };
   struct SharedFutureAndRequestId : detail::FutureAndRequestId<SharedFuture>
   {
@@ -112,13 +114,14 @@ public:
   {
     auto promise = std::make_shared<Promise>();
     SharedFuture future = promise->get_future().share();
-    int64_t id = send(std::move(request), Pending{promise, CallbackType(std::forward<CallbackT>(cb)), future});
+    int64_t id =
+      send(std::move(request), Pending{promise, CallbackType(std::forward<CallbackT>(cb)), future});
     return SharedFutureAndRequestId(std::move(future), id);
   }
 
   void receive_response(int64_t sequence_number, SharedResponse response) override
   {
-    enqueue([this, sequence_number, response]() {complete(sequence_number, response);}, 0);
+    enqueue([this, sequence_number, response]() { complete(sequence_number, response); }, 0);
   }
 
 private:
@@ -140,7 +143,8 @@ private:
     rmw_request_id_t request_id{};
     request_id.sequence_number = id;
     // Without a server the request is lost, as a request sent before discovery would be.
-    for (const auto & entity : detail::endpoint_members(detail::EndpointKind::service, service_name_)) {
+    for (const auto & entity :
+         detail::endpoint_members(detail::EndpointKind::service, service_name_)) {
       static_cast<Service<ServiceT> &>(*entity).receive_request(
         std::move(request), request_id, this->weak_from_this());
     }

@@ -24,7 +24,9 @@ class InitOptions
 {
 public:
   explicit InitOptions(rcl_allocator_t allocator = rcl_get_default_allocator())
-  : allocator_(allocator) {}
+  : allocator_(allocator)
+  {
+  }
 
   // Shut the context down when SIGINT/SIGTERM arrive (with the handlers installed).
   bool shutdown_on_signal = true;
@@ -34,8 +36,8 @@ public:
     initialize_logging_ = initialize;
     return *this;
   }
-  bool auto_initialize_logging() const {return initialize_logging_;}
-  const rcl_allocator_t & get_allocator() const {return allocator_;}
+  bool auto_initialize_logging() const { return initialize_logging_; }
+  const rcl_allocator_t & get_allocator() const { return allocator_; }
 
 private:
   rcl_allocator_t allocator_;
@@ -49,16 +51,17 @@ class Context : public std::enable_shared_from_this<Context>
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(Context)
-  using OnShutdownCallback = std::function<void ()>;
+  using OnShutdownCallback = std::function<void()>;
 
   Context();
   virtual ~Context();
   Context(const Context &) = delete;
   Context & operator=(const Context &) = delete;
 
-  virtual void init(int argc, char const * const * argv, const InitOptions & init_options = InitOptions());
-  bool is_valid() const {return valid_.load(std::memory_order_acquire);}
-  const InitOptions & get_init_options() const {return init_options_;}
+  virtual void init(
+    int argc, char const * const * argv, const InitOptions & init_options = InitOptions());
+  bool is_valid() const { return valid_.load(std::memory_order_acquire); }
+  const InitOptions & get_init_options() const { return init_options_; }
   std::string shutdown_reason() const;
   // Returns false when the context was not valid (a repeated shutdown is a no-op).
   virtual bool shutdown(const std::string & reason);
@@ -101,11 +104,13 @@ void init(
   SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
 bool ok(Context::SharedPtr context = nullptr);
 bool shutdown(
-  Context::SharedPtr context = nullptr, const std::string & reason = "user called rclcpp::shutdown()");
-void on_shutdown(std::function<void ()> callback, Context::SharedPtr context = nullptr);
+  Context::SharedPtr context = nullptr,
+  const std::string & reason = "user called rclcpp::shutdown()");
+void on_shutdown(std::function<void()> callback, Context::SharedPtr context = nullptr);
 bool sleep_for(const std::chrono::nanoseconds & nanoseconds, Context::SharedPtr context = nullptr);
 
-bool install_signal_handlers(SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
+bool install_signal_handlers(
+  SignalHandlerOptions signal_handler_options = SignalHandlerOptions::All);
 bool signal_handlers_installed();
 bool uninstall_signal_handlers();
 

@@ -13,8 +13,7 @@ namespace exceptions
 class RCLError : public std::runtime_error
 {
 public:
-  explicit RCLError(const std::string & message)
-  : std::runtime_error(message) {}
+  explicit RCLError(const std::string & message) : std::runtime_error(message) {}
 };
 
 class RCLInvalidArgument : public RCLError
@@ -33,42 +32,54 @@ class UnknownROSArgsError : public std::runtime_error
 {
 public:
   explicit UnknownROSArgsError(const std::string & args)
-  : std::runtime_error("found unknown ROS arguments: '" + args + "'") {}
+  : std::runtime_error("found unknown ROS arguments: '" + args + "'")
+  {
+  }
 };
 
 class NameValidationError : public std::invalid_argument
 {
 public:
   NameValidationError(const std::string & kind, const std::string & name, const std::string & why)
-  : std::invalid_argument("Invalid " + kind + ": " + why + ":\n  '" + name + "'") {}
+  : std::invalid_argument("Invalid " + kind + ": " + why + ":\n  '" + name + "'")
+  {
+  }
 };
 
 class InvalidNodeNameError : public NameValidationError
 {
 public:
   InvalidNodeNameError(const std::string & name, const std::string & why)
-  : NameValidationError("node name", name, why) {}
+  : NameValidationError("node name", name, why)
+  {
+  }
 };
 
 class InvalidNamespaceError : public NameValidationError
 {
 public:
   InvalidNamespaceError(const std::string & name, const std::string & why)
-  : NameValidationError("namespace", name, why) {}
+  : NameValidationError("namespace", name, why)
+  {
+  }
 };
 
 class InvalidTopicNameError : public NameValidationError
 {
 public:
   InvalidTopicNameError(const std::string & name, const std::string & why)
-  : NameValidationError("topic name", name, why) {}
+  : NameValidationError("topic name", name, why)
+  {
+  }
 };
 
 class InvalidServiceNameError : public NameValidationError
 {
 public:
   InvalidServiceNameError(const std::string & name, const std::string & why)
-  : NameValidationError("service name", name, why) {}
+  : NameValidationError("service name", name, why)
+  {
+  }
 };
 
 class InvalidParametersException : public std::runtime_error
@@ -87,14 +98,18 @@ class InvalidParameterTypeException : public std::runtime_error
 {
 public:
   InvalidParameterTypeException(const std::string & name, const std::string message)
-  : std::runtime_error("parameter '" + name + "' has invalid type: " + message) {}
+  : std::runtime_error("parameter '" + name + "' has invalid type: " + message)
+  {
+  }
 };
 
 class UninitializedStaticallyTypedParameterException : public std::runtime_error
 {
 public:
   explicit UninitializedStaticallyTypedParameterException(const std::string & name)
-  : std::runtime_error("Statically typed parameter '" + name + "' must be initialized.") {}
+  : std::runtime_error("Statically typed parameter '" + name + "' must be initialized.")
+  {
+  }
 };
 
 class ParameterAlreadyDeclaredException : public std::runtime_error
@@ -113,7 +128,9 @@ class ParameterUninitializedException : public std::runtime_error
 {
 public:
   explicit ParameterUninitializedException(const std::string & name)
-  : std::runtime_error("parameter '" + name + "' is not initialized") {}
+  : std::runtime_error("parameter '" + name + "' is not initialized")
+  {
+  }
 };
 
 }  // namespace exceptions
@@ -123,14 +140,15 @@ class UnsupportedError : public std::logic_error
 {
 public:
   explicit UnsupportedError(const std::string & what)
-  : std::logic_error("not supported by the in-process rclcpp stand-in: " + what) {}
+  : std::logic_error("not supported by the in-process rclcpp stand-in: " + what)
+  {
+  }
 };
 
 class ContextAlreadyInitialized : public std::runtime_error
 {
 public:
-  ContextAlreadyInitialized()
-  : std::runtime_error("context is already initialized") {}
+  ContextAlreadyInitialized() : std::runtime_error("context is already initialized") {}
 };
 
 }  // namespace rclcpp

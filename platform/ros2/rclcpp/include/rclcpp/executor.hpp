@@ -21,8 +21,7 @@ enum class FutureReturnCode { SUCCESS, INTERRUPTED, TIMEOUT };
 
 struct ExecutorOptions
 {
-  ExecutorOptions()
-  : context(rclcpp::contexts::get_global_default_context()), max_conditions(0) {}
+  ExecutorOptions() : context(rclcpp::contexts::get_global_default_context()), max_conditions(0) {}
   rclcpp::Context::SharedPtr context;
   size_t max_conditions;
 };
@@ -73,12 +72,13 @@ public:
       }
       run_once(slice);
     }
-    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready ?
-           FutureReturnCode::SUCCESS : FutureReturnCode::INTERRUPTED;
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+             ? FutureReturnCode::SUCCESS
+             : FutureReturnCode::INTERRUPTED;
   }
 
   void cancel();
-  bool is_spinning() const {return spinning_.load();}
+  bool is_spinning() const { return spinning_.load(); }
 
 protected:
   struct SpinGuard
@@ -115,8 +115,11 @@ class SingleThreadedExecutor : public rclcpp::Executor
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(SingleThreadedExecutor)
-  explicit SingleThreadedExecutor(const rclcpp::ExecutorOptions & options = rclcpp::ExecutorOptions())
-  : Executor(options) {}
+  explicit SingleThreadedExecutor(
+    const rclcpp::ExecutorOptions & options = rclcpp::ExecutorOptions())
+  : Executor(options)
+  {
+  }
   void spin() override;
 };
 
@@ -131,7 +134,7 @@ public:
     size_t number_of_threads = 0, bool yield_before_execute = false,
     std::chrono::nanoseconds timeout = std::chrono::nanoseconds(-1));
   void spin() override;
-  size_t get_number_of_threads() const {return number_of_threads_;}
+  size_t get_number_of_threads() const { return number_of_threads_; }
 
 private:
   size_t number_of_threads_;

@@ -9,30 +9,31 @@
 
 #include "rclcpp/logger.hpp"
 
-#define RCLCPP_STANDIN_CHECK_LOGGER(logger) \
-  static_assert( \
-    ::std::is_same<typename std::remove_cv_t<typename std::remove_reference_t<decltype(logger)>>, \
-    typename ::rclcpp::Logger>::value, \
+#define RCLCPP_STANDIN_CHECK_LOGGER(logger)                                          \
+  static_assert(                                                                     \
+    ::std::is_same<                                                                  \
+      typename std::remove_cv_t<typename std::remove_reference_t<decltype(logger)>>, \
+      typename ::rclcpp::Logger>::value,                                             \
     "First argument to logging macros must be an rclcpp::Logger")
 
-#define RCLCPP_STANDIN_LOG(SEVERITY, logger, ...) \
-  do { \
-    RCLCPP_STANDIN_CHECK_LOGGER(logger); \
-    RCUTILS_LOG_ ## SEVERITY ## _NAMED((logger).get_name(), __VA_ARGS__); \
+#define RCLCPP_STANDIN_LOG(SEVERITY, logger, ...)                     \
+  do {                                                                \
+    RCLCPP_STANDIN_CHECK_LOGGER(logger);                              \
+    RCUTILS_LOG_##SEVERITY##_NAMED((logger).get_name(), __VA_ARGS__); \
   } while (0)
 
-#define RCLCPP_STANDIN_LOG_ONCE(SEVERITY, logger, ...) \
-  do { \
-    RCLCPP_STANDIN_CHECK_LOGGER(logger); \
-    RCUTILS_LOG_ ## SEVERITY ## _ONCE_NAMED((logger).get_name(), __VA_ARGS__); \
+#define RCLCPP_STANDIN_LOG_ONCE(SEVERITY, logger, ...)                     \
+  do {                                                                     \
+    RCLCPP_STANDIN_CHECK_LOGGER(logger);                                   \
+    RCUTILS_LOG_##SEVERITY##_ONCE_NAMED((logger).get_name(), __VA_ARGS__); \
   } while (0)
 
-#define RCLCPP_STANDIN_LOG_STREAM(SEVERITY, logger, stream_arg) \
-  do { \
-    RCLCPP_STANDIN_CHECK_LOGGER(logger); \
-    std::stringstream rclcpp_stream_ss_; \
-    rclcpp_stream_ss_ << stream_arg; \
-    RCUTILS_LOG_ ## SEVERITY ## _NAMED((logger).get_name(), "%s", rclcpp_stream_ss_.str().c_str()); \
+#define RCLCPP_STANDIN_LOG_STREAM(SEVERITY, logger, stream_arg)                                 \
+  do {                                                                                          \
+    RCLCPP_STANDIN_CHECK_LOGGER(logger);                                                        \
+    std::stringstream rclcpp_stream_ss_;                                                        \
+    rclcpp_stream_ss_ << stream_arg;                                                            \
+    RCUTILS_LOG_##SEVERITY##_NAMED((logger).get_name(), "%s", rclcpp_stream_ss_.str().c_str()); \
   } while (0)
 
 #define RCLCPP_DEBUG(logger, ...) RCLCPP_STANDIN_LOG(DEBUG, logger, __VA_ARGS__)

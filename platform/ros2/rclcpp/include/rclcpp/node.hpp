@@ -44,26 +44,31 @@ public:
   RCLCPP_SMART_PTR_DEFINITIONS(Node)
 
   explicit Node(const std::string & node_name, const NodeOptions & options = NodeOptions());
-  Node(const std::string & node_name, const std::string & namespace_, const NodeOptions & options = NodeOptions());
+  Node(
+    const std::string & node_name, const std::string & namespace_,
+    const NodeOptions & options = NodeOptions());
   virtual ~Node();
   Node(const Node &) = delete;
   Node & operator=(const Node &) = delete;
 
-  const char * get_name() const {return name_.c_str();}
-  const char * get_namespace() const {return namespace_.c_str();}
-  const char * get_fully_qualified_name() const {return fully_qualified_name_.c_str();}
-  rclcpp::Logger get_logger() const {return logger_;}
+  const char * get_name() const { return name_.c_str(); }
+  const char * get_namespace() const { return namespace_.c_str(); }
+  const char * get_fully_qualified_name() const { return fully_qualified_name_.c_str(); }
+  rclcpp::Logger get_logger() const { return logger_; }
 
   rclcpp::CallbackGroup::SharedPtr create_callback_group(
     rclcpp::CallbackGroupType group_type, bool automatically_add_to_executor_with_node = true);
 
-  template<typename MessageT, typename AllocatorT = std::allocator<void>,
+  template<
+    typename MessageT, typename AllocatorT = std::allocator<void>,
     typename PublisherT = rclcpp::Publisher<MessageT, AllocatorT>>
   std::shared_ptr<PublisherT> create_publisher(
     const std::string & topic_name, const rclcpp::QoS & qos,
-    const PublisherOptionsWithAllocator<AllocatorT> & options = PublisherOptionsWithAllocator<AllocatorT>())
+    const PublisherOptionsWithAllocator<AllocatorT> & options =
+      PublisherOptionsWithAllocator<AllocatorT>())
   {
-    static_assert(std::is_same_v<AllocatorT, std::allocator<void>>, "custom allocators are not supported");
+    static_assert(
+      std::is_same_v<AllocatorT, std::allocator<void>>, "custom allocators are not supported");
     (void)options;
     const std::string name = resolve_name(topic_name, false);
     check_qos(qos.get_rmw_qos_profile(), name);
@@ -73,20 +78,23 @@ public:
     return publisher;
   }
 
-  template<typename MessageT, typename CallbackT, typename AllocatorT = std::allocator<void>,
+  template<
+    typename MessageT, typename CallbackT, typename AllocatorT = std::allocator<void>,
     typename SubscriptionT = rclcpp::Subscription<MessageT, AllocatorT>>
   std::shared_ptr<SubscriptionT> create_subscription(
     const std::string & topic_name, const rclcpp::QoS & qos, CallbackT && callback,
     const SubscriptionOptionsWithAllocator<AllocatorT> & options =
-    SubscriptionOptionsWithAllocator<AllocatorT>())
+      SubscriptionOptionsWithAllocator<AllocatorT>())
   {
-    static_assert(std::is_same_v<AllocatorT, std::allocator<void>>, "custom allocators are not supported");
+    static_assert(
+      std::is_same_v<AllocatorT, std::allocator<void>>, "custom allocators are not supported");
     const std::string name = resolve_name(topic_name, false);
     check_qos(qos.get_rmw_qos_profile(), name);
     auto subscription = std::make_shared<SubscriptionT>(
       name, qos, detail::adapt_message_callback<MessageT>(std::forward<CallbackT>(callback)));
     add_entity(options.callback_group, subscription, "subscription");
-    detail::register_endpoint(detail::EndpointKind::topic, name, typeid(MessageT), subscription, false);
+    detail::register_endpoint(
+      detail::EndpointKind::topic, name, typeid(MessageT), subscription, false);
     return subscription;
   }
 
@@ -99,9 +107,9 @@ public:
       throw std::invalid_argument{"timer period cannot be negative"};
     }
     constexpr auto max_ns = std::chrono::nanoseconds::max();
-    if (std::chrono::duration_cast<std::chrono::duration<long double, std::nano>>(period).count() >=
-      static_cast<long double>(max_ns.count()))
-    {
+    if (
+      std::chrono::duration_cast<std::chrono::duration<long double, std::nano>>(period).count() >=
+      static_cast<long double>(max_ns.count())) {
       throw std::invalid_argument{"timer period must be less than std::chrono::nanoseconds::max()"};
     }
     auto timer = std::make_shared<rclcpp::WallTimer<CallbackT>>(
@@ -145,26 +153,27 @@ public:
   const rclcpp::ParameterValue & declare_parameter(
     const std::string & name, const rclcpp::ParameterValue & default_value,
     const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
+      rcl_interfaces::msg::ParameterDescriptor(),
     bool ignore_override = false);
 
   const rclcpp::ParameterValue & declare_parameter(
     const std::string & name, rclcpp::ParameterType type,
     const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
+      rcl_interfaces::msg::ParameterDescriptor(),
     bool ignore_override = false);
 
   template<typename ParameterT>
   auto declare_parameter(
     const std::string & name, const ParameterT & default_value,
     const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
+      rcl_interfaces::msg::ParameterDescriptor(),
     bool ignore_override = false)
   {
     try {
-      return this->declare_parameter(
-        name, rclcpp::ParameterValue(default_value), parameter_descriptor, ignore_override
-      ).template get<ParameterT>();
+      return this
+        ->declare_parameter(
+          name, rclcpp::ParameterValue(default_value), parameter_descriptor, ignore_override)
+        .template get<ParameterT>();
     } catch (const ParameterTypeException & ex) {
       throw exceptions::InvalidParameterTypeException(name, ex.what());
     }
@@ -174,13 +183,13 @@ public:
   auto declare_parameter(
     const std::string & name,
     const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor =
-    rcl_interfaces::msg::ParameterDescriptor(),
+      rcl_interfaces::msg::ParameterDescriptor(),
     bool ignore_override = false)
   {
     rclcpp::ParameterValue value{ParameterT{}};
     try {
       return this->declare_parameter(name, value.get_type(), parameter_descriptor, ignore_override)
-             .template get<ParameterT>();
+        .template get<ParameterT>();
     } catch (const ParameterTypeException &) {
       throw exceptions::UninitializedStaticallyTypedParameterException(name);
     }
@@ -201,9 +210,9 @@ public:
     return result;
   }
 
-  rclcpp::Clock::SharedPtr get_clock() {return clock_;}
-  rclcpp::Clock::ConstSharedPtr get_clock() const {return clock_;}
-  rclcpp::Time now() const {return clock_->now();}
+  rclcpp::Clock::SharedPtr get_clock() { return clock_; }
+  rclcpp::Clock::ConstSharedPtr get_clock() const { return clock_; }
+  rclcpp::Time now() const { return clock_->now(); }
 
 private:
   friend class Executor;
@@ -215,7 +224,8 @@ private:
   static void check_qos(const rmw_qos_profile_t & qos, const std::string & name);
   static size_t queue_depth(const rmw_qos_profile_t & qos);
   const rclcpp::ParameterValue & declare(
-    const std::string & name, rclcpp::ParameterType type, const rclcpp::ParameterValue & default_value,
+    const std::string & name, rclcpp::ParameterType type,
+    const rclcpp::ParameterValue & default_value,
     const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override);
   void add_entity(
     rclcpp::CallbackGroup::SharedPtr group, const std::shared_ptr<detail::Entity> & entity,

@@ -15,10 +15,17 @@ public:
   NodeOptions() = default;
 
   rclcpp::Context::SharedPtr context() const;
-  NodeOptions & context(rclcpp::Context::SharedPtr context) {context_ = std::move(context); return *this;}
+  NodeOptions & context(rclcpp::Context::SharedPtr context)
+  {
+    context_ = std::move(context);
+    return *this;
+  }
 
   // Overrides that win over those from the command line and parameter files.
-  const std::vector<rclcpp::Parameter> & parameter_overrides() const {return parameter_overrides_;}
+  const std::vector<rclcpp::Parameter> & parameter_overrides() const
+  {
+    return parameter_overrides_;
+  }
   NodeOptions & parameter_overrides(const std::vector<rclcpp::Parameter> & overrides)
   {
     parameter_overrides_ = overrides;
@@ -31,8 +38,12 @@ public:
     return *this;
   }
 
-  bool use_global_arguments() const {return use_global_arguments_;}
-  NodeOptions & use_global_arguments(bool use) {use_global_arguments_ = use; return *this;}
+  bool use_global_arguments() const { return use_global_arguments_; }
+  NodeOptions & use_global_arguments(bool use)
+  {
+    use_global_arguments_ = use;
+    return *this;
+  }
 
 private:
   rclcpp::Context::SharedPtr context_;

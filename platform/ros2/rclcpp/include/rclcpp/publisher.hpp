@@ -25,10 +25,12 @@ class PublisherBase
 {
 public:
   PublisherBase(const std::string & topic_name, rclcpp::Context::SharedPtr context)
-  : topic_name_(topic_name), context_(std::move(context)) {}
+  : topic_name_(topic_name), context_(std::move(context))
+  {
+  }
   virtual ~PublisherBase() = default;
 
-  const char * get_topic_name() const {return topic_name_.c_str();}
+  const char * get_topic_name() const { return topic_name_.c_str(); }
   size_t get_subscription_count() const;
 
 protected:
@@ -57,7 +59,7 @@ public:
     }
   }
 
-  void publish(std::unique_ptr<MessageT> msg) {publish(*msg);}
+  void publish(std::unique_ptr<MessageT> msg) { publish(*msg); }
 };
 
 }  // namespace rclcpp

@@ -13,7 +13,9 @@ struct QoSInitialization
   rmw_qos_history_policy_t history_policy;
   size_t depth;
   QoSInitialization(rmw_qos_history_policy_t history_policy_arg, size_t depth_arg)
-  : history_policy(history_policy_arg), depth(depth_arg) {}
+  : history_policy(history_policy_arg), depth(depth_arg)
+  {
+  }
 };
 
 struct KeepAll : public QoSInitialization
@@ -32,7 +34,8 @@ struct KeepLast : public QoSInitialization
 class QoS
 {
 public:
-  explicit QoS(const QoSInitialization & init, const rmw_qos_profile_t & profile = rmw_qos_profile_default)
+  explicit QoS(
+    const QoSInitialization & init, const rmw_qos_profile_t & profile = rmw_qos_profile_default)
   : profile_(profile)
   {
     profile_.history = init.history_policy;
@@ -40,18 +43,46 @@ public:
   }
   // Implicit, as in rclcpp: create_publisher<T>(topic, 10).
   QoS(size_t history_depth)  // NOLINT
-  : QoS(KeepLast(history_depth)) {}
+  : QoS(KeepLast(history_depth))
+  {
+  }
 
-  rmw_qos_profile_t & get_rmw_qos_profile() {return profile_;}
-  const rmw_qos_profile_t & get_rmw_qos_profile() const {return profile_;}
+  rmw_qos_profile_t & get_rmw_qos_profile() { return profile_; }
+  const rmw_qos_profile_t & get_rmw_qos_profile() const { return profile_; }
 
-  QoS & keep_last(size_t depth) {profile_.history = RMW_QOS_POLICY_HISTORY_KEEP_LAST; profile_.depth = depth; return *this;}
-  QoS & keep_all() {profile_.history = RMW_QOS_POLICY_HISTORY_KEEP_ALL; profile_.depth = 0; return *this;}
-  QoS & reliable() {profile_.reliability = RMW_QOS_POLICY_RELIABILITY_RELIABLE; return *this;}
-  QoS & best_effort() {profile_.reliability = RMW_QOS_POLICY_RELIABILITY_BEST_EFFORT; return *this;}
-  QoS & durability_volatile() {profile_.durability = RMW_QOS_POLICY_DURABILITY_VOLATILE; return *this;}
-  QoS & transient_local() {profile_.durability = RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL; return *this;}
-  size_t depth() const {return profile_.depth;}
+  QoS & keep_last(size_t depth)
+  {
+    profile_.history = RMW_QOS_POLICY_HISTORY_KEEP_LAST;
+    profile_.depth = depth;
+    return *this;
+  }
+  QoS & keep_all()
+  {
+    profile_.history = RMW_QOS_POLICY_HISTORY_KEEP_ALL;
+    profile_.depth = 0;
+    return *this;
+  }
+  QoS & reliable()
+  {
+    profile_.reliability = RMW_QOS_POLICY_RELIABILITY_RELIABLE;
+    return *this;
+  }
+  QoS & best_effort()
+  {
+    profile_.reliability = RMW_QOS_POLICY_RELIABILITY_BEST_EFFORT;
+    return *this;
+  }
+  QoS & durability_volatile()
+  {
+    profile_.durability = RMW_QOS_POLICY_DURABILITY_VOLATILE;
+    return *this;
+  }
+  QoS & transient_local()
+  {
+    profile_.durability = RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL;
+    return *this;
+  }
+  size_t depth() const { return profile_.depth; }
 
 private:
   rmw_qos_profile_t profile_;
@@ -61,14 +92,18 @@ class ParametersQoS : public QoS
 {
 public:
   explicit ParametersQoS(const QoSInitialization & qos_initialization = KeepLast(1000))
-  : QoS(qos_initialization, rmw_qos_profile_parameters) {}
+  : QoS(qos_initialization, rmw_qos_profile_parameters)
+  {
+  }
 };
 
 class ServicesQoS : public QoS
 {
 public:
   explicit ServicesQoS(const QoSInitialization & qos_initialization = KeepLast(10))
-  : QoS(qos_initialization, rmw_qos_profile_services_default) {}
+  : QoS(qos_initialization, rmw_qos_profile_services_default)
+  {
+  }
 };
 
 }  // namespace rclcpp

@@ -18,8 +18,10 @@ class ServiceBase : public detail::Entity
 public:
   using SharedPtr = std::shared_ptr<ServiceBase>;
   ServiceBase(const std::string & service_name, size_t depth)
-  : service_name_(service_name), depth_(depth) {}
-  const char * get_service_name() const {return service_name_.c_str();}
+  : service_name_(service_name), depth_(depth)
+  {
+  }
+  const char * get_service_name() const { return service_name_.c_str(); }
 
 protected:
   const std::string service_name_;
@@ -47,12 +49,14 @@ public:
   RCLCPP_SMART_PTR_DEFINITIONS(Service)
   using Request = typename ServiceT::Request;
   using Response = typename ServiceT::Response;
-  using CallbackType = std::function<void (
-        const std::shared_ptr<rmw_request_id_t>, const std::shared_ptr<Request>,
-        std::shared_ptr<Response>)>;
+  using CallbackType = std::function<void(
+    const std::shared_ptr<rmw_request_id_t>, const std::shared_ptr<Request>,
+    std::shared_ptr<Response>)>;
 
   Service(const std::string & service_name, size_t depth, CallbackType callback)
-  : ServiceBase(service_name, depth), callback_(std::move(callback)) {}
+  : ServiceBase(service_name, depth), callback_(std::move(callback))
+  {
+  }
 
   // Under graph_mutex(): queue a request; its response goes back to the client, if it still exists.
   void receive_request(
@@ -67,7 +71,8 @@ public:
         if (auto sink = client.lock()) {
           sink->receive_response(id.sequence_number, response);
         }
-      }, depth_);
+      },
+      depth_);
   }
 
   template<typename CallbackT>
@@ -77,11 +82,11 @@ public:
     F f(std::forward<CallbackT>(callback));
     if constexpr (std::is_invocable_v<F &, std::shared_ptr<Request>, std::shared_ptr<Response>>) {
       return [f = std::move(f)](
-        const std::shared_ptr<rmw_request_id_t>, const std::shared_ptr<Request> request,
-        std::shared_ptr<Response> response) mutable {f(request, response);};
-    } else if constexpr (std::is_invocable_v<F &, std::shared_ptr<rmw_request_id_t>,
-      std::shared_ptr<Request>, std::shared_ptr<Response>>)
-    {
+               const std::shared_ptr<rmw_request_id_t>, const std::shared_ptr<Request> request,
+               std::shared_ptr<Response> response) mutable { f(request, response); };
+    } else if constexpr (std::is_invocable_v<
+                           F &, std::shared_ptr<rmw_request_id_t>, std::shared_ptr<Request>,
+                           std::shared_ptr<Response>>) {
       return CallbackType(std::move(f));
     } else {
       static_assert(

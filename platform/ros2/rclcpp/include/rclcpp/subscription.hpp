@@ -29,10 +29,14 @@ public:
   using SharedPtr = std::shared_ptr<SubscriptionBase>;
   SubscriptionBase(const std::string & topic_name, const rclcpp::QoS & qos)
   : topic_name_(topic_name),
-    depth_(qos.get_rmw_qos_profile().history == RMW_QOS_POLICY_HISTORY_KEEP_ALL ? 0 :
-      std::max<size_t>(qos.get_rmw_qos_profile().depth, 1)) {}
+    depth_(
+      qos.get_rmw_qos_profile().history == RMW_QOS_POLICY_HISTORY_KEEP_ALL
+        ? 0
+        : std::max<size_t>(qos.get_rmw_qos_profile().depth, 1))
+  {
+  }
 
-  const char * get_topic_name() const {return topic_name_.c_str();}
+  const char * get_topic_name() const { return topic_name_.c_str(); }
 
 protected:
   const std::string topic_name_;
@@ -55,18 +59,18 @@ inline constexpr bool always_false = false;
 
 // Turns any callback form rclcpp accepts for a message into one taking a shared pointer.
 template<typename MessageT, typename CallbackT>
-std::function<void (std::shared_ptr<MessageT>)> adapt_message_callback(CallbackT && callback)
+std::function<void(std::shared_ptr<MessageT>)> adapt_message_callback(CallbackT && callback)
 {
   using F = std::decay_t<CallbackT>;
   F f(std::forward<CallbackT>(callback));
   if constexpr (std::is_invocable_v<F &, std::shared_ptr<MessageT>>) {
-    return [f = std::move(f)](std::shared_ptr<MessageT> m) mutable {f(std::move(m));};
+    return [f = std::move(f)](std::shared_ptr<MessageT> m) mutable { f(std::move(m)); };
   } else if constexpr (std::is_invocable_v<F &, const MessageT &>) {
-    return [f = std::move(f)](std::shared_ptr<MessageT> m) mutable {f(*m);};
+    return [f = std::move(f)](std::shared_ptr<MessageT> m) mutable { f(*m); };
   } else if constexpr (std::is_invocable_v<F &, std::unique_ptr<MessageT>>) {
     return [f = std::move(f)](std::shared_ptr<MessageT> m) mutable {
-             f(std::make_unique<MessageT>(std::move(*m)));
-           };
+      f(std::make_unique<MessageT>(std::move(*m)));
+    };
   } else {
     static_assert(
       always_false<F>,
@@ -85,17 +89,19 @@ public:
 
   Subscription(
     const std::string & topic_name, const rclcpp::QoS & qos,
-    std::function<void (std::shared_ptr<MessageT>)> callback)
-  : detail::TypedSubscription<MessageT>(topic_name, qos), callback_(std::move(callback)) {}
+    std::function<void(std::shared_ptr<MessageT>)> callback)
+  : detail::TypedSubscription<MessageT>(topic_name, qos), callback_(std::move(callback))
+  {
+  }
 
   void deliver(const MessageT & message) override
   {
     auto copy = std::make_shared<MessageT>(message);
-    this->enqueue([this, copy]() mutable {callback_(std::move(copy));}, this->depth_);
+    this->enqueue([this, copy]() mutable { callback_(std::move(copy)); }, this->depth_);
   }
 
 private:
-  std::function<void (std::shared_ptr<MessageT>)> callback_;
+  std::function<void(std::shared_ptr<MessageT>)> callback_;
 };
 
 }  // namespace rclcpp

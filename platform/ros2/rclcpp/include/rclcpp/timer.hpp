@@ -26,12 +26,12 @@ public:
   bool is_canceled();
   void reset();
   std::chrono::nanoseconds time_until_trigger();
-  bool is_steady() {return true;}
+  bool is_steady() { return true; }
 
   virtual void execute_callback() = 0;
 
   bool ready(detail::SteadyTime now, detail::ReadyRank & rank) const override;
-  std::function<void ()> take(detail::SteadyTime now) override;
+  std::function<void()> take(detail::SteadyTime now) override;
   void finished() override;
   bool next_deadline(detail::SteadyTime & when) const override;
 
@@ -73,7 +73,9 @@ class WallTimer : public GenericTimer<FunctorT>
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(WallTimer)
   WallTimer(std::chrono::nanoseconds period, FunctorT && callback)
-  : GenericTimer<FunctorT>(period, std::forward<FunctorT>(callback)) {}
+  : GenericTimer<FunctorT>(period, std::forward<FunctorT>(callback))
+  {
+  }
 };
 
 }  // namespace rclcpp

@@ -28,8 +28,9 @@ namespace rclcpp_action
 // Answers from the server (goal response, result, feedback, cancel response) are handed
 // over by the executor spinning this client's node.
 template<typename ActionT>
-class Client : public rclcpp::detail::Entity, public detail::ClientSink<ActionT>,
-  public std::enable_shared_from_this<Client<ActionT>>
+class Client : public rclcpp::detail::Entity,
+               public detail::ClientSink<ActionT>,
+               public std::enable_shared_from_this<Client<ActionT>>
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(Client)
@@ -37,12 +38,12 @@ public:
   using Feedback = typename ActionT::Feedback;
   using GoalHandle = ClientGoalHandle<ActionT>;
   using WrappedResult = typename GoalHandle::WrappedResult;
-  using GoalResponseCallback = std::function<void (typename GoalHandle::SharedPtr)>;
+  using GoalResponseCallback = std::function<void(typename GoalHandle::SharedPtr)>;
   using FeedbackCallback = typename GoalHandle::FeedbackCallback;
   using ResultCallback = typename GoalHandle::ResultCallback;
   using CancelRequest = action_msgs::srv::CancelGoal::Request;
   using CancelResponse = action_msgs::srv::CancelGoal::Response;
-  using CancelCallback = std::function<void (typename CancelResponse::SharedPtr)>;
+  using CancelCallback = std::function<void(typename CancelResponse::SharedPtr)>;
 
   struct SendGoalOptions
   {
@@ -52,7 +53,9 @@ public:
   };
 
   Client(const std::string & name, rclcpp::Context::SharedPtr context)
-  : name_(name), context_(std::move(context)) {}
+  : name_(name), context_(std::move(context))
+  {
+  }
 
   bool action_server_is_ready() const
   {
@@ -79,7 +82,9 @@ public:
     rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
     check_context("failed to send goal request");
     pending_goals_[uuid] = PendingGoal{promise, options};
-    with_server([&](Server<ActionT> & server) {server.receive_goal(uuid, goal_copy, this->weak_from_this());});
+    with_server([&](Server<ActionT> & server) {
+      server.receive_goal(uuid, goal_copy, this->weak_from_this());
+    });
     return future;
   }
 
@@ -113,7 +118,7 @@ public:
   void receive_goal_response(
     const GoalUUID & uuid, bool accepted, const builtin_interfaces::msg::Time & stamp) override
   {
-    this->enqueue([this, uuid, accepted, stamp]() {complete_goal(uuid, accepted, stamp);}, 0);
+    this->enqueue([this, uuid, accepted, stamp]() { complete_goal(uuid, accepted, stamp); }, 0);
   }
 
   void receive_result(
@@ -125,7 +130,8 @@ public:
         if (auto handle = weak ? weak->lock() : nullptr) {
           handle->set_result(WrappedResult{uuid, static_cast<ResultCode>(status), result});
         }
-      }, 0);
+      },
+      0);
   }
 
   void receive_feedback(const GoalUUID & uuid, std::shared_ptr<const Feedback> feedback) override
@@ -143,10 +149,12 @@ public:
         if (handle) {
           handle->call_feedback(handle, feedback);
         }
-      }, 0);
+      },
+      0);
   }
 
-  void receive_cancel_response(int64_t request_id, std::shared_ptr<CancelResponse> response) override
+  void receive_cancel_response(
+    int64_t request_id, std::shared_ptr<CancelResponse> response) override
   {
     this->enqueue(
       [this, request_id, response]() {
@@ -158,7 +166,8 @@ public:
         if (pending->callback) {
           pending->callback(response);
         }
-      }, 0);
+      },
+      0);
   }
 
 private:
@@ -185,8 +194,7 @@ private:
   void with_server(F && f)
   {
     for (const auto & entity :
-      rclcpp::detail::endpoint_members(rclcpp::detail::EndpointKind::action, name_))
-    {
+         rclcpp::detail::endpoint_members(rclcpp::detail::EndpointKind::action, name_)) {
       f(static_cast<Server<ActionT> &>(*entity));
     }
   }
@@ -208,7 +216,9 @@ private:
     rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
     check_context("failed to send result request");
     const GoalUUID uuid = goal_handle->get_goal_id();
-    with_server([&](Server<ActionT> & server) {server.receive_result_request(uuid, this->weak_from_this());});
+    with_server([&](Server<ActionT> & server) {
+      server.receive_result_request(uuid, this->weak_from_this());
+    });
   }
 
   std::shared_future<typename CancelResponse::SharedPtr> send_cancel(
@@ -220,11 +230,13 @@ private:
     check_context("failed to send cancel request");
     const int64_t id = ++last_cancel_id_;
     pending_cancels_[id] = PendingCancel{promise, std::move(callback)};
-    with_server([&](Server<ActionT> & server) {server.receive_cancel(info, id, this->weak_from_this());});
+    with_server(
+      [&](Server<ActionT> & server) { server.receive_cancel(info, id, this->weak_from_this()); });
     return future;
   }
 
-  void complete_goal(const GoalUUID & uuid, bool accepted, const builtin_interfaces::msg::Time & stamp)
+  void complete_goal(
+    const GoalUUID & uuid, bool accepted, const builtin_interfaces::msg::Time & stamp)
   {
     auto pending = rclcpp::detail::take_entry(pending_goals_, uuid);
     if (!pending) {

@@ -32,18 +32,22 @@ public:
     typename ActionT::Result::SharedPtr result;
   };
 
-  using FeedbackCallback = std::function<void (
-        typename ClientGoalHandle<ActionT>::SharedPtr, const std::shared_ptr<const Feedback>)>;
-  using ResultCallback = std::function<void (const WrappedResult & result)>;
+  using FeedbackCallback = std::function<void(
+    typename ClientGoalHandle<ActionT>::SharedPtr, const std::shared_ptr<const Feedback>)>;
+  using ResultCallback = std::function<void(const WrappedResult & result)>;
 
   ClientGoalHandle(
     const action_msgs::msg::GoalInfo & info, FeedbackCallback feedback_callback,
     ResultCallback result_callback)
-  : info_(info), feedback_callback_(std::move(feedback_callback)),
-    result_callback_(std::move(result_callback)), result_future_(result_promise_.get_future()) {}
+  : info_(info),
+    feedback_callback_(std::move(feedback_callback)),
+    result_callback_(std::move(result_callback)),
+    result_future_(result_promise_.get_future())
+  {
+  }
 
-  const GoalUUID & get_goal_id() const {return info_.goal_id.uuid;}
-  rclcpp::Time get_goal_stamp() const {return rclcpp::Time(info_.stamp);}
+  const GoalUUID & get_goal_id() const { return info_.goal_id.uuid; }
+  rclcpp::Time get_goal_stamp() const { return rclcpp::Time(info_.stamp); }
   // Accepted until the result arrives (the stand-in has no status topic).
   int8_t get_status()
   {

@@ -32,35 +32,42 @@ class Server : public rclcpp::detail::Entity, public std::enable_shared_from_thi
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(Server)
-  using GoalCallback = std::function<GoalResponse(
-        const GoalUUID &, std::shared_ptr<const typename ActionT::Goal>)>;
+  using GoalCallback =
+    std::function<GoalResponse(const GoalUUID &, std::shared_ptr<const typename ActionT::Goal>)>;
   using CancelCallback = std::function<CancelResponse(std::shared_ptr<ServerGoalHandle<ActionT>>)>;
-  using AcceptedCallback = std::function<void (std::shared_ptr<ServerGoalHandle<ActionT>>)>;
+  using AcceptedCallback = std::function<void(std::shared_ptr<ServerGoalHandle<ActionT>>)>;
   using CancelResponseMsg = action_msgs::srv::CancelGoal::Response;
   using Status = action_msgs::msg::GoalStatus;
 
   Server(
     rclcpp::Context::SharedPtr context, std::chrono::nanoseconds result_timeout,
     GoalCallback handle_goal, CancelCallback handle_cancel, AcceptedCallback handle_accepted)
-  : context_(std::move(context)), result_timeout_(result_timeout), handle_goal_(std::move(handle_goal)),
-    handle_cancel_(std::move(handle_cancel)), handle_accepted_(std::move(handle_accepted)) {}
+  : context_(std::move(context)),
+    result_timeout_(result_timeout),
+    handle_goal_(std::move(handle_goal)),
+    handle_cancel_(std::move(handle_cancel)),
+    handle_accepted_(std::move(handle_accepted))
+  {
+  }
 
   // Requests from clients (under the graph lock).
   void receive_goal(
     const GoalUUID & uuid, std::shared_ptr<const typename ActionT::Goal> goal,
     std::weak_ptr<detail::ClientSink<ActionT>> client)
   {
-    enqueue([this, uuid, goal, client]() {execute_goal_request(uuid, goal, client);}, 0);
+    enqueue([this, uuid, goal, client]() { execute_goal_request(uuid, goal, client); }, 0);
   }
 
   void receive_cancel(
     const action_msgs::msg::GoalInfo & info, int64_t request_id,
     std::weak_ptr<detail::ClientSink<ActionT>> client)
   {
-    enqueue([this, info, request_id, client]() {execute_cancel_request(info, request_id, client);}, 0);
+    enqueue(
+      [this, info, request_id, client]() { execute_cancel_request(info, request_id, client); }, 0);
   }
 
-  void receive_result_request(const GoalUUID & uuid, std::weak_ptr<detail::ClientSink<ActionT>> client)
+  void receive_result_request(
+    const GoalUUID & uuid, std::weak_ptr<detail::ClientSink<ActionT>> client)
   {
     enqueue(
       [this, uuid, client]() {
@@ -71,13 +78,15 @@ public:
         }
         auto it = goals_.find(uuid);
         if (it == goals_.end()) {
-          sink->receive_result(uuid, Status::STATUS_UNKNOWN, std::make_shared<typename ActionT::Result>());
+          sink->receive_result(
+            uuid, Status::STATUS_UNKNOWN, std::make_shared<typename ActionT::Result>());
         } else if (detail::is_terminal_status(it->second->status)) {
           sink->receive_result(uuid, it->second->status, it->second->result);
         } else {
           it->second->result_waiters.push_back(client);
         }
-      }, 0);
+      },
+      0);
   }
 
   // Goal handle side (under the graph lock).
@@ -117,7 +126,8 @@ private:
         record->stamp = stamp;
         record->owner = client;
         goals_[uuid] = record;
-        handle = std::make_shared<ServerGoalHandle<ActionT>>(this->weak_from_this(), record, uuid, goal);
+        handle =
+          std::make_shared<ServerGoalHandle<ActionT>>(this->weak_from_this(), record, uuid, goal);
         handles_[uuid] = handle;
       }
       if (auto sink = client.lock()) {
@@ -138,7 +148,8 @@ private:
     std::weak_ptr<detail::ClientSink<ActionT>> client)
   {
     auto response = std::make_shared<CancelResponseMsg>();
-    const bool all = info.goal_id.uuid == GoalUUID{} && info.stamp.sec == 0 && info.stamp.nanosec == 0;
+    const bool all =
+      info.goal_id.uuid == GoalUUID{} && info.stamp.sec == 0 && info.stamp.nanosec == 0;
     std::vector<std::pair<GoalUUID, std::shared_ptr<detail::GoalRecord<ActionT>>>> candidates;
     {
       rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
@@ -148,8 +159,9 @@ private:
         }
       }
       if (!all && candidates.empty()) {
-        response->return_code = goals_.count(info.goal_id.uuid) ?
-          CancelResponseMsg::ERROR_GOAL_TERMINATED : CancelResponseMsg::ERROR_UNKNOWN_GOAL_ID;
+        response->return_code = goals_.count(info.goal_id.uuid)
+                                  ? CancelResponseMsg::ERROR_GOAL_TERMINATED
+                                  : CancelResponseMsg::ERROR_UNKNOWN_GOAL_ID;
       }
     }
     for (auto & [uuid, record] : candidates) {
@@ -180,11 +192,11 @@ private:
   void forget_expired_results()
   {
     const auto now = std::chrono::steady_clock::now();
-    std::erase_if(
-      goals_, [&](const auto & entry) {
-        return detail::is_terminal_status(entry.second->status) && now - entry.second->ended > result_timeout_;
-      });
-    std::erase_if(handles_, [](const auto & entry) {return entry.second.expired();});
+    std::erase_if(goals_, [&](const auto & entry) {
+      return detail::is_terminal_status(entry.second->status) &&
+             now - entry.second->ended > result_timeout_;
+    });
+    std::erase_if(handles_, [](const auto & entry) { return entry.second.expired(); });
   }
 
   // The user holds the goal handles; the server keeps them weakly.
@@ -207,8 +219,7 @@ private:
 
 template<typename ActionT, typename NodeT>
 typename Server<ActionT>::SharedPtr create_server(
-  NodeT node, const std::string & name,
-  typename Server<ActionT>::GoalCallback handle_goal,
+  NodeT node, const std::string & name, typename Server<ActionT>::GoalCallback handle_goal,
   typename Server<ActionT>::CancelCallback handle_cancel,
   typename Server<ActionT>::AcceptedCallback handle_accepted,
   const rcl_action_server_options_t & options = rcl_action_server_get_default_options(),

@@ -28,7 +28,9 @@ public:
   ServerGoalHandle(
     std::weak_ptr<Server<ActionT>> server, std::shared_ptr<detail::GoalRecord<ActionT>> record,
     const GoalUUID & uuid, std::shared_ptr<const typename ActionT::Goal> goal)
-  : server_(std::move(server)), record_(std::move(record)), uuid_(uuid), goal_(std::move(goal)) {}
+  : server_(std::move(server)), record_(std::move(record)), uuid_(uuid), goal_(std::move(goal))
+  {
+  }
 
   ServerGoalHandle(const ServerGoalHandle &) = delete;
   ServerGoalHandle & operator=(const ServerGoalHandle &) = delete;
@@ -55,11 +57,11 @@ public:
     }
   }
 
-  bool is_canceling() const {return status() == Status::STATUS_CANCELING;}
-  bool is_active() const {return !detail::is_terminal_status(status());}
-  bool is_executing() const {return status() == Status::STATUS_EXECUTING;}
+  bool is_canceling() const { return status() == Status::STATUS_CANCELING; }
+  bool is_active() const { return !detail::is_terminal_status(status()); }
+  bool is_executing() const { return status() == Status::STATUS_EXECUTING; }
 
-  void execute() {change(detail::GoalEvent::EXECUTE, nullptr);}
+  void execute() { change(detail::GoalEvent::EXECUTE, nullptr); }
   void succeed(typename ActionT::Result::SharedPtr result_msg)
   {
     change(detail::GoalEvent::SUCCEED, std::move(result_msg));
@@ -82,12 +84,13 @@ public:
     }
     server->check_can_publish();
     if (auto client = record_->owner.lock()) {
-      client->receive_feedback(uuid_, std::make_shared<const typename ActionT::Feedback>(*feedback_msg));
+      client->receive_feedback(
+        uuid_, std::make_shared<const typename ActionT::Feedback>(*feedback_msg));
     }
   }
 
-  const std::shared_ptr<const typename ActionT::Goal> get_goal() const {return goal_;}
-  const GoalUUID & get_goal_id() const {return uuid_;}
+  const std::shared_ptr<const typename ActionT::Goal> get_goal() const { return goal_; }
+  const GoalUUID & get_goal_id() const { return uuid_; }
 
 private:
   friend class Server<ActionT>;

@@ -15,8 +15,7 @@ std::string to_string(const GoalUUID & goal_id);
 
 enum class GoalResponse : int8_t { REJECT = 1, ACCEPT_AND_EXECUTE = 2, ACCEPT_AND_DEFER = 3 };
 enum class CancelResponse : int8_t { REJECT = 1, ACCEPT = 2 };
-enum class ResultCode : int8_t
-{
+enum class ResultCode : int8_t {
   UNKNOWN = action_msgs::msg::GoalStatus::STATUS_UNKNOWN,
   SUCCEEDED = action_msgs::msg::GoalStatus::STATUS_SUCCEEDED,
   CANCELED = action_msgs::msg::GoalStatus::STATUS_CANCELED,
@@ -28,8 +27,7 @@ namespace exceptions
 class UnknownGoalHandleError : public std::invalid_argument
 {
 public:
-  UnknownGoalHandleError()
-  : std::invalid_argument("Goal handle is not known to this client.") {}
+  UnknownGoalHandleError() : std::invalid_argument("Goal handle is not known to this client.") {}
 };
 }  // namespace exceptions
 

@@ -1,12 +1,11 @@
 #ifndef NQ_PLATFORM_ROS2_RCLCPP_RMW_TYPES_H
 #define NQ_PLATFORM_ROS2_RCLCPP_RMW_TYPES_H
 // The rmw declarations rclcpp's API exposes (rmw itself is not part of the stand-in).
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <stdbool.h>
 
-enum rmw_qos_history_policy_e
-{
+enum rmw_qos_history_policy_e {
   RMW_QOS_POLICY_HISTORY_SYSTEM_DEFAULT,
   RMW_QOS_POLICY_HISTORY_KEEP_LAST,
   RMW_QOS_POLICY_HISTORY_KEEP_ALL,
@@ -14,8 +13,7 @@ enum rmw_qos_history_policy_e
 };
 typedef enum rmw_qos_history_policy_e rmw_qos_history_policy_t;
 
-enum rmw_qos_reliability_policy_e
-{
+enum rmw_qos_reliability_policy_e {
   RMW_QOS_POLICY_RELIABILITY_SYSTEM_DEFAULT,
   RMW_QOS_POLICY_RELIABILITY_RELIABLE,
   RMW_QOS_POLICY_RELIABILITY_BEST_EFFORT,
@@ -23,8 +21,7 @@ enum rmw_qos_reliability_policy_e
 };
 typedef enum rmw_qos_reliability_policy_e rmw_qos_reliability_policy_t;
 
-enum rmw_qos_durability_policy_e
-{
+enum rmw_qos_durability_policy_e {
   RMW_QOS_POLICY_DURABILITY_SYSTEM_DEFAULT,
   RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL,
   RMW_QOS_POLICY_DURABILITY_VOLATILE,
@@ -32,8 +29,7 @@ enum rmw_qos_durability_policy_e
 };
 typedef enum rmw_qos_durability_policy_e rmw_qos_durability_policy_t;
 
-enum rmw_qos_liveliness_policy_e
-{
+enum rmw_qos_liveliness_policy_e {
   RMW_QOS_POLICY_LIVELINESS_SYSTEM_DEFAULT = 0,
   RMW_QOS_POLICY_LIVELINESS_AUTOMATIC = 1,
   RMW_QOS_POLICY_LIVELINESS_MANUAL_BY_TOPIC = 3,
@@ -47,7 +43,10 @@ typedef struct rmw_time_s
   uint64_t nsec;
 } rmw_time_t;
 
-#define RMW_DURATION_DEFAULT {0, 0}
+#define RMW_DURATION_DEFAULT \
+  {                          \
+    0, 0                     \
+  }
 #define RMW_QOS_DEADLINE_DEFAULT RMW_DURATION_DEFAULT
 #define RMW_QOS_LIFESPAN_DEFAULT RMW_DURATION_DEFAULT
 #define RMW_QOS_LIVELINESS_LEASE_DURATION_DEFAULT RMW_DURATION_DEFAULT

@@ -51,20 +51,24 @@ public:
 
   // Under graph_mutex().
   virtual bool ready(SteadyTime now, ReadyRank & rank) const;
-  virtual std::function<void ()> take(SteadyTime now);
+  virtual std::function<void()> take(SteadyTime now);
   virtual void finished() {}
-  virtual bool next_deadline(SteadyTime & when) const {(void)when; return false;}
+  virtual bool next_deadline(SteadyTime & when) const
+  {
+    (void)when;
+    return false;
+  }
 
 protected:
   // Queues work for the executor (locks itself); depth 0 keeps everything, otherwise the
   // oldest item is dropped when the queue is full.
-  void enqueue(std::function<void ()> work, size_t depth);
+  void enqueue(std::function<void()> work, size_t depth);
 
 private:
   struct Item
   {
     uint64_t sequence;
-    std::function<void ()> run;
+    std::function<void()> run;
   };
   std::deque<Item> queue_;
 };
@@ -93,7 +97,8 @@ void register_endpoint(
   const std::shared_ptr<Entity> & entity, bool is_server);
 // Registers a publisher or client of a name (checked against the name's type, never served).
 void register_endpoint_user(
-  EndpointKind kind, const std::string & name, std::type_index type, const std::shared_ptr<void> & user);
+  EndpointKind kind, const std::string & name, std::type_index type,
+  const std::shared_ptr<void> & user);
 // Live members of a name (under graph_mutex()).
 std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name);
 // Waits until a live member exists, the timeout passes (negative: forever) or the process

@@ -23,7 +23,7 @@ struct NodeAccess
   {
     node.add_entity(std::move(group), entity, what);
   }
-  static rclcpp::Context::SharedPtr context(const rclcpp::Node & node) {return node.context_;}
+  static rclcpp::Context::SharedPtr context(const rclcpp::Node & node) { return node.context_; }
 };
 }  // namespace detail
 }  // namespace rclcpp
