@@ -32,7 +32,7 @@ std::string trajectory_text() {
 }
 
 std::filesystem::path write_trajectory() {
-    const auto path = std::filesystem::temp_directory_path() / ("nq_upload_bench_" + std::to_string(getpid()) + ".txt");
+    auto path = std::filesystem::temp_directory_path() / ("nq_upload_bench_" + std::to_string(getpid()) + ".txt");
     std::ofstream(path, std::ios::binary) << trajectory_text();
     return path;
 }

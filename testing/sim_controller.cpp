@@ -157,7 +157,7 @@ void SimController::on_other(Handler handler) {
     other_ = std::move(handler);
 }
 
-void SimController::send(int connection, Reply reply) { schedule(connection, reply); }
+void SimController::send(int connection, const Reply& reply) { schedule(connection, reply); }
 
 void SimController::pause_reading(bool paused) {
     {

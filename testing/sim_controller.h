@@ -111,7 +111,7 @@ public:
     void on_other(Handler handler);
 
     // Unsolicited actions on a connection.
-    void send(int connection, Reply reply);
+    void send(int connection, const Reply& reply);
 
     // A file body: the next `bytes` bytes received on connection (bytes > 0) are
     // not cut into requests; once all arrived, done(body) runs on the server's

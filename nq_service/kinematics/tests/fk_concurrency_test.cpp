@@ -15,7 +15,10 @@ namespace {
 const float kInstall[2][3] = {{0, 0, 0}, {30.0f, -20.0f, 60.0f}};  // degrees
 const float kWork[2][6] = {{0, 0, 0, 0, 0, 0}, {0.2f, -0.1f, 0.05f, 0.3f, 0.2f, -1.0f}};
 
-bool same(const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit: a reader must get exactly what one whole model computes.
+bool same(const Pose& a, const Pose& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+}
 
 TEST(FkConcurrency, ReadersAlwaysSeeOneWholeModel) {
     ASSERT_EQ(libalgo_set_robot_and_sensor_type(7, 0), 0);
