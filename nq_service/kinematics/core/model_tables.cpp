@@ -250,7 +250,7 @@ const ModelTable* find_model(int robot_type, int sensor_type) {
 
 }  // namespace
 
-Status libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type) {
+Status libalgo_load_model_table(AlgoState& s, int robot_type, int sensor_type) {
     const ModelTable* m = find_model(robot_type, sensor_type);
     if (!m) return NQ_ERR_LOCAL_CHECK;
     const bool per_sensor = sensor_type >= 0 && sensor_type < 3;

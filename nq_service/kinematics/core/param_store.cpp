@@ -15,11 +15,11 @@
 namespace nq {
 namespace {
 
-libalgo_state g_state{};  // all zero until the first model load
+AlgoState g_state{};  // all zero until the first model load
 std::mutex g_mutex;
 SeqlockCell<KinModel> g_model;
 
-KinModel model_of(const libalgo_state& s) {
+KinModel model_of(const AlgoState& s) {
     KinModel m{};
     m.robot_type = s.robot_type;
     m.sensor_type = s.sensor_type;
@@ -81,14 +81,14 @@ void get(const float (&field)[N], float* dst, std::size_t n = N) {
 // Copies one named value of every joint's Joint_Config.
 void put_joints(float Joint_Config::*field, const float* v) {
     if (!v) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         for (int i = 0; i < 8; ++i) s.joint_config[i].*field = v[i];
     });
 }
 // model_angles: add the DH offset, giving the limits in the angles of the DH model.
 void get_joints(float Joint_Config::*field, float* out, bool model_angles = false) {
     if (!out) return;
-    read([&](const libalgo_state& s) {
+    read([&](const AlgoState& s) {
         for (int i = 0; i < 8; ++i)
             out[i] = model_angles ? s.joint_config[i].*field + s.dh.offset[i] : s.joint_config[i].*field;
     });
@@ -96,10 +96,10 @@ void get_joints(float Joint_Config::*field, float* out, bool model_angles = fals
 
 Matrix identity4() { return identity_of<Matrix>(4); }
 
-void reset(libalgo_state& s, int robot_type, int sensor_type) {
+void reset(AlgoState& s, int robot_type, int sensor_type) {
     const Dynamics_Params dynamics_default = s.dynamics_default;
     const DH_Params dh_default = s.dh_default;
-    s = libalgo_state{};
+    s = AlgoState{};
     s.dynamics_default = dynamics_default;
     s.dh_default = dh_default;
     s.control_loop_period = 0.002f;
@@ -109,7 +109,7 @@ void reset(libalgo_state& s, int robot_type, int sensor_type) {
     s.sensor_type = sensor_type;
 }
 
-Status reset_and_load(libalgo_state& s, int robot_type, int sensor_type) {
+Status reset_and_load(AlgoState& s, int robot_type, int sensor_type) {
     reset(s, robot_type, sensor_type);
     const Status result = libalgo_load_model_table(s, robot_type, sensor_type);
     s.loaded = result.ok();
@@ -138,7 +138,7 @@ Matrix inverse_transform_of(const float p[6]) {
 void kin_snapshot(KinModel& out) { g_model.load(out); }
 
 Status store_init_and_load(int robot_type, int sensor_type) {
-    return write([&](libalgo_state& s) {
+    return write([&](AlgoState& s) {
         (void)reset_and_load(s, 0, 0);  // the defaults: robot type 0 is always in the tables
         return reset_and_load(s, robot_type, sensor_type);
     });
@@ -147,7 +147,7 @@ Status store_init_and_load(int robot_type, int sensor_type) {
 }  // namespace nq
 
 using nq::get;
-using nq::libalgo_state;
+using nq::AlgoState;
 using nq::put;
 using nq::read;
 using nq::write;
@@ -155,25 +155,25 @@ using nq::write;
 // --- model and lifecycle ---------------------------------------------------
 
 int libalgo_set_robot_and_sensor_type(int robot_type, int sensor_type) {
-    return write([&](libalgo_state& s) { return nq::reset_and_load(s, robot_type, sensor_type); });
+    return write([&](AlgoState& s) { return nq::reset_and_load(s, robot_type, sensor_type); });
 }
 int libalgo_init(void) { return libalgo_set_robot_and_sensor_type(0, 0); }
 int libalgo_clear(void) { return libalgo_init(); }
 int libalgo_get_robot_type(void) {
-    return read([](const libalgo_state& s) { return s.robot_type; });
+    return read([](const AlgoState& s) { return s.robot_type; });
 }
 int libalgo_get_sensor_type(void) {
-    return read([](const libalgo_state& s) { return s.sensor_type; });
+    return read([](const AlgoState& s) { return s.sensor_type; });
 }
 int16_t libalgo_get_rbt_dof(void) {
-    return read([](const libalgo_state& s) { return s.dof; });
+    return read([](const AlgoState& s) { return s.dof; });
 }
 
 // --- install angles, frames and matrices ------------------------------------
 
 void libalgo_set_robot_install_angle(const float angle[3]) {
     if (!angle) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         put(s.install_angle, angle);
         Matrix m = euler_to_matrix({angle[0], angle[1], angle[2]});
         m.rows = m.cols = 4;
@@ -188,55 +188,55 @@ void libalgo_set_robot_install_angle(const float angle[3]) {
     });
 }
 void libalgo_get_robot_install_angle(float out[3]) {
-    read([&](const libalgo_state& s) { get(s.install_angle, out); });
+    read([&](const AlgoState& s) { get(s.install_angle, out); });
 }
 void libalgo_get_robot_install_angle_matrix(Matrix* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.install_matrix; });
+    if (out) *out = read([](const AlgoState& s) { return s.install_matrix; });
 }
 void libalgo_get_robot_gravity_acc(float out[3]) {
-    read([&](const libalgo_state& s) { get(s.gravity, out); });
+    read([&](const AlgoState& s) { get(s.gravity, out); });
 }
 void libalgo_set_tool_cs_params(const float p[6]) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         put(s.tool_cs, p);
         s.tool_matrix = nq::transform_of(p);
     });
 }
 void libalgo_get_tool_cs_params(float out[6]) {
-    read([&](const libalgo_state& s) { get(s.tool_cs, out); });
+    read([&](const AlgoState& s) { get(s.tool_cs, out); });
 }
 void libalgo_get_tool_cs_matrix(Matrix* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.tool_matrix; });
+    if (out) *out = read([](const AlgoState& s) { return s.tool_matrix; });
 }
 void libalgo_set_work_cs_params(const float p[6]) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         put(s.work_cs, p);
         s.work_matrix = nq::inverse_transform_of(p);
     });
 }
 void libalgo_get_work_cs_params(float out[6]) {
-    read([&](const libalgo_state& s) { get(s.work_cs, out); });
+    read([&](const AlgoState& s) { get(s.work_cs, out); });
 }
 void libalgo_get_work_cs_to_base_matrix(Matrix* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.work_matrix; });
+    if (out) *out = read([](const AlgoState& s) { return s.work_matrix; });
 }
 void libalgo_set_payload_params(const Payload_Params* p) {
-    if (p) write([&](libalgo_state& s) { s.payload_params = *p; });
+    if (p) write([&](AlgoState& s) { s.payload_params = *p; });
 }
 void libalgo_get_payload_params(Payload_Params* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.payload_params; });
+    if (out) *out = read([](const AlgoState& s) { return s.payload_params; });
 }
 
 // --- DH parameters ----------------------------------------------------------
 
 void libalgo_get_dh_value(DH_Params* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.dh; });
+    if (out) *out = read([](const AlgoState& s) { return s.dh; });
 }
 void libalgo_set_dh_params(const DH_Params* p) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         put(s.dh.d, p->d, 7);
         put(s.dh.a, p->a, 7);
         put(s.dh.alpha, p->alpha, 7);
@@ -245,24 +245,24 @@ void libalgo_set_dh_params(const DH_Params* p) {
 }
 void libalgo_set_dh_compensation_value(const DH_Params* p) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         for (int k = 0; k < 4; ++k) put(s.dh.compensation[k], p->compensation[k], 7);
     });
 }
 void libalgo_get_dh_compensation_value(DH_Params* out) {
     if (!out) return;
-    read([&](const libalgo_state& s) {
+    read([&](const AlgoState& s) {
         for (int k = 0; k < 4; ++k) get(s.dh.compensation[k], out->compensation[k], 7);
     });
 }
 void libalgo_set_dh_params_default(void) {
-    write([](libalgo_state& s) { s.dh = s.dh_default; });
+    write([](AlgoState& s) { s.dh = s.dh_default; });
 }
 void libalgo_get_dh_params_default(DH_Params* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.dh_default; });
+    if (out) *out = read([](const AlgoState& s) { return s.dh_default; });
 }
 int libalgo_check_dh_params_is_default(void) {
-    return read([](const libalgo_state& s) {
+    return read([](const AlgoState& s) {
         const float* cur[] = {s.dh.d, s.dh.a, s.dh.alpha, s.dh.offset};
         const float* def[] = {s.dh_default.d, s.dh_default.a, s.dh_default.alpha, s.dh_default.offset};
         for (int i = 0; i < s.dof && i < 8; ++i)
@@ -290,15 +290,15 @@ void libalgo_get_modeling_jointlim_min(float out[8]) { nq::get_joints(&Joint_Con
 
 void libalgo_set_joint_config(int16_t joint, const Joint_Config* c) {
     if (!c || joint < 0 || joint > 7) return;
-    write([&](libalgo_state& s) { s.joint_config[joint] = *c; });
+    write([&](AlgoState& s) { s.joint_config[joint] = *c; });
 }
 void libalgo_get_joint_config(int16_t joint, Joint_Config* out) {
     if (!out || joint < 0 || joint > 7) return;
-    *out = read([&](const libalgo_state& s) { return s.joint_config[joint]; });
+    *out = read([&](const AlgoState& s) { return s.joint_config[joint]; });
 }
 void libalgo_set_joint_direction(const float* v) {
     if (!v) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) {
             if (v[i] > 0.0f)
                 s.joint_direction[i] = 1.0f;
@@ -308,26 +308,26 @@ void libalgo_set_joint_direction(const float* v) {
     });
 }
 void libalgo_get_joint_direction(float out[7]) {
-    read([&](const libalgo_state& s) { get(s.joint_direction, out, 7); });
+    read([&](const AlgoState& s) { get(s.joint_direction, out, 7); });
 }
 void libalgo_set_trajectory_planning_joint_cmd(const float v[8]) {
-    if (v) write([&](libalgo_state& s) { put(s.planning_joint_cmd, v); });
+    if (v) write([&](AlgoState& s) { put(s.planning_joint_cmd, v); });
 }
 void libalgo_get_trajectory_planning_joint_cmd(float out[8]) {
-    read([&](const libalgo_state& s) { get(s.planning_joint_cmd, out); });
+    read([&](const AlgoState& s) { get(s.planning_joint_cmd, out); });
 }
 void libalgo_get_trajectory_planning_joint_cur(float out[8]) {
-    read([&](const libalgo_state& s) { get(s.planning_joint_cur, out); });
+    read([&](const AlgoState& s) { get(s.planning_joint_cur, out); });
 }
 
 // --- dynamics, feedback and settings ------------------------------------------
 
 void libalgo_get_dynamics_params(Dynamics_Params* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.dynamics; });
+    if (out) *out = read([](const AlgoState& s) { return s.dynamics; });
 }
 void libalgo_set_dynamics_identification_params(const float p[49]) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         put(s.dynamics.ident_params, p, 35);
         put(s.dynamics.ident_params_b, p + 35, 7);
         put(s.dynamics.ident_params_c, p + 42, 7);
@@ -335,7 +335,7 @@ void libalgo_set_dynamics_identification_params(const float p[49]) {
 }
 void libalgo_set_drag_regulation_factor(const float p[14]) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         put(s.dynamics.drag_regulation_factor, p, 7);
         put(s.dynamics.drag_regulation_factor_2, p + 7, 7);
         // A factor of (almost) zero would switch a joint's drag off: use 1.
@@ -346,31 +346,31 @@ void libalgo_set_drag_regulation_factor(const float p[14]) {
 }
 void libalgo_set_link_dynamics_params(const Link_Dynamics* p) {
     if (!p) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) s.dynamics.link[i] = p[i];
     });
 }
 void libalgo_get_link_dynamics_params(Link_Dynamics* out) {
     if (!out) return;
-    read([&](const libalgo_state& s) {
+    read([&](const AlgoState& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) out[i] = s.dynamics.link[i];
     });
 }
 void libalgo_set_link_dynamics_params_default(void) {
-    write([](libalgo_state& s) {
+    write([](AlgoState& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) s.dynamics.link[i] = s.dynamics_default.link[i];
     });
 }
 void libalgo_get_link_dynamics_params_default(Link_Dynamics* out) {
     if (!out) return;
-    read([&](const libalgo_state& s) {
+    read([&](const AlgoState& s) {
         for (int i = 0; i < s.dof && i < 8; ++i) out[i] = s.dynamics_default.link[i];
     });
 }
 // Stored in model angles (joint angle plus DH offset).
 void libalgo_update_feedback_data(const Feedback_Data* fb) {
     if (!fb) return;
-    write([&](libalgo_state& s) {
+    write([&](AlgoState& s) {
         s.feedback = *fb;
         for (int i = 0; i < s.dof && i < 8; ++i) {
             s.planning_joint_cur[i] = fb->joint_2[i];
@@ -380,53 +380,53 @@ void libalgo_update_feedback_data(const Feedback_Data* fb) {
     });
 }
 void libalgo_get_robot_feedback_data(Feedback_Data* out) {
-    if (out) *out = read([](const libalgo_state& s) { return s.feedback; });
+    if (out) *out = read([](const AlgoState& s) { return s.feedback; });
 }
 void libalgo_set_user_collision_threshold(const float v[21]) {
-    if (v) write([&](libalgo_state& s) { put(s.collision_threshold, v); });
+    if (v) write([&](AlgoState& s) { put(s.collision_threshold, v); });
 }
 void libalgo_get_user_collision_threshold(float out[21]) {
-    read([&](const libalgo_state& s) { get(s.collision_threshold, out); });
+    read([&](const AlgoState& s) { get(s.collision_threshold, out); });
 }
 void libalgo_set_control_loop_period(float period) {
-    write([&](libalgo_state& s) { s.control_loop_period = period; });
+    write([&](AlgoState& s) { s.control_loop_period = period; });
 }
 float libalgo_get_control_loop_period(void) {
-    return read([](const libalgo_state& s) { return s.control_loop_period; });
+    return read([](const AlgoState& s) { return s.control_loop_period; });
 }
 void libalgo_set_tcp_config(const float p[4]) {
-    if (p) write([&](libalgo_state& s) { put(s.tcp_config, p); });
+    if (p) write([&](AlgoState& s) { put(s.tcp_config, p); });
 }
 void libalgo_get_tcp_config(float out[4]) {
-    read([&](const libalgo_state& s) { get(s.tcp_config, out); });
+    read([&](const AlgoState& s) { get(s.tcp_config, out); });
 }
 int libalgo_set_safety_level(uint16_t level) {
     if (level > 8) return NQ_ERR_LOCAL_CHECK;
-    write([&](libalgo_state& s) { s.safety_level = level; });
+    write([&](AlgoState& s) { s.safety_level = level; });
     return NQ_OK;
 }
 uint16_t libalgo_get_safety_level(void) {
-    return read([](const libalgo_state& s) { return s.safety_level; });
+    return read([](const AlgoState& s) { return s.safety_level; });
 }
 int libalgo_set_system_all_dof(int n) {
-    return write([&](libalgo_state& s) {
+    return write([&](AlgoState& s) {
         if (n < s.dof) return NQ_ERR_LOCAL_CHECK;
         s.system_all_dof = n;
         return NQ_OK;
     });
 }
 int libalgo_get_system_all_dof(void) {
-    return read([](const libalgo_state& s) { return s.system_all_dof; });
+    return read([](const AlgoState& s) { return s.system_all_dof; });
 }
 void libalgo_set_is_avoid_Singularity(int on) {
-    write([&](libalgo_state& s) { s.avoid_singularity = on; });
+    write([&](AlgoState& s) { s.avoid_singularity = on; });
 }
 int libalgo_get_is_avoid_Singularity(void) {
-    return read([](const libalgo_state& s) { return s.avoid_singularity; });
+    return read([](const AlgoState& s) { return s.avoid_singularity; });
 }
 void libalgo_set_dynamics_model_type(int t) {
-    write([&](libalgo_state& s) { s.dynamics_model_type = t == 2 ? 2 : 1; });
+    write([&](AlgoState& s) { s.dynamics_model_type = t == 2 ? 2 : 1; });
 }
 int libalgo_get_dynamics_model_type(void) {
-    return read([](const libalgo_state& s) { return s.dynamics_model_type; });
+    return read([](const AlgoState& s) { return s.dynamics_model_type; });
 }

@@ -10,7 +10,7 @@
 
 namespace nq {
 
-struct libalgo_state {
+struct AlgoState {
     Dynamics_Params dynamics_default;
     DH_Params dh_default;
     // Everything from here on is cleared by a model reset.
@@ -46,7 +46,7 @@ struct libalgo_state {
 // Writes one (robot type, sensor type) pair of the model tables into a freshly
 // reset store and refreshes its defaults. NQ_OK, or NQ_ERR_LOCAL_CHECK (nothing
 // written) when the tables reject the pair.
-Status libalgo_load_model_table(libalgo_state& s, int robot_type, int sensor_type);
+Status libalgo_load_model_table(AlgoState& s, int robot_type, int sensor_type);
 
 }  // namespace nq
 
