@@ -146,8 +146,8 @@ Status store_init_and_load(int robot_type, int sensor_type) {
 
 }  // namespace nq
 
-using nq::get;
 using nq::AlgoState;
+using nq::get;
 using nq::put;
 using nq::read;
 using nq::write;

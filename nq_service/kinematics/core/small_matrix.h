@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "nq_types.h"
@@ -14,7 +15,7 @@ namespace nq {
 
 template <class M>
 constexpr int capacity_of() {
-    return static_cast<int>(sizeof(M::data) / sizeof(M::data[0]));
+    return static_cast<int>(std::extent_v<decltype(M::data)>);
 }
 
 // A header count as it may stand in a result: never above the storage.
