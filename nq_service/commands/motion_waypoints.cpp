@@ -32,7 +32,7 @@ int Add_Waypoint(int sock, const float* joint, bool block) {
 }
 
 int Start_Waypoint_Block(int sock, int frequency) {
-    return pending(sock, std::move(Request("start_waypoint").integer("frequency", frequency)), kKeyStartWaypoint,
+    return pending(sock, Request("start_waypoint").integer("frequency", frequency), kKeyStartWaypoint,
                    Parser_Set_Gripper, out_time());
 }
 int Start_Waypoint_NonBlock(int sock, int frequency) {
@@ -65,8 +65,7 @@ int Stop_Waypoint(int sock, bool block) {
 }
 
 int Timer_Block(int sock, int wait_time) {
-    return pending(sock, std::move(Request("timer").integer("wait_time", wait_time)), kKeyTimer, Paser_Timer,
-                   out_time());
+    return pending(sock, Request("timer").integer("wait_time", wait_time), kKeyTimer, Paser_Timer, out_time());
 }
 int Timer_NonBlock(int sock, int wait_time) {
     return send_only(sock, std::move(Request("timer").integer("wait_time", wait_time)));

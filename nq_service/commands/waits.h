@@ -50,7 +50,7 @@ Request build(B&& b, const Conn& c) {
     if constexpr (std::is_invocable_v<B, const Conn&>)
         return b(c);
     else
-        return std::move(b);
+        return std::forward<B>(b);
 }
 
 // Resolves the socket, prints the request, clears record idx of every slot

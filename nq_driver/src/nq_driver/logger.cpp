@@ -53,7 +53,7 @@ Logger::Logger() {
         }
 
         // Not registered: the process may have other spdlog users of the same name.
-        logger = std::make_shared<spdlog::logger>("spdlog", sinks.begin(), sinks.end());
+        logger_ = std::make_shared<spdlog::logger>("spdlog", sinks.begin(), sinks.end());
 
         const char* wanted = std::getenv("SPDLOG_LEVEL");
         if (!wanted) {
@@ -62,14 +62,14 @@ Logger::Logger() {
             bool known = false;
             for (int32_t i = 0; i < static_cast<int32_t>(std::size(kLevelNames)); ++i) {
                 if (std::strcmp(wanted, kLevelNames[i]) == 0) {
-                    level = i;
+                    level_ = i;
                     known = true;
                 }
             }
             if (!known) notice("environment variable SPDLOG_LEVEL is invalid, and set default level\n");
         }
-        logger->set_level(static_cast<spdlog::level::level_enum>(level));
-        logger->set_pattern("%v");
+        logger_->set_level(static_cast<spdlog::level::level_enum>(level_));
+        logger_->set_pattern("%v");
     } catch (const spdlog::spdlog_ex&) {
         // Keeps what was set up before the failure.
     }

@@ -27,27 +27,27 @@ public:
     // message modulo 128; nothing (and no number used) below the configured level.
     template <typename... Args>
     void info(spdlog::source_loc where, fmt::format_string<Args...> format, Args&&... args) {
-        if (level > kInfo || !logger) return;
-        const uint8_t number = static_cast<uint8_t>(info_counter.fetch_add(1, std::memory_order_relaxed) + 1);
+        if (level_ > kInfo || !logger_) return;
+        const uint8_t number = static_cast<uint8_t>(info_counter_.fetch_add(1, std::memory_order_relaxed) + 1);
         std::string text = fmt::format("{0:3d} [INFO] ", number % 128);
         fmt::format_to(std::back_inserter(text), format, std::forward<Args>(args)...);
-        logger->log(where, spdlog::level::info, spdlog::string_view_t(text));
+        logger_->log(where, spdlog::level::info, spdlog::string_view_t(text));
     }
 
     // 0 trace, 1 debug, 2 info, 3 warning, 4 error, 5 critical.
-    int32_t configured_level() const { return level; }
+    int32_t configured_level() const { return level_; }
     // Info messages emitted so far, wrapping at 256.
-    uint8_t info_count() const { return info_counter.load(); }
-    const std::shared_ptr<spdlog::logger>& spdlog_logger() const { return logger; }
+    uint8_t info_count() const { return info_counter_.load(); }
+    const std::shared_ptr<spdlog::logger>& spdlog_logger() const { return logger_; }
 
 private:
     static constexpr int32_t kInfo = 2;
 
     Logger();
 
-    std::shared_ptr<spdlog::logger> logger;
-    std::atomic<uint8_t> info_counter{0};
-    int32_t level = kInfo;
+    std::shared_ptr<spdlog::logger> logger_;
+    std::atomic<uint8_t> info_counter_{0};
+    int32_t level_ = kInfo;
 };
 
 }  // namespace tarvik

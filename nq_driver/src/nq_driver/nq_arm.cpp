@@ -27,35 +27,35 @@ bool names_force_sensor(const ArmSoftwareInfo& info) {
 
 NqArm::NqArm(DriverContext& ctx, Machine& machine) : rclcpp::Node("nq_driver"), ctx_(ctx), machine_(machine) {
     read_parameters();
-    ctx_.udp_cycle = udp_cycle;
-    ctx_.service.Service_NQ_API_Init(model_code(arm_type), nullptr);
-    ctx_.arm_ip = arm_ip;
-    ctx_.tcp_port = tcp_port;
-    ctx_.udp_hand.store(udp_hand);
+    ctx_.udp_cycle = udp_cycle_;
+    ctx_.service.Service_NQ_API_Init(model_code(arm_type_), nullptr);
+    ctx_.arm_ip = arm_ip_;
+    ctx_.tcp_port = tcp_port_;
+    ctx_.udp_hand.store(udp_hand_);
     connect_to_controller();
     create_entities();
 }
 
 NqArm::~NqArm() {
-    goal_threads.stop_and_join();
+    goal_threads_.stop_and_join();
     ctx_.arm_socket.close();
 }
 
 void NqArm::read_parameters() {
     const std::string arm_configs = declare_parameter<std::string>("arm_configs");
     ctx_.ctrl_io_devices = load_ctrl_io_devices(arm_configs);
-    arm_ip = declare_parameter<std::string>("arm_ip", arm_ip);
-    udp_ip = declare_parameter<std::string>("udp_ip", udp_ip);
-    arm_type = declare_parameter<std::string>("arm_type", arm_type);
-    tcp_port = static_cast<int32_t>(declare_parameter<int64_t>("tcp_port", tcp_port));
-    udp_port = static_cast<int32_t>(declare_parameter<int64_t>("udp_port", udp_port));
-    arm_dof = static_cast<int32_t>(declare_parameter<int64_t>("arm_dof", arm_dof));
-    udp_cycle = static_cast<int32_t>(declare_parameter<int64_t>("udp_cycle", udp_cycle));
-    udp_force_coordinate =
-        static_cast<int32_t>(declare_parameter<int64_t>("udp_force_coordinate", udp_force_coordinate));
-    udp_hand = declare_parameter<bool>("udp_hand", udp_hand);
-    trajectory_mode = static_cast<int32_t>(declare_parameter<int64_t>("trajectory_mode", trajectory_mode));
-    radio = static_cast<int32_t>(declare_parameter<int64_t>("radio", radio));
+    arm_ip_ = declare_parameter<std::string>("arm_ip", arm_ip_);
+    udp_ip_ = declare_parameter<std::string>("udp_ip", udp_ip_);
+    arm_type_ = declare_parameter<std::string>("arm_type", arm_type_);
+    tcp_port_ = static_cast<int32_t>(declare_parameter<int64_t>("tcp_port", tcp_port_));
+    udp_port_ = static_cast<int32_t>(declare_parameter<int64_t>("udp_port", udp_port_));
+    arm_dof_ = static_cast<int32_t>(declare_parameter<int64_t>("arm_dof", arm_dof_));
+    udp_cycle_ = static_cast<int32_t>(declare_parameter<int64_t>("udp_cycle", udp_cycle_));
+    udp_force_coordinate_ =
+        static_cast<int32_t>(declare_parameter<int64_t>("udp_force_coordinate", udp_force_coordinate_));
+    udp_hand_ = declare_parameter<bool>("udp_hand", udp_hand_);
+    trajectory_mode_ = static_cast<int32_t>(declare_parameter<int64_t>("trajectory_mode", trajectory_mode_));
+    radio_ = static_cast<int32_t>(declare_parameter<int64_t>("radio", radio_));
 }
 
 void NqArm::connect_to_controller() {
@@ -63,9 +63,9 @@ void NqArm::connect_to_controller() {
     StopEndsReplyWaits stop_watch(ctx_);
     if (!wait_for_controller(ctx_, get_logger(), "Waiting for connect")) throw StartupCancelled();
     if (!sleep_unless_stopped(ctx_, std::chrono::seconds(2))) throw StartupCancelled();
-    RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type.c_str());
+    RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type_.c_str());
 
-    const int joints = arm_dof == 7 ? 7 : 6;
+    const int joints = arm_dof_ == 7 ? 7 : 6;
     ctx_.messages.size_for(joints);
     ctx_.joint_count.store(joints);
 
@@ -73,12 +73,12 @@ void NqArm::connect_to_controller() {
     if (sock < 0) throw StartupCancelled();
     ctx_.arm_socket.set(sock);
 
-    query_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
-    motion_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+    query_group_ = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+    motion_group_ = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
 
     Get_Arm_Version();
     if (ctx_.stop_requested()) throw StartupCancelled();
-    Set_UDP_Configuration(udp_cycle, udp_port, udp_force_coordinate, udp_ip, udp_hand);
+    Set_UDP_Configuration(udp_cycle_, udp_port_, udp_force_coordinate_, udp_ip_, udp_hand_);
     if (ctx_.stop_requested()) throw StartupCancelled();
 }
 

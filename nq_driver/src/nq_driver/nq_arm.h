@@ -97,50 +97,50 @@ private:
     DriverContext& ctx_;
     Machine& machine_;
 
-    rclcpp_action::Server<FollowJointTrajectory>::SharedPtr follow_joint_trajectory_server;
-    rclcpp::Service<tarvik_protocol::srv::CtrlTool>::SharedPtr ctrl_tool_service;
-    rclcpp::Service<tarvik_protocol::srv::OneObjectiveJoint>::SharedPtr movj_service;
+    rclcpp_action::Server<FollowJointTrajectory>::SharedPtr follow_joint_trajectory_server_;
+    rclcpp::Service<tarvik_protocol::srv::CtrlTool>::SharedPtr ctrl_tool_service_;
+    rclcpp::Service<tarvik_protocol::srv::OneObjectiveJoint>::SharedPtr movj_service_;
 
-    rclcpp::Publisher<nq_msgs::Setrealtimepush>::SharedPtr get_realtime_push_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_realtime_push_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movej_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movel_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movec_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movej_p_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr move_stop_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_joint_teach_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_pos_teach_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_ort_teach_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_stop_teach_result;
-    rclcpp::Publisher<nq_msgs::Armsoftversion>::SharedPtr get_arm_software_version_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr change_work_frame_result;
-    rclcpp::Publisher<std_msgs::msg::String>::SharedPtr get_curr_workFrame_result;
-    rclcpp::Publisher<std_msgs::msg::String>::SharedPtr get_current_tool_frame_result;
-    rclcpp::Publisher<nq_msgs::Getallframe>::SharedPtr get_all_tool_frame_result;
-    rclcpp::Publisher<nq_msgs::Getallframe>::SharedPtr get_all_work_frame_result;
-    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_joint_err_clear_result;
-    rclcpp::Publisher<nq_msgs::Armoriginalstate>::SharedPtr get_current_arm_original_state_result;
-    rclcpp::Publisher<nq_msgs::Armstate>::SharedPtr get_current_arm_state_result;
+    rclcpp::Publisher<nq_msgs::Setrealtimepush>::SharedPtr get_realtime_push_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_realtime_push_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movej_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movel_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movec_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr movej_p_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr move_stop_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_joint_teach_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_pos_teach_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_ort_teach_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_stop_teach_result_;
+    rclcpp::Publisher<nq_msgs::Armsoftversion>::SharedPtr get_arm_software_version_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr change_work_frame_result_;
+    rclcpp::Publisher<std_msgs::msg::String>::SharedPtr get_curr_workFrame_result_;
+    rclcpp::Publisher<std_msgs::msg::String>::SharedPtr get_current_tool_frame_result_;
+    rclcpp::Publisher<nq_msgs::Getallframe>::SharedPtr get_all_tool_frame_result_;
+    rclcpp::Publisher<nq_msgs::Getallframe>::SharedPtr get_all_work_frame_result_;
+    rclcpp::Publisher<std_msgs::msg::Bool>::SharedPtr set_joint_err_clear_result_;
+    rclcpp::Publisher<nq_msgs::Armoriginalstate>::SharedPtr get_current_arm_original_state_result_;
+    rclcpp::Publisher<nq_msgs::Armstate>::SharedPtr get_current_arm_state_result_;
     // Every subscription of the node, held for its life.
-    std::vector<rclcpp::SubscriptionBase::SharedPtr> subscriptions;
+    std::vector<rclcpp::SubscriptionBase::SharedPtr> subscriptions_;
 
-    std::string arm_ip = "192.168.1.18";
-    std::string udp_ip = "192.168.1.10";
-    std::string arm_type = "NQ_28";
-    int32_t tcp_port = 8080;
-    int32_t udp_port = 8089;
-    int32_t arm_dof = 6;
-    int32_t udp_cycle = 5;
-    int32_t udp_force_coordinate = 0;
-    bool udp_hand = false;
-    int32_t trajectory_mode = 0;
-    int32_t radio = 0;
+    std::string arm_ip_ = "192.168.1.18";
+    std::string udp_ip_ = "192.168.1.10";
+    std::string arm_type_ = "NQ_28";
+    int32_t tcp_port_ = 8080;
+    int32_t udp_port_ = 8089;
+    int32_t arm_dof_ = 6;
+    int32_t udp_cycle_ = 5;
+    int32_t udp_force_coordinate_ = 0;
+    bool udp_hand_ = false;
+    int32_t trajectory_mode_ = 0;
+    int32_t radio_ = 0;
 
-    rclcpp::CallbackGroup::SharedPtr query_group;
-    rclcpp::CallbackGroup::SharedPtr motion_group;
+    rclcpp::CallbackGroup::SharedPtr query_group_;
+    rclcpp::CallbackGroup::SharedPtr motion_group_;
 
     // Threads of the trajectory goals; all have ended before the node goes.
-    GoalThreads goal_threads;
+    GoalThreads goal_threads_;
 };
 
 #endif  // NQ_DRIVER_NQ_ARM_H

@@ -44,18 +44,18 @@ static void pose_move(DriverContext& ctx, Machine& machine, rclcpp::Publisher<st
 }
 
 void NqArm::Arm_MoveL_Callback(const nq_msgs::Movel::SharedPtr msg) {
-    pose_move(ctx_, machine_, *movel_result, get_logger(), *msg, "MoveL error code is %d\n",
+    pose_move(ctx_, machine_, *movel_result_, get_logger(), *msg, "MoveL error code is %d\n",
               [this](auto... args) { return ctx_.service.Service_Movel_Cmd(args...); });
 }
 
 void NqArm::Arm_MoveJ_P_Callback(const nq_msgs::Movejp::SharedPtr msg) {
-    pose_move(ctx_, machine_, *movej_p_result, get_logger(), *msg, "Movej_p error code is %d\n",
+    pose_move(ctx_, machine_, *movej_p_result_, get_logger(), *msg, "Movej_p error code is %d\n",
               [this](auto... args) { return ctx_.service.Service_Movej_P_Cmd(args...); });
 }
 
 void NqArm::Arm_MoveC_Callback(const nq_msgs::Movec::SharedPtr msg) {
     run_motion_command(
-        ctx_, machine_, *movec_result, get_logger(), pose_finite(msg->pose_via) && pose_finite(msg->pose_to),
+        ctx_, machine_, *movec_result_, get_logger(), pose_finite(msg->pose_via) && pose_finite(msg->pose_to),
         "MoveC error code is %d\n", [&](int sock) {
             return ctx_.service.Service_Movec_Cmd(sock, to_library_pose(ctx_.service, msg->pose_via),
                                                   to_library_pose(ctx_.service, msg->pose_to), msg->speed, 0, msg->loop,
@@ -65,14 +65,14 @@ void NqArm::Arm_MoveC_Callback(const nq_msgs::Movec::SharedPtr msg) {
 
 void NqArm::Set_Joint_Teach_Callback(const nq_msgs::Jointteach::SharedPtr msg) {
     run_motion_command(
-        ctx_, machine_, *set_joint_teach_result, get_logger(), true, "Joint_Teach error code is %d\n", [&](int sock) {
+        ctx_, machine_, *set_joint_teach_result_, get_logger(), true, "Joint_Teach error code is %d\n", [&](int sock) {
             return ctx_.service.Service_Joint_Teach_Cmd(sock, msg->teach_joint, msg->direction, msg->speed, msg->block);
         });
 }
 
 void NqArm::Set_Pos_Teach_Callback(const nq_msgs::Posteach::SharedPtr msg) {
     run_motion_command(
-        ctx_, machine_, *set_pos_teach_result, get_logger(), true, "Pos_Teach error code is %d\n", [&](int sock) {
+        ctx_, machine_, *set_pos_teach_result_, get_logger(), true, "Pos_Teach error code is %d\n", [&](int sock) {
             return ctx_.service.Service_Pos_Teach_Cmd(sock, static_cast<POS_TEACH_MODES>(msg->teach_type),
                                                       msg->direction, msg->speed, msg->block);
         });
@@ -80,7 +80,7 @@ void NqArm::Set_Pos_Teach_Callback(const nq_msgs::Posteach::SharedPtr msg) {
 
 void NqArm::Set_Ort_Teach_Callback(const nq_msgs::Ortteach::SharedPtr msg) {
     run_motion_command(
-        ctx_, machine_, *set_ort_teach_result, get_logger(), true, "Ort_Teach error code is %d\n", [&](int sock) {
+        ctx_, machine_, *set_ort_teach_result_, get_logger(), true, "Ort_Teach error code is %d\n", [&](int sock) {
             return ctx_.service.Service_Ort_Teach_Cmd(sock, static_cast<ORT_TEACH_MODES>(msg->teach_type),
                                                       msg->direction, msg->speed, msg->block);
         });
@@ -88,12 +88,12 @@ void NqArm::Set_Ort_Teach_Callback(const nq_msgs::Ortteach::SharedPtr msg) {
 
 void NqArm::Arm_Move_Stop_Callback(const std_msgs::msg::Bool::SharedPtr msg) {
     const int status = ctx_.service.Service_Move_Stop_Cmd(ctx_.arm_socket.use(), msg->data);
-    publish_result(*move_stop_result, get_logger(), status, "Move stop error code is %d\n");
+    publish_result(*move_stop_result_, get_logger(), status, "Move stop error code is %d\n");
 }
 
 void NqArm::Set_Stop_Teach_Callback(const std_msgs::msg::Bool::SharedPtr msg) {
     const int status = ctx_.service.Service_Teach_Stop_Cmd(ctx_.arm_socket.use(), msg->data);
-    publish_result(*set_stop_teach_result, get_logger(), status, "Stop_Teach error code is %d\n");
+    publish_result(*set_stop_teach_result_, get_logger(), status, "Stop_Teach error code is %d\n");
 }
 
 void NqArm::Move_CANFD_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg) {
@@ -134,8 +134,8 @@ static void stream_joints_command(NqArm& node, DriverContext& ctx, Machine& mach
 }
 
 void NqArm::Arm_Movej_CANFD_Callback(const nq_msgs::Jointpos::SharedPtr msg) {
-    stream_joints_command(*this, ctx_, machine_, *msg, true, static_cast<uint8_t>(trajectory_mode),
-                          static_cast<uint8_t>(radio));
+    stream_joints_command(*this, ctx_, machine_, *msg, true, static_cast<uint8_t>(trajectory_mode_),
+                          static_cast<uint8_t>(radio_));
 }
 
 void NqArm::Arm_Movej_CANFD_Custom_Callback(const nq_msgs::Jointposcustom::SharedPtr msg) {
@@ -154,8 +154,8 @@ static void stream_pose_command(NqArm& node, DriverContext& ctx, Machine& machin
 }
 
 void NqArm::Arm_Movep_CANFD_Callback(const nq_msgs::Cartepos::SharedPtr msg) {
-    stream_pose_command(*this, ctx_, machine_, msg->pose, msg->follow, static_cast<uint8_t>(trajectory_mode),
-                        static_cast<uint8_t>(radio));
+    stream_pose_command(*this, ctx_, machine_, msg->pose, msg->follow, static_cast<uint8_t>(trajectory_mode_),
+                        static_cast<uint8_t>(radio_));
 }
 
 void NqArm::Arm_Movep_CANFD_Custom_Callback(const nq_msgs::Carteposcustom::SharedPtr msg) {

@@ -42,13 +42,13 @@ void NqArm::Arm_Set_Realtime_Push_Callback(const nq_msgs::Setrealtimepush::Share
     config.lift_state = msg->lift_state ? 1 : 0;
     ctx_.udp_hand.store(msg->hand);
     if (!copy_text(msg->ip, config.ip)) {
-        publish_bool(*set_realtime_push_result, false);
+        publish_bool(*set_realtime_push_result_, false);
         RCLCPP_INFO(get_logger(), "ip %s is longer than %zu characters", msg->ip.c_str(), sizeof config.ip - 1);
         return;
     }
     const int status = ctx_.service.Service_Set_Realtime_Push(ctx_.arm_socket.use(), config);
     if (status == 0) ctx_.push_target.set(config);  // what later connections send again
-    publish_result(*set_realtime_push_result, get_logger(), status, "The error code is %d\n");
+    publish_result(*set_realtime_push_result_, get_logger(), status, "The error code is %d\n");
 }
 
 void NqArm::Arm_Get_Realtime_Push_Callback(const std_msgs::msg::Empty::SharedPtr) {
@@ -70,24 +70,24 @@ void NqArm::Arm_Get_Realtime_Push_Callback(const std_msgs::msg::Empty::SharedPtr
     answer.joint_speed = config.joint_speed != 0;
     answer.lift_state = config.lift_state != 0;
     ctx_.udp_hand.store(answer.hand);
-    get_realtime_push_result->publish(answer);
+    get_realtime_push_result_->publish(answer);
 }
 
 void NqArm::Arm_Change_Work_Frame_Callback(const std_msgs::msg::String::SharedPtr msg) {
     char name[12] = {};
     if (!copy_text(msg->data, name)) {
-        publish_bool(*change_work_frame_result, false);
+        publish_bool(*change_work_frame_result_, false);
         RCLCPP_INFO(get_logger(), "frame name %s is longer than %zu characters", msg->data.c_str(), sizeof name - 1);
         return;
     }
     const int status = ctx_.service.Service_Change_Work_Frame(ctx_.arm_socket.use(), name, true);
-    publish_result(*change_work_frame_result, get_logger(), status,
+    publish_result(*change_work_frame_result_, get_logger(), status,
                    "Arm_change_work_frame_callback error code is %d\n");
 }
 
 void NqArm::Arm_Set_Joint_Err_Clear_Callback(const nq_msgs::Jointerrclear::SharedPtr msg) {
     const int status = ctx_.service.Service_Set_Joint_Err_Clear(ctx_.arm_socket.use(), msg->joint_num, msg->block);
-    publish_result(*set_joint_err_clear_result, get_logger(), status,
+    publish_result(*set_joint_err_clear_result_, get_logger(), status,
                    "Arm set joint err clear callback error code is %d\n");
 }
 
@@ -106,12 +106,12 @@ static void publish_frame_name(NqArm& node, rclcpp::Publisher<std_msgs::msg::Str
 }
 
 void NqArm::Arm_Get_Curr_WorkFrame_Callback(const std_msgs::msg::Empty::SharedPtr) {
-    publish_frame_name(*this, *get_curr_workFrame_result,
+    publish_frame_name(*this, *get_curr_workFrame_result_,
                        [&](int sock, FRAME* f) { return ctx_.service.Service_Get_Current_Work_Frame(sock, f); });
 }
 
 void NqArm::Arm_Get_Current_Tool_Frame_Callback(const std_msgs::msg::Empty::SharedPtr) {
-    publish_frame_name(*this, *get_current_tool_frame_result,
+    publish_frame_name(*this, *get_current_tool_frame_result_,
                        [&](int sock, FRAME* f) { return ctx_.service.Service_Get_Current_Tool_Frame(sock, f); });
 }
 
@@ -139,14 +139,14 @@ static void publish_frame_list(NqArm& node, rclcpp::Publisher<nq_msgs::Getallfra
 
 void NqArm::Arm_Get_All_Tool_Frame_Callback(const std_msgs::msg::Empty::SharedPtr) {
     publish_frame_list(
-        *this, *get_all_tool_frame_result,
+        *this, *get_all_tool_frame_result_,
         [&](int sock, FRAME_NAME* n, int* c) { return ctx_.service.Service_Get_All_Tool_Frame(sock, n, c); },
         "Arm_get_all_tool_frame_callback error code is %d\n", "Arm all tool frame is %s\n");
 }
 
 void NqArm::Arm_Get_All_Work_Frame_Callback(const std_msgs::msg::Empty::SharedPtr) {
     publish_frame_list(
-        *this, *get_all_work_frame_result,
+        *this, *get_all_work_frame_result_,
         [&](int sock, FRAME_NAME* n, int* c) { return ctx_.service.Service_Get_All_Work_Frame(sock, n, c); },
         "Arm_get_all_work_frame_callback error code is %d\n", "Arm all work frame is %s\n");
 }
@@ -165,7 +165,7 @@ void NqArm::Arm_Get_Arm_Software_Version_Callback(const std_msgs::msg::Empty::Sh
     version.kernal1 = field_text(text[2]);
     version.kernal2 = field_text(text[3]);
     version.product_version = field_text(text[4]);
-    get_arm_software_version_result->publish(version);
+    get_arm_software_version_result_->publish(version);
 }
 
 void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::SharedPtr) {
@@ -194,7 +194,7 @@ void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::Share
     for (int i = 0; i < 6; ++i) original.pose[i] = six[i];
     original.err = err[0];
     original.err_len = err_count;
-    get_current_arm_original_state_result->publish(original);
+    get_current_arm_original_state_result_->publish(original);
 
     const Quat q = ctx_.service.Service_Algo_Euler2Quaternion(pose.euler);
     state.pose.position.x = pose.position[0];
@@ -206,5 +206,5 @@ void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::Share
     state.pose.orientation.w = q.w;
     state.err = err[0];
     state.err_len = err_count;
-    get_current_arm_state_result->publish(state);
+    get_current_arm_state_result_->publish(state);
 }

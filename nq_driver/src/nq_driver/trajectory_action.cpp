@@ -44,7 +44,7 @@ rclcpp_action::CancelResponse NqArm::handle_cancel(const std::shared_ptr<GoalHan
 }
 
 void NqArm::handle_accepted(const std::shared_ptr<GoalHandle> goal_handle) {
-    goal_threads.start([this, goal_handle] { execute_move(goal_handle); });
+    goal_threads_.start([this, goal_handle] { execute_move(goal_handle); });
 }
 
 // Ends the goal; false when ROS 2 is shut down already. The goal reaches its terminal
@@ -87,7 +87,7 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     Machine::Outcome how;
     bool cancel_sent = false;
     while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
-        if (!rclcpp::ok() || goal_threads.stopping()) {
+        if (!rclcpp::ok() || goal_threads_.stopping()) {
             machine_.cancel(ticket);  // the player may be stopped already; no more samples either way
             end_goal(*goal_handle, &GoalHandle::abort,
                      make_result(Result::INVALID_GOAL, "the driver is shutting down"));

@@ -9,40 +9,40 @@
 
 UdpPublisherNode::UdpPublisherNode(DriverContext& ctx, Machine& machine)
     : rclcpp::Node("udp_publish_node"), ctx_(ctx), machine_(machine) {
-    state_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
-    probe_group = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
-    state_timer = create_wall_timer(std::chrono::milliseconds(ctx_.udp_cycle),
-                                    std::bind(&UdpPublisherNode::udp_timer_callback, this), state_group);
-    probe_timer = create_wall_timer(std::chrono::milliseconds(100),
-                                    std::bind(&UdpPublisherNode::poll_socket_state, this), probe_group);
-    joint_states = advertise<sensor_msgs::msg::JointState>("joint_states");
-    joint_cmd_states = advertise<sensor_msgs::msg::JointState>("joint_cmd_states");
-    arm_position = advertise<geometry_msgs::msg::Pose>("nq_driver/udp_arm_position");
-    tool_posture = advertise<geometry_msgs::msg::Pose>("/robot/tool_posture");
-    six_force = advertise<nq_msgs::Sixforce>("nq_driver/udp_six_force");
-    six_zero_force = advertise<nq_msgs::Sixforce>("nq_driver/udp_six_zero_force");
-    one_force = advertise<nq_msgs::Sixforce>("nq_driver/udp_one_force");
-    one_zero_force = advertise<nq_msgs::Sixforce>("nq_driver/udp_one_zero_force");
-    joint_error_code = advertise<nq_msgs::Jointerrorcode>("nq_driver/udp_joint_error_code");
-    arm_coordinate = advertise<std_msgs::msg::UInt16>("nq_driver/udp_arm_coordinate");
-    hand_status = advertise<nq_msgs::Handstatus>("nq_driver/udp_hand_status");
-    arm_current_status = advertise<nq_msgs::Armcurrentstatus>("nq_driver/udp_arm_current_status");
-    joint_current = advertise<nq_msgs::Jointcurrent>("nq_driver/udp_joint_current");
-    joint_en_flag = advertise<nq_msgs::Jointenflag>("nq_driver/udp_joint_en_flag");
-    joint_pose_euler = advertise<nq_msgs::Jointposeeuler>("nq_driver/udp_joint_pose_euler");
-    joint_speed = advertise<nq_msgs::Jointspeed>("nq_driver/udp_joint_speed");
-    joint_temperature = advertise<nq_msgs::Jointtemperature>("nq_driver/udp_joint_temperature");
-    joint_voltage = advertise<nq_msgs::Jointvoltage>("nq_driver/udp_joint_voltage");
+    state_group_ = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+    probe_group_ = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
+    state_timer_ = create_wall_timer(std::chrono::milliseconds(ctx_.udp_cycle),
+                                     std::bind(&UdpPublisherNode::udp_timer_callback, this), state_group_);
+    probe_timer_ = create_wall_timer(std::chrono::milliseconds(100),
+                                     std::bind(&UdpPublisherNode::poll_socket_state, this), probe_group_);
+    joint_states_ = advertise<sensor_msgs::msg::JointState>("joint_states");
+    joint_cmd_states_ = advertise<sensor_msgs::msg::JointState>("joint_cmd_states");
+    arm_position_ = advertise<geometry_msgs::msg::Pose>("nq_driver/udp_arm_position");
+    tool_posture_ = advertise<geometry_msgs::msg::Pose>("/robot/tool_posture");
+    six_force_ = advertise<nq_msgs::Sixforce>("nq_driver/udp_six_force");
+    six_zero_force_ = advertise<nq_msgs::Sixforce>("nq_driver/udp_six_zero_force");
+    one_force_ = advertise<nq_msgs::Sixforce>("nq_driver/udp_one_force");
+    one_zero_force_ = advertise<nq_msgs::Sixforce>("nq_driver/udp_one_zero_force");
+    joint_error_code_ = advertise<nq_msgs::Jointerrorcode>("nq_driver/udp_joint_error_code");
+    arm_coordinate_ = advertise<std_msgs::msg::UInt16>("nq_driver/udp_arm_coordinate");
+    hand_status_ = advertise<nq_msgs::Handstatus>("nq_driver/udp_hand_status");
+    arm_current_status_ = advertise<nq_msgs::Armcurrentstatus>("nq_driver/udp_arm_current_status");
+    joint_current_ = advertise<nq_msgs::Jointcurrent>("nq_driver/udp_joint_current");
+    joint_en_flag_ = advertise<nq_msgs::Jointenflag>("nq_driver/udp_joint_en_flag");
+    joint_pose_euler_ = advertise<nq_msgs::Jointposeeuler>("nq_driver/udp_joint_pose_euler");
+    joint_speed_ = advertise<nq_msgs::Jointspeed>("nq_driver/udp_joint_speed");
+    joint_temperature_ = advertise<nq_msgs::Jointtemperature>("nq_driver/udp_joint_temperature");
+    joint_voltage_ = advertise<nq_msgs::Jointvoltage>("nq_driver/udp_joint_voltage");
 }
 
 void UdpPublisherNode::poll_socket_state() {
-    if (socket_error.load() != 0) return;
+    if (socket_error_.load() != 0) return;
     const int result = ctx_.service.Service_Arm_Socket_State(ctx_.arm_socket.use());
-    socket_error.store(result);
+    socket_error_.store(result);
 }
 
 void UdpPublisherNode::udp_timer_callback() {
-    if (socket_error.load() != 0) {
+    if (socket_error_.load() != 0) {
         reconnect();
         return;
     }
@@ -50,18 +50,18 @@ void UdpPublisherNode::udp_timer_callback() {
     // Nothing is published before the controller has pushed a state.
     if (const auto state = ctx_.udp_arm_state.latest()) {
         publish_state(*state);
-        if (!publishing) {
-            publishing = true;
+        if (!publishing_) {
+            publishing_ = true;
             RCLCPP_INFO(get_logger(), "Publishing the pushed state on joint_states every %d ms", ctx_.udp_cycle);
         }
-    } else if (std::chrono::steady_clock::now() - connected_at > kPushSilenceLimit) {
+    } else if (std::chrono::steady_clock::now() - connected_at_ > kPushSilenceLimit) {
         // Commands would still be answered, but the player cannot move without the
         // measured joints: say why, and try a fresh connection.
         RCLCPP_INFO(get_logger(),
                     "No pushed state within %lld s of connecting (push port, udp_ip and the controller's push "
                     "settings); connecting again",
                     static_cast<long long>(kPushSilenceLimit.count()));
-        socket_error.store(kNoPushedState);
+        socket_error_.store(kNoPushedState);
         return;
     }
     if (ctx_.stop_signalled()) rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
@@ -73,7 +73,7 @@ void UdpPublisherNode::reconnect() {
     machine_.set_connected(false);
     ctx_.arm_socket.close();
     ctx_.udp_arm_state.forget();
-    publishing = false;
+    publishing_ = false;
     // A stop is seen between any two replies of the start-up, however slow the controller.
     StopEndsReplyWaits stop_watch(ctx_);
     const int sock = connect_arm(ctx_, get_logger(), "Wait for connect ");
@@ -92,8 +92,8 @@ void UdpPublisherNode::reconnect() {
         }
         if (done.status != 0) RCLCPP_INFO(get_logger(), "The error code is %d\n", done.status);
     }
-    connected_at = std::chrono::steady_clock::now();
-    socket_error.store(0);
+    connected_at_ = std::chrono::steady_clock::now();
+    socket_error_.store(0);
     RCLCPP_INFO(get_logger(), "Connect success\n");
 }
 
@@ -139,18 +139,18 @@ void UdpPublisherNode::publish_state(const UdpArmState& s) {
         for (int j = 0; j < 6; ++j) m.joint_cmd_state.position[j] = machine_.commanded_joint(j);
     }
     m.joint_cmd_state.header.stamp = now();
-    joint_cmd_states->publish(m.joint_cmd_state);
+    joint_cmd_states_->publish(m.joint_cmd_state);
     m.joint_state.header.stamp = now();
-    joint_states->publish(m.joint_state);
+    joint_states_->publish(m.joint_state);
 
-    joint_error_code->publish(m.joint_error_code);
+    joint_error_code_->publish(m.joint_error_code);
     m.arm_current_status.arm_current_status = static_cast<uint16_t>(s.arm_current_status);
-    arm_current_status->publish(m.arm_current_status);
-    joint_current->publish(m.joint_current);
-    joint_en_flag->publish(m.joint_en_flag);
-    joint_speed->publish(m.joint_speed);
-    joint_temperature->publish(m.joint_temperature);
-    joint_voltage->publish(m.joint_voltage);
+    arm_current_status_->publish(m.arm_current_status);
+    joint_current_->publish(m.joint_current);
+    joint_en_flag_->publish(m.joint_en_flag);
+    joint_speed_->publish(m.joint_speed);
+    joint_temperature_->publish(m.joint_temperature);
+    joint_voltage_->publish(m.joint_voltage);
 
     m.arm_position.position.x = s.position[0];
     m.arm_position.position.y = s.position[1];
@@ -165,16 +165,16 @@ void UdpPublisherNode::publish_state(const UdpArmState& s) {
     m.tool_posture.position.y = tool[1];
     m.tool_posture.position.z = tool[2];
     m.tool_posture.orientation = m.arm_position.orientation;
-    tool_posture->publish(m.tool_posture);
-    arm_position->publish(m.arm_position);
+    tool_posture_->publish(m.tool_posture);
+    arm_position_->publish(m.arm_position);
 
     for (int i = 0; i < 3; ++i) {
         m.joint_pose_euler.euler[i] = s.euler[i];
         m.joint_pose_euler.pose[i] = s.position[i];
     }
-    joint_pose_euler->publish(m.joint_pose_euler);
+    joint_pose_euler_->publish(m.joint_pose_euler);
     m.arm_coordinate.data = static_cast<uint16_t>(s.arm_coordinate);
-    arm_coordinate->publish(m.arm_coordinate);
+    arm_coordinate_->publish(m.arm_coordinate);
 
     if (ctx_.udp_hand.load()) {
         for (int i = 0; i < 6; ++i) {
@@ -184,18 +184,18 @@ void UdpPublisherNode::publish_state(const UdpArmState& s) {
             m.hand_status.hand_force[i] = s.hand_force[i];
         }
         m.hand_status.hand_err = s.hand_err;
-        hand_status->publish(m.hand_status);
+        hand_status_->publish(m.hand_status);
     }
 
     if (s.force_sensor_kind == 2) {
         m.six_force = force_message(s.six_force);
-        six_force->publish(m.six_force);
+        six_force_->publish(m.six_force);
         m.six_zero_force = force_message(s.six_zero_force);
-        six_zero_force->publish(m.six_zero_force);
+        six_zero_force_->publish(m.six_zero_force);
     } else if (s.force_sensor_kind == 3) {
         m.one_force.force_fz = s.one_force;
-        one_force->publish(m.one_force);
+        one_force_->publish(m.one_force);
         m.one_zero_force.force_fz = s.one_zero_force;
-        one_zero_force->publish(m.one_zero_force);
+        one_zero_force_->publish(m.one_zero_force);
     }
 }
