@@ -105,8 +105,13 @@ TEST_F(DriverWithArm, CancelStopsTheStreamBeforeTheGoalReportsCanceled) {
     EXPECT_EQ(result->code, ResultCode::CANCELED);
     EXPECT_EQ(result->result->error_code, -1);
     EXPECT_EQ(result->result->error_string, "has cancel");
+    // Nothing streamed once canceled: the controller may still be reading the
+    // sample sent just before the result, never a later one.
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(streamed(sim), at_result);  // nothing streamed once canceled
+    const size_t settled = streamed(sim);
+    EXPECT_LE(settled, at_result + 1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(streamed(sim), settled);
     EXPECT_LT(at_result, 400u);           // far from the 801 samples of the whole trajectory
     // The player is free again.
     const auto next = client.play(ramp_goal(0.1, 0.3));
