@@ -112,7 +112,7 @@ TEST_F(DriverWithArm, CancelStopsTheStreamBeforeTheGoalReportsCanceled) {
     EXPECT_LE(settled, at_result + 1);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(streamed(sim), settled);
-    EXPECT_LT(at_result, 400u);           // far from the 801 samples of the whole trajectory
+    EXPECT_LT(at_result, 400u);  // far from the 801 samples of the whole trajectory
     // The player is free again.
     const auto next = client.play(ramp_goal(0.1, 0.3));
     ASSERT_TRUE(next.has_value());

@@ -8,8 +8,8 @@ using namespace nq::cmd;
 namespace {
 
 // Members after the target, common to every planned move.
-Request& speed_blend(Request& r, uint8_t v, uint8_t r_, int trajectory_connect) {
-    return r.integer("v", v).integer("r", r_).integer("trajectory_connect", trajectory_connect);
+Request& speed_blend(Request& req, uint8_t v, uint8_t r, int trajectory_connect) {
+    return req.integer("v", v).integer("r", r).integer("trajectory_connect", trajectory_connect);
 }
 
 Request pose_move(const char* word, const Pose& pose, uint8_t v, uint8_t r, int trajectory_connect) {

@@ -16,17 +16,17 @@ constexpr std::size_t version_text_bytes = 50;
 constexpr std::size_t product_text_bytes = 52;
 constexpr std::size_t network_text_bytes = 20;
 
-struct Text_Field {
+struct TextField {
     const char* key;
     char* out;
     std::size_t width;
 };
 
 // String members read in order into their fields.
-Status texts(const char* line, std::initializer_list<Text_Field> fields) {
+Status texts(const char* line, std::initializer_list<TextField> fields) {
     return with_reply(line, [&](const cJSON* root) {
         Reader r(root);
-        for (const Text_Field& f : fields) r.text(f.key, f.out, f.width);
+        for (const TextField& f : fields) r.text(f.key, f.out, f.width);
         return r.status();
     });
 }

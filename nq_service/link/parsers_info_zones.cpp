@@ -12,25 +12,25 @@ using nq::parse::Reader;
 
 namespace {
 
-struct Zone_Field {
+struct ZoneField {
     const char* key;
     float ElectronicFenceConfig::*field;
 };
 
 using Z = ElectronicFenceConfig;
-constexpr Zone_Field box_fields[] = {
+constexpr ZoneField box_fields[] = {
     {"x_min_limit", &Z::x_min_limit}, {"x_max_limit", &Z::x_max_limit}, {"y_min_limit", &Z::y_min_limit},
     {"y_max_limit", &Z::y_max_limit}, {"z_min_limit", &Z::z_min_limit}, {"z_max_limit", &Z::z_max_limit},
 };
-constexpr Zone_Field point_fields[] = {
+constexpr ZoneField point_fields[] = {
     {"x1", &Z::x1}, {"y1", &Z::y1}, {"z1", &Z::z1}, {"x2", &Z::x2}, {"y2", &Z::y2},
     {"z2", &Z::z2}, {"x3", &Z::x3}, {"y3", &Z::y3}, {"z3", &Z::z3},
 };
-constexpr Zone_Field sphere_fields[] = {{"x", &Z::x}, {"y", &Z::y}, {"z", &Z::z}, {"radius", &Z::radius}};
+constexpr ZoneField sphere_fields[] = {{"x", &Z::x}, {"y", &Z::y}, {"z", &Z::z}, {"radius", &Z::radius}};
 
 template <std::size_t N>
-void read_fields(Reader& r, const Zone_Field (&fields)[N], Z* out) {
-    for (const Zone_Field& f : fields) r.milli(f.key, &(out->*f.field));
+void read_fields(Reader& r, const ZoneField (&fields)[N], Z* out) {
+    for (const ZoneField& f : fields) r.milli(f.key, &(out->*f.field));
 }
 
 // The geometry of out->form; other forms read nothing.

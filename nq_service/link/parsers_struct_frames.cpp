@@ -9,7 +9,7 @@
 
 namespace nq::parse {
 
-Status frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload) {
+Status frame(const char* line, const FrameRules& rules, char* name, Pose* pose, FRAME* with_payload) {
     return with_reply(line, [&](const cJSON* root) {
         if (rules.get_state && cJSON_IsFalse(member(root, "get_state"))) return kParseRefused;
         Reader r(root);
@@ -69,23 +69,23 @@ Status name_list(const char* line, const char* key, std::size_t chars, char* fir
 namespace {
 
 using nq::Status;
-using nq::parse::Frame_Rules;
+using nq::parse::FrameRules;
 
-constexpr Frame_Rules tool_current{"tool_name",         10,        false, false, NQ_ERR_REPLY_LENGTH, false, false,
-                                   NQ_ERR_REPLY_FORMAT, 1000000.0f};
-constexpr Frame_Rules tool_given{
+constexpr FrameRules tool_current{"tool_name",         10,        false, false, NQ_ERR_REPLY_LENGTH, false, false,
+                                  NQ_ERR_REPLY_FORMAT, 1000000.0f};
+constexpr FrameRules tool_given{
     "tool_name", 10, true, false, NQ_ERR_REPLY_LENGTH, false, false, NQ_ERR_REPLY_VALUE_TYPE, 1000000.0f};
-constexpr Frame_Rules tool_current_e{"tool_name",         9,         false, false, NQ_ERR_OTHER_DEVICE, false, true,
-                                     NQ_ERR_REPLY_FORMAT, 1000000.0f};
-constexpr Frame_Rules tool_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, true, false, NQ_ERR_REPLY_VALUE_TYPE,
-                                   1000.0f};
+constexpr FrameRules tool_current_e{"tool_name",         9,         false, false, NQ_ERR_OTHER_DEVICE, false, true,
+                                    NQ_ERR_REPLY_FORMAT, 1000000.0f};
+constexpr FrameRules tool_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, true, false, NQ_ERR_REPLY_VALUE_TYPE,
+                                  1000.0f};
 // Work frames carry no payload: the last four rules are not used.
-constexpr Frame_Rules work_current{"frame_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
-constexpr Frame_Rules work_given{"frame_name", 10, true, true, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
-constexpr Frame_Rules work_current_e{"frame_name", 9, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
-constexpr Frame_Rules work_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
+constexpr FrameRules work_current{"frame_name", 10, false, false, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
+constexpr FrameRules work_given{"frame_name", 10, true, true, NQ_ERR_REPLY_LENGTH, false, false, NQ_OK, 1.0f};
+constexpr FrameRules work_current_e{"frame_name", 9, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
+constexpr FrameRules work_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
 
-Status frame_record(const char* line, const Frame_Rules& rules, FRAME* out, bool with_payload) {
+Status frame_record(const char* line, const FrameRules& rules, FRAME* out, bool with_payload) {
     return nq::parse::frame(line, rules, out->frame_name, &out->pose, with_payload ? out : nullptr);
 }
 

@@ -10,7 +10,7 @@
 
 namespace nq::parse {
 
-struct Frame_Rules {
+struct FrameRules {
     const char* name_key;         // null: no name is read
     std::size_t name_chars;       // characters a name copy keeps
     bool get_state;               // "get_state" false refuses the reply
@@ -24,7 +24,7 @@ struct Frame_Rules {
 
 // name, pose: where the name and pose go; with_payload: also "payload" and
 // "position" into that record.
-Status frame(const char* line, const Frame_Rules& rules, char* name, Pose* pose, FRAME* with_payload);
+Status frame(const char* line, const FrameRules& rules, char* name, Pose* pose, FRAME* with_payload);
 // Names up to "NULL", at most NQ_NAME_LIST_CAPACITY, entries stride bytes apart;
 // overflow is the status when more names follow.
 Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,

@@ -74,9 +74,9 @@ SampleResult mor5_candidates_at(const Mor5Arm& arm, const float* T, float t, con
     float c_gamma = (arm.L1 * arm.L1 + arm.L2 * arm.L2 - D * D) / (2.0f * arm.L1 * arm.L2);
     if (!clamp_cosine(c_gamma, s.relaxed)) return SampleResult::kFailed;
     const float gamma = std::acos(c_gamma);
-    const float q4A = arm.phi1 + arm.phi2 - gamma;
-    const float q4B = arm.phi1 + arm.phi2 + gamma - kTwoPi;
-    if (s.search && !(q4B >= s.q4_min && q4B <= s.q4_max) && !(q4A >= s.q4_min && q4A <= s.q4_max))
+    const float q4_a = arm.phi1 + arm.phi2 - gamma;
+    const float q4_b = arm.phi1 + arm.phi2 + gamma - kTwoPi;
+    if (s.search && !(q4_b >= s.q4_min && q4_b <= s.q4_max) && !(q4_a >= s.q4_min && q4_a <= s.q4_max))
         return SampleResult::kSkipped;
 
     // In the arm plane, with e the upper-arm axis (joint 3) and m = x3, the elbow
@@ -87,7 +87,7 @@ SampleResult mor5_candidates_at(const Mor5Arm& arm, const float* T, float t, con
     const float pa = dot3(x6, w), pb = dot3(mz7, w);
     const float theta_w = std::atan2(pb, pa);
     const float r_w = std::sqrt(pa * pa + pb * pb);
-    const float q4_of_pair[2] = {q4B, q4A};
+    const float q4_of_pair[2] = {q4_b, q4_a};
     float kappa[4], P[2], Q[2], det[2];
     bool pair_ok[2];
     for (int b = 0; b < 2; ++b) {
@@ -101,7 +101,7 @@ SampleResult mor5_candidates_at(const Mor5Arm& arm, const float* T, float t, con
 
     bool any_valid = false;
     for (int k = 0; k < 4; ++k) {
-        const int b = k / 2;  // candidates 1-4: elbow q4B, 5-8: q4A
+        const int b = k / 2;  // candidates 1-4: elbow q4_b, 5-8: q4_a
         const float q4 = q4_of_pair[b], s4 = std::sin(q4), c4 = std::cos(q4);
         const float ck = std::cos(kappa[k]), sk = std::sin(kappa[k]);
         float u[3], e[3], m[3], g[3];
