@@ -246,6 +246,7 @@ TEST_F(ActionTest, ResultsAreForgottenAfterTheResultTimeout)
   auto options = rcl_action_server_get_default_options();
   options.result_timeout = 1000000;  // 1 ms
   std::vector<std::shared_ptr<GoalHandle>> kept;
+  std::atomic<int> succeeded{0};
   auto short_server = rclcpp_action::create_server<FollowJointTrajectory>(
     node_, "short_memory",
     [](const rclcpp_action::GoalUUID &, std::shared_ptr<const FollowJointTrajectory::Goal>) {
@@ -255,10 +256,15 @@ TEST_F(ActionTest, ResultsAreForgottenAfterTheResultTimeout)
     [&](std::shared_ptr<GoalHandle> handle) {
       kept.push_back(handle);  // before the result goes out: the test ends once it has it
       handle->succeed(result(0));
+      ++succeeded;
     },
     options);
   client_ = rclcpp_action::create_client<FollowJointTrajectory>(client_node_, "short_memory");
   auto first = send();
+  // Its result must be older than the time-out when the next goal arrives, however late
+  // a loaded machine runs the goal.
+  for (int i = 0; i < 5000 && succeeded.load() == 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(succeeded.load(), 1);
   std::this_thread::sleep_for(5ms);
   auto second = send();  // a new goal makes the server drop what has expired
   EXPECT_EQ(result_of(first).code, rclcpp_action::ResultCode::UNKNOWN);
