@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Compares the dynamic symbols libNQ_Service defines with the interface lists.
-# Usage: check_exports.sh LIB DIR   (DIR holds *.txt, one C name per line, '#' comments)
+# Usage: check_exports.sh LIB DIR   (DIR holds *.txt, one name per line, '#' comments: C names as they
+# stand, the facade class's members as c++filt spells them)
 set -euo pipefail
 lib=$1 dir=$2
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 
+# Blanks are not compared: c++filt's spacing of a signature is not part of it.
 cat "$dir"/*.txt 2>/dev/null | sed 's/#.*//' | tr -d ' \t' | grep -v '^$' | sort -u > "$tmp/expected"
-# Leave out linker markers, sanitizer bookkeeping and the facade class (C++ names, checked by its own test).
+facade='^(_ZNK?10NQ_Service|_ZT[IS]10NQ_Service)'
+# Leave out linker markers and sanitizer bookkeeping; the facade class's members are read demangled.
 nm -D --defined-only "$lib" | awk '{print $NF}' |
-  grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$|^__odr_asan|^__asan|^__ubsan|^_ZN10NQ_Service|^_ZNK10NQ_Service|^_ZTI10NQ_Service|^_ZTS10NQ_Service' |
-  sort -u > "$tmp/defined"
+  grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$|^__odr_asan|^__asan|^__ubsan' > "$tmp/raw"
+{
+  grep -v -E "$facade" "$tmp/raw" || true
+  grep -E "$facade" "$tmp/raw" | c++filt | tr -d ' \t' || true
+} | sort -u > "$tmp/defined"
 
 missing=$(comm -23 "$tmp/expected" "$tmp/defined")
 extra=$(comm -13 "$tmp/expected" "$tmp/defined")
