@@ -40,9 +40,10 @@ bool await(int index, int start, int limit_ms, Ready&& ready) {
     for (;;) {
         const unsigned seen = count(index);  // before the look: no event is missed
         if (ready()) return true;
-        const int left = limit_ms - runtime_since(start);
+        // Wide: a caller's limit near the bottom of int must not overflow here.
+        const long long left = static_cast<long long>(limit_ms) - runtime_since(start);
         if (left <= 0) return false;
-        wait_past(index, seen, left);
+        wait_past(index, seen, static_cast<int>(left));
     }
 }
 

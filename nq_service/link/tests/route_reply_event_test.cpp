@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "link/reply_event.h"
@@ -76,6 +77,13 @@ TEST(ReplyEvent, OtherConnectionsRepliesAndBadIndexesWaitOutTheLimit) {
         EXPECT_FALSE(nq::reply_event::await(bad, 60, [] { return false; }));
         EXPECT_GE(Clock::now() - from, 59ms);
     }
+}
+
+// A limit at the bottom of int (a caller's negative time-out, saturated) ends
+// the wait at once, also when time has passed since its start.
+TEST(ReplyEvent, LimitAtTheBottomOfIntEndsAtOnce) {
+    const int started_earlier = Get_Program_Runtime() - 5;
+    EXPECT_FALSE(nq::reply_event::await(1, started_earlier, INT_MIN, [] { return false; }));
 }
 
 }  // namespace
