@@ -73,7 +73,7 @@ std::optional<Request> coils_request(int port, int address, int num, const unsig
 
 std::optional<Request> registers_request(int port, int address, int num, const unsigned char* bytes, int device) {
     return write_many("write_registers", port, address, num, device,
-                      [&](Request& r) { return byte_array(r, "data", bytes, num > 0 ? 2 * num : 0); });
+                      [&](Request& r) { return byte_array(r, "data", bytes, num > 0 ? 2LL * num : 0); });
 }
 
 // Sends a multiple write, waiting for its status when asked.

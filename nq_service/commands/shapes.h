@@ -24,12 +24,14 @@ inline int modbus_time() { return nq::load_shared(m_nmodbusrtu_OutTime); }
 inline constexpr int kMaxRequestBytesArray = static_cast<int>(kMaxRequestBytes / 3);
 
 // n bytes as numbers 0..255, in order; false when they cannot fit a request.
-inline bool byte_array(Request& r, const char* key, const unsigned char* bytes, int n) {
+// The count is wide so that a caller's item count times its bytes per item
+// cannot overflow on the way here.
+inline bool byte_array(Request& r, const char* key, const unsigned char* bytes, long long n) {
     if (n < 0) n = 0;
     if (n > kMaxRequestBytesArray) return false;
     int values[kMaxRequestBytesArray];
     for (int i = 0; i < n; ++i) values[i] = bytes[i];
-    r.ints(key, values, n);
+    r.ints(key, values, static_cast<int>(n));
     return true;
 }
 
@@ -40,7 +42,7 @@ inline bool packed_coils(Request& r, const char* key, int num, const unsigned ch
         r.integer(key, bytes[0]);
         return true;
     }
-    return byte_array(r, key, bytes, (num + 7) / 8);
+    return byte_array(r, key, bytes, (num + 7LL) / 8);
 }
 
 // The setting of a channel in real-time speed mode.

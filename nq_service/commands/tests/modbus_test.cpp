@@ -213,6 +213,10 @@ TEST_F(Modbus, RefusedBeforeAnythingIsSent) {
         {"registers past the request", [&] { return Write_Registers(sock_, 1, 0, 21, big.data(), 1, true); }},
         {"registers past every buffer", [&] { return Write_Registers(sock_, 1, 0, 200, big.data(), 1, false); }},
         {"coils past the request", [&] { return Write_Coils(sock_, 1, 0, 3000, big.data(), 1, true); }},
+        // Counts whose byte count does not fit an int.
+        {"coils at the int limit", [&] { return Write_Coils(sock_, 1, 0, INT_MAX, big.data(), 1, false); }},
+        {"registers past half the int range",
+         [&] { return Write_Registers(sock_, 1, 0, INT_MAX / 2 + 1, big.data(), 1, false); }},
     };
     for (const auto& row : rows) {
         const std::size_t before = sim_.requests().size();
