@@ -74,6 +74,7 @@ int Popup(int sock, int content, bool block) {
 }
 
 int Get_Program_Trajectory_List_Block(int sock, ProgramTrajectoryData* data) {
+    if (Status st = need(data)) return st;
     return query(
         sock, Get_Program_Trajectory_List_Cmd, page_request(*data),
         [data](const ProgramTrajectoryData& page, const Conn&) { copy_page(page, data); }, Take::consume_clear);
@@ -84,6 +85,7 @@ int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data) {
 }
 
 int Get_Program_Run_State_Block(int sock, ProgramRunState* state) {
+    if (Status st = need(state)) return st;
     return query(
         sock, Get_Program_Run_State_Cmd, Request("get_program_run_state"),
         [state](const Slot_Program_Run_State& s, const Conn&) { copy_run_state(s, state); }, Take::consume_clear,
@@ -121,6 +123,7 @@ int Set_Default_Run_Program(int sock, int id) {
 }
 
 int Get_Default_run_program_Block(int sock, int* id) {
+    if (Status st = need(id)) return st;
     return whole_query(sock, Get_Default_Run_Program_Cmd, "get_default_run_program", id, Take::consume_clear);
 }
 int Get_Default_Run_Program(int sock, int* id) {
