@@ -44,6 +44,7 @@ int Set_IO_State_NC_E(int sock, uint8_t io_num, int state) {
 }
 
 int Get_IO_State_NC_Block_E(int sock, uint8_t io_num, int* mode, int* state) {
+    if (Status st = need(mode, state)) return st;
     return query(sock, Get_IO_State_NC_Cmd, std::move(Request("get_IO_state").integer("IO_Num", io_num)),
                  [&](const Slot_IO_Mode_State& s, const Conn&) {
                      *mode = s.io_mode;
@@ -56,6 +57,7 @@ int Get_IO_State_NC_E(int sock, uint8_t io_num, int* mode, int* state) {
 }
 
 int Get_Controller_Voltage_Block_NC_E(int sock, uint8_t* voltage_type) {
+    if (Status st = need(voltage_type)) return st;
     return whole_query(sock, Get_Controller_Voltage_NC_Cmd, "get_voltage", voltage_type);
 }
 int Get_Controller_Voltage_NC_E(int sock, uint8_t* voltage_type) {
@@ -95,6 +97,7 @@ int Set_Arm_Run_Mode(int sock, int mode) {
 }
 
 int Get_Arm_Run_Mode_Block_NC_E(int sock, int* mode) {
+    if (Status st = need(mode)) return st;
     return whole_query(sock, Get_Arm_Run_Mode_NC_Cmd, "get_arm_run_mode", mode);
 }
 int Get_Arm_Run_Mode(int sock, int* mode) {
@@ -124,6 +127,7 @@ int Set_Sale_Version_E(int sock, int sale_version) {
 }
 
 int Get_Tool_Hardware_Version_Block_E(int sock, int* version) {
+    if (Status st = need(version)) return st;
     return whole_query(sock, Get_Tool_Hardware_Version_Cmd, "get_tool_hardware_version", version);
 }
 int Get_Tool_Hardware_Version_E(int sock, int* version) {

@@ -17,6 +17,7 @@ constexpr int kSaveExtraMs = 30000;
 // Every failure leaves no save file open: a refused, unanswered or malformed
 // save must not collect the points of a later one.
 Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
+    if (Status st = need(path, total_num)) return st;
     bool separated = false;
     const std::string name = file_name(path, &separated);
     if (!separated) return NQ_ERR_PATH_INVALID;

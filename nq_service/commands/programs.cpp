@@ -2,6 +2,7 @@
 // pop-up answer, program list, run state, delete, update, default program.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "commands/family.h"
 #include "nq_parsers_struct.h"
@@ -20,12 +21,14 @@ Request popup_request(int content) {
     return r;
 }
 
-// Page requests carry only the members the caller set.
-Request page_request(const char* word, int page_num, int page_size, const char* vague_search) {
-    Request r(word);
-    if (page_num > 0) r.integer("page_num", page_num);
-    if (page_size > 0) r.integer("page_size", page_size);
-    if (vague_search[0] != '\0') r.text("vague_search", vague_search);
+// Page requests carry only the members the caller set; the search text is read
+// no further than its field.
+Request page_request(const ProgramTrajectoryData& d) {
+    Request r("get_program_trajectory_list");
+    if (d.page_num > 0) r.integer("page_num", d.page_num);
+    if (d.page_size > 0) r.integer("page_size", d.page_size);
+    const std::string filter(d.vague_search, strnlen(d.vague_search, sizeof d.vague_search - 1));
+    if (!filter.empty()) r.text("vague_search", filter.c_str());
     return r;
 }
 
@@ -71,9 +74,9 @@ int Popup(int sock, int content, bool block) {
 }
 
 int Get_Program_Trajectory_List_Block(int sock, ProgramTrajectoryData* data) {
+    if (Status st = need(data)) return st;
     return query(
-        sock, Get_Program_Trajectory_List_Cmd,
-        page_request("get_program_trajectory_list", data->page_num, data->page_size, data->vague_search),
+        sock, Get_Program_Trajectory_List_Cmd, page_request(*data),
         [data](const ProgramTrajectoryData& page, const Conn&) { copy_page(page, data); }, Take::consume_clear);
 }
 int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data) {
@@ -82,6 +85,7 @@ int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data) {
 }
 
 int Get_Program_Run_State_Block(int sock, ProgramRunState* state) {
+    if (Status st = need(state)) return st;
     return query(
         sock, Get_Program_Run_State_Cmd, Request("get_program_run_state"),
         [state](const Slot_Program_Run_State& s, const Conn&) { copy_run_state(s, state); }, Take::consume_clear,
@@ -119,6 +123,7 @@ int Set_Default_Run_Program(int sock, int id) {
 }
 
 int Get_Default_run_program_Block(int sock, int* id) {
+    if (Status st = need(id)) return st;
     return whole_query(sock, Get_Default_Run_Program_Cmd, "get_default_run_program", id, Take::consume_clear);
 }
 int Get_Default_Run_Program(int sock, int* id) {

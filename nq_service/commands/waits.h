@@ -84,6 +84,11 @@ template <class P, class B, class Use>
 Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use, Take take = Take::consume,
              int limit = out_time()) {
     Conn c;
+    if (Status st = resolve(sock, &c)) return st;
+    // A record that is cleared after reading is zero before every reply too: the
+    // parsers fill only what a reply carries, so a late answer to an earlier
+    // request must not leave entries behind for a shorter one.
+    if (take == Take::consume_clear) nq::slot::reset(nq::slot::array_of(slots), c.idx);
     if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), kRequestBytes, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     P value{};

@@ -85,6 +85,7 @@ int Delete_Global_Waypoint(int sock, const char* point_name) {
 }
 
 int Given_Global_Waypoint_Block(int sock, const char* point_name, Waypoint* waypoint) {
+    if (Status st = need(point_name, waypoint)) return st;
     return query(sock, Given_Global_Waypoint_Cmd, named("given_global_waypoint", point_name), whole_into(waypoint),
                  Take::consume_clear);
 }
@@ -94,6 +95,7 @@ int Given_Global_Waypoint(int sock, const char* point_name, Waypoint* waypoint) 
 }
 
 int Get_Global_Point_List_Block(int sock, WaypointsList* list) {
+    if (Status st = need(list)) return st;
     return query(sock, Get_Global_Waypoint_List_Cmd, page_request(*list), whole_into(list), Take::consume_clear,
                  out_time() + kListExtraMs);
 }

@@ -1,8 +1,10 @@
 // Second-generation commands, the software update and the drag-teach save file.
+#include <functional>
 #include <thread>
 
 #include "link/router_drag_teach.h"
 #include "nq_gen2.h"
+#include "nq_waypoints.h"
 #include "program_fixture.h"
 
 using namespace nq::test;
@@ -69,6 +71,29 @@ TEST_F(Gen2, NullPointersAndPopupWithoutAnswer) {
     int shown = 0, pos = 0;
     EXPECT_EQ(Get_Popup_State_E(&shown, &pos), 0);
     EXPECT_EQ(pos, 7);
+}
+
+// The exported send-and-wait forms have no dispatcher in front of them when
+// called directly: a null out-record or path is refused before anything is sent.
+TEST_F(Gen2, SendAndWaitFormsRefuseNullPointersUnsent) {
+    sim_.on_other([](const nq::sim::Request&) { return nq::sim::answer("{\"state\":\"ok\"}"); });
+    int n = 0;
+    const std::function<int()> calls[] = {
+        [&] { return Get_Program_Trajectory_List_Block(sock_, nullptr); },
+        [&] { return Get_Program_Run_State_Block(sock_, nullptr); },
+        [&] { return Get_Default_run_program_Block(sock_, nullptr); },
+        [&] { return Given_Global_Waypoint_Block(sock_, "home", nullptr); },
+        [&] { return Get_Global_Point_List_Block(sock_, nullptr); },
+        [&] { return Get_IO_State_NC_Block_E(sock_, 1, &n, nullptr); },
+        [&] { return Get_Controller_Voltage_Block_NC_E(sock_, nullptr); },
+        [&] { return Get_Arm_Run_Mode_Block_NC_E(sock_, nullptr); },
+        [&] { return Get_Tool_Hardware_Version_Block_E(sock_, nullptr); },
+        [&] { return Save_Drag_Teach_File_Block_NC_E(sock_, nullptr, &n); },
+        [&] { return Save_Drag_Teach_File_NonBlock(sock_, "/tmp/x", nullptr); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(calls[i](), NQ_ERR_ARGUMENT) << "call " << i;
+    EXPECT_FALSE(sim_.wait_requests(1, 100ms));
+    EXPECT_FALSE(nq::drag_teach::is_open());
 }
 
 TEST_F(Gen2, UpdateSendsTheFileAndItsEscapedName) {

@@ -1,4 +1,6 @@
 // The commands of the controller's program store and the start with waiting.
+#include <atomic>
+
 #include "program_fixture.h"
 
 using namespace nq::test;
@@ -95,4 +97,47 @@ TEST_F(Programs, StartDoesNotWaitForEverInAnUnknownRunState) {
             nq::sim::answer("{\"command\":\"get_program_run_state\",\"run_state\":2,\"plan_speed\":1,\"step_mode\":0,"
                             "\"id\":1,\"plan_num\":1,\"loop_cont\":[]}"));
     EXPECT_EQ(Set_Program_ID_Start(sock_, 1, 0, true), NQ_ERR_TIMEOUT);
+}
+
+namespace {
+
+std::string program_page(int page_size, std::initializer_list<int> ids) {
+    std::string items;
+    for (int id : ids)
+        items += (items.empty() ? "" : ",") + std::string("{\"id\":") + std::to_string(id) +
+                 ",\"size\":1,\"speed\":1,\"trajectory_name\":\"p" + std::to_string(id) + "\"}";
+    return "{\"command\":\"get_program_trajectory_list\",\"page_num\":1,\"page_size\":" + std::to_string(page_size) +
+           ",\"total_size\":9,\"vague_search\":\"\",\"list\":[" + items + "]}";
+}
+
+}  // namespace
+
+// The answer to a query that timed out lands in the record afterwards; the next
+// page, shorter than it, must not show its entries.
+TEST_F(Programs, PageAfterALateAnswerHoldsOnlyItsOwnEntries) {
+    std::atomic<int> asked{0};
+    sim_.on("get_program_trajectory_list", [&](const nq::sim::Request&) {
+        return ++asked == 1 ? nq::sim::answer_after(500ms, program_page(3, {1, 2, 3}))
+                            : nq::sim::answer(program_page(3, {7}));
+    });
+    ProgramTrajectoryData page{};
+    ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_ERR_TIMEOUT);
+    for (int i = 0; i < 300 && !nq::slot::ready(Get_Program_Trajectory_List_Cmd, idx_); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(nq::slot::ready(Get_Program_Trajectory_List_Cmd, idx_));
+
+    ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_OK);
+    EXPECT_EQ(page.list[0].id, 7);
+    EXPECT_EQ(page.list[1].id, 0);
+    EXPECT_STREQ(page.list[2].trajectory_name, "");
+}
+
+TEST_F(Programs, SearchTextIsReadNoFurtherThanItsField) {
+    sim_.on("get_program_trajectory_list", nq::sim::answer(program_page(0, {})));
+    ProgramTrajectoryData page{};
+    std::memset(page.vague_search, 'w', sizeof page.vague_search);  // no terminating zero
+    page.list[0].id = 0x41414141;
+    ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_OK);
+    EXPECT_STREQ(cJSON_GetStringValue(sim_.wait_request("get_program_trajectory_list", kWait)->member("vague_search")),
+                 std::string(31, 'w').c_str());
 }

@@ -119,3 +119,32 @@ TEST_F(WaypointBounds, LongPageIsCappedAndNamesStayInTheirFields) {
     EXPECT_EQ(Given_Global_Waypoint(sock_, "x", nullptr), NQ_ERR_ARGUMENT);
     EXPECT_EQ(Get_Global_Point_List(sock_, nullptr), NQ_ERR_ARGUMENT);
 }
+
+namespace {
+
+std::string waypoint_page(std::initializer_list<const char*> names) {
+    std::string items;
+    for (const char* n : names)
+        items += (items.empty() ? "" : ",") + std::string("{\"point_name\":\"") + n +
+                 "\",\"joint\":[0,0,0,0,0,0],\"pose\":[0,0,0,0,0,0],\"work_frame\":\"w\",\"tool_frame\":\"t\","
+                 "\"time\":\"2026-01-01 00:00:00\"}";
+    return "{\"command\":\"get_global_waypoints_list\",\"total_size\":3,\"list\":[" + items + "]}";
+}
+
+}  // namespace
+
+// A page has no count: its end is the first empty name, so an answer that came
+// when nothing waited for it (late, or sent twice) must leave nothing behind
+// for the next page.
+TEST_F(WaypointBounds, PageAfterAStrayAnswerEndsAtItsOwnLastEntry) {
+    sim_.send(0, nq::sim::answer(waypoint_page({"a", "b", "c"})));
+    for (int i = 0; i < 300 && !nq::slot::ready(Get_Global_Waypoint_List_Cmd, idx_); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(nq::slot::ready(Get_Global_Waypoint_List_Cmd, idx_));
+
+    sim_.on("get_global_waypoints_list", nq::sim::answer(waypoint_page({"z"})));
+    auto list = std::make_unique<WaypointsList>();
+    ASSERT_EQ(Get_Global_Point_List(sock_, list.get()), NQ_OK);
+    EXPECT_STREQ(list->list[0].point_name, "z");
+    EXPECT_STREQ(list->list[1].point_name, "");
+}
