@@ -44,13 +44,29 @@ Look look(int idx, const DeviceMotion& m, Status* status) {
     return Look::dropped;
 }
 
+bool ack_waiting(int idx, const DeviceMotion& m) { return m.ack_until_notice && nq::slot::ready(*m.ack, idx); }
+
+// Takes a further answer in the acknowledgement record: true when it refuses
+// the move (its result in *status); another acceptance changes nothing.
+bool refused(int idx, const DeviceMotion& m, Status* status) {
+    if (!ack_waiting(idx, m)) return false;
+    *status = nq::slot::take_clear(*m.ack, idx);
+    return !status->ok();
+}
+
+// Sleeps up to ms, less when a finish notice or a further acknowledgement comes.
+void nap(int idx, const DeviceMotion& m, int ms) {
+    nq::reply_event::await(idx, ms, [&] { return nq::slot::ready(Move_Cmd, idx) || ack_waiting(idx, m); });
+}
+
 Status finish(const Conn& c, const DeviceMotion& m, int start) {
     for (;;) {
         Status st = NQ_OK;
+        if (refused(c.idx, m, &st)) return st;
         if (look(c.idx, m, &st) == Look::own) return st;
         if (passed(start, m.limit_ms)) return NQ_ERR_TIMEOUT;
         if (!m.watch) {
-            nap_unless_reply(Move_Cmd, c.idx, notice_wait_ms(start, m.limit_ms));
+            nap(c.idx, m, notice_wait_ms(start, m.limit_ms));
             continue;
         }
         const Watch w = m.watch(c);

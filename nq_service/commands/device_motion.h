@@ -37,6 +37,9 @@ struct DeviceMotion {
     int limit_ms = kNoLimit;
     // The acknowledgement's own limit; kNoLimit: the whole wait's.
     int ack_limit_ms = kNoLimit;
+    // The acknowledgement record is looked at until the notice comes: an answer
+    // that refuses the move after it was accepted ends the wait with its result.
+    bool ack_until_notice = false;
     // Runs between looks at the finish record, in place of the 10 ms sleep
     // (a device whose state is polled while it moves).
     std::function<Watch(const Conn&)> watch{};
@@ -53,8 +56,18 @@ inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int devic
     return m;
 }
 
+// A gripper or hand move: as device_move, with the acknowledgement looked at
+// until the notice comes.
+inline DeviceMotion end_effector_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other,
+                                      int limit_ms) {
+    DeviceMotion m = device_move(ack, device, other, limit_ms);
+    m.ack_until_notice = true;
+    return m;
+}
+
 // Clears the acknowledgement and finish records, queues req and waits as m
-// says: the acknowledgement's result when it is not 0, else the notice's result;
+// says: the acknowledgement's result when it is not 0 (with ack_until_notice,
+// also a refusal that comes before the notice), else the notice's result;
 // 7 at a limit, 12 for another device's notice when m.other is fail. A notice
 // that reports a move did not finish carries no device and ends the wait with
 // its result.

@@ -47,8 +47,8 @@ Request position(int pos, Form form) {
 
 // Acceptance, then the gripper's own notice, all within the caller's seconds.
 Status move_wait(int sock, Request&& req, int timeout) {
-    return device_motion(sock, req,
-                         device_move(&Set_Gripper_Release_Cmd, kGripper, OtherNotice::fail, seconds_limit(timeout)));
+    return device_motion(
+        sock, req, end_effector_move(&Set_Gripper_Release_Cmd, kGripper, OtherNotice::fail, seconds_limit(timeout)));
 }
 
 // A time-out of 0 only sends; any other waits for the acceptance alone.

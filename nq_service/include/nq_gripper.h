@@ -3,7 +3,8 @@
 //
 // The four moves take a time-out in seconds. Their send-and-wait form waits at
 // most that long for the controller's acceptance and the gripper's finish
-// notice (12 when another device's notice comes first); their send-only form
+// notice (12 when another device's notice comes first; a refusal, even one
+// that follows the acceptance, ends it with its result); their send-only form
 // returns 0 right after sending when the time-out is 0 and otherwise waits for
 // the acceptance only.
 #ifndef NQ_GRIPPER_H

@@ -4,7 +4,8 @@
 //
 // The posture and sequence moves wait in their send-and-wait form for the
 // hand's finish notice; notices of other devices that come meanwhile are
-// consumed and the wait goes on. Their send-only form waits for the acceptance.
+// consumed and the wait goes on; a refusal, even one that follows the
+// acceptance, ends it. Their send-only form waits for the acceptance.
 #ifndef NQ_HAND_H
 #define NQ_HAND_H
 

@@ -10,6 +10,7 @@
 #include <cjson/cJSON.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "command_fixture.h"
@@ -211,6 +212,28 @@ TEST_F(ForceRecord, DataQueryClearsTheRecordAndCopiesWhatTheSlotHolds) {
     EXPECT_EQ(Get_Force_Data(sock_, f, z, w, t), NQ_ERR_TIMEOUT);
     EXPECT_EQ(Get_Force_Data(sock_, f, nullptr, w, t), NQ_ERR_ARGUMENT);
     EXPECT_EQ(Get_Fz_Block(sock_, f, f, nullptr, f), NQ_ERR_ARGUMENT);
+}
+
+// The stop and the one-axis manual calibration wait 2 s longer than the usual
+// reply limit, and no more than that.
+TEST_F(ForceRecord, StopAndManualFzWaitTwoSecondsLonger) {
+    const float pose[7] = {};
+    struct Row {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Row rows[] = {
+        {"stop", [&] { return Stop_Force_Postion(sock_, true); }},
+        {"manual Fz", [&] { return Manual_Set_Fz(sock_, pose, pose); }},
+    };
+    nq::store_shared(m_nOutTime, 100);
+    for (const Row& r : rows) {
+        const int start = Get_Program_Runtime();
+        EXPECT_EQ(r.call(), NQ_ERR_TIMEOUT) << r.what;
+        const int took = Get_Program_Runtime() - start;
+        EXPECT_GE(took, 2100) << r.what;
+        EXPECT_LT(took, 20000) << r.what;  // not the calibrations' 30 s
+    }
 }
 
 }  // namespace

@@ -104,14 +104,18 @@ TEST_F(Devices, HandPostureAndSequenceEndWithTheirNotice) {
 }
 
 // One scripted device move: the acknowledgement's verdict, then the notices
-// that follow it (device, finished), each after 60 ms.
+// that follow it (device, finished), each after 60 ms; optionally a second
+// verdict that refuses the move after it was accepted, 60 ms later.
 struct Script {
     bool accepted;
     std::vector<std::pair<int, bool>> notices;
+    bool refused_later = false;
 };
 
 nq::sim::Reply play(const std::string& word, const Script& s) {
-    nq::sim::Reply r = answer(verdict(word, word.rfind("set_gripper", 0) == 0 ? "state" : "set_state", s.accepted));
+    const char* key = word.rfind("set_gripper", 0) == 0 ? "state" : "set_state";
+    nq::sim::Reply r = answer(verdict(word, key, s.accepted));
+    if (s.refused_later) r = r + answer_after(60ms, verdict(word, key, false));
     for (const auto& [device, finished] : s.notices) r = r + answer_after(60ms, finish_notice(device, finished));
     return r;
 }
@@ -141,6 +145,10 @@ TEST_F(Devices, DeviceMotionWaitRules) {
         {"hand goes on past the arm", "set_hand_posture", {true, {{kArm, true}, {kHand, false}}}, posture, 1},
         {"hand goes on past the gripper", "set_hand_seq", {true, {{kGripper, true}, {kHand, true}}}, seq, NQ_OK},
         {"hand refused", "set_hand_seq", {false, {{kHand, true}}}, seq, 1},
+        // A refusal that follows the acceptance ends the wait at once.
+        {"gripper refused after accepting", "set_gripper_release", {true, {}, true}, release, 1},
+        {"hand refused after accepting", "set_hand_seq", {true, {}, true}, seq, 1},
+        {"refusal before the own notice", "set_hand_posture", {true, {{kHand, true}}, true}, posture, 1},
         // A notice that reports a move did not finish names no device.
         {"unfinished, whichever device", "set_gripper_position", {true, {{kArm, false}}}, position, 1},
     };
