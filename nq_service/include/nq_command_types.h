@@ -91,6 +91,7 @@ typedef struct {
 #ifdef __cplusplus
 static_assert(sizeof(Realtime_Push_Config) == 68, "Realtime_Push_Config layout");
 static_assert(sizeof(ElectronicFenceConfig) == 92, "ElectronicFenceConfig layout");
+static_assert(sizeof(ElectronicFenceConfigList) == 920, "ElectronicFenceConfigList layout");
 static_assert(sizeof(ToolEnvelope) == 28, "ToolEnvelope layout");
 static_assert(sizeof(ToolEnvelopeList) == 156, "ToolEnvelopeList layout");
 static_assert(sizeof(ProgramTrajectoryItem) == 44, "ProgramTrajectoryItem layout");

@@ -119,6 +119,8 @@ typedef struct {
 static_assert(sizeof(FRAME) == 68, "FRAME layout");
 static_assert(sizeof(FRAME_NAME) == 12, "FRAME_NAME layout");
 static_assert(sizeof(ArmSoftwareInfo) == 95, "ArmSoftwareInfo layout");
+static_assert(sizeof(ElectronicFenceNames) == 12, "ElectronicFenceNames layout");
+static_assert(sizeof(ExpandConfig) == 20, "ExpandConfig layout");
 #endif
 
 // Frames, arm state, motion replies and waypoints.

@@ -28,6 +28,65 @@ constexpr bool every_word_reachable() {
 }
 static_assert(every_word_reachable(), "a reply word is listed after a word it contains");
 
+// Replies that echo names the caller chose (safety zones, tool envelopes). A
+// name may hold a word listed before the reply's own ("point", "movej",
+// "timer", ...), which would send the reply elsewhere; these replies are known
+// by their "command" member before the words are searched.
+struct NamedReply {
+    std::string_view command;
+    std::string_view word;  // the table's word for this reply
+};
+constexpr NamedReply kNamedReplies[] = {
+    {"get_electronic_fence_config", "get_electronic_fence_config"},
+    {"given_electronic_fence_config", "given_electronic_fence_config"},
+    {"get_electronic_fence_list_names", "get_electronic_fence_list_names"},
+    {"get_electronic_fence_list_infos", "get_electronic_fence_list_infos"},
+    {"get_virtual_wall_config", "get_virtual_wall_config"},
+    {"get_tool_envelope", "velope"},
+};
+
+constexpr int row_of(std::string_view word) {
+    for (std::size_t r = 0; r < std::size(kReplyWords); ++r)
+        if (word == kReplyWords[r].word) return static_cast<int>(r);
+    return -1;
+}
+
+constexpr bool every_named_reply_listed() {
+    for (const NamedReply& n : kNamedReplies)
+        if (row_of(n.word) < 0) return false;
+    return true;
+}
+static_assert(every_named_reply_listed(), "a named reply's word is not in the table");
+
+// The text of the line's "command" member, or empty. A quote inside a JSON
+// string is escaped, so a name cannot fake this member.
+std::string_view command_value(std::string_view line) {
+    constexpr std::string_view key = "\"command\"";
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return {};
+    std::size_t i = at + key.size();
+    const auto skip_blanks = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    };
+    skip_blanks();
+    if (i >= line.size() || line[i] != ':') return {};
+    ++i;
+    skip_blanks();
+    if (i >= line.size() || line[i] != '"') return {};
+    const std::size_t start = i + 1;
+    const std::size_t end = line.find('"', start);
+    return end == std::string_view::npos ? std::string_view{} : line.substr(start, end - start);
+}
+
+// Table row of a reply that echoes caller names, or -1.
+int named_reply_row(std::string_view line) {
+    const std::string_view command = command_value(line);
+    if (command.empty()) return -1;
+    for (const NamedReply& n : kNamedReplies)
+        if (command == n.command) return row_of(n.word);
+    return -1;
+}
+
 // The words indexed by their first two bytes, so a line is scanned once instead
 // of once per word. Each bucket lists its words in table order; the result is
 // the same as testing the words one by one in that order.
@@ -86,6 +145,8 @@ std::span<const ReplyWord> reply_words() { return kReplyWords; }
 int Get_Json_KeyCode(const char* line) {
     if (!line) return 0;
     static const nq::WordIndex index;
-    const int row = index.first_word(line, std::strlen(line));
+    const std::size_t n = std::strlen(line);
+    if (const int named = nq::named_reply_row({line, n}); named >= 0) return nq::kReplyWords[named].code;
+    const int row = index.first_word(line, n);
     return row < 0 ? 0 : nq::kReplyWords[row].code;
 }

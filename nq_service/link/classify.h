@@ -1,6 +1,8 @@
 // Reply classification: the controller protocol's vocabulary as an ordered word
 // table. A line gets the code of the first word (in table order) that occurs
-// anywhere in it, case-sensitively; 0 when none does.
+// anywhere in it, case-sensitively; 0 when none does. The zone and envelope
+// replies, which echo names the caller chose, are known by their "command"
+// member first.
 #ifndef NQ_LINK_CLASSIFY_H
 #define NQ_LINK_CLASSIFY_H
 

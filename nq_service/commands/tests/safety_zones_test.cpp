@@ -220,4 +220,30 @@ TEST_F(Zones, ToolEnvelopesFitTheirRequestOrAreRefusedUnsent) {
     EXPECT_EQ(Get_Tool_Envelope(sock_, "gripper_ab1", &back), 1);
 }
 
+// Names are the caller's: one holding another reply's word ("point", "movej",
+// "timer") still brings the zone and envelope queries their answers.
+TEST_F(Zones, NamesHoldingOtherReplyWordsAreAnsweredAsUsual) {
+    ASSERT_EQ(Add_Electronic_Fence_Config(sock_, sphere("a3point")), NQ_OK);
+    ASSERT_EQ(Add_Electronic_Fence_Config(sock_, box("movej_zone")), NQ_OK);
+    ElectronicFenceNames names[NQ_FENCE_LIST_CAPACITY];
+    int count = 0;
+    ASSERT_EQ(Get_Electronic_Fence_List_Names(sock_, names, &count), NQ_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(names[0].name, "a3point");
+    ElectronicFenceConfig list[NQ_FENCE_LIST_CAPACITY];
+    ASSERT_EQ(Get_Electronic_Fence_List_Info(sock_, list, &count), NQ_OK);
+    EXPECT_STREQ(list[1].form_name, "movej_zone");
+    ElectronicFenceConfig z{};
+    ASSERT_EQ(Given_Electronic_Fence_Config(sock_, "a3point", &z), NQ_OK);
+    expect_same_zone(z, sphere("a3point"));
+
+    ToolEnvelopeList tool = envelopes(1, "timer", 0.1f);
+    std::strcpy(tool.tool_name, "point_tool");
+    ASSERT_EQ(Set_Tool_Envelope(sock_, tool), NQ_OK);
+    ToolEnvelopeList back{};
+    ASSERT_EQ(Get_Tool_Envelope(sock_, "point_tool", &back), NQ_OK);
+    EXPECT_EQ(back.count, 1);
+    EXPECT_STREQ(back.list[0].name, "timer");
+}
+
 }  // namespace

@@ -80,4 +80,22 @@ TEST(ReplyClassifier, OrderAndHandWrittenLines) {
     EXPECT_EQ(Get_Json_KeyCode(nullptr), 0);
 }
 
+// Zone and envelope replies echo names the caller chose; a name holding an
+// earlier word of the table must not send the reply elsewhere. A name cannot
+// pose as the "command" member, and other lines keep the table's rule.
+TEST(ReplyClassifier, RepliesEchoingCallerNamesKeepTheirCode) {
+    const Case cases[] = {
+        {R"({"command":"get_electronic_fence_list_names","name_list":["a3point","movej_zone"]})", 249},
+        {R"({"command":"given_electronic_fence_config","form":1,"form_name":"timer"})", 250},
+        {R"({"command":"get_electronic_fence_list_infos","info_list":[{"form_name":"lift_state","form":4}]})", 251},
+        {R"({"command": "get_electronic_fence_config","form":4,"form_name":"pose_state"})", 245},
+        {R"({"command":"get_virtual_wall_config","form":4,"form_name":"popup"})", 257},
+        {R"({"command":"get_tool_envelope","tool_name":"moves","list":[{"name":"point"}]})", 191},
+        // The name spells a command member, escaped as every quote in a string is.
+        {R"({"name_list":["\"command\":\"get_tool_envelope\"","point"]})", 231},
+        {R"({"command":"movej","point":1})", 231},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Get_Json_KeyCode(c.line), c.code) << c.line;
+}
+
 }  // namespace
