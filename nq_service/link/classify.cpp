@@ -28,21 +28,32 @@ constexpr bool every_word_reachable() {
 }
 static_assert(every_word_reachable(), "a reply word is listed after a word it contains");
 
-// Replies that echo names the caller chose (safety zones, tool envelopes). A
-// name may hold a word listed before the reply's own ("point", "movej",
-// "timer", ...), which would send the reply elsewhere; these replies are known
-// by their "command" member before the words are searched.
+// Replies that echo names a user chose (frames, programs, safety zones, tool
+// envelopes, the Wi-Fi network). A name may hold a word listed before the
+// reply's own ("point", "movej", "timer", ...), which would send the reply
+// elsewhere; these replies are known by their "command" or "state" member
+// before the words are searched.
 struct NamedReply {
-    std::string_view command;
+    std::string_view kind;  // the member's value
     std::string_view word;  // the table's word for this reply
 };
 constexpr NamedReply kNamedReplies[] = {
+    {"current_tool_frame", "current_tool_frame"},
+    {"given_tool_frame", "given_tool_frame"},
+    {"get_tool_frame", "get_tool_frame"},
+    {"total_tool_frame", "total_tool_frame"},
+    {"current_work_frame", "current_work_frame"},
+    {"given_work_frame", "given_work_frame"},
+    {"get_work_frame", "get_work_frame"},
+    {"total_work_frame", "total_work_frame"},
+    {"get_program_trajectory_list", "get_program_trajectory_list"},
     {"get_electronic_fence_config", "get_electronic_fence_config"},
     {"given_electronic_fence_config", "given_electronic_fence_config"},
     {"get_electronic_fence_list_names", "get_electronic_fence_list_names"},
     {"get_electronic_fence_list_infos", "get_electronic_fence_list_infos"},
     {"get_virtual_wall_config", "get_virtual_wall_config"},
     {"get_tool_envelope", "velope"},
+    {"get_wifi_net", "get_wifi_net"},
 };
 
 constexpr int row_of(std::string_view word) {
@@ -58,10 +69,9 @@ constexpr bool every_named_reply_listed() {
 }
 static_assert(every_named_reply_listed(), "a named reply's word is not in the table");
 
-// The text of the line's "command" member, or empty. A quote inside a JSON
-// string is escaped, so a name cannot fake this member.
-std::string_view command_value(std::string_view line) {
-    constexpr std::string_view key = "\"command\"";
+// The text of the line's member key (quoted), or empty. A quote inside a JSON
+// string is escaped, so a name cannot fake a member.
+std::string_view member_text(std::string_view line, std::string_view key) {
     const std::size_t at = line.find(key);
     if (at == std::string_view::npos) return {};
     std::size_t i = at + key.size();
@@ -80,10 +90,12 @@ std::string_view command_value(std::string_view line) {
 
 // Table row of a reply that echoes caller names, or -1.
 int named_reply_row(std::string_view line) {
-    const std::string_view command = command_value(line);
-    if (command.empty()) return -1;
-    for (const NamedReply& n : kNamedReplies)
-        if (command == n.command) return row_of(n.word);
+    for (std::string_view key : {std::string_view("\"command\""), std::string_view("\"state\"")}) {
+        const std::string_view kind = member_text(line, key);
+        if (kind.empty()) continue;
+        for (const NamedReply& n : kNamedReplies)
+            if (kind == n.kind) return row_of(n.word);
+    }
     return -1;
 }
 

@@ -90,6 +90,15 @@ TEST_F(Start, ModelTheKinematicsRejectsFailsTheStartUp) {
     EXPECT_FALSE(sim_.wait_request("get_current_tool_frame", 200ms));
 }
 
+// Frame names are the user's: one holding another reply's word ("point" is
+// also the drag-teach point line's) must not hide the frame from the start-up.
+TEST_F(Start, FrameNamesHoldingOtherReplyWordsStillStart) {
+    StartupProfile p;
+    p.tool_name = "point1";
+    p.work_name = "movej_base";
+    ASSERT_GE(start(p), 32);
+}
+
 TEST_F(Start, ControllerFramesInstallAnglesAndLimitsReachTheKinematics) {
     StartupProfile p;
     p.tool_pose = {100000, 0, 0, 0, 0, 1571};

@@ -91,6 +91,11 @@ TEST(ReplyClassifier, RepliesEchoingCallerNamesKeepTheirCode) {
         {R"({"command": "get_electronic_fence_config","form":4,"form_name":"pose_state"})", 245},
         {R"({"command":"get_virtual_wall_config","form":4,"form_name":"popup"})", 257},
         {R"({"command":"get_tool_envelope","tool_name":"moves","list":[{"name":"point"}]})", 191},
+        {R"({"state":"current_tool_frame","tool_name":"point1","pose":[0,0,0,0,0,0]})", 44},
+        {R"({"state":"given_work_frame","frame_name":"movej_base","pose":[0,0,0,0,0,0]})", 52},
+        {R"({"state":"total_tool_frame","tool_names":["timer_tool","point"]})", 46},
+        {R"({"command":"get_program_trajectory_list","list":[{"name":"pick_point"}]})", 235},
+        {R"({"state":"get_wifi_net","wifi_net":{"ssid":"popup_point"}})", 209},
         // The name spells a command member, escaped as every quote in a string is.
         {R"({"name_list":["\"command\":\"get_tool_envelope\"","point"]})", 231},
         {R"({"command":"movej","point":1})", 231},
