@@ -95,7 +95,7 @@ int Set_Force_Postion_New(int sock, ForcePosition param) {
 }
 
 int Stop_Force_Postion_Block(int sock) {
-    return ack(sock, Stop_Force_Postion_Cmd, Request("stop_force_position"), out_time() + kShortExtraMs);
+    return ack(sock, Stop_Force_Postion_Cmd, Request("stop_force_position"), out_time_plus(kShortExtraMs));
 }
 int Stop_Force_Postion_NonBlock(int sock) { return send_only(sock, Request("stop_force_position")); }
 int Stop_Force_Postion(int sock, bool block) {
@@ -137,7 +137,7 @@ int Clear_Force_Data(int sock, bool block) {
 }
 
 int Set_Force_Sensor_Block(int sock) {
-    return ack(sock, Set_Force_Sensor_Cmd, Request("set_force_sensor"), out_time() + kCalibrationExtraMs);
+    return ack(sock, Set_Force_Sensor_Cmd, Request("set_force_sensor"), out_time_plus(kCalibrationExtraMs));
 }
 int Set_Force_Sensor_NonBlock(int sock) { return send_only(sock, Request("set_force_sensor")); }
 int Set_Force_Sensor(int sock) {
@@ -148,7 +148,7 @@ int Set_Force_Sensor(int sock) {
 // calibration's result; pose numbers it does not know are not sent at all.
 int Manual_Set_Force_Block(int sock, int pose_num, const float* joint) {
     if (!pose_num_known(pose_num)) return NQ_ERR_ARGUMENT;
-    return ack(sock, Set_Force_Sensor_Cmd, manual_force_pose(pose_num, joint), out_time() + kCalibrationExtraMs,
+    return ack(sock, Set_Force_Sensor_Cmd, manual_force_pose(pose_num, joint), out_time_plus(kCalibrationExtraMs),
                kFractionBytes);
 }
 int Manual_Set_Force_NonBlock(int sock, int pose_num, const float* joint) {
@@ -184,7 +184,7 @@ int Get_Fz(int sock, float* Fz, float* zero_Fz, float* work_zero_Fz, float* tool
 NQ_PLAIN_ACK_COMMAND(Clear_Fz, Clear_Fz_Block, Clear_Fz_NonBlock, "clear_Fz", Clear_Fz_Cmd)
 
 int Auto_Set_Fz_Block(int sock) {
-    return ack(sock, Auto_Set_Fz_Cmd, Request("auto_set_Fz"), out_time() + kCalibrationExtraMs);
+    return ack(sock, Auto_Set_Fz_Cmd, Request("auto_set_Fz"), out_time_plus(kCalibrationExtraMs));
 }
 int Auto_Set_Fz_NonBlock(int sock) { return send_only(sock, Request("auto_set_Fz")); }
 int Auto_Set_Fz(int sock) {
@@ -192,7 +192,7 @@ int Auto_Set_Fz(int sock) {
 }
 
 int Manual_Set_Fz_Block(int sock, const float* pose1, const float* pose2) {
-    return ack(sock, Auto_Set_Fz_Cmd, manual_fz(pose1, pose2), out_time() + kShortExtraMs, kFractionBytes);
+    return ack(sock, Auto_Set_Fz_Cmd, manual_fz(pose1, pose2), out_time_plus(kShortExtraMs), kFractionBytes);
 }
 int Manual_Set_Fz(int sock, const float* pose1, const float* pose2) {
     return ask(

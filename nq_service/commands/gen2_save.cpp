@@ -44,7 +44,7 @@ Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
 }  // namespace
 
 int Save_Drag_Teach_File_Block_NC_E(int sock, const char* path, int* total_num) {
-    return save_file(sock, path, total_num, out_time() + kSaveExtraMs);
+    return save_file(sock, path, total_num, out_time_plus(kSaveExtraMs));
 }
 
 int Save_Drag_Teach_File_NonBlock(int sock, const char* path, int* total_num) {

@@ -46,7 +46,7 @@ Status follow_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& r
 
 int Set_Hand_Posture_Block(int sock, int posture_num) {
     return hand_motion(sock, numbered("set_hand_posture", "posture_num", posture_num, true), Set_Hand_Posture_Cmd,
-                       out_time() + kMotionExtraMs);
+                       out_time_plus(kMotionExtraMs));
 }
 int Set_Hand_Posture_NonBlock(int sock, int posture_num) {
     return ack(sock, Set_Hand_Posture_Cmd, numbered("set_hand_posture", "posture_num", posture_num, false));
@@ -59,7 +59,7 @@ int Set_Hand_Posture(int sock, int posture_num, bool block) {
 
 int Set_Hand_Seq_Block(int sock, int seq_num) {
     return hand_motion(sock, numbered("set_hand_seq", "seq_num", seq_num, true), Set_Hand_Seq_Cmd,
-                       out_time_max() + kMotionExtraMs);
+                       out_time_max_plus(kMotionExtraMs));
 }
 int Set_Hand_Seq_NonBlock(int sock, int seq_num) {
     return ack(sock, Set_Hand_Seq_Cmd, numbered("set_hand_seq", "seq_num", seq_num, false));

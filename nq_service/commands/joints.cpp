@@ -314,7 +314,7 @@ Status soft_limit_fix(int sock, bool wait_notice) {
     if (!await(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx, out_time())) return NQ_ERR_TIMEOUT;
     const Status st = nq::slot::take_consume(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx);
     if (st != NQ_OK || !wait_notice) return st;
-    return any_finish(c.idx, out_time() + kRecoveryLimitMs);
+    return any_finish(c.idx, out_time_plus(kRecoveryLimitMs));
 }
 }  // namespace
 

@@ -29,7 +29,7 @@ Request expand_pos(int pos, int speed) {
 }  // namespace
 
 int Set_Lift_Block(int sock, int height, int speed) {
-    return pending(sock, lift("set_lift", height, speed), kKeySetLift, Parser_Set_Hand, out_time() + kTravelMs);
+    return pending(sock, lift("set_lift", height, speed), kKeySetLift, Parser_Set_Hand, out_time_plus(kTravelMs));
 }
 // The same command word as the send-and-wait form: the controller and the
 // reply routing know "set_lift" only.
@@ -132,7 +132,7 @@ int Expand_Get_Config(int sock, ExpandConfig* config) {
 }
 
 int Expand_Set_Speed_Block(int sock, int speed) {
-    return expand_move(sock, expand_speed(speed), out_time() + kTravelMs);
+    return expand_move(sock, expand_speed(speed), out_time_plus(kTravelMs));
 }
 int Expand_Set_Speed_NonBlock(int sock, int speed) { return send_only(sock, expand_speed(speed)); }
 int Expand_Set_Speed(int sock, int speed, bool block) {
@@ -142,7 +142,7 @@ int Expand_Set_Speed(int sock, int speed, bool block) {
 }
 
 int Expand_Set_Pos_Block(int sock, int pos, int speed) {
-    return expand_move(sock, expand_pos(pos, speed), out_time() + kTravelMs);
+    return expand_move(sock, expand_pos(pos, speed), out_time_plus(kTravelMs));
 }
 int Expand_Set_Pos_NonBlock(int sock, int pos, int speed) { return send_only(sock, expand_pos(pos, speed)); }
 int Expand_Set_Pos(int sock, int pos, int speed, bool block) {

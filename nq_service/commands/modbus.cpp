@@ -1,6 +1,4 @@
 // Modbus RTU and Modbus TCP through the controller.
-#include <algorithm>
-#include <climits>
 #include <optional>
 
 #include "commands/family.h"
@@ -16,11 +14,9 @@ constexpr int kModbusTimeoutUnitMs = 100;
 // The controller takes its time to open the bus.
 constexpr int kModbusModeExtraMs = 2000;
 
-// Caller time-outs beyond an int's range wait as long as an int allows.
-int saturated(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
-
-// The limit of the bus reads and writes for a time-out in tenths of a second.
-int bus_time_limit(int timeout) { return saturated(static_cast<long long>(timeout) * kModbusTimeoutUnitMs); }
+// The limit of the bus reads and writes for a time-out in tenths of a second;
+// beyond an int's range it waits as long as an int allows.
+int bus_time_limit(int timeout) { return saturated_ms(static_cast<long long>(timeout) * kModbusTimeoutUnitMs); }
 
 Request bus_mode(int port, int baudrate, int timeout) {
     Request r("set_modbus_mode");
@@ -107,7 +103,7 @@ Status multiple_read(int sock, Reply_Slot_Of<S> (&slots)[NQ_MAX_CONNECTIONS], Re
 }  // namespace
 
 int Set_Modbus_Mode_Block(int sock, int port, int baudrate, int timeout) {
-    return ack(sock, Set_Modbus_Mode_Cmd, bus_mode(port, baudrate, timeout), out_time() + kModbusModeExtraMs);
+    return ack(sock, Set_Modbus_Mode_Cmd, bus_mode(port, baudrate, timeout), out_time_plus(kModbusModeExtraMs));
 }
 int Set_Modbus_Mode_NonBlock(int sock, int port, int baudrate, int timeout) {
     return send_only(sock, bus_mode(port, baudrate, timeout));
@@ -131,7 +127,7 @@ int Close_Modbus_Mode(int sock, int port, bool block) {
 int Set_Modbustcp_Mode_Block(int sock, const char* ip, int port, int timeout) {
     if (Status st = need(ip)) return st;
     return ack(sock, Set_Modbustcp_Mode_Cmd, tcp_mode(ip, port, timeout),
-               saturated(static_cast<long long>(out_time()) + timeout));
+               saturated_ms(static_cast<long long>(out_time()) + timeout));
 }
 int Set_Modbustcp_Mode(int sock, const char* ip, int port, int timeout) {
     return ask(

@@ -27,7 +27,7 @@ Status finish_result(const Conn& c) { return nq::slot::take_clear(Run_Finish_Cmd
 
 // Waits for the finish notice after the program was seen ending (or never began).
 Status finish_wait(const Conn& c) {
-    if (!await(Run_Finish_Cmd, c.idx, out_time() + kFinishExtraMs)) return NQ_ERR_TIMEOUT;
+    if (!await(Run_Finish_Cmd, c.idx, out_time_plus(kFinishExtraMs))) return NQ_ERR_TIMEOUT;
     return finish_result(c);
 }
 
@@ -61,7 +61,7 @@ int Set_Program_ID_Start_Block(int sock, int id, int speed) {
             sleep_cp(kRunPollMs);
         } else {
             if (other_since < 0) other_since = Get_Program_Runtime();
-            if (since(other_since) >= out_time() + kFinishExtraMs) return NQ_ERR_TIMEOUT;
+            if (since(other_since) >= out_time_plus(kFinishExtraMs)) return NQ_ERR_TIMEOUT;
             sleep_cp(kOtherPollMs);
         }
     }

@@ -89,7 +89,7 @@ int Get_Program_Run_State_Block(int sock, ProgramRunState* state) {
     return query(
         sock, Get_Program_Run_State_Cmd, Request("get_program_run_state"),
         [state](const Slot_Program_Run_State& s, const Conn&) { copy_run_state(s, state); }, Take::consume_clear,
-        out_time() + 1000);
+        out_time_plus(1000));
 }
 int Get_Program_Run_State(int sock, ProgramRunState* state) {
     return ask(

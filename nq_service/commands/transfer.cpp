@@ -66,7 +66,7 @@ Status send_body(const Conn& c, const char* data, std::size_t size) {
 void clear_verdict(const Conn& c) { nq::slot::reset(nq::slot::array_of(Send_Project_Cmd), c.idx); }
 
 Status await_verdict(const Conn& c, int* err_line) {
-    if (!await(Send_Project_Cmd, c.idx, out_time() + kVerdictExtraMs)) return NQ_ERR_TIMEOUT;
+    if (!await(Send_Project_Cmd, c.idx, out_time_plus(kVerdictExtraMs))) return NQ_ERR_TIMEOUT;
     int line = 0;
     const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line);
     if (err_line) *err_line = line;

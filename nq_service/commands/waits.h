@@ -4,6 +4,8 @@
 #ifndef NQ_COMMANDS_WAITS_H
 #define NQ_COMMANDS_WAITS_H
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -25,6 +27,13 @@ inline constexpr int kPollMs = 10;
 // Time limits, read when the command runs.
 inline int out_time() { return nq::load_shared(m_nOutTime); }
 inline int out_time_max() { return nq::load_shared(m_nOutTime_max); }
+
+// A limit in ms, saturated to int instead of overflowing.
+inline int saturated_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
+// A reply limit with extra time: a very large m_nOutTime stays a long wait
+// instead of wrapping into a time-out at once.
+inline int out_time_plus(int extra_ms) { return saturated_ms(static_cast<long long>(out_time()) + extra_ms); }
+inline int out_time_max_plus(int extra_ms) { return saturated_ms(static_cast<long long>(out_time_max()) + extra_ms); }
 
 // Milliseconds since start, right across the clock's wrap.
 inline int since(int start) {

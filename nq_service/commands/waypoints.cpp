@@ -97,7 +97,7 @@ int Given_Global_Waypoint(int sock, const char* point_name, Waypoint* waypoint) 
 int Get_Global_Point_List_Block(int sock, WaypointsList* list) {
     if (Status st = need(list)) return st;
     return query(sock, Get_Global_Waypoint_List_Cmd, page_request(*list), whole_into(list), Take::consume_clear,
-                 out_time() + kListExtraMs);
+                 out_time_plus(kListExtraMs));
 }
 int Get_Global_Point_List(int sock, WaypointsList* list) {
     return ask(

@@ -9,6 +9,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -234,6 +235,17 @@ TEST_F(ForceRecord, StopAndManualFzWaitTwoSecondsLonger) {
         EXPECT_GE(took, 2100) << r.what;
         EXPECT_LT(took, 20000) << r.what;  // not the calibrations' 30 s
     }
+}
+
+// A reply limit near the top of int (a caller's "wait as long as it takes")
+// stays a long wait: the extra time on it must not wrap into a time-out at once.
+TEST_F(ForceRecord, LimitNearTheTopOfIntStillWaitsForTheAnswer) {
+    sim_.on("stop_force_position",
+            nq::sim::answer_after(50ms, R"({"command":"stop_force_position","stop_state":true})"));
+    nq::store_shared(m_nOutTime, INT_MAX - 1000);
+    const int status = Stop_Force_Postion(sock_, true);
+    nq::store_shared(m_nOutTime, 300);
+    EXPECT_EQ(status, NQ_OK);
 }
 
 }  // namespace
