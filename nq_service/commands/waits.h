@@ -62,16 +62,22 @@ Request build(B&& b, const Conn& c) {
         return std::forward<B>(b);
 }
 
-// Resolves the socket, prints the request, clears record idx of every slot
-// array given and queues the text.
+// Prints the request, clears record idx of every slot array given and queues
+// the text on a resolved connection.
+template <class B, class... S>
+Status print_clear_queue(const Conn& c, B&& request, std::size_t capacity, S&... slots) {
+    RequestText t;
+    if (Status st = build(std::forward<B>(request), c).print(t, capacity)) return st;
+    (nq::slot::clear(slots, c.idx), ...);
+    Add_Queue(c.sock, t.data, t.len);
+    return NQ_OK;
+}
+
+// Resolves the socket, then prints, clears and queues as above.
 template <class B, class... S>
 Status clear_and_queue(int sock, Conn* c, B&& request, std::size_t capacity, S&... slots) {
     if (Status st = resolve(sock, c)) return st;
-    RequestText t;
-    if (Status st = build(std::forward<B>(request), *c).print(t, capacity)) return st;
-    (nq::slot::clear(slots, c->idx), ...);
-    Add_Queue(c->sock, t.data, t.len);
-    return NQ_OK;
+    return print_clear_queue(*c, std::forward<B>(request), capacity, slots...);
 }
 
 // How a query leaves its record once it has read it.
@@ -98,7 +104,7 @@ Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& reques
     // parsers fill only what a reply carries, so a late answer to an earlier
     // request must not leave entries behind for a shorter one.
     if (take == Take::consume_clear) nq::slot::reset(nq::slot::array_of(slots), c.idx);
-    if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), kRequestBytes, slots)) return st;
+    if (Status st = print_clear_queue(c, std::forward<B>(request), kRequestBytes, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     P value{};
     const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value)
