@@ -60,11 +60,12 @@ int UpdataSoftWare_Block_E(int sock, const char* path, int path_len) {
     if (!separated) return NQ_ERR_PATH_INVALID;
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
-    Transfer hold;
-    if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
+    // Opened before the connection is held: a path that is no file is refused at once.
     long size = 0;
     File f(open_sized(whole.c_str(), &size));
     if (!f) return NQ_ERR_FILE;
+    Transfer hold;
+    if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
     nq::store_shared(m_update_scale, 0);
     if (size == 0) return NQ_ERR_FILE;
     clear_verdict(c);

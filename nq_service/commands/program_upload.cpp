@@ -10,6 +10,7 @@
 #include "commands/file_names.h"
 #include "commands/transfer.h"
 #include "commands/waits.h"
+#include "link/shared_int.h"
 #include "nq_commands.h"
 #include "nq_programs.h"
 
@@ -52,7 +53,7 @@ char* nq_get_cur_time() {
 }
 
 int countLinesInFile(const char* path) {
-    File f(path ? std::fopen(path, "rb") : nullptr);
+    File f(open_regular(path));
     if (!f) return -1;
     char line[kLineBytes];
     int count = 0;
@@ -65,7 +66,7 @@ void add_lines_to_file(int sock, const char* src, const char* dst) {
     Conn c;
     if (src == nullptr || dst == nullptr || resolve(sock, &c) != NQ_OK) return;
     const int lines = countLinesInFile(src);
-    File in(std::fopen(src, "rb"));
+    File in(open_regular(src));
     if (!in) {
         std::printf("Failed to open file: %s\n", src);
         return;
@@ -142,9 +143,12 @@ int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* 
 }
 
 int Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line) {
+    if (nq::load_shared(IsSendFile) != 0) return NQ_ERR_FILE_TRANSFER;
+    params.project_path[sizeof params.project_path - 1] = '\0';
+    // A path that is no file is refused before the connection is held for it.
+    if (names_other_than_file(bounded_path(params.project_path, params.project_path_len).c_str())) return NQ_ERR_FILE;
     Transfer hold;
     if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
-    params.project_path[sizeof params.project_path - 1] = '\0';
     return Send_TrajectoryFile_Block(
         sock, params.save_id, params.only_save, params.project_path, params.project_path_len, params.plan_speed,
         static_cast<uint8_t>(params.auto_start), static_cast<uint8_t>(params.step_flag), err_line, params.save_copy);

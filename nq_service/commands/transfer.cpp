@@ -1,5 +1,9 @@
 #include "commands/transfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <mutex>
@@ -44,23 +48,38 @@ Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const
     return nq::slot::take_clear(slots, c.idx);
 }
 
-Status send_body(const Conn& c, std::FILE* f, long size) {
-    static thread_local char piece[kPieceBytes];
+namespace {
+
+// Sends size bytes, piece(at, n) giving the n bytes from offset at (null when
+// they cannot be read). The controller counts the announced size off the
+// stream: a body cut short would take the next command's text as its own
+// bytes, so any failure ends the connection for writing.
+template <class Piece>
+Status send_pieces(const Conn& c, std::size_t size, Piece piece) {
     std::lock_guard<nq::SendLock> body(nq::send_mutex());
-    for (long left = size; left > 0;) {
-        const std::size_t want = std::min<std::size_t>(kPieceBytes, static_cast<std::size_t>(left));
-        if (std::fread(piece, 1, want, f) != want) return NQ_ERR_FILE;
-        if (!send_piece(c, piece, want)) return NQ_ERR_SEND;
-        left -= static_cast<long>(want);
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t n = std::min(kPieceBytes, size - at);
+        const char* data = piece(at, n);
+        const Status st = data == nullptr ? NQ_ERR_FILE : send_piece(c, data, n) ? NQ_OK : NQ_ERR_SEND;
+        if (st != NQ_OK) {
+            nq::end_writing(c.sock);
+            return st;
+        }
+        at += n;
     }
     return NQ_OK;
 }
 
+}  // namespace
+
+Status send_body(const Conn& c, std::FILE* f, long size) {
+    static thread_local char buf[kPieceBytes];
+    return send_pieces(c, static_cast<std::size_t>(size),
+                       [&](std::size_t, std::size_t n) { return std::fread(buf, 1, n, f) == n ? buf : nullptr; });
+}
+
 Status send_body(const Conn& c, const char* data, std::size_t size) {
-    std::lock_guard<nq::SendLock> body(nq::send_mutex());
-    for (std::size_t at = 0; at < size; at += kPieceBytes)
-        if (!send_piece(c, data + at, std::min(kPieceBytes, size - at))) return NQ_ERR_SEND;
-    return NQ_OK;
+    return send_pieces(c, size, [&](std::size_t at, std::size_t) { return data + at; });
 }
 
 void clear_verdict(const Conn& c) { nq::slot::reset(nq::slot::array_of(Send_Project_Cmd), c.idx); }
@@ -73,17 +92,35 @@ Status await_verdict(const Conn& c, int* err_line) {
     return st;
 }
 
+std::FILE* open_regular(const char* path, long* size) {
+    // Non-blocking, so a FIFO without a writer cannot hold the caller here.
+    const int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::FILE* f = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size) *size = static_cast<long>(std::min<off_t>(st.st_size, LONG_MAX));
+    return f;
+}
+
 std::FILE* open_sized(const char* path, long* size) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
     long n = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) n = std::ftell(f);
-    if (n < 0 || n > INT_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::FILE* f = open_regular(path, &n);
+    if (f != nullptr && (n < 0 || n > INT_MAX)) {
         std::fclose(f);
         return nullptr;
     }
-    *size = n;
+    if (f != nullptr) *size = n;
     return f;
+}
+
+bool names_other_than_file(const char* path) {
+    struct stat st {};
+    return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 }  // namespace nq::cmd

@@ -34,7 +34,8 @@ private:
 Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms);
 
 // Sends size bytes of body read from f, or taken from data: 0, 17 when the
-// file ends early, 6 when a send fails (the body then ends the stream).
+// file ends early or cannot be read, 6 when a send fails. A body that does not
+// leave whole ends the connection for writing.
 Status send_body(const Conn& c, std::FILE* f, long size);
 Status send_body(const Conn& c, const char* data, std::size_t size);
 
@@ -44,8 +45,15 @@ void clear_verdict(const Conn& c);
 // m_nOutTime + 10000 ms: 0, 16 with *err_line (when given) the line refused, 7.
 Status await_verdict(const Conn& c, int* err_line);
 
-// Opens path for reading and finds its size; null (and *size untouched) when it
-// cannot be opened, sized or exceeds what a request can announce.
+// Opens path for reading without ever blocking, and only when it names a
+// regular file (not a FIFO, device or directory); *size (when given) := its
+// size. Null when it cannot be opened or is not a regular file.
+std::FILE* open_regular(const char* path, long* size = nullptr);
+// True when path exists and is not a regular file; looking never blocks.
+bool names_other_than_file(const char* path);
+
+// open_regular, and null (*size untouched) when the size exceeds what a
+// request can announce.
 std::FILE* open_sized(const char* path, long* size);
 
 struct FileCloser {

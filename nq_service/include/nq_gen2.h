@@ -56,7 +56,9 @@ NQ_API int Save_Drag_Teach_File_NonBlock(int sock, const char* path, int* total_
 
 // Software update: 15 for a path_len above 300 or a name that does not fit the
 // request, 16 for a path without '/' or '\' or a refusal, 17 for a file that is
-// missing or empty, 18 while another upload runs, 6 when a send fails.
+// missing, empty or not a regular file (refused at once), 18 while another
+// upload runs, 6 when a send fails. A body that does not leave whole (6, or 17
+// when the file shrinks or cannot be read) ends the connection for writing.
 NQ_API int UpdataSoftWare_Block_E(int sock, const char* path, int path_len);
 NQ_API int Run_Update_Software_Block_E(int sock, const char* update_name, int name_len, int file_size);
 NQ_API int Send_Update_Software_Block_E(int sock, const char* path, int path_len);

@@ -33,10 +33,13 @@ static_assert(sizeof(ProgramRunState) == 104, "ProgramRunState layout");
 #endif
 
 // The upload: 18 while another one runs, -4 for a copy path without '/' or one
-// too long, 17 for a file that cannot be read, 19 for a name that does not fit
-// the run request, 6 when a send fails (the body then ends the connection's
-// stream), 7 without an answer, 16 when the controller refuses (*err_line, when
-// given, is the line it names).
+// too long, 17 for a file that cannot be read or is not a regular file (a
+// FIFO, device or directory is refused at once), 19 for a name that does not
+// fit the run request, 6 when a send fails, 7 without an answer, 16 when the
+// controller refuses (*err_line, when given, is the line it names). A body
+// that does not leave whole (a send fails, the file shrinks or cannot be read:
+// 6 or 17) ends the connection for writing, since the controller would take
+// the next command's text as the missing body bytes.
 NQ_API int Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line);
 NQ_API int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* path, int path_len,
                                      int plan_speed, uint8_t auto_start, uint8_t step_flag, int* err_line,
@@ -44,7 +47,8 @@ NQ_API int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const
 // The run request announcing an upload of file_size bytes (name_len is not used).
 NQ_API int Run_Project_Block(int sock, int save_id, int only_save, const char* project_name, int name_len,
                              int file_size, int plan_speed, uint8_t auto_start, uint8_t step_flag);
-// Sends len bytes of body and waits for the controller's verdict.
+// Sends len bytes of body and waits for the controller's verdict; a body that
+// does not leave whole (6) ends the connection for writing.
 NQ_API int Send_Project_Block(int sock, const char* data, int len, int* err_line);
 // Writes dst: the two header lines for connection sock, then src byte for byte.
 NQ_API void add_lines_to_file(int sock, const char* src, const char* dst);

@@ -37,7 +37,7 @@ int send_locked(int sock, const char* data, size_t len, int limit_ms) {
         }
         const bool retry = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
         if (retry && (errno == EINTR || wait_writable(sock, start, limit_ms))) continue;
-        if (sent > 0) shutdown(sock, SHUT_WR);
+        if (sent > 0) end_writing(sock);
         return -1;
     }
     return static_cast<int>(len);
@@ -57,6 +57,8 @@ void SendLock::lock() { pthread_mutex_lock(&mutex_); }
 void SendLock::unlock() { pthread_mutex_unlock(&mutex_); }
 
 SendLock& send_mutex() { return g_send_mutex; }
+
+void end_writing(int sock) { shutdown(sock, SHUT_WR); }
 
 int send_whole_held(int sock, const void* data, size_t len, int limit_ms) {
     if ((data == nullptr && len > 0) || len > INT_MAX) return -1;

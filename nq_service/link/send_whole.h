@@ -46,6 +46,10 @@ SendLock& send_mutex();
 // wait for buffer room.
 int send_whole_held(int sock, const void* data, size_t len, int limit_ms = kSendWholeLimitMs);
 
+// Shuts sock for writing: what the controller already took stays whole, and
+// nothing sent later can join a text or body that was cut short.
+void end_writing(int sock);
+
 }  // namespace nq
 
 #endif  // NQ_LINK_SEND_WHOLE_H
