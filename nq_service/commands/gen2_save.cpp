@@ -14,9 +14,26 @@ namespace {
 
 constexpr int kSaveExtraMs = 30000;
 
+// Waits while the announced points come in, so that a point the file did not
+// take reaches the caller: 22 once writing one failed or a later save took the
+// file's place, 0 once the last one is written. A controller that sends none
+// for the reply limit gets 0 too, and the file stays open for the rest.
+Status await_points(const Conn& c, unsigned save) {
+    auto now = nq::drag_teach::progress(save);
+    while (now.state == nq::drag_teach::State::open) {
+        const int written = now.written;
+        const bool moved = nq::reply_event::await(c.idx, out_time(), [&] {
+            now = nq::drag_teach::progress(save);
+            return now.state != nq::drag_teach::State::open || now.written != written;
+        });
+        if (!moved) return NQ_OK;
+    }
+    return now.state == nq::drag_teach::State::complete ? NQ_OK : NQ_ERR_SAVE_FILE;
+}
+
 // Every failure leaves no save file open: a refused, unanswered or malformed
 // save must not collect the points of a later one.
-Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
+Status save_file(int sock, const char* path, int* total_num, int limit_ms, bool await_all) {
     if (Status st = need(path, total_num)) return st;
     bool separated = false;
     const std::string name = file_name(path, &separated);
@@ -25,7 +42,8 @@ Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
     if (Status st = resolve(sock, &c)) return st;
     RequestText t;
     if (Status st = Request("save_trajectory").text("trajectory_name", name.c_str()).print(t)) return st;
-    if (!nq::drag_teach::open(path)) return NQ_ERR_SAVE_FILE;
+    const unsigned save = nq::drag_teach::open(path);
+    if (save == 0) return NQ_ERR_SAVE_FILE;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
     if (!await(Save_Trajectory_Cmd, c.idx, limit_ms)) {
@@ -38,17 +56,18 @@ Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
     const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total);
     *total_num = total;
     if (st != NQ_OK) nq::drag_teach::close();
-    return st;
+    if (st != NQ_OK || !await_all || total <= 0) return st;
+    return await_points(c, save);
 }
 
 }  // namespace
 
 int Save_Drag_Teach_File_Block_NC_E(int sock, const char* path, int* total_num) {
-    return save_file(sock, path, total_num, out_time_plus(kSaveExtraMs));
+    return save_file(sock, path, total_num, out_time_plus(kSaveExtraMs), true);
 }
 
 int Save_Drag_Teach_File_NonBlock(int sock, const char* path, int* total_num) {
-    return save_file(sock, path, total_num, out_time());
+    return save_file(sock, path, total_num, out_time(), false);
 }
 
 int Save_Trajectory(int sock, const char* path, int* total_num) {

@@ -50,6 +50,13 @@ NQ_API int Set_Popup_NonBlock_E(int sock);
 // Drag-teach save file: the controller's points of the last drag teach go to
 // path, one line each; *total_num is the number announced. A refusal, a
 // time-out or a path without '/' or '\' leaves no save file open.
+// Save_Trajectory (Save_Drag_Teach_File_Block_NC_E) also waits while the
+// announced points arrive: 22 when one of them could not be written (the
+// file keeps the points before it and is closed; later points are not
+// written) or a later save took the file's place; 0 once the last one is in
+// the file, or when none came for m_nOutTime (the file stays open for the
+// rest). Save_Drag_Teach_File_NonBlock returns with the answer; a point that
+// fails after that only ends the save.
 NQ_API int Save_Trajectory(int sock, const char* path, int* total_num);
 NQ_API int Save_Drag_Teach_File_Block_NC_E(int sock, const char* path, int* total_num);
 NQ_API int Save_Drag_Teach_File_NonBlock(int sock, const char* path, int* total_num);

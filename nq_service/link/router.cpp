@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "link/connection_table.h"
+#include "link/reply_event.h"
 #include "link/router.h"
 #include "link/router_drag_teach.h"
 #include "link/router_pending.h"
@@ -64,7 +65,8 @@ int handle_Recv_Json(int index, char* line) {
             case Effect::drag_teach_point: {
                 int point_total = 0;
                 (void)nq::slot::peek(Save_Trajectory_Cmd, index, &point_total);  // only the announced total counts
-                nq::drag_teach::point_line(line, point_total);
+                // The save command waits on the points of a save it started.
+                if (nq::drag_teach::point_line(line, point_total)) nq::reply_event::signal(index);
                 break;
             }
             default:

@@ -1,4 +1,7 @@
 // Second-generation commands, the software update and the drag-teach save file.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -172,4 +175,37 @@ TEST_F(Gen2, NewSaveAfterAnUnfinishedOneCountsAfresh) {
     ASSERT_EQ(Save_Trajectory(sock_, second.c_str(), &total), NQ_OK);
     for (int i = 0; i < 300 && nq::drag_teach::is_open(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(read_file(second), "{\"point\":[0,0,0,0,0,0]}\n{\"point\":[1,0,0,0,0,0]}\n{\"point\":[2,0,0,0,0,0]}\n");
+}
+
+// A file system that fills up during a save (a file size limit here): the
+// point that does not fit is not kept, not even in part, the save ends there,
+// and the save's result says so. Later points are not written.
+TEST_F(Gen2, SaveThatCannotWriteAPointEndsWithTheSaveFileStatus) {
+    std::vector<std::string> points;
+    for (int i = 10; i < 50; ++i) points.push_back("{\"point\":[" + std::to_string(i) + ",0,0,0,0,0]}");
+    nq::sim::Reply reply = nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":true,\"total_num\":40}");
+    for (const std::string& p : points) reply = reply + nq::sim::answer(p);
+    sim_.on("save_trajectory", reply);
+    std::string kept;
+    for (int i = 0; i < 8; ++i) kept += points[static_cast<std::size_t>(i)] + "\n";
+
+    const std::string path = (dir_ / "drag.txt").string();
+    int total = 0;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = kept.size() + 5;  // eight points and the start of the ninth
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int st = Save_Trajectory(sock_, path.c_str(), &total);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(st, NQ_ERR_SAVE_FILE);
+    EXPECT_EQ(total, 40);
+    EXPECT_FALSE(nq::drag_teach::is_open());
+    ASSERT_EQ(Set_Plan_Speed(sock_, 50, true), NQ_OK);  // answered after the last point
+    EXPECT_EQ(read_file(path), kept);
+
+    // A device that takes nothing fails at the first point.
+    EXPECT_EQ(Save_Trajectory(sock_, "/dev/full", &total), NQ_ERR_SAVE_FILE);
+    EXPECT_FALSE(nq::drag_teach::is_open());
 }
