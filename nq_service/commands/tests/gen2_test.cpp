@@ -193,12 +193,13 @@ TEST_F(Gen2, SaveThatCannotWriteAPointEndsWithTheSaveFileStatus) {
     int total = 0;
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    std::signal(SIGXFSZ, SIG_IGN);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail instead
     rlimit small = old;
     small.rlim_cur = kept.size() + 5;  // eight points and the start of the ninth
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const int st = Save_Trajectory(sock_, path.c_str(), &total);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(st, NQ_ERR_SAVE_FILE);
     EXPECT_EQ(total, 40);
     EXPECT_FALSE(nq::drag_teach::is_open());
