@@ -17,6 +17,18 @@ protected:
     rclcpp::shutdown();
     init(args);
   }
+  // Starts again with these arguments after --ros-args; returns them as one line.
+  std::string restart_with_ros_args(const std::vector<std::string> & ros_args)
+  {
+    std::vector<std::string> args{"--ros-args"};
+    std::string line;
+    for (const auto & a : ros_args) {
+      args.push_back(a);
+      line += a + " ";
+    }
+    restart(args);
+    return line;
+  }
   std::string write_file(const std::string & text)
   {
     char path[] = "/tmp/ros2_params_XXXXXX";
@@ -203,14 +215,8 @@ TEST_F(ParametersTest, CommandLineOverridesResolveAsRclcppDoes)
     {{"--params-file", file, "-p", "nq_driver:tcp_port:=7000", "-p", "tcp_port:=6000"}, 5, 6000},
   };
   for (const auto & row : rows) {
-    std::vector<std::string> args{"--ros-args"};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    restart(args);
+    const std::string line = restart_with_ros_args(row.args);
     auto node = std::make_shared<rclcpp::Node>("nq_driver");
-    std::string line;
-    for (const auto & a : row.args) {
-      line += a + " ";
-    }
     EXPECT_EQ(node->declare_parameter<int>("udp_cycle", 0), row.udp_cycle) << line;
     EXPECT_EQ(node->declare_parameter<int>("tcp_port", 0), row.tcp_port) << line;
   }
@@ -241,19 +247,13 @@ TEST_F(ParametersTest, RepeatedRulesOfOneNameResolveAsRclAndRclcppDo)
   rcl_interfaces::msg::ParameterDescriptor any_type;
   any_type.dynamic_typing = true;
   for (const auto & row : rows) {
-    std::vector<std::string> args{"--ros-args"};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    restart(args);
+    const std::string line = restart_with_ros_args(row.args);
     auto node = std::make_shared<rclcpp::Node>("nq_driver");
-    std::string line;
-    for (const auto & a : row.args) {
-      line += a + " ";
-    }
     EXPECT_EQ(node->declare_parameter("tcp_port", rclcpp::ParameterValue{}, any_type), row.expected)
       << line;
   }
   // A driver reading tcp_port as an integer starts with the first rows and is refused here.
-  restart({"--ros-args", "--params-file", node_file, "-p", "tcp_port:=eighty"});
+  restart_with_ros_args({"--params-file", node_file, "-p", "tcp_port:=eighty"});
   auto node = std::make_shared<rclcpp::Node>("nq_driver");
   EXPECT_THROW(
     node->declare_parameter<int64_t>("tcp_port", 1),
