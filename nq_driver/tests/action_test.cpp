@@ -2,10 +2,10 @@
 // their error codes; shutdown while a goal runs is orderly.
 #include <cmath>
 #include <csignal>
+#include <future>
 #include <limits>
 
 #include "driver_clients.h"
-#include "sigint_flag.h"
 
 using namespace driver_test;
 using Result = FollowJointTrajectory::Result;
@@ -159,19 +159,60 @@ TEST_F(DriverWithArm, ArmThatDoesNotFollowAbortsTheGoal) {
     EXPECT_FALSE(result->result->error_string.empty());
 }
 
-TEST_F(DriverWithArm, ShutdownWhileAGoalPlaysIsOrderly) {
+// A node on a context of its own, as a client in another process: the driver's shutdown
+// leaves it running.
+class SeparateClient {
+public:
+    SeparateClient() {
+        rclcpp::InitOptions options;
+        options.shutdown_on_signal = false;
+        options.auto_initialize_logging(false);
+        context_->init(0, nullptr, options);
+        node_ = std::make_shared<rclcpp::Node>("trajectory_client", rclcpp::NodeOptions().context(context_));
+        rclcpp::ExecutorOptions executor_options;
+        executor_options.context = context_;
+        executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>(executor_options);
+        executor_->add_node(node_);
+        spinner_ = std::thread([this] { executor_->spin(); });
+    }
+    ~SeparateClient() {
+        context_->shutdown("test done");
+        spinner_.join();
+    }
+    const rclcpp::Node::SharedPtr& node() const { return node_; }
+
+private:
+    rclcpp::Context::SharedPtr context_ = std::make_shared<rclcpp::Context>();
+    rclcpp::Node::SharedPtr node_;
+    std::unique_ptr<rclcpp::executors::SingleThreadedExecutor> executor_;
+    std::thread spinner_;
+};
+
+class GoalAtStop : public DriverWithArm, public testing::WithParamInterface<int> {};
+
+// SIGINT (through the state timer) and SIGTERM (rclcpp's handler): the goal ends before the
+// context shuts down, so its client gets the result; after that none would reach it.
+TEST_P(GoalAtStop, PlayingGoalEndsAbortedWithAResultAndTheStreamStops) {
     start_ready();
-    TrajectoryClient client(observer_);
+    SeparateClient remote;
+    TrajectoryClient client(remote.node());
     auto goal = client.send(ramp_goal(0.5, 4.0));
     ASSERT_TRUE(goal);
+    const auto result = client.ask_result(goal);  // as clients do once the goal is accepted
     ASSERT_TRUE(eventually([&] { return streamed(sim) >= 20; }));
-    on_sigint(SIGINT);  // what the handler does on SIGINT
-    // The goal must end before its last handle goes: an active one would be canceled from
-    // the handle's destructor on a shut-down context, which ends the process.
+    std::raise(GetParam());
     EXPECT_EQ(wait_exit(), 0);
     const size_t at_exit = streamed(sim);
+    ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(result.get().code, ResultCode::ABORTED);
+    EXPECT_EQ(result.get().result->error_code, Result::INVALID_GOAL);
+    EXPECT_EQ(result.get().result->error_string, "the driver is stopping");
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(streamed(sim), at_exit);
+    EXPECT_LT(at_exit, 400u);  // far from the 801 samples of the whole trajectory
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, GoalAtStop, testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
 
 }  // namespace

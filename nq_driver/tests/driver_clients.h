@@ -75,9 +75,13 @@ public:
         if (future.wait_for(5s) != std::future_status::ready) return nullptr;
         return future.get();
     }
+    // Asks the server for the goal's result, which comes once the goal ends.
+    std::shared_future<TrajectoryResult> ask_result(const GoalHandle::SharedPtr& goal) {
+        return client_->async_get_result(goal);
+    }
     std::optional<TrajectoryResult> result(const GoalHandle::SharedPtr& goal,
                                            std::chrono::milliseconds timeout = 15000ms) {
-        auto future = client_->async_get_result(goal);
+        auto future = ask_result(goal);
         if (future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
         return future.get();
     }

@@ -25,7 +25,8 @@ nq::sim::SimArmConfig arm_at(std::array<double, 7> joints, int count = 6) {
     return c;
 }
 
-// Log lines of the driver; the handler is installed before the driver starts ROS 2.
+// Log lines of the driver. ROS 2's init installs its own output handler, as rcl does:
+// this one goes in once the driver has started ROS 2.
 std::mutex g_log_mutex;
 std::vector<std::string> g_log;
 
@@ -149,11 +150,11 @@ TEST_F(DriverTest, ReconnectionToARestartedControllerWithItsPushOffResumesTheSta
 }
 
 TEST_F(DriverTest, ConnectionThatBringsNoStateIsReportedAndStartedAgain) {
-    capture_log();
     simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
     // The controller takes the push settings but never pushes.
     sim.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
     start();
+    capture_log();
     ASSERT_TRUE(sim.wait_request("set_realtime_push", 15000ms).has_value());
     const size_t first = startups();
     ASSERT_TRUE(eventually([&] { return logged("No pushed state within"); }, 15000ms));

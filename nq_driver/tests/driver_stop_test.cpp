@@ -2,6 +2,8 @@
 // controller, and start-up failures of its parameters.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <sensor_msgs/msg/joint_state.hpp>
@@ -69,13 +71,17 @@ TEST_P(DriverStopTest, DuringASlowStartUpEndsWithinTheReplyInProgress) {
 INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs the driver with these parameters against a listening controller: 7 when the
-// driver refused to start without having connected, else 8.
+// Runs the driver against a listening controller with a parameter file naming its port and
+// address, then these parameters (-p after the file, as users give them): 7 when the driver
+// refused to start without having connected, else 8.
 int refused_before_connecting(const std::vector<std::string>& params) {
     nq::sim::SimController sim;
     const std::string devices = device_file();
-    std::vector<std::string> args{"nq_driver", "--ros-args",       "-p", "tcp_port:=" + std::to_string(sim.port()),
-                                  "-p",        "arm_ip:=127.0.0.1"};
+    char file[] = "/tmp/nq_driver_params_XXXXXX";
+    close(mkstemp(file));
+    std::ofstream(file) << "nq_driver:\n  ros__parameters:\n    tcp_port: " << sim.port()
+                        << "\n    arm_ip: 127.0.0.1\n";
+    std::vector<std::string> args{"nq_driver", "--ros-args", "--params-file", file};
     for (auto p : params) {
         if (p == "arm_configs:=DEVICES") p = "arm_configs:=" + devices;
         args.push_back("-p");
@@ -85,6 +91,7 @@ int refused_before_connecting(const std::vector<std::string>& params) {
     for (auto& a : args) argv.push_back(a.data());
     const int result = nq_driver_main(static_cast<int>(argv.size()), argv.data());
     std::remove(devices.c_str());
+    std::remove(file);
     return result == 1 && sim.connections() == 0 ? 7 : 8;
 }
 
@@ -97,7 +104,11 @@ TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
     const Case cases[] = {
         {"no arm_configs", {}, "Statically typed parameter 'arm_configs' must be initialized."},
         {"missing device file", {"arm_configs:=/nonexistent/devices.yaml"}, "bad file"},
-        {"port of the wrong type", {"arm_configs:=DEVICES", "tcp_port:=eighty"}, "tcp_port"},
+        // Over the file's integer: refused by rclcpp (a second "-p tcp_port" of another type
+        // would not be: rcl keeps both and rclcpp takes the integer).
+        {"port of the wrong type",
+         {"arm_configs:=DEVICES", "tcp_port:=eighty"},
+         "parameter 'tcp_port' has invalid type"},
         {"hand flag of the wrong type", {"arm_configs:=DEVICES", "udp_hand:=3"}, "udp_hand"},
     };
     // Each case is a whole run of the driver; the runs share this process.

@@ -141,6 +141,8 @@ private:
 
     // Threads of the trajectory goals; all have ended before the node goes.
     GoalThreads goal_threads_;
+    // Ends every goal, with a result its client still receives, before ROS 2 shuts down.
+    rclcpp::PreShutdownCallbackHandle end_goals_before_shutdown_;
 };
 
 #endif  // NQ_DRIVER_NQ_ARM_H

@@ -2,6 +2,7 @@
 // player on a thread of its own, which reports how the player's job ended.
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "command_result.h"
@@ -12,6 +13,9 @@ namespace {
 
 using Result = control_msgs::action::FollowJointTrajectory::Result;
 constexpr std::chrono::milliseconds kPoll{5};
+// A canceled job ends at the player's next step; longer only when the player is gone.
+constexpr std::chrono::seconds kPlayerStopLimit{1};
+constexpr const char* kStoppingText = "the driver is stopping";
 
 std::shared_ptr<Result> make_result(int32_t code, std::string text) {
     auto result = std::make_shared<Result>();
@@ -77,6 +81,14 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     }
     print_points(job);
 
+    const auto end_stopping = [&] {
+        end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, kStoppingText));
+        RCLCPP_INFO(get_logger(), "Goal aborted: %s", kStoppingText);
+    };
+    if (goal_threads_.stopping()) {
+        end_stopping();
+        return;
+    }
     Machine::Ticket ticket = 0;
     if (!machine_.request_trajectory(job.times, job.joints, job.duration, &ticket)) {
         end_goal(*goal_handle, &GoalHandle::abort, make_result(kPlayerBusy, ""));
@@ -86,18 +98,23 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
 
     Machine::Outcome how;
     bool cancel_sent = false;
+    std::optional<std::chrono::steady_clock::time_point> stop_limit;
     while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
-        if (!rclcpp::ok() || goal_threads_.stopping()) {
-            machine_.cancel(ticket);  // the player may be stopped already; no more samples either way
-            end_goal(*goal_handle, &GoalHandle::abort,
-                     make_result(Result::INVALID_GOAL, "the driver is shutting down"));
-            return;
+        if (!stop_limit && (goal_threads_.stopping() || !rclcpp::ok())) {
+            // The driver stops: no further sample goes out, then the goal ends.
+            machine_.cancel(ticket);
+            stop_limit = std::chrono::steady_clock::now() + kPlayerStopLimit;
         }
+        if (stop_limit && std::chrono::steady_clock::now() >= *stop_limit) break;
         if (!cancel_sent && goal_handle->is_canceling()) {
             machine_.cancel(ticket);
             cancel_sent = true;
         }
         std::this_thread::sleep_for(kPoll);
+    }
+    if (stop_limit) {
+        end_stopping();
+        return;
     }
 
     // The player is idle again: the outcome is final.

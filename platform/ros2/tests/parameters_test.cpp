@@ -17,6 +17,18 @@ protected:
     rclcpp::shutdown();
     init(args);
   }
+  // Starts again with these arguments after --ros-args; returns them as one line.
+  std::string restart_with_ros_args(const std::vector<std::string> & ros_args)
+  {
+    std::vector<std::string> args{"--ros-args"};
+    std::string line;
+    for (const auto & a : ros_args) {
+      args.push_back(a);
+      line += a + " ";
+    }
+    restart(args);
+    return line;
+  }
   std::string write_file(const std::string & text)
   {
     char path[] = "/tmp/ros2_params_XXXXXX";
@@ -203,15 +215,47 @@ TEST_F(ParametersTest, CommandLineOverridesResolveAsRclcppDoes)
     {{"--params-file", file, "-p", "nq_driver:tcp_port:=7000", "-p", "tcp_port:=6000"}, 5, 6000},
   };
   for (const auto & row : rows) {
-    std::vector<std::string> args{"--ros-args"};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    restart(args);
+    const std::string line = restart_with_ros_args(row.args);
     auto node = std::make_shared<rclcpp::Node>("nq_driver");
-    std::string line;
-    for (const auto & a : row.args) {
-      line += a + " ";
-    }
     EXPECT_EQ(node->declare_parameter<int>("udp_cycle", 0), row.udp_cycle) << line;
     EXPECT_EQ(node->declare_parameter<int>("tcp_port", 0), row.tcp_port) << line;
   }
+}
+
+// rcl keeps, within one node entry, one value of each type for a name: a repeated "-p" of
+// another type sits beside the first, and rclcpp reads bool, integer, double, string, then
+// the arrays. A file's node section is an entry of its own; its "/**" section is the "-p" one.
+TEST_F(ParametersTest, RepeatedRulesOfOneNameResolveAsRclAndRclcppDo)
+{
+  const std::string node_file = write_file("nq_driver:\n  ros__parameters:\n    tcp_port: 8080\n");
+  const std::string any_file = write_file("/**:\n  ros__parameters:\n    tcp_port: 8080\n");
+  struct Row
+  {
+    std::vector<std::string> args;
+    rclcpp::ParameterValue expected;
+  };
+  const std::vector<Row> rows{
+    {{"-p", "tcp_port:=9000", "-p", "tcp_port:=eighty"}, rclcpp::ParameterValue(int64_t{9000})},
+    {{"-p", "tcp_port:=eighty", "-p", "tcp_port:=9000"}, rclcpp::ParameterValue(int64_t{9000})},
+    {{"-p", "tcp_port:=9000", "-p", "tcp_port:=9001"}, rclcpp::ParameterValue(int64_t{9001})},
+    {{"-p", "tcp_port:=3", "-p", "tcp_port:=true"}, rclcpp::ParameterValue(true)},
+    {{"-p", "tcp_port:=text", "-p", "tcp_port:=2.5"}, rclcpp::ParameterValue(2.5)},
+    {{"-p", "tcp_port:=[1, 2]", "-p", "tcp_port:=x"}, rclcpp::ParameterValue("x")},
+    {{"--params-file", node_file, "-p", "tcp_port:=eighty"}, rclcpp::ParameterValue("eighty")},
+    {{"--params-file", any_file, "-p", "tcp_port:=eighty"}, rclcpp::ParameterValue(int64_t{8080})},
+  };
+  rcl_interfaces::msg::ParameterDescriptor any_type;
+  any_type.dynamic_typing = true;
+  for (const auto & row : rows) {
+    const std::string line = restart_with_ros_args(row.args);
+    auto node = std::make_shared<rclcpp::Node>("nq_driver");
+    EXPECT_EQ(node->declare_parameter("tcp_port", rclcpp::ParameterValue{}, any_type), row.expected)
+      << line;
+  }
+  // A driver reading tcp_port as an integer starts with the first rows and is refused here.
+  restart_with_ros_args({"--params-file", node_file, "-p", "tcp_port:=eighty"});
+  auto node = std::make_shared<rclcpp::Node>("nq_driver");
+  EXPECT_THROW(
+    node->declare_parameter<int64_t>("tcp_port", 1),
+    rclcpp::exceptions::InvalidParameterTypeException);
 }

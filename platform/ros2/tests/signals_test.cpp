@@ -1,9 +1,12 @@
 // rclcpp's signal handling: SIGINT and SIGTERM shut the default context down; a program may
 // take SIGINT over with signal() while SIGTERM keeps shutting down; shutdown puts the previous
-// handlers back.
+// handlers back. Pre-shutdown callbacks run before any shutdown, signalled or called.
 #include <signal.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "ros_test_support.hpp"
 
@@ -76,4 +79,58 @@ TEST_F(SignalsTest, ShutdownIsIdempotentAndWakesSleepers)
   sleeper.join();
   EXPECT_FALSE(slept_fully);
   EXPECT_FALSE(rclcpp::ok());
+}
+
+// rclcpp Humble: Context::shutdown runs the pre-shutdown callbacks while the context is still
+// valid, then shuts rcl down, then runs the on-shutdown callbacks; the signal handler goes
+// through the same Context::shutdown.
+TEST_F(SignalsTest, PreShutdownCallbacksRunWhileTheContextIsStillValid)
+{
+  for (const std::string how : {"call", "SIGTERM", "SIGINT"}) {
+    init();
+    auto context = rclcpp::contexts::get_global_default_context();
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    auto note = [&](const std::string & what) {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.push_back(what + (rclcpp::ok() ? " valid" : " shut down"));
+    };
+    const auto on = context->add_on_shutdown_callback([&]() { note("on"); });
+    const auto pre = context->add_pre_shutdown_callback([&]() { note("pre"); });
+    const auto removed = context->add_pre_shutdown_callback([&]() { note("removed"); });
+    EXPECT_TRUE(context->remove_pre_shutdown_callback(removed));
+    EXPECT_FALSE(context->remove_pre_shutdown_callback(removed));
+    EXPECT_EQ(context->get_pre_shutdown_callbacks().size(), 1u);
+    if (how == "call") {
+      EXPECT_TRUE(rclcpp::shutdown());
+    } else {
+      raise(how == "SIGTERM" ? SIGTERM : SIGINT);
+      EXPECT_TRUE(eventually([&]() { return !rclcpp::ok(); }));
+      rclcpp::shutdown();  // waits for the one in progress
+    }
+    // A context keeps its callbacks from one init to the next.
+    EXPECT_TRUE(context->remove_pre_shutdown_callback(pre));
+    EXPECT_TRUE(context->remove_on_shutdown_callback(on));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"pre valid", "on shut down"})) << how;
+  }
+}
+
+TEST_F(SignalsTest, AShutdownWaitsForTheOneInProgress)
+{
+  init();
+  std::atomic<bool> started{false};
+  std::atomic<bool> done{false};
+  auto context = rclcpp::contexts::get_global_default_context();
+  const auto slow = context->add_pre_shutdown_callback([&]() {
+    started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    done = true;
+  });
+  std::thread first([]() { rclcpp::shutdown(); });
+  EXPECT_TRUE(eventually([&]() { return started.load(); }));
+  EXPECT_FALSE(rclcpp::shutdown());
+  EXPECT_TRUE(done);
+  first.join();
+  context->remove_pre_shutdown_callback(slow);
 }

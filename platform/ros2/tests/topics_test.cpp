@@ -154,25 +154,33 @@ TEST_F(TopicsTest, OneTopicNameCarriesOneTypeAndTransientLocalIsRefused)
     rclcpp::UnsupportedError);
 }
 
+// rcl's logging set-up in init installs rclcpp's own output handler over whatever was there:
+// a program captures log lines with a handler it installs after init.
 TEST_F(TopicsTest, LoggingGoesThroughRcutilsWithTheLoggerName)
 {
   static std::string captured_name;
   static std::string captured_text;
-  rcutils_logging_set_output_handler([](
-                                       const rcutils_log_location_t *, int, const char * name,
-                                       rcutils_time_point_value_t, const char * format,
-                                       va_list * args) {
+  const auto capture = [](
+                         const rcutils_log_location_t *, int, const char * name,
+                         rcutils_time_point_value_t, const char * format, va_list * args) {
     char buffer[256];
     vsnprintf(buffer, sizeof(buffer), format, *args);
     captured_name = name;
     captured_text = buffer;
-  });
+  };
   rclcpp::shutdown();
-  init();  // keeps the handler installed before it
+  rcutils_logging_set_output_handler(capture);
+  init();
+  EXPECT_NE(rcutils_logging_get_output_handler(), capture);  // replaced by init
   auto node = std::make_shared<rclcpp::Node>("nq_driver");
+  RCLCPP_INFO(node->get_logger(), "before");
+  EXPECT_EQ(captured_text, "");
+  rcutils_logging_set_output_handler(capture);
   RCLCPP_INFO(node->get_logger(), "MoveL error code is %d\n", 7);
   EXPECT_EQ(captured_name, "nq_driver");
   EXPECT_EQ(captured_text, "MoveL error code is 7\n");
   RCLCPP_INFO_STREAM(node->get_logger(), "joints " << 6);
   EXPECT_EQ(captured_text, "joints 6");
+  rclcpp::shutdown();  // the last shutdown puts rcutils' console handler back
+  EXPECT_EQ(rcutils_logging_get_output_handler(), rcutils_logging_console_output_handler);
 }

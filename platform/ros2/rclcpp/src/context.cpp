@@ -2,7 +2,9 @@
 
 #include <rcutils/logging.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <stdexcept>
 #include <utility>
 
 #include "rclcpp/detail/graph.hpp"
@@ -24,14 +26,30 @@ void locked_output_handler(
   rcutils_logging_console_output_handler(location, severity, name, timestamp, format, args);
 }
 
-// A handler the program (a test) installed before init is kept.
-void initialize_logging()
+// Contexts whose init set up logging; under g_logging_mutex.
+size_t g_logging_users = 0;
+
+// As rcl's logging set-up: the first init replaces whatever output handler was installed
+// (a program's handler must go in after init), and the last shutdown puts back rcutils'
+// console handler.
+bool initialize_logging()
 {
   std::lock_guard<std::mutex> lock(g_logging_mutex);
-  if (
-    rcutils_logging_initialize() == RCUTILS_RET_OK &&
-    rcutils_logging_get_output_handler() == rcutils_logging_console_output_handler) {
+  if (g_logging_users == 0) {
+    if (rcutils_logging_initialize() != RCUTILS_RET_OK) {
+      throw std::runtime_error("failed to configure logging");
+    }
     rcutils_logging_set_output_handler(locked_output_handler);
+  }
+  ++g_logging_users;
+  return true;
+}
+
+void finish_logging()
+{
+  std::lock_guard<std::mutex> lock(g_logging_mutex);
+  if (g_logging_users > 0 && --g_logging_users == 0) {
+    rcutils_logging_set_output_handler(rcutils_logging_console_output_handler);
   }
 }
 }  // namespace
@@ -41,15 +59,17 @@ Context::~Context() = default;
 
 void Context::init(int argc, char const * const * argv, const InitOptions & init_options)
 {
+  std::lock_guard<std::recursive_mutex> init_lock(init_mutex_);
   std::lock_guard<std::mutex> lock(mutex_);
   if (valid_.load()) {
     throw rclcpp::ContextAlreadyInitialized();
   }
-  if (init_options.auto_initialize_logging()) {
-    initialize_logging();
-  }
-  arguments_ =
+  auto arguments =
     std::make_shared<const detail::RosArguments>(detail::parse_ros_arguments(argc, argv));
+  if (init_options.auto_initialize_logging()) {
+    initialized_logging_ = initialize_logging();
+  }
+  arguments_ = std::move(arguments);
   init_options_ = init_options;
   shutdown_reason_.clear();
   ever_initialized_ = true;
@@ -65,30 +85,121 @@ std::string Context::shutdown_reason() const
 
 bool Context::shutdown(const std::string & reason)
 {
-  std::vector<OnShutdownCallback> callbacks;
+  std::lock_guard<std::recursive_mutex> init_lock(init_mutex_);
+  if (!is_valid()) {
+    return false;
+  }
+  // Still valid here: what these callbacks publish goes out.
+  run_callbacks(callbacks_mutex_, pre_shutdown_callbacks_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!valid_.load()) {
-      return false;
-    }
     shutdown_reason_ = reason;
-    callbacks = on_shutdown_callbacks_;
     // Under the graph lock, so that no executor misses the change between test and wait.
     detail::GraphLock graph(detail::graph_mutex());
     valid_.store(false, std::memory_order_release);
   }
   detail::graph_cv().notify_all();
-  for (auto & callback : callbacks) {
-    callback();
+  run_callbacks(callbacks_mutex_, on_shutdown_callbacks_);
+  if (initialized_logging_) {
+    initialized_logging_ = false;
+    finish_logging();
   }
   return true;
 }
 
 Context::OnShutdownCallback Context::on_shutdown(OnShutdownCallback callback)
 {
-  std::lock_guard<std::mutex> lock(mutex_);
-  on_shutdown_callbacks_.push_back(callback);
+  add_on_shutdown_callback(callback);
   return callback;
+}
+
+OnShutdownCallbackHandle Context::add_on_shutdown_callback(OnShutdownCallback callback)
+{
+  return add_callback(callbacks_mutex_, on_shutdown_callbacks_, std::move(callback));
+}
+
+bool Context::remove_on_shutdown_callback(const OnShutdownCallbackHandle & callback_handle)
+{
+  return remove_callback(callbacks_mutex_, on_shutdown_callbacks_, callback_handle);
+}
+
+PreShutdownCallbackHandle Context::add_pre_shutdown_callback(PreShutdownCallback callback)
+{
+  return add_callback(callbacks_mutex_, pre_shutdown_callbacks_, std::move(callback));
+}
+
+bool Context::remove_pre_shutdown_callback(const PreShutdownCallbackHandle & callback_handle)
+{
+  return remove_callback(callbacks_mutex_, pre_shutdown_callbacks_, callback_handle);
+}
+
+std::vector<Context::OnShutdownCallback> Context::get_on_shutdown_callbacks() const
+{
+  return copy_callbacks(callbacks_mutex_, on_shutdown_callbacks_);
+}
+
+std::vector<Context::PreShutdownCallback> Context::get_pre_shutdown_callbacks() const
+{
+  return copy_callbacks(callbacks_mutex_, pre_shutdown_callbacks_);
+}
+
+ShutdownCallbackHandle Context::add_callback(
+  std::mutex & mutex, Callbacks & callbacks, ShutdownCallbackHandle::ShutdownCallbackType callback)
+{
+  auto shared = std::make_shared<ShutdownCallbackHandle::ShutdownCallbackType>(std::move(callback));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    callbacks.push_back(shared);
+  }
+  ShutdownCallbackHandle handle;
+  handle.callback = shared;
+  return handle;
+}
+
+bool Context::remove_callback(
+  std::mutex & mutex, Callbacks & callbacks, const ShutdownCallbackHandle & handle)
+{
+  const auto target = handle.callback.lock();
+  if (!target) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto it = std::find(callbacks.begin(), callbacks.end(), target);
+  if (it == callbacks.end()) {
+    return false;
+  }
+  callbacks.erase(it);
+  return true;
+}
+
+std::vector<ShutdownCallbackHandle::ShutdownCallbackType> Context::copy_callbacks(
+  std::mutex & mutex, const Callbacks & callbacks)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<ShutdownCallbackHandle::ShutdownCallbackType> out;
+  for (const auto & callback : callbacks) {
+    out.push_back(*callback);
+  }
+  return out;
+}
+
+void Context::run_callbacks(std::mutex & mutex, const Callbacks & callbacks)
+{
+  Callbacks copy;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    copy = callbacks;
+  }
+  for (const auto & callback : copy) {
+    bool still_added = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      still_added = std::find(callbacks.begin(), callbacks.end(), callback) != callbacks.end();
+    }
+    if (still_added) {
+      (*callback)();
+    }
+  }
 }
 
 bool Context::sleep_for(const std::chrono::nanoseconds & nanoseconds)

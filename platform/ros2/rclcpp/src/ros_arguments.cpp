@@ -345,8 +345,10 @@ std::map<std::string, rclcpp::ParameterValue> parameter_overrides(
   const RosArguments & arguments, const std::string & node_fully_qualified_name)
 {
   // rcl keeps one entry per node name, in the order the names first appear on the command
-  // line (a later rule for a name already seen updates its entry in place); rclcpp applies
-  // the entries that match the node in that order, so the later entry wins.
+  // line; rclcpp applies the entries that match the node in that order, so the later entry
+  // wins. Within an entry rcl keeps one value of each type for a name (a later rule of the
+  // same type replaces it, one of another type sits beside it), and rclcpp reads them in
+  // type order: bool, integer, double, string, then the arrays. ParameterType has that order.
   std::vector<std::string> entries;
   for (const auto & rule : arguments.parameters) {
     if (std::find(entries.begin(), entries.end(), rule.node) == entries.end()) {
@@ -359,10 +361,14 @@ std::map<std::string, rclcpp::ParameterValue> parameter_overrides(
     if (!matches(segments(entry), 0, name, 0)) {
       continue;
     }
+    std::map<std::string, std::map<rclcpp::ParameterType, rclcpp::ParameterValue>> kept;
     for (const auto & rule : arguments.parameters) {
       if (rule.node == entry) {
-        result[rule.name] = rule.value;
+        kept[rule.name].insert_or_assign(rule.value.get_type(), rule.value);
       }
+    }
+    for (const auto & [parameter, by_type] : kept) {
+      result[parameter] = by_type.begin()->second;
     }
   }
   return result;

@@ -46,12 +46,29 @@ private:
 
 enum class SignalHandlerOptions { All, SigInt, SigTerm, None };
 
+class Context;
+
+// Names a callback added to a context, for removing it again.
+class ShutdownCallbackHandle
+{
+  friend class Context;
+
+public:
+  using ShutdownCallbackType = std::function<void()>;
+
+private:
+  std::weak_ptr<ShutdownCallbackType> callback;
+};
+using OnShutdownCallbackHandle = ShutdownCallbackHandle;
+using PreShutdownCallbackHandle = ShutdownCallbackHandle;
+
 // Init/shutdown state of ROS 2 in this process and the ROS arguments given to init.
 class Context : public std::enable_shared_from_this<Context>
 {
 public:
   RCLCPP_SMART_PTR_DEFINITIONS(Context)
-  using OnShutdownCallback = std::function<void()>;
+  using OnShutdownCallback = OnShutdownCallbackHandle::ShutdownCallbackType;
+  using PreShutdownCallback = PreShutdownCallbackHandle::ShutdownCallbackType;
 
   Context();
   virtual ~Context();
@@ -63,9 +80,17 @@ public:
   bool is_valid() const { return valid_.load(std::memory_order_acquire); }
   const InitOptions & get_init_options() const { return init_options_; }
   std::string shutdown_reason() const;
-  // Returns false when the context was not valid (a repeated shutdown is a no-op).
+  // Returns false when the context was not valid (a repeated shutdown is a no-op). The
+  // pre-shutdown callbacks run first, while the context is still valid; the on-shutdown
+  // callbacks after. A shutdown from another thread meanwhile waits until this one is done.
   virtual bool shutdown(const std::string & reason);
   OnShutdownCallback on_shutdown(OnShutdownCallback callback);
+  OnShutdownCallbackHandle add_on_shutdown_callback(OnShutdownCallback callback);
+  bool remove_on_shutdown_callback(const OnShutdownCallbackHandle & callback_handle);
+  PreShutdownCallbackHandle add_pre_shutdown_callback(PreShutdownCallback callback);
+  bool remove_pre_shutdown_callback(const PreShutdownCallbackHandle & callback_handle);
+  std::vector<OnShutdownCallback> get_on_shutdown_callbacks() const;
+  std::vector<PreShutdownCallback> get_pre_shutdown_callbacks() const;
   // Sleeps unless the context shuts down first; false when interrupted.
   bool sleep_for(const std::chrono::nanoseconds & nanoseconds);
 
@@ -80,12 +105,29 @@ private:
     return ever_initialized_;
   }
 
+  using Callbacks = std::vector<std::shared_ptr<ShutdownCallbackHandle::ShutdownCallbackType>>;
+  static ShutdownCallbackHandle add_callback(
+    std::mutex & mutex, Callbacks & callbacks,
+    ShutdownCallbackHandle::ShutdownCallbackType callback);
+  static bool remove_callback(
+    std::mutex & mutex, Callbacks & callbacks, const ShutdownCallbackHandle & handle);
+  static std::vector<ShutdownCallbackHandle::ShutdownCallbackType> copy_callbacks(
+    std::mutex & mutex, const Callbacks & callbacks);
+  // Runs the callbacks still added when their turn comes (one may remove another).
+  static void run_callbacks(std::mutex & mutex, const Callbacks & callbacks);
+
   std::atomic<bool> valid_{false};
   bool ever_initialized_ = false;
+  // Whether this context's init set up logging (rclcpp counts the contexts that did).
+  bool initialized_logging_ = false;
   InitOptions init_options_;
+  // Held through a whole init or shutdown, as rclcpp's init mutex.
+  std::recursive_mutex init_mutex_;
   mutable std::mutex mutex_;
   std::string shutdown_reason_;
-  std::vector<OnShutdownCallback> on_shutdown_callbacks_;
+  mutable std::mutex callbacks_mutex_;
+  Callbacks pre_shutdown_callbacks_;
+  Callbacks on_shutdown_callbacks_;
   std::shared_ptr<const detail::RosArguments> arguments_;
 };
 
