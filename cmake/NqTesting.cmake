@@ -38,3 +38,9 @@ if(NQ_TESTS)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
 endif()
+# The run command on this build's programs.
+if(NQ_TESTS AND NQ_ROS2_STANDIN)
+  add_test(NAME Run.FreePortsOrderedStopAndLoudFailures
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/run_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(Run.FreePortsOrderedStopAndLoudFailures PROPERTIES TIMEOUT 300)
+endif()
