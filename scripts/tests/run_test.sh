@@ -100,7 +100,12 @@ grep -qF "sim_controller: stopped" "$log" || fail "the controller was not stoppe
 # A controller that dies ends the run with a failure, naming it; the driver is stopped.
 start_run dead_controller
 wait_for "Publishing the pushed state"
-sim=$(pgrep -P "$run_pid" -x sim_controller) || fail "no controller process"
+sim=""
+for d in /proc/[0-9]*; do
+  [ "$(cut -d' ' -f4 "$d/stat" 2>/dev/null)" = "$run_pid" ] && [ "$(cat "$d/comm" 2>/dev/null)" = sim_controller ] &&
+    sim=${d#/proc/}
+done
+[ -n "$sim" ] || fail "no controller process"
 kill -KILL "$sim"
 run_status
 [ "$status" -ne 0 ] || fail "a dead controller ended the run with 0"
