@@ -32,9 +32,29 @@ if(NQ_TESTS AND NQ_ROS2_STANDIN)
   add_test(NAME Install.PrefixServesPackageBuildsAndTheDriverRunsFromIt
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} "${nq_consumer_flags}")
   set_tests_properties(Install.PrefixServesPackageBuildsAndTheDriverRunsFromIt PROPERTIES TIMEOUT 300)
+
+  # The examples, built against this build installed into a prefix of their own, each run
+  # against the installed simulated controller.
+  set(nq_examples_test ${PROJECT_SOURCE_DIR}/examples/tests/examples_test.sh)
+  set(nq_examples_work ${CMAKE_BINARY_DIR}/examples)
+  add_test(NAME Examples.BuildAgainstTheInstalledPackage
+    COMMAND ${nq_examples_test} build ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${nq_examples_work} "${nq_consumer_flags}")
+  set_tests_properties(Examples.BuildAgainstTheInstalledPackage PROPERTIES TIMEOUT 300 FIXTURES_SETUP nq_examples)
+  file(GLOB nq_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.c)
+  foreach(example ${nq_examples})
+    get_filename_component(name ${example} NAME_WE)
+    add_test(NAME Examples.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name})
+    set_tests_properties(Examples.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
+  endforeach()
 endif()
 if(NQ_TESTS)
   add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
+endif()
+# The run command on this build's programs.
+if(NQ_TESTS AND NQ_ROS2_STANDIN)
+  add_test(NAME Run.FreePortsOrderedStopAndLoudFailures
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/run_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(Run.FreePortsOrderedStopAndLoudFailures PROPERTIES TIMEOUT 300)
 endif()

@@ -10,7 +10,8 @@
 //   its output parameters.
 // - guard is held (1) while one thread stores or copies result and payload, so a
 //   reader never sees half of one reply and half of the next.
-// Never touch these fields by hand: use the accessors in link/reply_slot.h.
+// The slots belong to the library and are exported for compatibility only: a
+// program leaves them alone and takes its answers from the commands.
 #ifndef NQ_REPLY_SLOTS_H
 #define NQ_REPLY_SLOTS_H
 

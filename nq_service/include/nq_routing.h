@@ -28,7 +28,8 @@ NQ_API Pending_Reply SockeRIinfos[NQ_PENDING_CAPACITY];
 NQ_API int m_nSockeRIinfosLen;
 
 // Drag-teach save: the open file (null when none) and the point lines written to
-// it. Both belong to the save mutex: use nq::drag_teach in link/router_drag_teach.h.
+// it. Both are guarded by a lock inside the library: a program changes neither and
+// leaves the file to the drag-teach save commands (nq_gen2.h).
 NQ_API FILE* F_SaveDragTeach;
 NQ_API int drag_teach_count;
 
