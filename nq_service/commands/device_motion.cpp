@@ -24,7 +24,9 @@ enum class Look { none, own, dropped };
 Look look(int idx, const DeviceMotion& m, Status* status) {
     if (!nq::slot::ready(Move_Cmd, idx)) return Look::none;
     Slot_Plan_Feedback from{};
-    const Status result = nq::slot::take_clear(Move_Cmd, idx, &from);
+    bool taken = false;
+    const Status result = nq::slot::take_clear(Move_Cmd, idx, &from, &taken);
+    if (!taken) return Look::none;  // a command sharing the record took it first
     // The link reads device and trajectory_connect only from a finished notice;
     // one that reports a move did not finish (or is malformed) names no device,
     // and the move waiting here is the one it reports on.
@@ -50,8 +52,10 @@ bool ack_waiting(int idx, const DeviceMotion& m) { return m.ack_until_notice && 
 // the move (its result in *status); another acceptance changes nothing.
 bool refused(int idx, const DeviceMotion& m, Status* status) {
     if (!ack_waiting(idx, m)) return false;
-    *status = nq::slot::take_clear(*m.ack, idx);
-    return !status->ok();
+    bool taken = false;
+    const Status st = nq::slot::take_clear(*m.ack, idx, &taken);
+    *status = st;
+    return taken && !st.ok();
 }
 
 // Sleeps up to ms, less when a finish notice or a further acknowledgement comes.

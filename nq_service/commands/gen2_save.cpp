@@ -35,8 +35,9 @@ Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
     // The announced count stays in the record: the link closes the file when
     // that many points are written.
     int total = 0;
-    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total);
-    *total_num = total;
+    bool answered = false;
+    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total, &answered);
+    if (answered) *total_num = total;
     if (st != NQ_OK) nq::drag_teach::close();
     return st;
 }

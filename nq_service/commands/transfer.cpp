@@ -68,8 +68,9 @@ void clear_verdict(const Conn& c) { nq::slot::reset(nq::slot::array_of(Send_Proj
 Status await_verdict(const Conn& c, int* err_line) {
     if (!await(Send_Project_Cmd, c.idx, out_time_plus(kVerdictExtraMs))) return NQ_ERR_TIMEOUT;
     int line = 0;
-    const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line);
-    if (err_line) *err_line = line;
+    bool answered = false;
+    const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line, &answered);
+    if (err_line && answered) *err_line = line;
     return st;
 }
 

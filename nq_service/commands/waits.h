@@ -94,7 +94,7 @@ Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int l
 }
 
 // Send-and-wait query: use(payload, conn) copies the answer out; it runs only
-// when the answer arrived.
+// when an answer was taken (not when another query sharing the record took it).
 template <class P, class B, class Use>
 Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use, Take take = Take::consume,
              int limit = out_time()) {
@@ -107,9 +107,10 @@ Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& reques
     if (Status st = print_clear_queue(c, std::forward<B>(request), kRequestBytes, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     P value{};
-    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value)
-                                            : nq::slot::take_consume_reset(slots, c.idx, &value);
-    use(static_cast<const P&>(value), c);
+    bool answered = false;
+    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value, &answered)
+                                            : nq::slot::take_consume_reset(slots, c.idx, &value, &answered);
+    if (answered) use(static_cast<const P&>(value), c);
     return st;
 }
 
