@@ -16,7 +16,7 @@ constexpr int kSaveExtraMs = 30000;
 
 // Every failure leaves no save file open: a refused, unanswered or malformed
 // save must not collect the points of a later one.
-Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
+Status save_file(int sock, const char* path, int* total_num, Limit limit) {
     if (Status st = need(path, total_num)) return st;
     bool separated = false;
     const std::string name = file_name(path, &separated);
@@ -28,7 +28,7 @@ Status save_file(int sock, const char* path, int* total_num, int limit_ms) {
     if (!nq::drag_teach::open(path)) return NQ_ERR_SAVE_FILE;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
-    if (!await(Save_Trajectory_Cmd, c.idx, limit_ms)) {
+    if (!await(Save_Trajectory_Cmd, c.idx, limit)) {
         nq::drag_teach::close();
         return NQ_ERR_TIMEOUT;
     }

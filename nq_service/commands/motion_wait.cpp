@@ -128,7 +128,7 @@ Status step_wait(int sock, const Request& req) {
             const Notice n = take_notice(c.idx);
             if (n.taken) return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
         }
-        if (since(start) < out_time_max()) {
+        if (since(start) < out_time_max().ms()) {
             nap_unless_reply(Move_Cmd, c.idx, kStepPollMs);
             continue;
         }
@@ -155,8 +155,8 @@ Status step_wait(int sock, const Request& req) {
     }
 }
 
-Status any_finish(int idx, int limit_ms) {
-    if (!await(Move_Cmd, idx, limit_ms)) return NQ_ERR_TIMEOUT;
+Status any_finish(int idx, Limit limit) {
+    if (!await(Move_Cmd, idx, limit)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_consume(Move_Cmd, idx, static_cast<Slot_Plan_Feedback*>(nullptr));
 }
 
