@@ -3,7 +3,9 @@
 // Every reply the receive thread hands over (a reply slot published, a pending
 // list entry filled) counts one event for its connection. A waiting command
 // sleeps until an event of its connection or its time limit, then looks again,
-// instead of re-reading its slot on a fixed tick.
+// instead of re-reading its slot on a fixed tick. Only a limit that follows a
+// library-wide value is read again on a tick (kLimitLookMs), as nothing
+// announces a change of it.
 #ifndef NQ_LINK_REPLY_EVENT_H
 #define NQ_LINK_REPLY_EVENT_H
 
