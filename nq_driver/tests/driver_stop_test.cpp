@@ -71,6 +71,27 @@ TEST_P(DriverStopTest, DuringASlowStartUpEndsWithinTheReplyInProgress) {
 INSTANTIATE_TEST_SUITE_P(Signals, DriverStopTest, ::testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stop while the controller leaves a start-up request unanswered ends the reply
+// wait in progress: the driver ends long before that wait's limit (3 s) would pass.
+class StopDuringUnansweredStartUp : public DriverTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopDuringUnansweredStartUp, EndsWithoutWaitingOutTheReply) {
+    simulate();
+    sim.on(GetParam(), nq::sim::no_answer());
+    start();
+    ASSERT_TRUE(sim.wait_request(GetParam(), 20000ms).has_value());
+    std::this_thread::sleep_for(100ms);  // the wait for the answer runs by now
+    const auto stopped = Clock::now();
+    std::raise(SIGINT);
+    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_LT(Clock::now() - stopped, 1500ms);
+}
+
+// The connection start-up's first and last queries, and the driver's own push setting after it.
+INSTANTIATE_TEST_SUITE_P(Phases, StopDuringUnansweredStartUp,
+                         ::testing::Values("get_arm_software_info", "get_realtime_push", "set_realtime_push"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Runs the driver against a listening controller with a parameter file naming its port and
 // address, then these parameters (-p after the file, as users give them): 7 when the driver
 // refused to start without having connected, else 8.

@@ -1,5 +1,6 @@
 #include "commands/device_motion.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "commands/waits.h"
@@ -10,12 +11,14 @@ namespace nq::cmd {
 
 namespace {
 
-bool passed(int start, int limit_ms) { return limit_ms != kNoLimit && since(start) >= limit_ms; }
+bool passed(int start, const std::optional<Limit>& limit) { return limit && since(start) >= limit->ms(); }
 
 // How long a wait for the notice may last at most before looking at the limit again.
-int notice_wait_ms(int start, int limit_ms) {
+int notice_wait_ms(int start, const std::optional<Limit>& limit) {
     constexpr int kUnlimitedLookMs = 1000;
-    return limit_ms == kNoLimit ? kUnlimitedLookMs : limit_ms - since(start);
+    if (!limit) return kUnlimitedLookMs;
+    const int left = limit->ms() - since(start);
+    return limit->follows() ? std::min(left, kLimitLookMs) : left;
 }
 
 enum class Look { none, own, dropped };
@@ -24,7 +27,9 @@ enum class Look { none, own, dropped };
 Look look(int idx, const DeviceMotion& m, Status* status) {
     if (!nq::slot::ready(Move_Cmd, idx)) return Look::none;
     Slot_Plan_Feedback from{};
-    const Status result = nq::slot::take_clear(Move_Cmd, idx, &from);
+    bool taken = false;
+    const Status result = nq::slot::take_clear(Move_Cmd, idx, &from, &taken);
+    if (!taken) return Look::none;  // a command sharing the record took it first
     // The link reads device and trajectory_connect only from a finished notice;
     // one that reports a move did not finish (or is malformed) names no device,
     // and the move waiting here is the one it reports on.
@@ -50,8 +55,10 @@ bool ack_waiting(int idx, const DeviceMotion& m) { return m.ack_until_notice && 
 // the move (its result in *status); another acceptance changes nothing.
 bool refused(int idx, const DeviceMotion& m, Status* status) {
     if (!ack_waiting(idx, m)) return false;
-    *status = nq::slot::take_clear(*m.ack, idx);
-    return !status->ok();
+    bool taken = false;
+    const Status st = nq::slot::take_clear(*m.ack, idx, &taken);
+    *status = st;
+    return taken && !st.ok();
 }
 
 // Sleeps up to ms, less when a finish notice or a further acknowledgement comes.
@@ -64,9 +71,9 @@ Status finish(const Conn& c, const DeviceMotion& m, int start) {
         Status st = NQ_OK;
         if (refused(c.idx, m, &st)) return st;
         if (look(c.idx, m, &st) == Look::own) return st;
-        if (passed(start, m.limit_ms)) return NQ_ERR_TIMEOUT;
+        if (passed(start, m.limit)) return NQ_ERR_TIMEOUT;
         if (!m.watch) {
-            nap(c.idx, m, notice_wait_ms(start, m.limit_ms));
+            nap(c.idx, m, notice_wait_ms(start, m.limit));
             continue;
         }
         const Watch w = m.watch(c);
@@ -87,8 +94,8 @@ Status device_motion(int sock, const Request& req, const DeviceMotion& m) {
     Add_Queue(c.sock, t.data, t.len);
     const int start = Get_Program_Runtime();
     if (m.ack) {
-        const int ack_limit = m.ack_limit_ms == kNoLimit ? m.limit_ms : m.ack_limit_ms;
-        if (!await(*m.ack, c.idx, ack_limit == kNoLimit ? INT_MAX : ack_limit)) return NQ_ERR_TIMEOUT;
+        const std::optional<Limit> ack_limit = m.ack_limit ? m.ack_limit : m.limit;
+        if (!await(*m.ack, c.idx, ack_limit.value_or(INT_MAX))) return NQ_ERR_TIMEOUT;
         if (Status st = nq::slot::take_clear(*m.ack, c.idx)) return st;
     }
     return finish(c, m, start);

@@ -5,14 +5,17 @@
 #define NQ_COMMANDS_DEVICE_MOTION_H
 
 #include <functional>
+#include <optional>
 
 #include "commands/motion_wait.h"
 #include "commands/request.h"
+#include "link/reply_event.h"
 #include "nq_reply_slots.h"
 
 namespace nq::cmd {
 
-inline constexpr int kNoLimit = -1;
+// A wait without a time limit.
+inline constexpr std::nullopt_t kNoLimit = std::nullopt;
 
 // What a watch between two looks at the finish record decides.
 struct Watch {
@@ -33,10 +36,10 @@ struct DeviceMotion {
     bool need_connect0 = false;
     // A notice of another device: 12, or dropped and the wait goes on.
     OtherNotice other = OtherNotice::fail;
-    // Whole wait in ms from queueing (kNoLimit: none); 7 when it passes.
-    int limit_ms = kNoLimit;
-    // The acknowledgement's own limit; kNoLimit: the whole wait's.
-    int ack_limit_ms = kNoLimit;
+    // Whole wait from queueing (none: no limit); 7 when it passes.
+    std::optional<Limit> limit = kNoLimit;
+    // The acknowledgement's own limit; none: the whole wait's.
+    std::optional<Limit> ack_limit = kNoLimit;
     // The acknowledgement record is looked at until the notice comes: an answer
     // that refuses the move after it was accepted ends the wait with its result.
     bool ack_until_notice = false;
@@ -47,20 +50,21 @@ struct DeviceMotion {
 
 // The usual move: acknowledgement record (or null), device, what another
 // device's notice does and the whole limit; the rest as declared above.
-inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other, int limit_ms) {
+inline DeviceMotion device_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other,
+                                std::optional<Limit> limit) {
     DeviceMotion m;
     m.ack = ack;
     m.device = device;
     m.other = other;
-    m.limit_ms = limit_ms;
+    m.limit = limit;
     return m;
 }
 
 // A gripper or hand move: as device_move, with the acknowledgement looked at
 // until the notice comes.
 inline DeviceMotion end_effector_move(Reply_Slot (*ack)[NQ_MAX_CONNECTIONS], int device, OtherNotice other,
-                                      int limit_ms) {
-    DeviceMotion m = device_move(ack, device, other, limit_ms);
+                                      std::optional<Limit> limit) {
+    DeviceMotion m = device_move(ack, device, other, limit);
     m.ack_until_notice = true;
     return m;
 }

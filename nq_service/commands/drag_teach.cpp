@@ -35,7 +35,7 @@ Status replay_wait(int sock) {
         if (type == ARM_CTRL_RE_TRAJECTORY || type == kTrajNone) {
             if (nq::slot::ready(Run_Drag_Trajectory_Cmd, c.idx))
                 return nq::slot::take_clear(Run_Drag_Trajectory_Cmd, c.idx);
-            if (type == kTrajNone && since(start) >= out_time_plus(kReplayGraceMs)) return NQ_ERR_TIMEOUT;
+            if (type == kTrajNone && since(start) >= out_time_plus(kReplayGraceMs).ms()) return NQ_ERR_TIMEOUT;
         }
         sleep_cp(kPollMs);
     }

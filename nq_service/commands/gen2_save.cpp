@@ -33,7 +33,7 @@ Status await_points(const Conn& c, unsigned save) {
 
 // Every failure leaves no save file open: a refused, unanswered or malformed
 // save must not collect the points of a later one.
-Status save_file(int sock, const char* path, int* total_num, int limit_ms, bool await_all) {
+Status save_file(int sock, const char* path, int* total_num, Limit limit, bool await_all) {
     if (Status st = need(path, total_num)) return st;
     bool separated = false;
     const std::string name = file_name(path, &separated);
@@ -46,15 +46,16 @@ Status save_file(int sock, const char* path, int* total_num, int limit_ms, bool 
     if (save == 0) return NQ_ERR_SAVE_FILE;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
-    if (!await(Save_Trajectory_Cmd, c.idx, limit_ms)) {
+    if (!await(Save_Trajectory_Cmd, c.idx, limit)) {
         nq::drag_teach::close();
         return NQ_ERR_TIMEOUT;
     }
     // The announced count stays in the record: the link closes the file when
     // that many points are written.
     int total = 0;
-    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total);
-    *total_num = total;
+    bool answered = false;
+    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total, &answered);
+    if (answered) *total_num = total;
     if (st != NQ_OK) nq::drag_teach::close();
     if (st != NQ_OK || !await_all || total <= 0) return st;
     return await_points(c, save);

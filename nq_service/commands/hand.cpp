@@ -30,8 +30,8 @@ Request fingers(const char* word, const char* key, const int* v) {
 }
 
 // The hand's own notice ends the move; other devices' notices are passed over.
-Status hand_motion(int sock, Request&& req, Reply_Slot (&ack_slot)[NQ_MAX_CONNECTIONS], int limit_ms) {
-    return device_motion(sock, req, end_effector_move(&ack_slot, kHand, OtherNotice::skip, limit_ms));
+Status hand_motion(int sock, Request&& req, Reply_Slot (&ack_slot)[NQ_MAX_CONNECTIONS], Limit limit) {
+    return device_motion(sock, req, end_effector_move(&ack_slot, kHand, OtherNotice::skip, limit));
 }
 
 Status plain_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& req) {

@@ -35,7 +35,7 @@ auto lift_watch(int sock) {
 Status lift_move(int sock, const Request& req) {
     DeviceMotion m;
     m.ack = &Set_Lift_Height_Cmd;
-    m.ack_limit_ms = out_time_max();
+    m.ack_limit = out_time_max();
     m.device = kLift;
     m.need_connect0 = true;
     m.other = OtherNotice::skip;
@@ -43,10 +43,10 @@ Status lift_move(int sock, const Request& req) {
     return device_motion(sock, req, m);
 }
 
-Status expand_move(int sock, const Request& req, int limit_ms) {
+Status expand_move(int sock, const Request& req, Limit limit) {
     DeviceMotion m;
     m.device = kExpand;
-    m.limit_ms = limit_ms;
+    m.limit = limit;
     return device_motion(sock, req, m);
 }
 

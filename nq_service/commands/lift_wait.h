@@ -3,6 +3,7 @@
 #define NQ_COMMANDS_LIFT_WAIT_H
 
 #include "commands/request.h"
+#include "link/reply_event.h"
 
 namespace nq::cmd {
 
@@ -12,9 +13,9 @@ namespace nq::cmd {
 // the query's status after six failures.
 Status lift_move(int sock, const Request& req);
 
-// Extension-joint move: its finish notice within limit_ms (7), 12 for another
+// Extension-joint move: its finish notice within limit (7), 12 for another
 // device's notice.
-Status expand_move(int sock, const Request& req, int limit_ms);
+Status expand_move(int sock, const Request& req, Limit limit);
 
 }  // namespace nq::cmd
 

@@ -126,8 +126,7 @@ int Close_Modbus_Mode(int sock, int port, bool block) {
 
 int Set_Modbustcp_Mode_Block(int sock, const char* ip, int port, int timeout) {
     if (Status st = need(ip)) return st;
-    return ack(sock, Set_Modbustcp_Mode_Cmd, tcp_mode(ip, port, timeout),
-               saturated_ms(static_cast<long long>(out_time()) + timeout));
+    return ack(sock, Set_Modbustcp_Mode_Cmd, tcp_mode(ip, port, timeout), out_time_plus(timeout));
 }
 int Set_Modbustcp_Mode(int sock, const char* ip, int port, int timeout) {
     return ask(

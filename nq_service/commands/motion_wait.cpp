@@ -24,16 +24,17 @@ constexpr double kStillDegrees = 0.1;
 bool robot_started() { return nq::load_shared(g_is_robot_type_i) != 0; }
 
 struct Notice {
+    bool taken = false;  // false: none was waiting, or a command sharing the record took it first
     Status result = NQ_OK;
     Slot_Plan_Feedback from{};
 };
 
 bool notice_waiting(int idx) { return nq::slot::ready(Move_Cmd, idx); }
 
-// Takes the finish notice of connection idx (the caller saw it waiting).
+// Takes the finish notice of connection idx, if one is waiting.
 Notice take_notice(int idx) {
     Notice n{};
-    n.result = nq::slot::take_clear(Move_Cmd, idx, &n.from);
+    n.result = nq::slot::take_clear(Move_Cmd, idx, &n.from, &n.taken);
     return n;
 }
 
@@ -42,7 +43,7 @@ Notice take_notice(int idx) {
 bool arm_notice(int idx, Status* status) {
     if (!notice_waiting(idx)) return false;
     const Notice n = take_notice(idx);
-    if (n.from.device != kArm || n.from.trajectory_connect != 0) return false;
+    if (!n.taken || n.from.device != kArm || n.from.trajectory_connect != 0) return false;
     *status = n.result;
     return true;
 }
@@ -125,9 +126,9 @@ Status step_wait(int sock, const Request& req) {
     for (;;) {
         if (notice_waiting(c.idx)) {
             const Notice n = take_notice(c.idx);
-            return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
+            if (n.taken) return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
         }
-        if (since(start) < out_time_max()) {
+        if (since(start) < out_time_max().ms()) {
             nap_unless_reply(Move_Cmd, c.idx, kStepPollMs);
             continue;
         }
@@ -154,8 +155,8 @@ Status step_wait(int sock, const Request& req) {
     }
 }
 
-Status any_finish(int idx, int limit_ms) {
-    if (!await(Move_Cmd, idx, limit_ms)) return NQ_ERR_TIMEOUT;
+Status any_finish(int idx, Limit limit) {
+    if (!await(Move_Cmd, idx, limit)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_consume(Move_Cmd, idx, static_cast<Slot_Plan_Feedback*>(nullptr));
 }
 

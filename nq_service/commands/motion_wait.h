@@ -4,6 +4,7 @@
 #define NQ_COMMANDS_MOTION_WAIT_H
 
 #include "commands/request.h"
+#include "link/reply_event.h"
 
 namespace nq::cmd {
 
@@ -30,8 +31,8 @@ Status step_wait(int sock, const Request& req);
 // What a device move does with the finish notice of another device.
 enum class OtherNotice { fail, skip };
 
-// Waits up to limit_ms for any finish notice on connection idx: its result, or 7.
-Status any_finish(int idx, int limit_ms);
+// Waits up to limit for any finish notice on connection idx: its result, or 7.
+Status any_finish(int idx, Limit limit);
 
 // Clears connection idx's finish record before a device move is sent.
 void clear_finish(int idx);

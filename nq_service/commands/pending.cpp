@@ -74,7 +74,7 @@ bool collect(uint64_t id, char* line) {
 
 }  // namespace
 
-Status pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms, char* line_out) {
+Status pending(int sock, const Request& req, int key_code, LineParser parse, Limit limit, char* line_out) {
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
     RequestText t;
@@ -86,7 +86,7 @@ Status pending(int sock, const Request& req, int key_code, LineParser parse, int
         return NQ_ERR_SEND;
     }
     char line[sizeof(SockeRIinfos[0].text)];
-    if (!nq::reply_event::await(c.idx, limit_ms, [&] { return collect(id, line); })) {
+    if (!nq::reply_event::await(c.idx, limit, [&] { return collect(id, line); })) {
         drop(id);
         return NQ_ERR_TIMEOUT;
     }

@@ -6,6 +6,7 @@
 
 #include "commands/dispatch.h"
 #include "commands/request.h"
+#include "link/reply_event.h"
 #include "nq_routing.h"
 
 namespace nq::cmd {
@@ -46,11 +47,11 @@ inline constexpr Guards kPendingGuards{true, false, kSettleMs, true};
 // Parses a stored reply line; null for commands whose answer carries no status.
 using LineParser = int (*)(char* line);
 
-// Registers, sends and waits up to limit_ms. When the reply arrives its line is
+// Registers, sends and waits up to limit. When the reply arrives its line is
 // copied into line_out (300 bytes, may be null) and parse (if any) gives the
 // status. 5 unknown socket, 19 request too long, 20 list full, 6 send failed,
 // 7 no reply in time.
-Status pending(int sock, const Request& req, int key_code, LineParser parse, int limit_ms, char* line_out = nullptr);
+Status pending(int sock, const Request& req, int key_code, LineParser parse, Limit limit, char* line_out = nullptr);
 
 }  // namespace nq::cmd
 

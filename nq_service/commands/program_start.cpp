@@ -61,7 +61,7 @@ int Set_Program_ID_Start_Block(int sock, int id, int speed) {
             sleep_cp(kRunPollMs);
         } else {
             if (other_since < 0) other_since = Get_Program_Runtime();
-            if (since(other_since) >= out_time_plus(kFinishExtraMs)) return NQ_ERR_TIMEOUT;
+            if (since(other_since) >= out_time_plus(kFinishExtraMs).ms()) return NQ_ERR_TIMEOUT;
             sleep_cp(kOtherPollMs);
         }
     }

@@ -64,7 +64,7 @@ int Get_Realtime_Arm_Joint_State(RobotStatus* state) {
     constexpr int kFreshPollMs = 5;
     const int start = Get_Program_Runtime();
     while (!nq::g_robot_status_fresh.load()) {
-        if (since(start) >= out_time_max()) return NQ_ERR_REALTIME;
+        if (since(start) >= out_time_max().ms()) return NQ_ERR_REALTIME;
         sleep_cp(kFreshPollMs);
     }
     nq::copy_robot_status(state);

@@ -16,8 +16,8 @@
 
 namespace nq::cmd {
 
-// Time limit of the Modbus reads and writes, read when the command runs.
-inline int modbus_time() { return nq::load_shared(m_nmodbusrtu_OutTime); }
+// Time limit of the Modbus reads and writes, followed as out_time() is.
+inline Limit modbus_time() { return Limit::following(m_nmodbusrtu_OutTime); }
 
 // Byte arrays longer than this cannot print into any request buffer ("0, " is
 // the shortest element), so they are refused before the caller's bytes are read.

@@ -23,7 +23,7 @@ constexpr int kVerdictExtraMs = 10000;
 
 // A stalled peer gets the reply limit to take each piece before the body is given up.
 bool send_piece(const Conn& c, const char* data, std::size_t n) {
-    return nq::send_whole_held(c.sock, data, n, out_time()) == static_cast<int>(n);
+    return nq::send_whole_held(c.sock, data, n, out_time().ms()) == static_cast<int>(n);
 }
 
 }  // namespace
@@ -41,10 +41,10 @@ Transfer::~Transfer() {
     if (held_) nq::store_shared(IsSendFile, 0);
 }
 
-Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms) {
+Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, Limit limit) {
     nq::slot::clear(slots, c.idx);
     if (send_now(c.sock, text) != NQ_OK) return NQ_ERR_SEND;
-    if (!await(slots, c.idx, limit_ms)) return NQ_ERR_TIMEOUT;
+    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     return nq::slot::take_clear(slots, c.idx);
 }
 
@@ -87,8 +87,9 @@ void clear_verdict(const Conn& c) { nq::slot::reset(nq::slot::array_of(Send_Proj
 Status await_verdict(const Conn& c, int* err_line) {
     if (!await(Send_Project_Cmd, c.idx, out_time_plus(kVerdictExtraMs))) return NQ_ERR_TIMEOUT;
     int line = 0;
-    const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line);
-    if (err_line) *err_line = line;
+    bool answered = false;
+    const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line, &answered);
+    if (err_line && answered) *err_line = line;
     return st;
 }
 

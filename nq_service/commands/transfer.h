@@ -11,6 +11,7 @@
 
 #include "commands/conn.h"
 #include "commands/request.h"
+#include "link/reply_event.h"
 #include "nq_reply_slots.h"
 
 namespace nq::cmd {
@@ -31,7 +32,7 @@ private:
 
 // Sends a printed run request straight to the socket and waits up to limit_ms
 // for its answer in slots: the answer's status, 6 when the send failed, 7.
-Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, int limit_ms);
+Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, Limit limit);
 
 // Sends size bytes of body read from f, or taken from data: 0, 17 when the
 // file ends early or cannot be read, 6 when a send fails. A body that does not

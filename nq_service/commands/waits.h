@@ -24,16 +24,19 @@ namespace nq::cmd {
 
 inline constexpr int kPollMs = 10;
 
-// Time limits, read when the command runs.
-inline int out_time() { return nq::load_shared(m_nOutTime); }
-inline int out_time_max() { return nq::load_shared(m_nOutTime_max); }
+using nq::Limit;
+
+// Time limits: a wait reads them again while it runs (a lowered m_nOutTime ends
+// the wait in progress); a loop that compares with one reads it on every pass.
+inline Limit out_time() { return Limit::following(m_nOutTime); }
+inline Limit out_time_max() { return Limit::following(m_nOutTime_max); }
+// A reply limit with extra time: a very large m_nOutTime stays a long wait
+// instead of wrapping into a time-out at once.
+inline Limit out_time_plus(int extra_ms) { return Limit::following(m_nOutTime, extra_ms); }
+inline Limit out_time_max_plus(int extra_ms) { return Limit::following(m_nOutTime_max, extra_ms); }
 
 // A limit in ms, saturated to int instead of overflowing.
 inline int saturated_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
-// A reply limit with extra time: a very large m_nOutTime stays a long wait
-// instead of wrapping into a time-out at once.
-inline int out_time_plus(int extra_ms) { return saturated_ms(static_cast<long long>(out_time()) + extra_ms); }
-inline int out_time_max_plus(int extra_ms) { return saturated_ms(static_cast<long long>(out_time_max()) + extra_ms); }
 
 // Milliseconds since start, right across the clock's wrap.
 inline int since(int start) {
@@ -43,8 +46,8 @@ inline int since(int start) {
 // Waits until a reply is in record idx (true) or limit_ms pass; a reply of the
 // connection wakes the wait.
 template <class S>
-bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, int limit_ms) {
-    return nq::reply_event::await(idx, limit_ms, [&] { return nq::slot::ready(slots, idx); });
+bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, Limit limit) {
+    return nq::reply_event::await(idx, limit, [&] { return nq::slot::ready(slots, idx); });
 }
 
 // Sleeps up to ms, less when a reply puts record idx in waiting.
@@ -85,7 +88,7 @@ enum class Take { consume, consume_clear };
 
 // Send-and-wait setting: the controller's status.
 template <class B>
-Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int limit = out_time(),
+Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, Limit limit = out_time(),
            std::size_t capacity = kRequestBytes) {
     Conn c;
     if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
@@ -94,10 +97,10 @@ Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, int l
 }
 
 // Send-and-wait query: use(payload, conn) copies the answer out; it runs only
-// when the answer arrived.
+// when an answer was taken (not when another query sharing the record took it).
 template <class P, class B, class Use>
 Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use, Take take = Take::consume,
-             int limit = out_time()) {
+             Limit limit = out_time()) {
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
     // A record that is cleared after reading is zero before every reply too: the
@@ -107,9 +110,10 @@ Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& reques
     if (Status st = print_clear_queue(c, std::forward<B>(request), kRequestBytes, slots)) return st;
     if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
     P value{};
-    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value)
-                                            : nq::slot::take_consume_reset(slots, c.idx, &value);
-    use(static_cast<const P&>(value), c);
+    bool answered = false;
+    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value, &answered)
+                                            : nq::slot::take_consume_reset(slots, c.idx, &value, &answered);
+    if (answered) use(static_cast<const P&>(value), c);
     return st;
 }
 

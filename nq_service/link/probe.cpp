@@ -53,10 +53,16 @@ int Arm_Socket_State_Block(int sock) {
     const int start = Get_Program_Runtime();
     // A socket outside the table has no slot: its probe can only time out.
     const int index = Get_Socket_Idx(sock);
-    if (!nq::reply_event::await(index, start, reply_limit_ms,
-                                [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, index); }))
-        return NQ_ERR_NO_CONNECTION;
-    return nq::slot::take_consume(Joint_Max_Speed_Cmd, index);
+    for (;;) {
+        if (!nq::reply_event::await(index, start, reply_limit_ms,
+                                    [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, index); }))
+            return NQ_ERR_NO_CONNECTION;
+        // A query of the same connection may take the reply first: look again until the limit.
+        bool answered = false;
+        const nq::Status st =
+            nq::slot::take_consume(Joint_Max_Speed_Cmd, index, static_cast<Joint_Floats*>(nullptr), &answered);
+        if (answered) return st;
+    }
 }
 
 int Arm_Socket_State_nBlock(int sock) { return send_probe(sock) <= 0 ? NQ_ERR_SEND : NQ_OK; }

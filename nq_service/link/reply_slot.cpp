@@ -41,6 +41,18 @@ void copy_out(const Array& a, int index, void* out, std::size_t out_bytes) {
     std::memcpy(out, payload_of(a, index), out_bytes < a.payload_size ? out_bytes : a.payload_size);
 }
 
+// Takes one unread reply off the mark (all of them unless consume); false,
+// with the mark untouched, when there is none. One atomic step: a clear by
+// another thread between a look and a decrement must not drive the mark negative.
+bool take_mark(const Array& a, int index, bool consume) {
+    auto mark = mark_ref(a, index);
+    int seen = mark.load(std::memory_order_relaxed);
+    do {
+        if (seen <= 0) return false;
+    } while (!mark.compare_exchange_weak(seen, consume ? seen - 1 : 0, std::memory_order_relaxed));
+    return true;
+}
+
 }  // namespace
 
 bool valid_index(int index) { return index >= 0 && index < NQ_MAX_CONNECTIONS; }
@@ -53,25 +65,24 @@ int pending(const Array& a, int index) {
     return valid_index(index) ? mark_ref(a, index).load(std::memory_order_acquire) : 0;
 }
 
-Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes) {
+Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes, bool* answered) {
+    if (answered) *answered = false;
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
-    auto mark = mark_ref(a, index);
-    if (!consume) {
-        mark.store(0, std::memory_order_relaxed);
-    } else if (mark.load(std::memory_order_relaxed) > 0) {
-        mark.fetch_sub(1, std::memory_order_relaxed);  // never below zero, even with two takers
-    }
+    if (!take_mark(a, index, consume)) return NQ_ERR_TIMEOUT;
+    if (answered) *answered = true;
     copy_out(a, index, out, out_bytes);
     return Status::reported(result_of(a, index));
 }
 
-Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes) {
+Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes, bool* answered) {
+    if (answered) *answered = false;
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
+    if (!take_mark(a, index, false)) return NQ_ERR_TIMEOUT;
+    if (answered) *answered = true;
     copy_out(a, index, out, out_bytes);
-    int result = result_of(a, index);
-    mark_ref(a, index).store(0, std::memory_order_relaxed);
+    const int result = result_of(a, index);
     result_of(a, index) = 0;
     if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
     return Status::reported(result);

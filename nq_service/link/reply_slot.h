@@ -10,6 +10,9 @@
 //   consume, clear:   send; poll ready(Slot, i); status = take_consume_reset(Slot, i, &out);
 // Per-joint payloads copy only the connection's joints:
 //   take_consume(Joint_Max_Speed_Cmd, i, out, joint_count * sizeof(float));
+// A take finds the reply it waited for gone when a command sharing the record
+// took or cleared it in between: it then copies nothing, reports 7 (no answer)
+// and leaves *answered false, so the caller writes nothing either.
 // peek() copies an unread reply without taking it.
 #ifndef NQ_LINK_REPLY_SLOT_H
 #define NQ_LINK_REPLY_SLOT_H
@@ -52,8 +55,8 @@ bool valid_index(int index);
 // Untyped operations on record index of an array.
 void clear(const Array& a, int index);
 int pending(const Array& a, int index);
-Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes);
-Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes);
+Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes, bool* answered = nullptr);
+Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes, bool* answered = nullptr);
 Status peek(const Array& a, int index, void* out, std::size_t out_bytes);
 void reset(const Array& a, int index);
 // Receive side: copies the current payload (the parser starts from it, so fields a
@@ -82,12 +85,13 @@ bool ready(S (&slots)[NQ_MAX_CONNECTIONS], int index) {
 }
 
 // mark := 0; returns result.
-inline Status take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
-    return take(array_of(slots), index, false, nullptr, 0);
+inline Status take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index, bool* answered = nullptr) {
+    return take(array_of(slots), index, false, nullptr, 0, answered);
 }
 template <typename P>
-Status take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
-    return take(array_of(slots), index, false, out, out ? sizeof(P) : 0);
+Status take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr,
+                  bool* answered = nullptr) {
+    return take(array_of(slots), index, false, out, out ? sizeof(P) : 0, answered);
 }
 
 // mark -= 1; returns result.
@@ -95,8 +99,9 @@ inline Status take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
     return take(array_of(slots), index, true, nullptr, 0);
 }
 template <typename P>
-Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr) {
-    return take(array_of(slots), index, true, out, out ? sizeof(P) : 0);
+Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr,
+                    bool* answered = nullptr) {
+    return take(array_of(slots), index, true, out, out ? sizeof(P) : 0, answered);
 }
 // Copies the first out_bytes of the payload (at most the payload's size).
 template <typename P>
@@ -106,8 +111,8 @@ Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, vo
 
 // mark -= 1, copy, then the whole record := 0; returns the result read before.
 template <typename P>
-Status take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out) {
-    return take_reset(array_of(slots), index, out, out ? sizeof(P) : 0);
+Status take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out, bool* answered = nullptr) {
+    return take_reset(array_of(slots), index, out, out ? sizeof(P) : 0, answered);
 }
 
 // Copies result and payload without changing the mark; returns result.

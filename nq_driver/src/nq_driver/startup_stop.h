@@ -7,8 +7,9 @@
 #include <thread>
 
 // While one lives, a stop cuts the library's reply time limit to nothing: the
-// reply wait in progress is the last one, and every later wait of the start-up
-// sequence fails at once instead of sitting out a slow controller's answers.
+// reply wait in progress ends (the library's waits follow the limit), and every
+// later wait of the start-up sequence fails at once instead of sitting out a
+// slow or silent controller's answers.
 // The driver ends after a stop, so the limit is never needed again.
 struct DriverContext;
 

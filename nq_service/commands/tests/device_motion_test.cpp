@@ -41,7 +41,7 @@ TEST_F(DeviceMotionWait, WithoutAcknowledgementTheNoticeDecides) {
 TEST_F(DeviceMotionWait, AcknowledgementLimitOfItsOwn) {
     script(false, nullptr);
     DeviceMotion m = device_move(&Set_Gripper_Release_Cmd, kLiftDevice, OtherNotice::skip, kNoLimit);
-    m.ack_limit_ms = 150;
+    m.ack_limit = 150;
     const int start = Get_Program_Runtime();
     EXPECT_EQ(run(m), NQ_ERR_TIMEOUT);
     EXPECT_GE(since(start), 150);

@@ -1,7 +1,9 @@
 // Modbus: requests on the wire, round trips over the simulated bus, replies
 // longer than the caller asked for or malformed, writes too big to send.
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <vector>
 
 #include "nq_modbus.h"
@@ -145,6 +147,36 @@ TEST_F(Modbus, FailureRepliesOfTheBus) {
     ASSERT_EQ(Set_Modbustcp_Mode(sock_, "192.168.1.50", 502, 100), NQ_OK);
     EXPECT_EQ(Get_Read_Holding_Registers(sock_, 1, 0, 1, data), NQ_OK);
     EXPECT_EQ(Close_Modbustcp_Mode(sock_), NQ_OK);
+}
+
+// Eight threads reading the same registers share the connection's one reply
+// record and may take each other's answers: a call left without one says so
+// (7) instead of returning 0 with the caller's buffer untouched. Each round
+// fires the eight calls together; a take between another's wake-up and its take
+// is a matter of timing, so the rounds repeat.
+TEST_F(Modbus, ReadsSharingOneRecordNeverSucceedWithoutTheirValues) {
+    unsigned char bytes[4] = {0x12, 0x34, 0x56, 0x78};
+    ASSERT_EQ(Write_Registers(sock_, 1, 4, 2, bytes, 1, true), NQ_OK);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 25;
+    std::atomic<int> succeeded{0}, empty{0}, other{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < kThreads; ++t)
+            readers.emplace_back([&] {
+                int data[3] = {-7, -7, -7};
+                for (++ready; ready < kThreads;) std::this_thread::yield();
+                const int st = Read_Multiple_Holding_Registers(sock_, 1, 4, 2, 1, data);
+                if (st == NQ_OK && (data[0] != 0x1234 || data[1] != 0x5678 || data[2] != -7)) ++empty;
+                if (st == NQ_OK) ++succeeded;
+                if (st != NQ_OK && st != NQ_ERR_TIMEOUT) ++other;
+            });
+        for (auto& r : readers) r.join();
+    }
+    EXPECT_EQ(empty.load(), 0) << "calls returned 0 without their values";
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_GE(succeeded.load(), kRounds) << "every round's first answer is somebody's";
 }
 
 std::string numbers(int first, int count) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "link/connection_table.h"
 #include "link/reply_slot.h"
@@ -60,6 +61,28 @@ TEST(Probe, LiveControllerAnswers) {
 
     c.sim.on("get_joint_max_speed", nq::sim::answer(R"({"command":"joint_max_speed","joint_speed":[1,2]})"));
     EXPECT_EQ(Arm_Socket_State_Block(c.sock), 10) << "a malformed reply gives its parser's status";
+}
+
+// Probes of one connection share its reply record: one that sees a reply taken
+// by another probe first goes on waiting for its own instead of failing.
+TEST(Probe, ProbesSharingTheRecordEachGetAnAnswer) {
+    Connected c;
+    ASSERT_GE(c.index, 0);
+    c.sim.on("get_joint_max_speed", nq::sim::answer(speed_reply));
+    constexpr int kProbes = 8;
+    constexpr int kRounds = 80;
+    std::atomic<int> failed{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> probes;
+        for (int i = 0; i < kProbes; ++i)
+            probes.emplace_back([&] {
+                for (++ready; ready < kProbes;) std::this_thread::yield();
+                if (Arm_Socket_State_Block(c.sock) != 0) ++failed;
+            });
+        for (auto& p : probes) p.join();
+    }
+    EXPECT_EQ(failed.load(), 0);
 }
 
 TEST(Probe, SilentControllerTimesOut) {

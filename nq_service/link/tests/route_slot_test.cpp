@@ -55,6 +55,40 @@ TEST(ReplySlot, ConsumeThenResetZeroesTheRecord) {
     EXPECT_EQ(Get_Install_Pose_Cmd[5].payload.x, 0.0f);
 }
 
+// A reply that another command sharing the record took first: every
+// discipline finds no answer (7), copies nothing and says it took none.
+TEST(ReplySlot, TakeAfterTheReplyWasTakenIsNoAnswerAndCopiesNothing) {
+    using Take = int (*)(Slot_Install_Pose*, bool*);
+    const struct {
+        const char* what;
+        Take take;
+    } rows[] = {
+        {"clear",
+         [](Slot_Install_Pose* out, bool* a) { return +nq::slot::take_clear(Get_Install_Pose_Cmd, 5, out, a); }},
+        {"consume",
+         [](Slot_Install_Pose* out, bool* a) { return +nq::slot::take_consume(Get_Install_Pose_Cmd, 5, out, a); }},
+        {"consume, then clear", [](Slot_Install_Pose* out,
+                                   bool* a) { return +nq::slot::take_consume_reset(Get_Install_Pose_Cmd, 5, out, a); }},
+    };
+    for (const auto& row : rows) {
+        Slot_Install_Pose pose{1.5f, 2.5f, 3.5f};
+        publish(Get_Install_Pose_Cmd, 5, 0, &pose, Mark::add_one);
+        Slot_Install_Pose first{};
+        bool answered = false;
+        EXPECT_EQ(row.take(&first, &answered), NQ_OK) << row.what;
+        EXPECT_TRUE(answered) << row.what;
+        EXPECT_EQ(first.y, 2.5f) << row.what;
+        Slot_Install_Pose second{-7.0f, -7.0f, -7.0f};
+        EXPECT_EQ(row.take(&second, &answered), NQ_ERR_TIMEOUT) << row.what;
+        EXPECT_FALSE(answered) << row.what;
+        EXPECT_EQ(second.x, -7.0f) << row.what;
+        EXPECT_EQ(nq::slot::pending(Get_Install_Pose_Cmd, 5), 0) << row.what;
+    }
+    publish(Set_Joint_Max_Speed_Cmd, 3, 1, nullptr, Mark::set_one);
+    EXPECT_EQ(nq::slot::take_clear(Set_Joint_Max_Speed_Cmd, 3), 1);
+    EXPECT_EQ(nq::slot::take_clear(Set_Joint_Max_Speed_Cmd, 3), NQ_ERR_TIMEOUT) << "an acknowledgement";
+}
+
 TEST(ReplySlot, BadIndexTouchesNothing) {
     for (int index : {-1, NQ_MAX_CONNECTIONS, 1000}) {
         publish(Move_Cmd, index, 0, nullptr, Mark::set_one);
