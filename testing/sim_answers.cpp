@@ -22,9 +22,9 @@ namespace {
 struct Controller {
     std::mutex mutex;
     std::map<std::string, std::string> kept;
-    std::map<std::string, std::vector<long long>> per_joint;
-    std::map<std::string, std::string> tool_frames;  // name -> "pose", "payload", "position" members
-    std::map<std::string, std::string> work_frames;  // name -> "pose" member
+    std::map<std::string, std::map<int, long long>> per_joint;  // name -> joint (from 1) -> value
+    std::map<std::string, std::string> tool_frames;             // name -> "pose", "payload", "position" members
+    std::map<std::string, std::string> work_frames;             // name -> "pose" member
     std::shared_ptr<ArmMotion> arm;
     int joints = 6;
     Clock::time_point started = Clock::now();
@@ -37,9 +37,10 @@ struct Controller {
     std::string joint_values(const std::string& name, long long fallback) const {
         const auto it = per_joint.find(name);
         std::string out = "[";
-        for (int j = 0; j < joints; ++j) {
-            const bool set = it != per_joint.end() && static_cast<std::size_t>(j) < it->second.size();
-            out += (j ? "," : "") + std::to_string(set ? it->second[static_cast<std::size_t>(j)] : fallback);
+        for (int j = 1; j <= joints; ++j) {
+            const auto set = it != per_joint.end() ? it->second.find(j) : std::map<int, long long>::const_iterator{};
+            out += (j > 1 ? "," : "") +
+                   std::to_string(it != per_joint.end() && set != it->second.end() ? set->second : fallback);
         }
         return out + "]";
     }
@@ -113,11 +114,7 @@ Build accept_joint(const char* key, const char* reply_key, const char* name) {
         const cJSON* value = cJSON_GetArrayItem(pair, 1);
         const int j = cJSON_IsNumber(joint) ? joint->valueint : 0;
         const bool ok = j >= 1 && j <= c.joints && cJSON_IsNumber(value);
-        if (ok) {
-            auto& values = c.per_joint[name];
-            if (values.empty()) values = std::vector<long long>(static_cast<std::size_t>(c.joints), 0);
-            values[static_cast<std::size_t>(j - 1)] = std::llround(value->valuedouble);
-        }
+        if (ok) c.per_joint[name][j] = std::llround(value->valuedouble);
         return answer_flag(r.command, reply_key, ok);
     };
 }
@@ -246,8 +243,14 @@ std::vector<Row> rows() {
         {"set_install_pose", ack_state},
         {"get_controller_state", report("controller_state", {fixed("voltage", "48000"), fixed("current", "1000"),
                                                              fixed("temperature", "30000"), fixed("err_flag", "0")})},
-        {"set_arm_power", accept("arm_power", {"arm_power"})},
-        {"get_arm_power_state", report("arm_power_state", {kept("power_state", "arm_power", "1")})},
+        // Power on is sent as 1, off as 64; the state reads 1 or 0.
+        {"set_arm_power",
+         [](Controller& c, const Request& r) {
+             std::lock_guard<std::mutex> lock(c.mutex);
+             c.kept["power_state"] = int_member(r, "arm_power") == 1 ? "1" : "0";
+             return answer_flag(r.command, "arm_power", true);
+         }},
+        {"get_arm_power_state", report("arm_power_state", {kept("power_state", "power_state", "1")})},
         {"get_arm_hardware_version", report("arm_hardware_version", {fixed("version", "\"SIM-1.0\"")})},
         {"get_log_file", refuse("set_state")},
         {"get_system_runtime", system_runtime},
