@@ -34,13 +34,16 @@ struct Controller {
         const auto it = kept.find(name);
         return it != kept.end() ? it->second : fallback;
     }
+    // One value per joint: the kept one, else fallback.
     std::string joint_values(const std::string& name, long long fallback) const {
         const auto it = per_joint.find(name);
         std::string out = "[";
         for (int j = 1; j <= joints; ++j) {
-            const auto set = it != per_joint.end() ? it->second.find(j) : std::map<int, long long>::const_iterator{};
-            out += (j > 1 ? "," : "") +
-                   std::to_string(it != per_joint.end() && set != it->second.end() ? set->second : fallback);
+            long long v = fallback;
+            if (it != per_joint.end()) {
+                if (const auto set = it->second.find(j); set != it->second.end()) v = set->second;
+            }
+            out += (j > 1 ? "," : "") + std::to_string(v);
         }
         return out + "]";
     }
@@ -105,9 +108,10 @@ Build accept(const char* key, std::vector<const char*> keep = {}) {
     };
 }
 
-// A setting of one joint, sent as [joint, value] under key and kept per joint.
-Build accept_joint(const char* key, const char* reply_key, const char* name) {
-    return [key, reply_key, name](Controller& c, const Request& r) {
+// A setting of one joint, sent as [joint, value] under key (also the
+// acknowledgement's member) and kept per joint under name.
+Build accept_joint(const char* key, const char* name) {
+    return [key, name](Controller& c, const Request& r) {
         std::lock_guard<std::mutex> lock(c.mutex);
         const cJSON* pair = r.member(key);
         const cJSON* joint = cJSON_GetArrayItem(pair, 0);
@@ -115,7 +119,7 @@ Build accept_joint(const char* key, const char* reply_key, const char* name) {
         const int j = cJSON_IsNumber(joint) ? joint->valueint : 0;
         const bool ok = j >= 1 && j <= c.joints && cJSON_IsNumber(value);
         if (ok) c.per_joint[name][j] = std::llround(value->valuedouble);
-        return answer_flag(r.command, reply_key, ok);
+        return answer_flag(r.command, key, ok);
     };
 }
 
@@ -265,14 +269,14 @@ std::vector<Row> rows() {
         {"set_joint_max_acc", accept("joint_max_acc")},
         {"set_joint_min_pos", accept("joint_min_pos")},
         {"set_joint_max_pos", accept("joint_max_pos")},
-        {"set_joint_en_state", accept_joint("joint_en_state", "joint_en_state", "en_state")},
+        {"set_joint_en_state", accept_joint("joint_en_state", "en_state")},
         {"get_joint_en_state", report("joint_en_state", {joints_of("en_state", "en_state", 1)})},
         {"get_joint_err_flag", report("joint_err_flag", {each_joint("err_flag", 0), each_joint("brake_state", 0)})},
         {"get_joint_software_version", report("joint_software_version", {each_joint("version", 256)})},
-        {"set_joint_drive_max_speed", accept_joint("joint_max_speed", "joint_max_speed", "drive_speed")},
-        {"set_joint_drive_max_acc", accept_joint("joint_max_acc", "joint_max_acc", "drive_acc")},
-        {"set_joint_drive_min_pos", accept_joint("joint_min_pos", "joint_min_pos", "drive_min_pos")},
-        {"set_joint_drive_max_pos", accept_joint("joint_max_pos", "joint_max_pos", "drive_max_pos")},
+        {"set_joint_drive_max_speed", accept_joint("joint_max_speed", "drive_speed")},
+        {"set_joint_drive_max_acc", accept_joint("joint_max_acc", "drive_acc")},
+        {"set_joint_drive_min_pos", accept_joint("joint_min_pos", "drive_min_pos")},
+        {"set_joint_drive_max_pos", accept_joint("joint_max_pos", "drive_max_pos")},
         {"get_joint_drive_max_speed",
          report("get_joint_drive_max_speed", {joints_of("joint_speed", "drive_speed", 30000)})},
         {"get_joint_drive_max_acc", report("get_joint_drive_max_acc", {joints_of("joint_acc", "drive_acc", 50000)})},

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -18,8 +19,6 @@
 
 namespace nq::sim {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kLimitMs = 400;
 

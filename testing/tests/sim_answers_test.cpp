@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 
 #include "NQ_Service.h"
@@ -15,8 +13,6 @@
 
 namespace nq::sim {
 namespace {
-
-using namespace std::chrono_literals;
 
 class SimAnswers : public ::testing::Test {
 protected:
