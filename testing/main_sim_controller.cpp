@@ -1,31 +1,63 @@
 // The simulated controller as a program: the default start-up profile and a
-// simulated arm on 127.0.0.1, until SIGINT or SIGTERM.
-//   sim_controller [--port N] [--joints 6|7]
+// simulated arm on 127.0.0.1, until SIGINT or SIGTERM. Options: see kUsage.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "sim_arm_profile.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: sim_controller [--port N] [--joints 6|7] [--help]\n"
+    "  --port N      TCP port on 127.0.0.1 to listen on (default 8080; 0: any free port, shown in the start line)\n"
+    "  --joints 6|7  joints of the simulated arm (default 6; 7 reports a seven-joint model)\n"
+    "  --help        print this help and exit\n";
+
+// A whole decimal number in [low, high]; false for anything else.
+bool whole_number(const char* text, long low, long high, int* out) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+int refuse(const char* why, const char* what) {
+    std::fprintf(stderr, "sim_controller: %s%s\n%s", why, what, kUsage);
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     int port = 8080;
     int joints = 6;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--port") == 0)
-            port = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--joints") == 0)
-            joints = std::atoi(argv[i + 1]) == 7 ? 7 : 6;
-        else {
-            std::fprintf(stderr, "usage: %s [--port N] [--joints 6|7]\n", argv[0]);
-            return 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
-    }
-    if (port < 1 || port > 65535) {
-        std::fprintf(stderr, "sim_controller: bad port %d\n", port);
-        return 2;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--port") {
+            if (!whole_number(value, 0, 65535, &port))
+                return refuse("--port needs a number 0..65535, not ", value ? value : "nothing");
+        } else if (option == "--joints") {
+            if (!whole_number(value, 6, 7, &joints))
+                return refuse("--joints needs 6 or 7, not ", value ? value : "nothing");
+        } else {
+            return refuse("unknown option ", argv[i]);
+        }
+        ++i;
     }
 
     // Signals are taken by sigwait below, not by a handler (also when started with
@@ -37,17 +69,24 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    nq::sim::SimController sim(static_cast<uint16_t>(port));
+    std::unique_ptr<nq::sim::SimController> sim;
+    try {
+        sim = std::make_unique<nq::sim::SimController>(static_cast<uint16_t>(port));
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "sim_controller: cannot listen on TCP port %d of 127.0.0.1: %s\n", port,
+                     e.code().message().c_str());
+        return 1;
+    }
     nq::sim::StartupProfile profile;
     profile.joints = joints;
     if (joints == 7) profile.product_version = "NQ51-T";
-    const auto arm = nq::sim::install_default_arm(sim, profile);
-    std::printf("sim_controller: listening on 127.0.0.1:%u (%d joints); Ctrl-C stops it\n", sim.port(), joints);
+    const auto arm = nq::sim::install_default_arm(*sim, profile);
+    std::printf("sim_controller: listening on 127.0.0.1:%u (%d joints); Ctrl-C stops it\n", sim->port(), joints);
     std::fflush(stdout);
 
     int signal_number = 0;
     sigwait(&stop, &signal_number);
-    std::printf("sim_controller: stopped (%d connections served, %d state datagrams sent)\n", sim.connections(),
+    std::printf("sim_controller: stopped (%d connections served, %d state datagrams sent)\n", sim->connections(),
                 arm->datagrams_sent());
     return 0;
 }

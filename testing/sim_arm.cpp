@@ -242,10 +242,11 @@ Reply SimArm::Core::on_setpoint(const Request& r) {
         std::vector<double> v;
         if (numbers(r.member("joint"), &v, 7))
             for (std::size_t i = 0; i < v.size(); ++i) config_.joint[i] = v[i] / 1000.0;
-    } else {
-        wire_pose(r.member("pose"), &config_.pose);
+        return answer("{\"state\":\"joint_state\",\"joint\":" + ints(config_.joint, config_.joints, 1000.0) +
+                      ",\"arm_err\":0}");
     }
-    return no_answer();
+    wire_pose(r.member("pose"), &config_.pose);
+    return answer("{\"state\":\"pose_state\",\"pose\":" + pose_ints(config_.pose) + ",\"arm_err\":0}");
 }
 
 Reply SimArm::Core::on_trajectory_query() {

@@ -10,8 +10,8 @@
 //     the finish notice "current_trajectory_state" with the move's
 //     "trajectory_connect".
 //   - "movej_canfd", "movej_follow": the joints take the set-point at once;
-//     "movep_canfd", "movep_follow": the tool pose does (no answer, as the
-//     controller streams none unless asked).
+//     "movep_canfd", "movep_follow": the tool pose does; each is answered
+//     with the arm's state line ("joint_state" or "pose_state").
 //   - "get_arm_current_trajectory" reports the running move's type and where
 //     the arm is; "get_current_arm_state" reports the joints and pose.
 //   - "set_arm_stop", "set_arm_slow_stop", "set_delete_current_trajectory",

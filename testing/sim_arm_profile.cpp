@@ -1,5 +1,6 @@
 #include "sim_arm_profile.h"
 
+#include "sim_answers.h"
 #include "sim_drag_teach.h"
 #include "sim_force.h"
 #include "sim_gripper.h"
@@ -36,6 +37,7 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.force_position = install_force(sim, profile.joints);
     auto simulated = std::make_unique<SimArm>(sim, arm);
     install_drag_teach(sim, simulated->motion());
+    install_default_answers(sim, simulated->motion(), profile);
     return simulated;
 }
 

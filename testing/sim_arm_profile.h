@@ -1,7 +1,8 @@
 // The simulated controller's default profile with its arm: the start-up
 // queries and the driver's other commands answered by the profile, motion and
 // the state push by a SimArm of the profile's joint count and push settings,
-// and the peripheral devices of the families (testing/sim_<family>.h).
+// the peripheral devices of the families (testing/sim_<family>.h) and the
+// default answers to every other command (testing/sim_answers.h).
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 namespace nq::sim {
 
@@ -117,10 +118,11 @@ SimController::SimController(uint16_t port) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_fd_, 32) != 0) {
+        const int error = errno;
         ::close(listen_fd_);
         ::close(wake_fds_[0]);
         ::close(wake_fds_[1]);
-        throw std::runtime_error("sim: bind/listen");
+        throw std::system_error(error, std::generic_category(), "sim: bind/listen");
     }
     socklen_t len = sizeof addr;
     getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -150,6 +152,11 @@ void SimController::on(const std::string& command, Handler handler) {
 
 void SimController::on(const std::string& command, Reply reply) {
     on(command, Handler([reply = std::move(reply)](const Request&) { return reply; }));
+}
+
+void SimController::on_default(const std::string& word, Handler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    defaults_[word] = std::move(handler);
 }
 
 void SimController::on_other(Handler handler) {
@@ -360,7 +367,14 @@ void SimController::take_request(int connection, std::string text) {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(r);
         const auto it = handlers_.find(r.command);
-        handler = it != handlers_.end() && !r.command.empty() ? it->second : other_;
+        const cJSON* state = r.command.empty() ? r.member("state") : nullptr;
+        const auto fallback = defaults_.find(cJSON_IsString(state) ? std::string(state->valuestring) : r.command);
+        if (it != handlers_.end() && !r.command.empty())
+            handler = it->second;
+        else if (fallback != defaults_.end() && !fallback->first.empty())
+            handler = fallback->second;
+        else
+            handler = other_;
         changed_.notify_all();
     }
     if (handler) schedule(connection, handler(r));

@@ -20,7 +20,10 @@
 //     on_other(handler) takes requests no handler claims (also non-JSON ones).
 //     A request nobody claims gets no answer. A later on() for the same word
 //     replaces the earlier one, so a profile can install defaults that a test
-//     then overrides.
+//     then overrides. on_default(word, handler) answers a word only when no
+//     on() handler claims it, whenever either was installed: the simulated
+//     controller's default answers never hide a test's script. Its word is the
+//     request's "command", or its "state" for the few requests without one.
 //   - Unsolicited traffic: send(connection, reply) plays a Reply at any time
 //     (notices, a close, a reset); on a connection that is not open it does
 //     nothing.
@@ -98,6 +101,8 @@ using Handler = std::function<Reply(const Request&)>;
 
 class SimController {
 public:
+    // Throws std::system_error (with the socket call's errno) when the port
+    // cannot be bound, e.g. because it is in use.
     explicit SimController(uint16_t port = 0);
     ~SimController();
     SimController(const SimController&) = delete;
@@ -109,6 +114,7 @@ public:
     void on(const std::string& command, Handler handler);
     void on(const std::string& command, Reply reply);
     void on_other(Handler handler);
+    void on_default(const std::string& word, Handler handler);
 
     // Unsolicited actions on a connection.
     void send(int connection, const Reply& reply);
@@ -168,6 +174,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Request> requests_;
     std::map<std::string, Handler> handlers_;
+    std::map<std::string, Handler> defaults_;
     Handler other_;
     std::multimap<Clock::time_point, std::pair<int, Action>> pending_;  // equal times keep insertion order
 

@@ -100,7 +100,8 @@ void install_network(SimController& sim) {
     sim.on("set_net_default", [net](const Request& r) {
         std::lock_guard<std::mutex> lock(net->mutex);
         net->now = Net{};
-        return ack(r, "net_default_state");
+        // Both generations' parsers read this reply, each its own member.
+        return JsonReply("command", r.command).flag("net_default_state", true).flag("status", true).reply();
     });
     sim.on("get_wired_net", [net](const Request& r) {
         std::lock_guard<std::mutex> lock(net->mutex);

@@ -1,0 +1,23 @@
+// The simulated controller's answers to the commands no simulated device
+// models in depth: arm and joint queries, settings, frames, system commands,
+// waypoint lists and the state lines of the streams. One row per request word
+// gives the reply's kind (an acceptance, a refusal, a report of the simulated
+// state, a move of the arm); settings keep what they were sent and the
+// matching queries report it. Installed as default answers (on_default), so a
+// test's own script for a word always wins.
+#ifndef NQ_TESTING_SIM_ANSWERS_H
+#define NQ_TESTING_SIM_ANSWERS_H
+
+#include <memory>
+
+#include "sim_arm.h"
+#include "sim_controller.h"
+#include "startup_profile.h"
+
+namespace nq::sim {
+
+void install_default_answers(SimController& sim, std::shared_ptr<ArmMotion> arm, const StartupProfile& profile);
+
+}  // namespace nq::sim
+
+#endif  // NQ_TESTING_SIM_ANSWERS_H
