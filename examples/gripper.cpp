@@ -3,22 +3,15 @@
 // controller's own integers, passed unchanged.
 // Usage: gripper [controller address] [port]
 #include <cstdio>
-#include <cstdlib>
 
 #include "NQ_Service.h"
+#include "connect_from_args.h"
 #include "nq_status.h"
 
 int main(int argc, char** argv) {
-    const char* address = argc > 1 ? argv[1] : "127.0.0.1";
-    const int port = argc > 2 ? std::atoi(argv[2]) : 8080;
-
     NQ_Service arm;
-    arm.Service_NQ_API_Init(0, nullptr);
-    const int sock = arm.Service_Arm_Socket_Start(address, port, 5000);
-    if (sock < 32) {
-        std::fprintf(stderr, "connecting to %s:%d failed: status %d\n", address, port, sock);
-        return 1;
-    }
+    const int sock = connect_from_args(arm, argc, argv);
+    if (sock < 0) return 1;
 
     // block true waits for the gripper's finish notice, here at most 5 seconds.
     const int position = 500;
