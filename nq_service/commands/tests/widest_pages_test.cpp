@@ -27,15 +27,27 @@ void add_numbers(cJSON* object, const char* key, int n) {
     for (int i = 0; i < n; ++i) cJSON_AddItemToArray(array, cJSON_CreateNumber(INT_MIN));
 }
 
-void add_page_members(cJSON* page, const char* command, std::size_t search_bytes) {
+const std::string kPointName = escapes(sizeof(Waypoint{}.point_name), '\x01');
+const std::string kToolFrame = escapes(sizeof(Waypoint{}.tool_frame), '\x02');
+const std::string kWorkFrame = escapes(sizeof(Waypoint{}.work_frame), '\x03');
+const std::string kTime = escapes(sizeof(Waypoint{}.time), '\x04');
+const std::string kProgramName = escapes(sizeof(ProgramTrajectoryItem{}.trajectory_name), '\x05');
+
+// A page of `entries`, each filled by fill(entry), with the page members echoed.
+template <class Fill>
+std::string widest_page(const char* command, std::size_t search_bytes, int entries, Fill fill) {
+    cJSON* page = cJSON_CreateObject();
     cJSON_AddStringToObject(page, "command", command);
     cJSON_AddNumberToObject(page, "page_num", INT_MIN);
-    cJSON_AddNumberToObject(page, "page_size", 100);  // the entries it carries
+    cJSON_AddNumberToObject(page, "page_size", entries);
     cJSON_AddNumberToObject(page, "total_size", INT_MIN);
     cJSON_AddStringToObject(page, "vague_search", escapes(search_bytes, '\x1f').c_str());
-}
-
-std::string printed(cJSON* page) {
+    cJSON* list = cJSON_AddArrayToObject(page, "list");
+    for (int i = 0; i < entries; ++i) {
+        cJSON* entry = cJSON_CreateObject();
+        fill(entry);
+        cJSON_AddItemToArray(list, entry);
+    }
     char* text = cJSON_PrintUnformatted(page);
     std::string out = text;
     cJSON_free(text);
@@ -43,40 +55,24 @@ std::string printed(cJSON* page) {
     return out;
 }
 
-const std::string kPointName = escapes(sizeof(Waypoint{}.point_name), '\x01');
-const std::string kToolFrame = escapes(sizeof(Waypoint{}.tool_frame), '\x02');
-const std::string kWorkFrame = escapes(sizeof(Waypoint{}.work_frame), '\x03');
-const std::string kTime = escapes(sizeof(Waypoint{}.time), '\x04');
-const std::string kProgramName = escapes(sizeof(ProgramTrajectoryItem{}.trajectory_name), '\x05');
-
 std::string widest_waypoint_page() {
-    cJSON* page = cJSON_CreateObject();
-    add_page_members(page, "get_global_waypoints_list", sizeof(WaypointsList{}.vague_search));
-    cJSON* list = cJSON_AddArrayToObject(page, "list");
-    for (int i = 0; i < NQ_WAYPOINT_LIST_CAPACITY; ++i) {
-        cJSON* w = cJSON_CreateObject();
-        cJSON_AddStringToObject(w, "point_name", kPointName.c_str());
-        cJSON_AddStringToObject(w, "tool_frame", kToolFrame.c_str());
-        cJSON_AddStringToObject(w, "work_frame", kWorkFrame.c_str());
-        cJSON_AddStringToObject(w, "time", kTime.c_str());
-        add_numbers(w, "joint", 7);
-        add_numbers(w, "pose", 6);
-        cJSON_AddItemToArray(list, w);
-    }
-    return printed(page);
+    return widest_page("get_global_waypoints_list", sizeof(WaypointsList{}.vague_search), NQ_WAYPOINT_LIST_CAPACITY,
+                       [](cJSON* w) {
+                           cJSON_AddStringToObject(w, "point_name", kPointName.c_str());
+                           cJSON_AddStringToObject(w, "tool_frame", kToolFrame.c_str());
+                           cJSON_AddStringToObject(w, "work_frame", kWorkFrame.c_str());
+                           cJSON_AddStringToObject(w, "time", kTime.c_str());
+                           add_numbers(w, "joint", 7);
+                           add_numbers(w, "pose", 6);
+                       });
 }
 
 std::string widest_program_page() {
-    cJSON* page = cJSON_CreateObject();
-    add_page_members(page, "get_program_trajectory_list", sizeof(ProgramTrajectoryData{}.vague_search));
-    cJSON* list = cJSON_AddArrayToObject(page, "list");
-    for (int i = 0; i < NQ_PROGRAM_LIST_CAPACITY; ++i) {
-        cJSON* p = cJSON_CreateObject();
-        for (const char* key : {"id", "size", "speed"}) cJSON_AddNumberToObject(p, key, INT_MIN);
-        cJSON_AddStringToObject(p, "trajectory_name", kProgramName.c_str());
-        cJSON_AddItemToArray(list, p);
-    }
-    return printed(page);
+    return widest_page("get_program_trajectory_list", sizeof(ProgramTrajectoryData{}.vague_search),
+                       NQ_PROGRAM_LIST_CAPACITY, [](cJSON* p) {
+                           for (const char* key : {"id", "size", "speed"}) cJSON_AddNumberToObject(p, key, INT_MIN);
+                           cJSON_AddStringToObject(p, "trajectory_name", kProgramName.c_str());
+                       });
 }
 
 // Seven joints: the widest waypoint.
