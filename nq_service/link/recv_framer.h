@@ -62,8 +62,9 @@ public:
     // The longest line kept: the widest reply a request of the library can
     // bring (reply_widths.h) with its "\r\n" and a terminator, rounded up to a
     // power of two. 64 KiB for a page of 100 waypoints whose texts are all
-    // escapes: 20 connections hold 1.25 MiB of zeroed static storage, of which
-    // a connection's pages are touched only as far as its longest text reached.
+    // escapes: the receive thread's 20 connections hold 1.25 MiB of static
+    // storage, of which only the pages a connection's longest text reached
+    // are ever touched.
     static constexpr std::size_t kTextBytes = std::bit_ceil(widest::kReply + 3);
 
     // Appends one received piece; cuts the text when the piece ends in '\n'.
@@ -118,7 +119,9 @@ private:
     };
     void visit(int index, Connection& conn, IndexedLineSink sink, PieceReceiver receive);
 
-    std::array<Connection, kConnections> conns_{};
+    // Not value-initialised: the text buffers are touched only as far as
+    // their texts reach, not zeroed whole when the receiver is made.
+    std::array<Connection, kConnections> conns_;
 };
 
 }  // namespace nq
