@@ -205,7 +205,8 @@ TEST(ReplyReceiver, NewConnectionUnderTheSameSocketNumberStartsClean) {
     const struct {
         const char* name;
         std::string left_over;
-    } cases[] = {{"torn line", "{\"stale\":"}, {"line longer than the buffer", std::string(12000, 'x')}};
+    } cases[] = {{"torn line", "{\"stale\":"},
+                 {"line longer than the buffer", std::string(nq::ReplyFramer::kTextBytes + 2000, 'x')}};
     for (const auto& c : cases) {
         Pair p;
         nq::ReplyReceiver receiver;
@@ -225,7 +226,9 @@ TEST(ReplyReceiver, NewConnectionUnderTheSameSocketNumberStartsClean) {
             return out;
         };
         p.send_text(c.left_over);
-        EXPECT_TRUE(pass().empty()) << c.name;
+        for (std::size_t read = 0; read <= c.left_over.size();
+             read += nq::ReplyReceiver::kPiecesPerVisit * nq::ReplyReceiver::kPieceBytes)
+            EXPECT_TRUE(pass().empty()) << c.name;
         generations[3] = 2;
         p.send_text("{\"new\":1}\r\n");
         EXPECT_EQ(pass(), (std::vector<Routed>{{3, "{\"new\":1}"}})) << c.name;

@@ -19,6 +19,7 @@
 
 #include "link/connection_table.h"
 #include "link/realtime.h"
+#include "link/recv_framer.h"
 #include "link/reply_slot.h"
 #include "link/shared_int.h"
 #include "nq_commands.h"
@@ -293,7 +294,7 @@ TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
     std::string burst;
     for (int i = 0; i < 400; ++i)
         burst += "{\"state\":\"joint_state\",\"joint\":[1,2,3,4,5,6],\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n";
-    burst += "{\"big\":\"" + std::string(50000, 'b') + "\"}\r\n";
+    burst += "{\"big\":\"" + std::string(nq::ReplyFramer::kTextBytes + 50000, 'b') + "\"}\r\n";
     burst += "{\"command\":\"set_joint_max_speed\",\"joint_max_speed\":true}\r\n";
     sim.send(1, nq::sim::raw(burst));
     sim.send(2, nq::sim::split("{\"command\":\"joint_max_speed\",\"joint_speed\":[1,2,3,4,5,6,7]}", 20, 5ms));
