@@ -188,7 +188,7 @@ NQ_API int Get_Current_Tool_Frame(int sock, FRAME* frame);
 NQ_API int Get_Current_Tool_Frame_Block(int sock, FRAME* frame);
 NQ_API int Get_Given_Tool_Frame(int sock, const char* tool_name, FRAME* frame);
 NQ_API int Get_Given_Tool_Frame_Block(int sock, const char* tool_name, FRAME* frame);
-// names holds 10 entries.
+// names holds 10 entries; a longer list fills them and gives 10.
 NQ_API int Get_All_Tool_Frame(int sock, FRAME_NAME* names, int* count);
 NQ_API int Get_All_Tool_Frame_Block(int sock, FRAME_NAME* names, int* count);
 NQ_API int Get_Current_Work_Frame(int sock, FRAME* frame);
@@ -196,6 +196,7 @@ NQ_API int Get_Current_Work_Frame_Block(int sock, FRAME* frame);
 // frame_name (11 bytes at least) is rewritten with the name of the reply.
 NQ_API int Get_Given_Work_Frame(int sock, char* frame_name, Pose* pose);
 NQ_API int Get_Given_Work_Frame_Block(int sock, char* frame_name, Pose* pose);
+// names holds 10 entries; a longer list fills them and gives 10.
 NQ_API int Get_All_Work_Frame(int sock, FRAME_NAME* names, int* count);
 NQ_API int Get_All_Work_Frame_Blcok(int sock, FRAME_NAME* names, int* count);
 

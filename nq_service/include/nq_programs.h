@@ -64,6 +64,7 @@ NQ_API int Set_Plan_Speed_NonBlock(int sock, int speed);
 NQ_API int Popup(int sock, int content, bool block);
 NQ_API int Popup_Block(int sock, int content);
 NQ_API int Popup_NonBlock(int sock, int content);
+// A page of more entries than data's list holds fills it and gives 10.
 NQ_API int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data);
 NQ_API int Get_Program_Trajectory_List_Block(int sock, ProgramTrajectoryData* data);
 NQ_API int Get_Program_Run_State(int sock, ProgramRunState* state);

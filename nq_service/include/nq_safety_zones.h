@@ -2,7 +2,8 @@
 // virtual wall, tool envelopes and self-collision detection. Lengths in metres,
 // sent in millimetres truncated toward zero. Every command waits for its answer.
 // Lists hand out at most NQ_FENCE_LIST_CAPACITY entries (caller arrays hold as
-// many); a longer list from the controller is cut there with status 10.
+// many), tool envelopes at most NQ_ENVELOPE_CAPACITY; a longer list from the
+// controller is cut there with status 10.
 // Texts must fit their fields: a longer name, or a tool envelope with a count
 // outside 0..5, is refused with 19 and nothing is sent.
 #ifndef NQ_SAFETY_ZONES_H

@@ -20,7 +20,8 @@ NQ_API int Delete_Global_Waypoint(int sock, const char* point_name);
 NQ_API int Delete_Global_Waypoint_Block(int sock, const char* point_name);
 NQ_API int Given_Global_Waypoint(int sock, const char* point_name, Waypoint* waypoint);
 NQ_API int Given_Global_Waypoint_Block(int sock, const char* point_name, Waypoint* waypoint);
-// list: page_num, page_size and vague_search in; the whole page out.
+// list: page_num, page_size and vague_search in; the whole page out. A page
+// of more entries than the list holds fills it and gives 10.
 NQ_API int Get_Global_Point_List(int sock, WaypointsList* list);
 NQ_API int Get_Global_Point_List_Block(int sock, WaypointsList* list);
 

@@ -41,6 +41,8 @@ int Init_Socket_Joint(int robot_type, int sock) {
     const bool seven_joints = robot_type == 1 || robot_type == 7;
     nq::store_shared(SockInfo[idx].joint_count, seven_joints ? 7 : 6);
     nq::store_shared(SockInfo[idx].arm_kind, seven_joints ? 51 : 41);
+    // The table is exported: a caller may have entered the socket itself.
+    nq::wake_receiver();
     return NQ_OK;
 }
 
@@ -55,6 +57,9 @@ void Arm_Socket_Close(int sock) {
         nq::store_shared(SockInfo[idx].joint_count, 0);
         nq::store_shared(SockInfo[idx].arm_kind, 0);
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
+        // A socket written straight into the freed entry is a new connection
+        // even under this socket number.
+        g_entry_generation[idx].fetch_add(1);
         std::atomic_ref<int>(m_nSockInfoLen).fetch_sub(1);
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);

@@ -11,7 +11,8 @@ namespace nq {
 // sock is not positive or all entries are taken.
 int register_socket(int sock);
 
-// Counts the connections entered in entry index. The platform hands a closed
+// Counts the connections entered in and closed from entry index (a caller may
+// write a socket into the exported table itself). The platform hands a closed
 // descriptor number out again at once, so a new connection in the same entry
 // can carry the old one's socket number: readers tell the two apart by this.
 // Read the socket first, then the generation: a reader that sees a new socket

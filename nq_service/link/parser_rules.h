@@ -142,6 +142,18 @@ Status read_array(const cJSON* parent, const char* key, T* out, int capacity, Co
     return kParseOk;
 }
 
+// Reads the entries of a list into a record of `capacity` entries, each with
+// read(entry, index), and stops at the first that fails. A list longer than
+// the record fills it and gives 10, so the caller learns that entries are
+// missing.
+template <class Read>
+Status read_entries(const cJSON* list, int capacity, Read read) {
+    int i = 0;
+    for (const cJSON* e = list ? list->child : nullptr; e != nullptr && i < capacity; e = e->next, ++i)
+        if (Status status = read(e, i)) return status;
+    return array_size(list) > capacity ? kParseBadLength : kParseOk;
+}
+
 // Joint count (6 or 7) of the connection whose TCP socket is `sock`; 0 when the
 // socket is not in the connection table or its entry is not complete yet, so
 // every "= joints" array is refused and nothing is ever indexed with -1.

@@ -69,17 +69,15 @@ int Parser_Get_Program_Trajectory_List(char* line, ProgramTrajectoryData* out) {
             .text("vague_search", out->vague_search);
         const cJSON* list = r.array("list");
         if (list == nullptr) return r.status();
-        int i = 0;
-        for (const cJSON* e = list->child; e != nullptr && i < NQ_PROGRAM_LIST_CAPACITY; e = e->next, ++i) {
+        return nq::read_entries(list, NQ_PROGRAM_LIST_CAPACITY, [&](const cJSON* e, int i) {
             ProgramTrajectoryItem& item = out->list[i];
             const cJSON* id = nq::member(e, "id");
             if (cJSON_IsNumber(id)) item.id = nq::int_value(id);
             Reader entry(e);
             if (const cJSON* size = entry.get("size")) item.size = nq::int_value(size);
             if (const cJSON* speed = entry.get("speed")) item.speed = nq::int_value(speed);
-            if (Status status = entry.text("trajectory_name", item.trajectory_name).status()) return status;
-        }
-        return kParseOk;
+            return entry.text("trajectory_name", item.trajectory_name).status();
+        });
     });
 }
 

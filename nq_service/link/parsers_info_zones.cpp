@@ -84,15 +84,12 @@ int Parser_Get_Electronic_Fence_List_Info(char* line, Z* list, int* count) {
         const cJSON* zones = r.array("info_list");
         if (zones == nullptr) return r.status();
         *count = nq::stored_count(zones, NQ_FENCE_LIST_CAPACITY);
-        int i = 0;
-        for (const cJSON* e = zones->child; e != nullptr && i < NQ_FENCE_LIST_CAPACITY; e = e->next, ++i) {
+        return nq::read_entries(zones, NQ_FENCE_LIST_CAPACITY, [&](const cJSON* e, int i) {
             Reader entry(e);
             entry.text("form_name", list[i].form_name).integer("form", &list[i].form);
             zone_values(entry, &list[i]);
-            if (!entry.ok()) return entry.status();
-        }
-        // The first entries are kept; the rest did not fit.
-        return nq::array_size(zones) > NQ_FENCE_LIST_CAPACITY ? NQ_ERR_REPLY_LENGTH : kParseOk;
+            return entry.status();
+        });
     });
 }
 
@@ -104,17 +101,15 @@ int Parser_Get_Tool_Envelope(char* line, ToolEnvelopeList* out) {
         const cJSON* spheres = nq::member(root, "list");
         if (!cJSON_IsArray(spheres)) return kParseMissing;
         out->count = nq::stored_count(spheres, NQ_ENVELOPE_CAPACITY);
-        int i = 0;
-        for (const cJSON* e = spheres->child; e != nullptr && i < NQ_ENVELOPE_CAPACITY; e = e->next, ++i) {
+        return nq::read_entries(spheres, NQ_ENVELOPE_CAPACITY, [&](const cJSON* e, int i) {
             ToolEnvelope& sphere = out->list[i];
-            Reader entry(e);
-            entry.text("name", sphere.name)
+            return Reader(e)
+                .text("name", sphere.name)
                 .milli("radius", &sphere.radius)
                 .milli("x", &sphere.x)
                 .milli("y", &sphere.y)
-                .milli("z", &sphere.z);
-            if (!entry.ok()) return entry.status();
-        }
-        return kParseOk;
+                .milli("z", &sphere.z)
+                .status();
+        });
     });
 }

@@ -46,8 +46,7 @@ Status frame(const char* line, const FrameRules& rules, char* name, Pose* pose, 
     });
 }
 
-Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
-                 Status overflow) {
+Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count) {
     return with_reply(line, [&](const cJSON* root) {
         const Lookup names = require(root, key, Kind::Array, kParseWrongType);
         if (names.status != kParseOk) return names.status;
@@ -60,7 +59,7 @@ Status name_list(const char* line, const char* key, std::size_t chars, char* fir
             *count = ++stored;
         }
         const bool more = e != nullptr && !(cJSON_IsString(e) && std::strcmp(e->valuestring, "NULL") == 0);
-        return more ? overflow : kParseOk;
+        return more ? kParseBadLength : kParseOk;
     });
 }
 
@@ -121,7 +120,5 @@ int Parser_Get_All_Work_Frame_E(char* line, FRAME_NAME* out, int* count) {
     return names(line, "frame_names", 9, out, count);
 }
 int Parser_Get_Electronic_Fence_List_Names(char* line, ElectronicFenceNames* out, int* count) {
-    // A list longer than the caller's array is cut there and reported.
-    return nq::parse::name_list(line, "name_list", 10, out->name, sizeof(ElectronicFenceNames), count,
-                                NQ_ERR_REPLY_LENGTH);
+    return nq::parse::name_list(line, "name_list", 10, out->name, sizeof(ElectronicFenceNames), count);
 }

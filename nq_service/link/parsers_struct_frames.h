@@ -26,9 +26,8 @@ struct FrameRules {
 // "position" into that record.
 Status frame(const char* line, const FrameRules& rules, char* name, Pose* pose, FRAME* with_payload);
 // Names up to "NULL", at most NQ_NAME_LIST_CAPACITY, entries stride bytes apart;
-// overflow is the status when more names follow.
-Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count,
-                 Status overflow = NQ_OK);
+// 10 when more names follow: the list is cut there and the caller told.
+Status name_list(const char* line, const char* key, std::size_t chars, char* first, std::size_t stride, int* count);
 
 }  // namespace nq::parse
 

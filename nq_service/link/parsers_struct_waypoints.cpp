@@ -50,9 +50,7 @@ int Parser_Get_Global_Waypoints_List(int sock, char* line, WaypointsList* out) {
         r.integer("total_size", &out->total_size);
         const cJSON* list = r.array("list");
         if (list == nullptr) return r.status();
-        int i = 0;
-        for (const cJSON* e = list->child; e != nullptr && i < NQ_WAYPOINT_LIST_CAPACITY; e = e->next, ++i)
-            if (Status status = waypoint(e, joints, &out->list[i])) return status;
-        return kParseOk;
+        return nq::read_entries(list, NQ_WAYPOINT_LIST_CAPACITY,
+                                [&](const cJSON* e, int i) { return waypoint(e, joints, &out->list[i]); });
     });
 }

@@ -11,12 +11,13 @@
 // between passes, so a line that never completes holds up nobody. The text
 // buffer is bounded: when it fills, the complete lines in it are cut and the
 // partial tail kept; a single line longer than the buffer is dropped up to its
-// end.
+// end, and the line after it is read as usual.
 #ifndef NQ_LINK_RECV_FRAMER_H
 #define NQ_LINK_RECV_FRAMER_H
 
 #include <sys/types.h>
 #include <array>
+#include <bit>
 
 #include <cstddef>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "link/reply_widths.h"
 #include "nq_routing.h"  // handle_Recv_Json: where every cut line goes
 
 namespace nq {
@@ -57,7 +59,13 @@ void cut_text(char* text, std::size_t len, LineSink sink);
 // The gathering state of one connection.
 class ReplyFramer {
 public:
-    static constexpr std::size_t kTextBytes = 10240;  // the text and its terminator
+    // The longest line kept: the widest reply a request of the library can
+    // bring (reply_widths.h) with its "\r\n" and a terminator, rounded up to a
+    // power of two. 64 KiB for a page of 100 waypoints whose texts are all
+    // escapes: the receive thread's 20 connections hold 1.25 MiB of static
+    // storage, of which only the pages a connection's longest text reached
+    // are ever touched.
+    static constexpr std::size_t kTextBytes = std::bit_ceil(widest::kReply + 3);
 
     // Appends one received piece; cuts the text when the piece ends in '\n'.
     // Returns true when a text ended with this piece.
@@ -111,7 +119,9 @@ private:
     };
     void visit(int index, Connection& conn, IndexedLineSink sink, PieceReceiver receive);
 
-    std::array<Connection, kConnections> conns_{};
+    // Not value-initialised: the text buffers are touched only as far as
+    // their texts reach, not zeroed whole when the receiver is made.
+    std::array<Connection, kConnections> conns_;
 };
 
 }  // namespace nq

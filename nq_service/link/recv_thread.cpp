@@ -17,6 +17,10 @@ namespace {
 // Without a wake descriptor (or while poll fails) the table is looked at on
 // this tick instead.
 constexpr int kNoWakeTickMs = 10;
+// The table is exported, so a socket may be entered without a wake-up: the
+// wait ends after this long to look at it again (a few hundred looks at 20
+// entries a second).
+constexpr int kTableLookMs = 5;
 
 // One receive on a connection that still holds its entry; a connection closed
 // since the pass began gives nothing, also when a new connection has taken the
@@ -49,8 +53,8 @@ void RecvThread() {
     };
     const int wake = nq::receiver_wake_fd();
     for (;;) {
-        // Registration and close wake the wait, so a connection entered or
-        // closed after this look is seen on the next one.
+        // Registration, completion and close wake the wait, so a connection
+        // entered or closed after this look is seen on the next one.
         nfds_t n = 0;
         if (wake >= 0) fds[n++] = pollfd{wake, POLLIN, 0};
         for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
@@ -61,7 +65,7 @@ void RecvThread() {
             entry_of[n] = i;
             fds[n++] = pollfd{socks[i], POLLIN, 0};
         }
-        if (poll(fds, n, wake >= 0 ? -1 : kNoWakeTickMs) < 0) {
+        if (poll(fds, n, wake >= 0 ? kTableLookMs : kNoWakeTickMs) < 0) {
             if (errno != EINTR) sleep_cp(kNoWakeTickMs);  // out of resources: no spinning meanwhile
             continue;
         }

@@ -53,7 +53,7 @@ TEST_F(Programs, PopupHasNoCommandMember) {
     EXPECT_EQ(sim_.requests()[0].members, (std::vector<std::string>{"state", "content"}));
 }
 
-TEST_F(Programs, LongPageIsCappedAtTheList) {
+TEST_F(Programs, LongPageFillsTheListAndGives10) {
     std::string items;
     for (int i = 0; i < 130; ++i)
         items += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i + 1) +
@@ -63,7 +63,7 @@ TEST_F(Programs, LongPageIsCappedAtTheList) {
                             "\"total_size\":130,\"vague_search\":\"\",\"list\":[" +
                             items + "]}"));
     auto page = std::make_unique<ProgramTrajectoryData>();
-    ASSERT_EQ(Get_Program_Trajectory_List(sock_, page.get()), NQ_OK);
+    ASSERT_EQ(Get_Program_Trajectory_List(sock_, page.get()), NQ_ERR_REPLY_LENGTH);
     EXPECT_EQ(page->page_size, 100);
     EXPECT_EQ(page->list[99].id, 100);
 }

@@ -13,6 +13,7 @@
 
 #include "link/connection_table.h"
 #include "link/realtime.h"
+#include "link/recv_framer.h"
 #include "link/shared_int.h"
 #include "nq_commands.h"
 #include "nq_kinematics.h"
@@ -256,7 +257,7 @@ TEST_F(Start, RestartRightAfterATornOrEndlessLineStartsClean) {
         std::string left_over;
     } cases[] = {
         {"torn line", "{\"command\":\"get_current_tool_frame\",\"tool_frame\":{\"name\":\"To"},
-        {"line longer than any reply", std::string(12000, 'x')},
+        {"line longer than any reply", std::string(nq::ReplyFramer::kTextBytes + 2000, 'x')},
     };
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the flood outruns a receive thread slowed this much; the reset is checked in the other builds";

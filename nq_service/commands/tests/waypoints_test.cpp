@@ -97,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(Joints, Waypoints, ::testing::Values(6, 7));
 
 using WaypointBounds = Connected;
 
-TEST_F(WaypointBounds, LongPageIsCappedAndNamesStayInTheirFields) {
+TEST_F(WaypointBounds, LongPageFillsTheListWith10AndNamesStayInTheirFields) {
     std::string items;
     for (int i = 0; i < 120; ++i)
         items += (i ? "," : "") + std::string("{\"point_name\":\"p") + std::to_string(i) +
                  "\",\"joint\":[0,0,0,0,0,0],\"pose\":[0,0,0,0,0,0],\"work_frame\":\"w\",\"tool_frame\":\"t\","
                  "\"time\":\"2026-01-01 00:00:00\"}";
-    // Longer than a received line may be, so handed to the page's parser itself.
-    std::string line = "{\"command\":\"get_global_waypoints_list\",\"total_size\":120,\"list\":[" + items + "]}";
+    sim_.on("get_global_waypoints_list",
+            nq::sim::answer("{\"command\":\"get_global_waypoints_list\",\"total_size\":120,\"list\":[" + items + "]}"));
     auto list = std::make_unique<WaypointsList>();
-    ASSERT_EQ(Parser_Get_Global_Waypoints_List(sock_, line.data(), list.get()), NQ_OK);
+    ASSERT_EQ(Get_Global_Point_List(sock_, list.get()), NQ_ERR_REPLY_LENGTH);
     EXPECT_STREQ(list->list[99].point_name, "p99");
 
     // A name field without its terminating zero is read no further than the field.

@@ -65,14 +65,21 @@ TEST(ReplyFraming, FullBufferRoutesCompleteLinesAndKeepsTheTail) {
     for (int i = 0; i < 11; ++i) EXPECT_EQ(lines[i], object_of(1022, static_cast<char>('a' + i)));
 }
 
-TEST(ReplyFraming, OversizedLineIsDroppedUpToItsEnd) {
-    nq::ReplyFramer framer;
-    const std::string huge = object_of(15000);
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0; at < huge.size(); at += 2048) pieces.push_back(huge.substr(at, 2048));
-    pieces.push_back("\r\n{\"set_state\":true}\r\n");
-    EXPECT_EQ(feed_all(framer, pieces), Lines{"{\"set_state\":true}"});
-    EXPECT_EQ(framer.pending(), 0u);
+// The longest line kept fills the text buffer with its "\r\n" and terminator;
+// one byte more and it is dropped whole, and the line after it still arrives.
+TEST(ReplyFraming, LinesUpToTheLimitArriveWholeLongerOnesAreDropped) {
+    constexpr std::size_t longest = nq::ReplyFramer::kTextBytes - 3;
+    const std::string next = "{\"set_state\":true}";
+    for (const std::size_t bytes : {longest, longest + 1, 4 * longest}) {
+        const std::string line = object_of(bytes);
+        const std::string stream = "{\"a\":1}\r\n" + line + "\r\n" + next + "\r\n";
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < stream.size(); at += 2048) pieces.push_back(stream.substr(at, 2048));
+        nq::ReplyFramer framer;
+        const Lines expected = bytes <= longest ? Lines{"{\"a\":1}", line, next} : Lines{"{\"a\":1}", next};
+        EXPECT_EQ(feed_all(framer, pieces), expected) << bytes;
+        EXPECT_EQ(framer.pending(), 0u);
+    }
 }
 
 TEST(ReplyFraming, NeverEndingLineStaysBounded) {
@@ -198,7 +205,8 @@ TEST(ReplyReceiver, NewConnectionUnderTheSameSocketNumberStartsClean) {
     const struct {
         const char* name;
         std::string left_over;
-    } cases[] = {{"torn line", "{\"stale\":"}, {"line longer than the buffer", std::string(12000, 'x')}};
+    } cases[] = {{"torn line", "{\"stale\":"},
+                 {"line longer than the buffer", std::string(nq::ReplyFramer::kTextBytes + 2000, 'x')}};
     for (const auto& c : cases) {
         Pair p;
         nq::ReplyReceiver receiver;
@@ -218,7 +226,9 @@ TEST(ReplyReceiver, NewConnectionUnderTheSameSocketNumberStartsClean) {
             return out;
         };
         p.send_text(c.left_over);
-        EXPECT_TRUE(pass().empty()) << c.name;
+        for (std::size_t read = 0; read <= c.left_over.size();
+             read += nq::ReplyReceiver::kPiecesPerVisit * nq::ReplyReceiver::kPieceBytes)
+            EXPECT_TRUE(pass().empty()) << c.name;
         generations[3] = 2;
         p.send_text("{\"new\":1}\r\n");
         EXPECT_EQ(pass(), (std::vector<Routed>{{3, "{\"new\":1}"}})) << c.name;

@@ -19,7 +19,10 @@
 
 #include "link/connection_table.h"
 #include "link/realtime.h"
+#include "link/recv_framer.h"
+#include "link/reply_slot.h"
 #include "link/shared_int.h"
+#include "nq_commands.h"
 #include "nq_link.h"
 #include "sim_controller.h"
 
@@ -291,7 +294,7 @@ TEST(RecvThread, DrainsEveryConnectionWhileOneNeverEndsItsLine) {
     std::string burst;
     for (int i = 0; i < 400; ++i)
         burst += "{\"state\":\"joint_state\",\"joint\":[1,2,3,4,5,6],\"pose\":[1,2,3,4,5,6],\"arm_err\":0}\r\n";
-    burst += "{\"big\":\"" + std::string(50000, 'b') + "\"}\r\n";
+    burst += "{\"big\":\"" + std::string(nq::ReplyFramer::kTextBytes + 50000, 'b') + "\"}\r\n";
     burst += "{\"command\":\"set_joint_max_speed\",\"joint_max_speed\":true}\r\n";
     sim.send(1, nq::sim::raw(burst));
     sim.send(2, nq::sim::split("{\"command\":\"joint_max_speed\",\"joint_speed\":[1,2,3,4,5,6,7]}", 20, 5ms));
@@ -349,6 +352,104 @@ TEST(RecvThread, ConnectionsCloseWhileTheControllerStreams) {
     sim.send(20, nq::sim::raw(burst));
     EXPECT_TRUE(eventually([&] { return unread(fd) == 0; }));
     Arm_Socket_Close(fd);
+}
+
+// A caller may enter its connection in the exported table itself, as the
+// connection start does: the socket in the first free entry, then the arm
+// model through Init_Socket_Joint.
+int enter_in_table(int fd) {
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        if (nq::load_shared(SockInfo[i].sock) != 0) continue;
+        nq::store_shared(SockInfo[i].sock, fd);
+        return i;
+    }
+    return -1;
+}
+
+constexpr const char* kSpeedReply = "{\"command\":\"joint_max_speed\",\"joint_speed\":[1000,2000,3000,4000,5000,6000]}";
+
+class TableEntry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NQ_API_Init(0, nullptr);
+        nq::store_shared(m_nOutTime, 500);
+        sim_.on("get_joint_max_speed", nq::sim::answer(kSpeedReply));
+    }
+    void TearDown() override {
+        for (int fd : fds_) Arm_Socket_Close(fd);
+    }
+    int connect() {
+        const int fd = nq::sim::connect_to(sim_.port());
+        EXPECT_GE(fd, 0);
+        fds_.push_back(fd);
+        EXPECT_TRUE(sim_.wait_connections(static_cast<int>(fds_.size()), 3000ms));
+        return fd;
+    }
+    // The thread has looked at the table and waits for data.
+    static void let_the_receiver_settle() { std::this_thread::sleep_for(50ms); }
+
+    nq::sim::SimController sim_;
+    std::vector<int> fds_;
+};
+
+TEST_F(TableEntry, SocketEnteredByTheCallerAndCompletedGetsItsReplies) {
+    let_the_receiver_settle();
+    const int fd = connect();
+    ASSERT_EQ(enter_in_table(fd), 0);
+    ASSERT_EQ(Init_Socket_Joint(0, fd), 0);
+    float speeds[7] = {};
+    EXPECT_EQ(Get_Joint_Speed(fd, speeds), 0);
+    EXPECT_GT(speeds[5], speeds[0]);
+}
+
+// Nothing tells the thread about this entry: it finds it on its own.
+TEST_F(TableEntry, SocketEnteredWithoutAWakeUpIsReadSoon) {
+    let_the_receiver_settle();
+    const int fd = connect();
+    const int idx = enter_in_table(fd);
+    ASSERT_EQ(idx, 0);
+    sim_.send(0, nq::sim::answer(kSpeedReply));
+    EXPECT_TRUE(eventually([&] { return nq::slot::ready(Joint_Max_Speed_Cmd, idx); }, 1000ms));
+}
+
+// A controller that hung up leaves its entry's reading ended; the caller
+// closes it and enters a new connection that got the same socket number.
+TEST_F(TableEntry, NewConnectionUnderAClosedOnesNumberIsRead) {
+    static std::atomic<bool> hold{false};
+    static std::atomic<bool> held{false};
+    NQ_API_Init(0, [](CallbackData) {
+        held = true;
+        while (hold) std::this_thread::sleep_for(1ms);
+        held = false;
+    });
+    nq::store_shared(m_nOutTime, 500);
+    const int old_fd = connect();
+    ASSERT_EQ(nq::register_socket(old_fd), 0);
+    ASSERT_EQ(Init_Socket_Joint(0, old_fd), 0);
+    const int other = connect();
+    ASSERT_EQ(nq::register_socket(other), 1);
+    ASSERT_EQ(Init_Socket_Joint(0, other), 0);
+    sim_.send(0, nq::sim::close_connection());
+    ASSERT_TRUE(sim_.wait_closed(0, 3000ms));
+    // The receiver sees the hang-up, then stops in the callback of a notice
+    // on the other connection while the entry is closed and entered again.
+    hold = true;
+    sim_.send(1, nq::sim::answer("{\"state\":\"pose_state\",\"pose\":[1,2,3,4,5,6],\"arm_err\":0}"));
+    ASSERT_TRUE(eventually([] { return held.load(); }));
+    Arm_Socket_Close(old_fd);
+    fds_.erase(fds_.begin());
+    const int fresh = nq::sim::connect_to(sim_.port());
+    ASSERT_TRUE(sim_.wait_connections(3, 3000ms));
+    if (fresh != old_fd) {
+        ASSERT_EQ(dup2(fresh, old_fd), old_fd);
+        close(fresh);
+    }
+    fds_.push_back(old_fd);
+    ASSERT_EQ(enter_in_table(old_fd), 0);
+    ASSERT_EQ(Init_Socket_Joint(0, old_fd), 0);
+    hold = false;
+    float speeds[7] = {};
+    EXPECT_EQ(Get_Joint_Speed(old_fd, speeds), 0);
 }
 
 }  // namespace

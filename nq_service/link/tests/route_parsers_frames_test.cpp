@@ -114,7 +114,7 @@ TEST_F(StructParsers, NameListsStopAtNullAndAtCapacity) {
     std::string many = R"({"tool_names":[)";
     for (int i = 0; i < 30; ++i) many += "\"name" + std::to_string(i) + "xxxxxxxx\",";
     many += R"("last"]})";
-    EXPECT_EQ(Parser_Get_All_Tool_Frame_E(many.data(), guarded, &count), 0);
+    EXPECT_EQ(Parser_Get_All_Tool_Frame_E(many.data(), guarded, &count), 10) << "cut, and said so";
     EXPECT_EQ(count, 10);
     EXPECT_STREQ(guarded[9].name, "name9xxxx");
     EXPECT_EQ(static_cast<unsigned char>(guarded[10].name[0]), 0x5a) << "nothing past the list";

@@ -135,7 +135,7 @@ TEST(InfoParsers, ProgramListIsCapped) {
     std::string line = R"({"page_num":1,"page_size":2,"total_size":300,"vague_search":"","list":[)" +
                        repeat(R"({"id":"x","size":3,"speed":4,"trajectory_name":"n"})", 150) + "]}";
     data->list[0].id = 77;
-    EXPECT_EQ(Parser_Get_Program_Trajectory_List(line.data(), data), 0);
+    EXPECT_EQ(Parser_Get_Program_Trajectory_List(line.data(), data), 10) << "cut, and said so";
     EXPECT_EQ(data->list[0].id, 77) << "a non-number id stays";
     EXPECT_EQ(data->list[99].speed, 4);
     line = R"({"page_num":1,"page_size":2,"total_size":3,"vague_search":"","list":[{"id":1,"speed":2}]})";
@@ -191,7 +191,7 @@ TEST(InfoParsers, ToolEnvelope) {
     EXPECT_STREQ(env.tool_name, "t");
     EXPECT_EQ(env.count, 0);
     line = R"({"tool_name":"t","list":[)" + repeat(R"({"name":"s","radius":1000,"x":0,"y":0,"z":2000})", 9) + "]}";
-    EXPECT_EQ(Parser_Get_Tool_Envelope(line.data(), &env), 0);
+    EXPECT_EQ(Parser_Get_Tool_Envelope(line.data(), &env), 10) << "cut, and said so";
     EXPECT_EQ(env.count, NQ_ENVELOPE_CAPACITY);
     EXPECT_FLOAT_EQ(env.list[4].z, 2.0f);
     line = R"({"get_state":false})";
@@ -215,7 +215,7 @@ TEST(InfoParsers, Waypoints) {
 
     auto* list = new WaypointsList{};
     line = R"({"total_size":150,"list":[)" + repeat(point, 130) + "]}";
-    EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 0);
+    EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 10) << "cut, and said so";
     EXPECT_EQ(list->total_size, 150);
     EXPECT_STREQ(list->list[99].point_name, "p1");
     line = R"({"total_size":2,"list":[)" + point + R"(,{"point_name":"x"}]})";
