@@ -73,7 +73,7 @@ run_status() {
   status=0
   wait "$run_pid" || status=$?
 }
-line_of() { grep -nF "$1" "$log" | head -1 | cut -d: -f1; }
+line_of() { { grep -nF "$1" "$log" || true; } | head -1 | cut -d: -f1; }
 
 # Ports taken: the run picks others and reaches the pushed state; Ctrl-C stops it in order.
 start_run taken
