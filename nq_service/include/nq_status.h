@@ -16,7 +16,7 @@ enum NQ_Status {
     NQ_ERR_TIMEOUT = 7,            // no reply within the time-out
     NQ_ERR_REPLY_TYPE = 8,         // a reply key of a type a first-generation parser refuses
     NQ_ERR_REPLY_FORMAT = 9,       // reply not JSON, or a needed key missing
-    NQ_ERR_REPLY_LENGTH = 10,      // an array of the wrong length
+    NQ_ERR_REPLY_LENGTH = 10,      // an array of the wrong length, or a list longer than its record
     NQ_ERR_REPLY_VALUE_TYPE = 11,  // a value of the wrong JSON type
     NQ_ERR_OTHER_DEVICE = 12,      // finish notice from another device; bad frame pose length
     NQ_ERR_NOT_COMPLETED = 14,     // the motion did not complete
