@@ -25,8 +25,12 @@ bool read_state(int sock, float* joint, Pose* pose) {
     uint8_t error_count = 0;
     if (!ok("reading the state", arm.Service_Get_Current_Arm_State(sock, joint, pose, errors, &error_count)))
         return false;
-    std::printf("joint 1 at %.2f deg, tool at (%.3f, %.3f, %.3f) m, %d error codes\n", joint[0], pose->position[0],
-                pose->position[1], pose->position[2], error_count);
+    std::printf("joint 1 at %.2f deg, tool at (%.3f, %.3f, %.3f) m, error codes:", joint[0], pose->position[0],
+                pose->position[1], pose->position[2]);
+    // The controller lists at least one code: an empty list is refused with 11.
+    for (int i = 0; i < error_count && i < NQ_ERROR_CODE_CAPACITY; ++i)
+        std::printf(" %u", static_cast<unsigned>(errors[i]));
+    std::printf("\n");
     return true;
 }
 

@@ -23,8 +23,10 @@ static int read_state(int sock, float* joint, Pose* pose) {
     uint16_t errors[NQ_ERROR_CODE_CAPACITY] = {0};
     uint8_t error_count = 0;
     if (!ok("reading the state", Get_Current_Arm_State(sock, joint, pose, errors, &error_count))) return 0;
-    printf("joint 1 at %.2f deg, tool at (%.3f, %.3f, %.3f) m, %d error codes\n", joint[0], pose->position[0],
-           pose->position[1], pose->position[2], error_count);
+    printf("joint 1 at %.2f deg, tool at (%.3f, %.3f, %.3f) m, error codes:", joint[0], pose->position[0],
+           pose->position[1], pose->position[2]);
+    for (int i = 0; i < error_count && i < NQ_ERROR_CODE_CAPACITY; ++i) printf(" %u", (unsigned)errors[i]);
+    printf("\n");
     return 1;
 }
 
