@@ -1,6 +1,5 @@
 #include "commands/device_motion.h"
 
-#include <algorithm>
 #include <climits>
 
 #include "commands/waits.h"
@@ -12,14 +11,6 @@ namespace nq::cmd {
 namespace {
 
 bool passed(int start, const std::optional<Limit>& limit) { return limit && since(start) >= limit->ms(); }
-
-// How long a wait for the notice may last at most before looking at the limit again.
-int notice_wait_ms(int start, const std::optional<Limit>& limit) {
-    constexpr int kUnlimitedLookMs = 1000;
-    if (!limit) return kUnlimitedLookMs;
-    const int left = limit->ms() - since(start);
-    return limit->follows() ? std::min(left, kLimitLookMs) : left;
-}
 
 enum class Look { none, own, dropped };
 
@@ -61,9 +52,15 @@ bool refused(int idx, const DeviceMotion& m, Status* status) {
     return taken && !st.ok();
 }
 
-// Sleeps up to ms, less when a finish notice or a further acknowledgement comes.
-void nap(int idx, const DeviceMotion& m, int ms) {
-    nq::reply_event::await(idx, ms, [&] { return nq::slot::ready(Move_Cmd, idx) || ack_waiting(idx, m); });
+// Sleeps until a finish notice or a further acknowledgement comes, or the
+// whole limit passes (a second at most without one).
+void nap(int idx, const DeviceMotion& m, int start) {
+    constexpr int kUnlimitedLookMs = 1000;
+    auto ready = [&] { return nq::slot::ready(Move_Cmd, idx) || ack_waiting(idx, m); };
+    if (m.limit)
+        nq::reply_event::await(idx, start, *m.limit, ready);
+    else
+        nq::reply_event::await(idx, kUnlimitedLookMs, ready);
 }
 
 Status finish(const Conn& c, const DeviceMotion& m, int start) {
@@ -73,7 +70,7 @@ Status finish(const Conn& c, const DeviceMotion& m, int start) {
         if (look(c.idx, m, &st) == Look::own) return st;
         if (passed(start, m.limit)) return NQ_ERR_TIMEOUT;
         if (!m.watch) {
-            nap(c.idx, m, notice_wait_ms(start, m.limit));
+            nap(c.idx, m, start);
             continue;
         }
         const Watch w = m.watch(c);

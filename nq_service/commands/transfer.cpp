@@ -111,11 +111,12 @@ std::FILE* open_regular(const char* path, long* size) {
 std::FILE* open_sized(const char* path, long* size) {
     long n = -1;
     std::FILE* f = open_regular(path, &n);
-    if (f != nullptr && (n < 0 || n > INT_MAX)) {
+    if (f == nullptr) return nullptr;
+    if (n < 0 || n > INT_MAX) {
         std::fclose(f);
         return nullptr;
     }
-    if (f != nullptr) *size = n;
+    *size = n;
     return f;
 }
 

@@ -30,7 +30,7 @@ private:
     bool held_;
 };
 
-// Sends a printed run request straight to the socket and waits up to limit_ms
+// Sends a printed run request straight to the socket and waits up to limit
 // for its answer in slots: the answer's status, 6 when the send failed, 7.
 Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, Limit limit);
 

@@ -4,8 +4,6 @@
 #ifndef NQ_COMMANDS_WAITS_H
 #define NQ_COMMANDS_WAITS_H
 
-#include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -25,6 +23,7 @@ namespace nq::cmd {
 inline constexpr int kPollMs = 10;
 
 using nq::Limit;
+using nq::saturated_ms;
 
 // Time limits: a wait reads them again while it runs (a lowered m_nOutTime ends
 // the wait in progress); a loop that compares with one reads it on every pass.
@@ -35,15 +34,12 @@ inline Limit out_time_max() { return Limit::following(m_nOutTime_max); }
 inline Limit out_time_plus(int extra_ms) { return Limit::following(m_nOutTime, extra_ms); }
 inline Limit out_time_max_plus(int extra_ms) { return Limit::following(m_nOutTime_max, extra_ms); }
 
-// A limit in ms, saturated to int instead of overflowing.
-inline int saturated_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
-
 // Milliseconds since start, right across the clock's wrap.
 inline int since(int start) {
     return static_cast<int>(static_cast<unsigned>(Get_Program_Runtime()) - static_cast<unsigned>(start));
 }
 
-// Waits until a reply is in record idx (true) or limit_ms pass; a reply of the
+// Waits until a reply is in record idx (true) or the limit passes; a reply of the
 // connection wakes the wait.
 template <class S>
 bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, Limit limit) {

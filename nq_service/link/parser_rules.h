@@ -148,10 +148,10 @@ Status read_array(const cJSON* parent, const char* key, T* out, int capacity, Co
 // missing.
 template <class Read>
 Status read_entries(const cJSON* list, int capacity, Read read) {
-    int i = 0;
-    for (const cJSON* e = list ? list->child : nullptr; e != nullptr && i < capacity; e = e->next, ++i)
+    const cJSON* e = list ? list->child : nullptr;
+    for (int i = 0; e != nullptr && i < capacity; e = e->next, ++i)
         if (Status status = read(e, i)) return status;
-    return array_size(list) > capacity ? kParseBadLength : kParseOk;
+    return e != nullptr ? kParseBadLength : kParseOk;  // entries left over
 }
 
 // Joint count (6 or 7) of the connection whose TCP socket is `sock`; 0 when the

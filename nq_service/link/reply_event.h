@@ -18,6 +18,9 @@
 
 namespace nq {
 
+// A limit in ms, saturated to int instead of overflowing.
+inline int saturated_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
+
 // A wait's time limit in ms: a fixed number, or a library-wide limit
 // (m_nOutTime and the like) plus extra ms. The library-wide one is read again
 // while the wait runs, so lowering it (as a stopping program does) ends a wait
@@ -35,8 +38,7 @@ public:
     // The limit now, saturated to int: a very large base stays a long wait.
     int ms() const {
         if (base_ == nullptr) return extra_;
-        return static_cast<int>(
-            std::clamp<long long>(static_cast<long long>(load_shared(*base_)) + extra_, INT_MIN, INT_MAX));
+        return saturated_ms(static_cast<long long>(load_shared(*base_)) + extra_);
     }
     bool follows() const { return base_ != nullptr; }
 

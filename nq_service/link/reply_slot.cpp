@@ -41,6 +41,12 @@ void copy_out(const Array& a, int index, void* out, std::size_t out_bytes) {
     std::memcpy(out, payload_of(a, index), out_bytes < a.payload_size ? out_bytes : a.payload_size);
 }
 
+// Result and payload := 0 (the caller holds the guard).
+void zero_record(const Array& a, int index) {
+    result_of(a, index) = 0;
+    if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
+}
+
 // Takes one unread reply off the mark (all of them unless consume); false,
 // with the mark untouched, when there is none. One atomic step: a clear by
 // another thread between a look and a decrement must not drive the mark negative.
@@ -65,27 +71,31 @@ int pending(const Array& a, int index) {
     return valid_index(index) ? mark_ref(a, index).load(std::memory_order_acquire) : 0;
 }
 
-Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes, bool* answered) {
+namespace {
+
+// Takes an unread reply and copies it out; with wipe, result and payload are
+// zeroed after. 7 with *answered false when there is none.
+Status take_record(const Array& a, int index, bool consume, bool wipe, void* out, std::size_t out_bytes,
+                   bool* answered) {
     if (answered) *answered = false;
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
     if (!take_mark(a, index, consume)) return NQ_ERR_TIMEOUT;
     if (answered) *answered = true;
     copy_out(a, index, out, out_bytes);
-    return Status::reported(result_of(a, index));
+    const int result = result_of(a, index);
+    if (wipe) zero_record(a, index);
+    return Status::reported(result);
+}
+
+}  // namespace
+
+Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes, bool* answered) {
+    return take_record(a, index, consume, false, out, out_bytes, answered);
 }
 
 Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes, bool* answered) {
-    if (answered) *answered = false;
-    if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
-    Guard guard(a, index);
-    if (!take_mark(a, index, false)) return NQ_ERR_TIMEOUT;
-    if (answered) *answered = true;
-    copy_out(a, index, out, out_bytes);
-    const int result = result_of(a, index);
-    result_of(a, index) = 0;
-    if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
-    return Status::reported(result);
+    return take_record(a, index, false, true, out, out_bytes, answered);
 }
 
 Status peek(const Array& a, int index, void* out, std::size_t out_bytes) {
@@ -99,8 +109,7 @@ void reset(const Array& a, int index) {
     if (!valid_index(index)) return;
     Guard guard(a, index);
     mark_ref(a, index).store(0, std::memory_order_relaxed);
-    result_of(a, index) = 0;
-    if (a.payload_size) std::memset(payload_of(a, index), 0, a.payload_size);
+    zero_record(a, index);
 }
 
 void load(const Array& a, int index, void* out) {
