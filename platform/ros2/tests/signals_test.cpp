@@ -144,17 +144,25 @@ TEST_F(SignalsTest, AShutdownOrARemovalWaitsForTheCallbacksInProgress)
   }
 }
 
-// rclcpp deadlocks when a callback changes the callbacks of its own kind; the other kind's are
-// free to change.
+// rclcpp deadlocks when a pre-shutdown callback changes the callbacks of its own kind or shuts
+// its context down; the other kind's callbacks are free to change.
 TEST_F(SignalsTest, ACallbackChangingCallbacksOfItsOwnKindIsRefused)
 {
   init();
   auto context = rclcpp::contexts::get_global_default_context();
   rclcpp::PreShutdownCallbackHandle self;
-  self = context->add_pre_shutdown_callback([&]() { context->remove_pre_shutdown_callback(self); });
-  EXPECT_THROW(context->shutdown("test"), std::logic_error);
-  EXPECT_TRUE(rclcpp::ok());
-  EXPECT_TRUE(context->remove_pre_shutdown_callback(self));
+  const std::function<void()> misuses[] = {
+    [&]() { context->remove_pre_shutdown_callback(self); },
+    [&]() { context->add_pre_shutdown_callback([]() {}); },
+    [&]() { context->get_pre_shutdown_callbacks(); },
+    [&]() { rclcpp::shutdown(); },
+  };
+  for (const auto & misuse : misuses) {
+    self = context->add_pre_shutdown_callback(misuse);
+    EXPECT_THROW(context->shutdown("test"), std::logic_error);
+    EXPECT_TRUE(rclcpp::ok());
+    EXPECT_TRUE(context->remove_pre_shutdown_callback(self));
+  }
   const auto on = context->add_on_shutdown_callback([]() {});
   const auto pre = context->add_pre_shutdown_callback(
     [&]() { EXPECT_TRUE(context->remove_on_shutdown_callback(on)); });

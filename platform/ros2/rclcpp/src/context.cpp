@@ -150,7 +150,8 @@ std::unique_lock<std::mutex> lock_callbacks(
   std::mutex & mutex, const std::atomic<std::thread::id> & running_on)
 {
   if (running_on.load() == std::this_thread::get_id()) {
-    throw std::logic_error("a shutdown callback changed or listed the callbacks of its own kind");
+    throw std::logic_error(
+      "a shutdown callback used the callbacks of its own kind, or shut its context down");
   }
   return std::unique_lock<std::mutex>(mutex);
 }
@@ -197,7 +198,7 @@ std::vector<ShutdownCallbackHandle::ShutdownCallbackType> Context::copy_callback
 
 void Context::run_callbacks(CallbackList & list)
 {
-  std::lock_guard<std::mutex> lock(list.mutex);
+  const auto lock = lock_callbacks(list.mutex, list.running_on);
   list.running_on = std::this_thread::get_id();
   struct Done
   {

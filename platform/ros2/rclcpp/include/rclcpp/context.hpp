@@ -108,7 +108,8 @@ private:
 
   // The callbacks of one kind. As in rclcpp they run under their list's lock, so a removal
   // waits until a shutdown running them is done with them; a callback that adds, removes or
-  // lists callbacks of its own kind, which deadlocks in rclcpp, throws std::logic_error here.
+  // lists callbacks of its own kind, or
+  // shuts the context down, which deadlocks in rclcpp, throws std::logic_error here.
   struct CallbackList
   {
     mutable std::mutex mutex;
