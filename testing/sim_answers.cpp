@@ -49,11 +49,6 @@ struct Controller {
     }
 };
 
-std::string json_text(const cJSON* item) {
-    std::unique_ptr<char, decltype(&cJSON_free)> s(cJSON_PrintUnformatted(item), cJSON_free);
-    return s ? std::string(s.get()) : std::string("null");
-}
-
 std::string quoted(const std::string& s) {
     Json o(cJSON_CreateString(s.c_str()), cJSON_Delete);
     return json_text(o.get());

@@ -26,6 +26,12 @@ inline std::string text_member(const Request& r, const char* key, const std::str
 
 using Json = std::unique_ptr<cJSON, void (*)(cJSON*)>;
 
+// The item printed on one line; empty when it cannot be printed.
+inline std::string json_text(const cJSON* item) {
+    std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(item), cJSON_free);
+    return text ? std::string(text.get()) : std::string();
+}
+
 // An object whose first member is "command": word, for replies built with cJSON's own calls.
 inline Json reply_object(const char* word) {
     Json o(cJSON_CreateObject(), cJSON_Delete);
@@ -34,19 +40,13 @@ inline Json reply_object(const char* word) {
 }
 
 // The object as a reply line.
-inline Reply answer_json(const Json& o) {
-    char* text = cJSON_PrintUnformatted(o.get());
-    Reply r = answer(text ? text : "");
-    cJSON_free(text);
-    return r;
-}
+inline Reply answer_json(const Json& o) { return answer(json_text(o.get())); }
 
 // {"command": word, key: flag}, the usual verdict of a setting or a move.
 inline std::string verdict(const std::string& word, const char* key, bool flag) {
     Json o = reply_object(word.c_str());
     cJSON_AddBoolToObject(o.get(), key, flag);
-    std::unique_ptr<char, decltype(&cJSON_free)> text(cJSON_PrintUnformatted(o.get()), cJSON_free);
-    return text ? std::string(text.get()) : std::string();
+    return json_text(o.get());
 }
 inline Reply answer_flag(const std::string& word, const char* key, bool flag) {
     return answer(verdict(word, key, flag));
@@ -81,10 +81,7 @@ public:
         cJSON_AddItemToObject(root_.get(), key, child.root_.release());
         return *this;
     }
-    std::string str() const {
-        std::unique_ptr<char, decltype(&cJSON_free)> s(cJSON_PrintUnformatted(root_.get()), cJSON_free);
-        return s ? std::string(s.get()) : std::string();
-    }
+    std::string str() const { return json_text(root_.get()); }
     Reply reply() const { return answer(str()); }
 
 private:

@@ -83,9 +83,7 @@ Outcome call(R (*f)(A...), int sock) {
     const auto start = std::chrono::steady_clock::now();
     Outcome out;
     out.called = true;
-    if constexpr (std::is_void_v<R>) {
-        std::apply(f, values);
-    } else if constexpr (std::is_integral_v<R>) {
+    if constexpr (std::is_integral_v<R>) {
         out.status = std::apply(f, values);
     } else {
         std::apply(f, values);

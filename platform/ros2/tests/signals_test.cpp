@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,21 +117,55 @@ TEST_F(SignalsTest, PreShutdownCallbacksRunWhileTheContextIsStillValid)
   }
 }
 
-TEST_F(SignalsTest, AShutdownWaitsForTheOneInProgress)
+// As in rclcpp, where the callbacks run under their list's lock: a second shutdown, or the
+// removal of a callback, waits until the shutdown in progress is done running them.
+TEST_F(SignalsTest, AShutdownOrARemovalWaitsForTheCallbacksInProgress)
+{
+  for (const bool remove : {false, true}) {
+    init();
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+    auto context = rclcpp::contexts::get_global_default_context();
+    const auto slow = context->add_pre_shutdown_callback([&]() {
+      started = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      done = true;
+    });
+    std::thread first([]() { rclcpp::shutdown(); });
+    EXPECT_TRUE(eventually([&]() { return started.load(); }));
+    if (remove) {
+      EXPECT_TRUE(context->remove_pre_shutdown_callback(slow));
+    } else {
+      EXPECT_FALSE(rclcpp::shutdown());
+    }
+    EXPECT_TRUE(done) << (remove ? "removal" : "shutdown");
+    first.join();
+    context->remove_pre_shutdown_callback(slow);
+  }
+}
+
+// rclcpp deadlocks when a pre-shutdown callback changes the callbacks of its own kind or shuts
+// its context down; the other kind's callbacks are free to change.
+TEST_F(SignalsTest, ACallbackChangingCallbacksOfItsOwnKindIsRefused)
 {
   init();
-  std::atomic<bool> started{false};
-  std::atomic<bool> done{false};
   auto context = rclcpp::contexts::get_global_default_context();
-  const auto slow = context->add_pre_shutdown_callback([&]() {
-    started = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    done = true;
-  });
-  std::thread first([]() { rclcpp::shutdown(); });
-  EXPECT_TRUE(eventually([&]() { return started.load(); }));
-  EXPECT_FALSE(rclcpp::shutdown());
-  EXPECT_TRUE(done);
-  first.join();
-  context->remove_pre_shutdown_callback(slow);
+  rclcpp::PreShutdownCallbackHandle self;
+  const std::function<void()> misuses[] = {
+    [&]() { context->remove_pre_shutdown_callback(self); },
+    [&]() { context->add_pre_shutdown_callback([]() {}); },
+    [&]() { context->get_pre_shutdown_callbacks(); },
+    [&]() { rclcpp::shutdown(); },
+  };
+  for (const auto & misuse : misuses) {
+    self = context->add_pre_shutdown_callback(misuse);
+    EXPECT_THROW(context->shutdown("test"), std::logic_error);
+    EXPECT_TRUE(rclcpp::ok());
+    EXPECT_TRUE(context->remove_pre_shutdown_callback(self));
+  }
+  const auto on = context->add_on_shutdown_callback([]() {});
+  const auto pre = context->add_pre_shutdown_callback(
+    [&]() { EXPECT_TRUE(context->remove_on_shutdown_callback(on)); });
+  EXPECT_TRUE(rclcpp::shutdown());
+  EXPECT_TRUE(context->remove_pre_shutdown_callback(pre));
 }

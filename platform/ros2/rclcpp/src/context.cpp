@@ -90,7 +90,7 @@ bool Context::shutdown(const std::string & reason)
     return false;
   }
   // Still valid here: what these callbacks publish goes out.
-  run_callbacks(callbacks_mutex_, pre_shutdown_callbacks_);
+  run_callbacks(pre_shutdown_callbacks_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     shutdown_reason_ = reason;
@@ -99,7 +99,7 @@ bool Context::shutdown(const std::string & reason)
     valid_.store(false, std::memory_order_release);
   }
   detail::graph_cv().notify_all();
-  run_callbacks(callbacks_mutex_, on_shutdown_callbacks_);
+  run_callbacks(on_shutdown_callbacks_);
   if (initialized_logging_) {
     initialized_logging_ = false;
     finish_logging();
@@ -115,90 +115,98 @@ Context::OnShutdownCallback Context::on_shutdown(OnShutdownCallback callback)
 
 OnShutdownCallbackHandle Context::add_on_shutdown_callback(OnShutdownCallback callback)
 {
-  return add_callback(callbacks_mutex_, on_shutdown_callbacks_, std::move(callback));
+  return add_callback(on_shutdown_callbacks_, std::move(callback));
 }
 
 bool Context::remove_on_shutdown_callback(const OnShutdownCallbackHandle & callback_handle)
 {
-  return remove_callback(callbacks_mutex_, on_shutdown_callbacks_, callback_handle);
+  return remove_callback(on_shutdown_callbacks_, callback_handle);
 }
 
 PreShutdownCallbackHandle Context::add_pre_shutdown_callback(PreShutdownCallback callback)
 {
-  return add_callback(callbacks_mutex_, pre_shutdown_callbacks_, std::move(callback));
+  return add_callback(pre_shutdown_callbacks_, std::move(callback));
 }
 
 bool Context::remove_pre_shutdown_callback(const PreShutdownCallbackHandle & callback_handle)
 {
-  return remove_callback(callbacks_mutex_, pre_shutdown_callbacks_, callback_handle);
+  return remove_callback(pre_shutdown_callbacks_, callback_handle);
 }
 
 std::vector<Context::OnShutdownCallback> Context::get_on_shutdown_callbacks() const
 {
-  return copy_callbacks(callbacks_mutex_, on_shutdown_callbacks_);
+  return copy_callbacks(on_shutdown_callbacks_);
 }
 
 std::vector<Context::PreShutdownCallback> Context::get_pre_shutdown_callbacks() const
 {
-  return copy_callbacks(callbacks_mutex_, pre_shutdown_callbacks_);
+  return copy_callbacks(pre_shutdown_callbacks_);
 }
 
+namespace
+{
+// A lock on the list, refused to the thread running its callbacks: std::mutex would deadlock.
+std::unique_lock<std::mutex> lock_callbacks(
+  std::mutex & mutex, const std::atomic<std::thread::id> & running_on)
+{
+  if (running_on.load() == std::this_thread::get_id()) {
+    throw std::logic_error(
+      "a shutdown callback used the callbacks of its own kind, or shut its context down");
+  }
+  return std::unique_lock<std::mutex>(mutex);
+}
+}  // namespace
+
 ShutdownCallbackHandle Context::add_callback(
-  std::mutex & mutex, Callbacks & callbacks, ShutdownCallbackHandle::ShutdownCallbackType callback)
+  CallbackList & list, ShutdownCallbackHandle::ShutdownCallbackType callback)
 {
   auto shared = std::make_shared<ShutdownCallbackHandle::ShutdownCallbackType>(std::move(callback));
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    callbacks.push_back(shared);
+    const auto lock = lock_callbacks(list.mutex, list.running_on);
+    list.callbacks.push_back(shared);
   }
   ShutdownCallbackHandle handle;
   handle.callback = shared;
   return handle;
 }
 
-bool Context::remove_callback(
-  std::mutex & mutex, Callbacks & callbacks, const ShutdownCallbackHandle & handle)
+bool Context::remove_callback(CallbackList & list, const ShutdownCallbackHandle & handle)
 {
+  const auto lock = lock_callbacks(list.mutex, list.running_on);
   const auto target = handle.callback.lock();
   if (!target) {
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex);
-  const auto it = std::find(callbacks.begin(), callbacks.end(), target);
-  if (it == callbacks.end()) {
+  const auto it = std::find(list.callbacks.begin(), list.callbacks.end(), target);
+  if (it == list.callbacks.end()) {
     return false;
   }
-  callbacks.erase(it);
+  list.callbacks.erase(it);
   return true;
 }
 
 std::vector<ShutdownCallbackHandle::ShutdownCallbackType> Context::copy_callbacks(
-  std::mutex & mutex, const Callbacks & callbacks)
+  const CallbackList & list)
 {
-  std::lock_guard<std::mutex> lock(mutex);
+  const auto lock = lock_callbacks(list.mutex, list.running_on);
   std::vector<ShutdownCallbackHandle::ShutdownCallbackType> out;
-  for (const auto & callback : callbacks) {
+  for (const auto & callback : list.callbacks) {
     out.push_back(*callback);
   }
   return out;
 }
 
-void Context::run_callbacks(std::mutex & mutex, const Callbacks & callbacks)
+void Context::run_callbacks(CallbackList & list)
 {
-  Callbacks copy;
+  const auto lock = lock_callbacks(list.mutex, list.running_on);
+  list.running_on = std::this_thread::get_id();
+  struct Done
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    copy = callbacks;
-  }
-  for (const auto & callback : copy) {
-    bool still_added = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      still_added = std::find(callbacks.begin(), callbacks.end(), callback) != callbacks.end();
-    }
-    if (still_added) {
-      (*callback)();
-    }
+    std::atomic<std::thread::id> & running_on;
+    ~Done() { running_on = std::thread::id{}; }
+  } done{list.running_on};
+  for (const auto & callback : list.callbacks) {
+    (*callback)();
   }
 }
 

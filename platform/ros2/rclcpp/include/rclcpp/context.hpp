@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rcl/allocator.h"
@@ -105,16 +106,22 @@ private:
     return ever_initialized_;
   }
 
-  using Callbacks = std::vector<std::shared_ptr<ShutdownCallbackHandle::ShutdownCallbackType>>;
+  // The callbacks of one kind. As in rclcpp they run under their list's lock, so a removal
+  // waits until a shutdown running them is done with them; a callback that adds, removes or
+  // lists callbacks of its own kind, or
+  // shuts the context down, which deadlocks in rclcpp, throws std::logic_error here.
+  struct CallbackList
+  {
+    mutable std::mutex mutex;
+    std::vector<std::shared_ptr<ShutdownCallbackHandle::ShutdownCallbackType>> callbacks;
+    std::atomic<std::thread::id> running_on{};
+  };
   static ShutdownCallbackHandle add_callback(
-    std::mutex & mutex, Callbacks & callbacks,
-    ShutdownCallbackHandle::ShutdownCallbackType callback);
-  static bool remove_callback(
-    std::mutex & mutex, Callbacks & callbacks, const ShutdownCallbackHandle & handle);
+    CallbackList & list, ShutdownCallbackHandle::ShutdownCallbackType callback);
+  static bool remove_callback(CallbackList & list, const ShutdownCallbackHandle & handle);
   static std::vector<ShutdownCallbackHandle::ShutdownCallbackType> copy_callbacks(
-    std::mutex & mutex, const Callbacks & callbacks);
-  // Runs the callbacks still added when their turn comes (one may remove another).
-  static void run_callbacks(std::mutex & mutex, const Callbacks & callbacks);
+    const CallbackList & list);
+  static void run_callbacks(CallbackList & list);
 
   std::atomic<bool> valid_{false};
   bool ever_initialized_ = false;
@@ -125,9 +132,8 @@ private:
   std::recursive_mutex init_mutex_;
   mutable std::mutex mutex_;
   std::string shutdown_reason_;
-  mutable std::mutex callbacks_mutex_;
-  Callbacks pre_shutdown_callbacks_;
-  Callbacks on_shutdown_callbacks_;
+  CallbackList pre_shutdown_callbacks_;
+  CallbackList on_shutdown_callbacks_;
   std::shared_ptr<const detail::RosArguments> arguments_;
 };
 
