@@ -1,4 +1,4 @@
-// rclcpp's signal handling: SIGINT and SIGTERM shut the default context down; a program may
+// rclcpp's signal handling: SIGINT and SIGTERM shut down the contexts that ask for it; a program may
 // take SIGINT over with signal() while SIGTERM keeps shutting down; shutdown puts the previous
 // handlers back. Pre-shutdown callbacks run before any shutdown, signalled or called.
 #include <signal.h>
@@ -52,6 +52,27 @@ TEST_F(SignalsTest, SigtermAndSigintShutDownAndEndSpin)
     rclcpp::shutdown();
     EXPECT_EQ(current_handler(signo), SIG_DFL);  // put back on shutdown
   }
+}
+
+// As rclcpp's deferred handler: a signal shuts down every context that asked for it (the
+// default is to ask), not only the default one; a context that did not ask keeps running.
+TEST_F(SignalsTest, ASignalShutsDownEveryContextThatAskedForIt)
+{
+  init();
+  auto asking = std::make_shared<rclcpp::Context>();
+  asking->init(0, nullptr);
+  auto keeping = std::make_shared<rclcpp::Context>();
+  rclcpp::InitOptions options;
+  options.shutdown_on_signal = false;
+  keeping->init(0, nullptr, options);
+  EXPECT_EQ(rclcpp::get_contexts().size(), 3u);
+  raise(SIGTERM);
+  EXPECT_TRUE(eventually([&] { return !rclcpp::ok() && !asking->is_valid(); }));
+  EXPECT_EQ(asking->shutdown_reason(), "signal handler");
+  EXPECT_TRUE(keeping->is_valid());
+  keeping->shutdown("test done");
+  EXPECT_TRUE(rclcpp::get_contexts().empty());
+  rclcpp::shutdown();
 }
 
 TEST_F(SignalsTest, ProgramMayTakeSigintOverWhileSigtermStillShutsDown)

@@ -52,6 +52,28 @@ void finish_logging()
     rcutils_logging_set_output_handler(rcutils_logging_console_output_handler);
   }
 }
+
+// The contexts between init and shutdown, as rclcpp keeps them for get_contexts().
+std::mutex g_contexts_mutex;
+std::vector<std::weak_ptr<Context>> g_contexts;
+
+void add_context(std::weak_ptr<Context> context)
+{
+  if (context.expired()) {
+    return;  // a context not owned by a shared_ptr cannot be handed out
+  }
+  std::lock_guard<std::mutex> lock(g_contexts_mutex);
+  g_contexts.push_back(std::move(context));
+}
+
+void remove_context(const Context * context)
+{
+  std::lock_guard<std::mutex> lock(g_contexts_mutex);
+  std::erase_if(g_contexts, [context](const std::weak_ptr<Context> & weak) {
+    auto shared = weak.lock();
+    return !shared || shared.get() == context;
+  });
+}
 }  // namespace
 
 Context::Context() = default;
@@ -73,6 +95,7 @@ void Context::init(int argc, char const * const * argv, const InitOptions & init
   init_options_ = init_options;
   shutdown_reason_.clear();
   ever_initialized_ = true;
+  add_context(weak_from_this());
   detail::GraphLock graph(detail::graph_mutex());
   valid_.store(true, std::memory_order_release);
 }
@@ -99,6 +122,7 @@ bool Context::shutdown(const std::string & reason)
     valid_.store(false, std::memory_order_release);
   }
   detail::graph_cv().notify_all();
+  remove_context(this);
   run_callbacks(on_shutdown_callbacks_);
   if (initialized_logging_) {
     initialized_logging_ = false;
@@ -226,6 +250,18 @@ std::shared_ptr<const detail::RosArguments> Context::ros_arguments() const
 {
   std::lock_guard<std::mutex> lock(mutex_);
   return arguments_ ? arguments_ : std::make_shared<const detail::RosArguments>();
+}
+
+std::vector<Context::SharedPtr> get_contexts()
+{
+  std::lock_guard<std::mutex> lock(g_contexts_mutex);
+  std::vector<Context::SharedPtr> contexts;
+  for (const auto & weak : g_contexts) {
+    if (auto context = weak.lock()) {
+      contexts.push_back(std::move(context));
+    }
+  }
+  return contexts;
 }
 
 namespace contexts

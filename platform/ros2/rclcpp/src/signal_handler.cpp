@@ -77,9 +77,11 @@ void watch(int read_fd)
       return;
     }
     RCLCPP_INFO(rclcpp::get_logger("rclcpp"), "signal_handler(signum=%d)", static_cast<int>(byte));
-    auto context = contexts::get_global_default_context();
-    if (context->get_init_options().shutdown_on_signal) {
-      context->shutdown("signal handler");
+    // As rclcpp: every context that asked for it, not only the default one.
+    for (const auto & context : rclcpp::get_contexts()) {
+      if (context->get_init_options().shutdown_on_signal) {
+        context->shutdown("signal handler");
+      }
     }
   }
 }

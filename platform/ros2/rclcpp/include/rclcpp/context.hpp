@@ -137,6 +137,9 @@ private:
   std::shared_ptr<const detail::RosArguments> arguments_;
 };
 
+// Every context between its init and its shutdown.
+std::vector<Context::SharedPtr> get_contexts();
+
 namespace contexts
 {
 class DefaultContext : public Context
