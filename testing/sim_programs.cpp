@@ -135,9 +135,7 @@ private:
         }
         Json notice = reply_object("program_run_finish");
         cJSON_AddNumberToObject(notice.get(), "finish_id", id);
-        char* text = cJSON_PrintUnformatted(notice.get());
-        sim_.send(r.connection, answer_after(Millis(config_.run_ms), text));
-        cJSON_free(text);
+        sim_.send(r.connection, answer_after(Millis(config_.run_ms), json_text(notice.get())));
         return answer_flag("set_program_id_start", "start_state", true);
     }
 

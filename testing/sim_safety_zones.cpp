@@ -37,10 +37,8 @@ Reply reply(const std::string& word, const StoredJson& body) {
     cJSON_AddStringToObject(out.get(), "command", word.c_str());
     for (const cJSON* m = body ? body->child : nullptr; m; m = m->next)
         cJSON_AddItemToObject(out.get(), m->string, cJSON_Duplicate(m, true));
-    char* printed = cJSON_PrintUnformatted(out.get());
-    Reply r = answer(printed ? printed : "{}");
-    cJSON_free(printed);
-    return r;
+    const std::string printed = json_text(out.get());
+    return answer(printed.empty() ? "{}" : printed);
 }
 
 struct Switch {
