@@ -166,6 +166,15 @@ void SimController::on_other(Handler handler) {
 
 void SimController::send(int connection, const Reply& reply) { schedule(connection, reply); }
 
+std::size_t SimController::unsent(int connection) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t bytes = 0;
+    for (const auto& [at, action] : pending_)
+        if (action.first == connection && action.second.kind == Action::Kind::Write)
+            bytes += action.second.bytes.size();
+    return bytes + (writing_to_ == connection ? writing_bytes_ : 0);
+}
+
 void SimController::pause_reading(bool paused) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -410,12 +419,14 @@ void SimController::play_due() {
                 continue;
             }
             fd = connections_[static_cast<std::size_t>(idx)]->fd;
+            writing_to_ = idx;
+            writing_bytes_ = next.second.bytes.size();
         }
         // Only this thread closes sockets, so fd stays valid outside the lock.
-        if (!write_all(fd, next.second.bytes)) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            close_locked(next.first, false);
-        }
+        const bool written = write_all(fd, next.second.bytes);
+        std::lock_guard<std::mutex> lock(mutex_);
+        writing_to_ = -1;
+        if (!written) close_locked(next.first, false);
     }
 }
 

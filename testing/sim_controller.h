@@ -118,6 +118,9 @@ public:
 
     // Unsolicited actions on a connection.
     void send(int connection, const Reply& reply);
+    // Bytes scheduled for connection and not yet written: a test that floods a
+    // connection sends more only once this is 0, so replies never queue behind it.
+    std::size_t unsent(int connection) const;
 
     // A file body: the next `bytes` bytes received on connection (bytes > 0) are
     // not cut into requests; once all arrived, done(body) runs on the server's
@@ -177,6 +180,8 @@ private:
     std::map<std::string, Handler> defaults_;
     Handler other_;
     std::multimap<Clock::time_point, std::pair<int, Action>> pending_;  // equal times keep insertion order
+    int writing_to_ = -1;  // the connection of the write in progress, outside the lock
+    std::size_t writing_bytes_ = 0;
 
     std::thread thread_;
 };

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -280,9 +281,16 @@ TEST_F(Start, RestartRightAfterATornOrEndlessLineStartsClean) {
             thread.join();
         }
     } flood;
+    // Paced by what the library takes: a batch only once the controller has
+    // nothing left to write there and the library's socket holds less than one
+    // read. An unpaced flood on a busy machine queues the start-up replies behind
+    // seconds of notices, and the start times out for that reason alone.
     flood.thread = std::thread([&] {
         while (flood.on) {
-            sim_.send(0, nq::sim::raw(notices));
+            int unread = 0;
+            if (sim_.unsent(0) == 0 && ioctl(busy, FIONREAD, &unread) == 0 &&
+                unread < static_cast<int>(nq::ReplyFramer::kTextBytes))
+                sim_.send(0, nq::sim::raw(notices));
             std::this_thread::sleep_for(1ms);
         }
     });
