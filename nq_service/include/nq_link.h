@@ -58,14 +58,14 @@ NQ_API int g_udp_socket;    // 0 or -1: none
 
 // Start-up and shut-down.
 NQ_API int NQ_API_Init(int dev_mode, NQ_Callback cb);
-NQ_API int NQ_API_UnInit();
-NQ_API const char* API_Version();
-NQ_API const char* Algo_Version();
+NQ_API int NQ_API_UnInit(void);
+NQ_API const char* API_Version(void);
+NQ_API const char* Algo_Version(void);
 
 // Send path.
 NQ_API void Add_Queue(int sock, const char* text, int len);
-NQ_API int NQ_Mutex_Lock();
-NQ_API int NQ_Mutex_UnLock();
+NQ_API int NQ_Mutex_Lock(void);
+NQ_API int NQ_Mutex_UnLock(void);
 
 // Ring operations.
 NQ_API int NQ_Queue_Create(Tx_Queue* q, int count);
@@ -75,17 +75,17 @@ NQ_API int NQ_Enqueu(Tx_Queue* q, const Tx_Record* rec);
 NQ_API int NQ_Dequeue(Tx_Queue* q, Tx_Record* out);
 NQ_API void NQ_Queue_Clear(Tx_Queue* q);
 NQ_API void NQ_Queue_Deleate(Tx_Queue* q);
-NQ_API int Queue_Mutex_Lock();
-NQ_API int Queue_Mutex_UnLock();
+NQ_API int Queue_Mutex_Lock(void);
+NQ_API int Queue_Mutex_UnLock(void);
 
 // Clock and sleep.
-NQ_API int Get_Program_Runtime();
+NQ_API int Get_Program_Runtime(void);
 NQ_API int sleep_cp(int ms);
 
 // Thread bodies, started only by NQ_API_Init (once per process, never stopped).
-NQ_API void WriteThread();
-NQ_API void RecvThread();
-NQ_API void threadFunction();
+NQ_API void WriteThread(void);
+NQ_API void RecvThread(void);
+NQ_API void threadFunction(void);
 
 // Connection table.
 NQ_API int Get_Socket_Idx(int sock);

@@ -7,8 +7,13 @@
 
 #include <stdio.h>
 
-#include "nq_reply_slots.h"
 #include "nq_types.h"
+
+// The reply slots are C++ only (templates); C++ programs have always had them from
+// here, C programs need nothing of them to call the functions below.
+#ifdef __cplusplus
+#include "nq_reply_slots.h"
+#endif
 
 #define NQ_PENDING_CAPACITY 200
 #define NQ_PENDING_TEXT_BYTES 300
