@@ -5,6 +5,8 @@
 // give the controller its own push settings back, also when a step failed: a
 // driver on the same computer receives its state again.
 // Usage: realtime_push [controller address] [port] [this computer's address] [push port]
+// The push port defaults to 8090, beside the 8089 of a driver that scripts/run started:
+// a port that another program holds brings this program no state.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
     const char* address = argc > 1 ? argv[1] : "127.0.0.1";
     const int port = argc > 2 ? std::atoi(argv[2]) : 8080;
     const char* here = argc > 3 ? argv[3] : "127.0.0.1";
-    const int push_port = argc > 4 ? std::atoi(argv[4]) : 8089;
+    const int push_port = argc > 4 ? std::atoi(argv[4]) : 8090;
 
     arm.Service_NQ_API_Init(0, nullptr);
     int sock = open_connection(address, port);
