@@ -46,6 +46,11 @@ if(NQ_TESTS AND NQ_ROS2_STANDIN)
     add_test(NAME Examples.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name})
     set_tests_properties(Examples.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
   endforeach()
+  # Beside scripts/run, whose driver holds the push port the controller names.
+  add_test(NAME Examples.BesideTheRunCommand
+    COMMAND ${nq_examples_test} beside-run ${nq_examples_work} ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+      move_arm realtime_push)
+  set_tests_properties(Examples.BesideTheRunCommand PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED nq_examples)
 endif()
 if(NQ_TESTS)
   add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage

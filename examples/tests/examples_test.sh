@@ -4,6 +4,10 @@
 #     installs the build into <work dir>/prefix and builds examples/ against it
 #   examples_test.sh run <work dir> <example>
 #     runs one built example against the installed simulated controller
+#   examples_test.sh beside-run <work dir> <source dir> <build dir> <example>...
+#     runs built examples beside the controller and driver that scripts/run starts from
+#     the build; then the controller still pushes to the driver and a Ctrl-C ends the run
+#     cleanly
 set -euo pipefail
 unset LD_LIBRARY_PATH
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,16 +23,48 @@ if [ "$1" = build ]; then
   exit 0
 fi
 
-work=$2 example=$3
 port() { /usr/bin/python3 -c 'import socket,sys; s=socket.socket(socket.AF_INET,int(sys.argv[1])); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' "$1"; }
+log=$(mktemp)
+failed() { cat "$log" >&2; fail "$@"; }
+
+if [ "$1" = beside-run ]; then
+  work=$2 src=$3 build=$4
+  shift 4
+  tcp=$(port 1) udp=$(port 2) example_udp=$(port 2)
+  # In a process group of its own with SIGINT not ignored, as a terminal starts it.
+  NQ_RUN_PREBUILT=1 NQ_RUN_BUILD_DIR=$build setsid env --default-signal=INT "$src/scripts/run" \
+    -p tcp_port:="$tcp" -p udp_port:="$udp" >"$log" 2>&1 &
+  run=$!
+  # A run still going (a failed check) is killed with all it started.
+  trap '{ kill -KILL -- "-$run" && wait "$run"; } 2>/dev/null || true; rm -f "$log"' EXIT
+  for _ in $(seq 1 1200); do
+    grep -q "Publishing the pushed state" "$log" && break
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q "Publishing the pushed state" "$log" || failed "the driver did not publish the pushed state"
+  for example in "$@"; do
+    status=0
+    "$work/build/$example" 127.0.0.1 "$tcp" 127.0.0.1 "$example_udp" || status=$?
+    [ "$status" -eq 0 ] || failed "$example ended with $status beside the run"
+  done
+  push=$(/usr/bin/python3 "$src/examples/tests/push_settings.py" "$tcp")
+  [ "$push" = "on $udp" ] || failed "the controller's push is left \"$push\", not \"on $udp\" (the driver's)"
+  kill -INT -- "-$run"
+  status=0
+  wait "$run" || status=$?
+  [ "$status" -eq 0 ] || failed "a Ctrl-C ended the run with $status"
+  exit 0
+fi
+
+work=$2 example=$3
 tcp=$(port 1)
 udp=$(port 2)
-log=$(mktemp)
 "$work/prefix/bin/sim_controller" --port "$tcp" >"$log" 2>&1 &
 sim=$!
 trap 'kill -TERM "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -f "$log"' EXIT
 for _ in $(seq 1 200); do grep -q listening "$log" && break; kill -0 "$sim" || break; sleep 0.05; done
-grep -q listening "$log" || { cat "$log" >&2; fail "the simulated controller did not start"; }
+grep -q listening "$log" || failed "the simulated controller did not start"
 # Every example takes the controller's address and port; the push example also this
 # computer's address and the push port.
 "$work/build/$example" 127.0.0.1 "$tcp" 127.0.0.1 "$udp" || fail "$example ended with $?"

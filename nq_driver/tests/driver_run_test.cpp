@@ -161,6 +161,26 @@ TEST_F(DriverTest, ConnectionThatBringsNoStateIsReportedAndStartedAgain) {
     EXPECT_TRUE(eventually([&] { return startups() > first; }, 10000ms));
 }
 
+// Another program on this computer holds the push port: the driver names the port,
+// and publishes once the port is free again.
+TEST_F(DriverTest, PushPortHeldByAnotherProgramIsNamedAndTheStateFollowsOnceFree) {
+    simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(udp_port);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    start();
+    capture_log();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    const std::string named = "UDP port " + std::to_string(udp_port) + " is taken by another program";
+    EXPECT_TRUE(eventually([&] { return logged(named); }, 15000ms));
+    EXPECT_EQ(states.count(), 0u);
+    close(holder);
+    EXPECT_TRUE(eventually([&] { return states.count() > 5; }, 30000ms));
+}
+
 TEST_F(DriverTest, NothingIsPublishedBeforeTheFirstPush) {
     simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
     // The controller accepts the push settings but never pushes.

@@ -112,7 +112,11 @@ Status load_limits(int sock) {
     return NQ_OK;
 }
 
-// The one UDP socket of the process, bound to the configured push port.
+// The one UDP socket of the process, bound to the configured push port. A port
+// another program holds (a driver on the same computer) leaves the process
+// without a push socket but the start-up succeeds: commands still work, the
+// state query answers 25 as when no state arrives, and a later start-up tries
+// the port again.
 Status open_udp(int port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return NQ_ERR_REALTIME;
@@ -126,10 +130,9 @@ Status open_udp(int port) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    // A push that can never be received is a failed start-up, not a success.
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         ::close(fd);
-        return NQ_ERR_REALTIME;
+        return NQ_OK;
     }
     nq::store_shared(g_udp_socket, fd);
     return NQ_OK;

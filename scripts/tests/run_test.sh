@@ -2,7 +2,9 @@
 # The run command on the built programs. With the example ports taken it hands free ones
 # to both programs and reaches the pushed state, and a Ctrl-C to its process group stops
 # the driver before the controller; a driver that fails at start, or a controller that
-# dies, ends the run at once with a failure.
+# dies, ends the run at once with a failure. On build trees of stand-ins: the driver starts
+# only once a slow controller listens, and a driver that ignores Ctrl-C is killed after the
+# stop wait, or at once at a second Ctrl-C.
 # Usage: run_test.sh <source dir> <build dir>
 set -euo pipefail
 src=$1
@@ -96,6 +98,7 @@ run_status
 [ "$status" -ne 0 ] || fail "a failed driver ended the run with 0"
 grep -qF "run: nq_driver ended on its own (exit status 1)" "$log" || fail "no line naming the driver"
 grep -qF "sim_controller: stopped" "$log" || fail "the controller was not stopped"
+grep -qF "[nq_driver]: Stopped" "$log" && fail "a driver that never started said it stopped"
 
 # A controller that dies ends the run with a failure, naming it; the driver is stopped.
 start_run dead_controller
@@ -111,4 +114,58 @@ run_status
 [ "$status" -ne 0 ] || fail "a dead controller ended the run with 0"
 grep -qF "run: the simulated controller ended on its own (killed by SIGKILL)" "$log" || fail "no line naming the controller"
 grep -qF "[nq_driver]: Stopped" "$log" || fail "the driver was not stopped"
+
+# A build tree whose controller and driver are the build's, or the script given for either.
+stand_ins() { # <name> <controller script or ""> <driver script or "">
+  local tree=$work/$1 at program script
+  mkdir -p "$tree/testing" "$tree/nq_driver"
+  ln -s "$build/config" "$tree/config"
+  for at in "testing/sim_controller:$2" "nq_driver/nq_driver:$3"; do
+    program=${at%%:*} script=${at#*:}
+    if [ -z "$script" ]; then
+      ln -s "$build/$program" "$tree/$program"
+    else
+      printf '#!/usr/bin/env bash\n%s\n' "$script" >"$tree/$program"
+      chmod +x "$tree/$program"
+    fi
+  done
+  export NQ_RUN_BUILD_DIR=$tree
+}
+
+# A controller slow to listen: the driver starts after it listens, and never waits for it.
+stand_ins slow_controller "sleep 2; exec '$build/testing/sim_controller' \"\$@\"" ""
+start_run slow_controller
+wait_for "Publishing the pushed state"
+grep -qF "Waiting for connect" "$log" && fail "the driver started before the controller listened"
+[ "$(line_of "sim_controller: listening")" -lt "$(line_of "[nq_driver]")" ] || fail "the driver spoke first"
+kill -INT -- "-$run_pid"
+run_status
+[ "$status" -eq 0 ] || fail "Ctrl-C ended the run with $status"
+
+# A controller that ends before it listens ends the run; no driver is started.
+stand_ins dead_at_start "exit 3" ""
+start_run dead_at_start
+run_status
+[ "$status" -ne 0 ] || fail "a controller that never listened ended the run with 0"
+grep -qF "run: the simulated controller ended before it listened (exit status 3)" "$log" || fail "no line naming it"
+grep -qF "[nq_driver]" "$log" && fail "the driver was started"
+
+# A driver that ignores Ctrl-C: killed once the stop wait is over, then the controller stops.
+stand_ins deaf_driver "" "trap '' INT; echo 'deaf driver running'; exec sleep 600"
+NQ_RUN_STOP_WAIT=1 start_run deaf_driver
+wait_for "deaf driver running"
+kill -INT -- "-$run_pid"
+run_status
+[ "$status" -ne 0 ] || fail "a killed driver ended the run with 0"
+grep -qF "run: nq_driver did not stop within 1 s: killing it" "$log" || fail "no line on killing the driver"
+grep -qF "sim_controller: stopped" "$log" || fail "the controller was not stopped"
+
+# The same driver with a long stop wait: a second Ctrl-C kills it at once.
+NQ_RUN_STOP_WAIT=600 start_run deaf_driver
+wait_for "deaf driver running"
+kill -INT -- "-$run_pid"
+wait_for "run: stopping nq_driver"
+kill -INT -- "-$run_pid"
+run_status
+grep -qF "run: stop requested again: killing nq_driver" "$log" || fail "no line on killing the driver"
 echo "run test passed"

@@ -38,11 +38,13 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
         std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), kExecutorThreads, true);
     std::shared_ptr<NqArm> arm;
     std::shared_ptr<UdpPublisherNode> publisher;
+    bool started = false;  // connected and serving: only then is its end worth a line
     try {
         arm = std::make_shared<NqArm>(ctx, *machine);
         publisher = std::make_shared<UdpPublisherNode>(ctx, *machine);
         executor->add_node(arm, true);
         executor->add_node(publisher, true);
+        started = true;
         executor->spin();
     } catch (const StartupCancelled&) {
         // Stopped before the controller answered: nothing to serve, an orderly end.
@@ -60,6 +62,6 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
     ctx.arm_socket.close();  // also when a node failed after connecting
     executor.reset();
     machine.reset();
-    RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Stopped");
+    if (started) RCLCPP_INFO(rclcpp::get_logger("nq_driver"), "Stopped");
     return result;
 }

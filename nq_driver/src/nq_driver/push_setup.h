@@ -33,6 +33,7 @@ struct PushSetup {
 // when a connection starts, to where the controller pushed then: when the push
 // was off or aimed at another port, the connection is started again (logging
 // wait_text while the controller is away) so the socket follows the new settings.
+// A push port that another program holds is logged, naming the port.
 PushSetup leave_push_configured(DriverContext& ctx, const Realtime_Push_Config& config, const rclcpp::Logger& logger,
                                 const char* wait_text);
 

@@ -36,6 +36,16 @@ bool table_empty() {
     return true;
 }
 
+// The port the process's push socket is bound to; -1 when there is none.
+int push_socket_port() {
+    const int udp = nq::load_shared(g_udp_socket);
+    if (udp == 0 || udp == -1) return -1;
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    if (getsockname(udp, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return -1;
+    return ntohs(bound.sin_port);
+}
+
 class Start : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,19 +171,14 @@ TEST_F(Start, SilentPushQueryStillStartsWithoutUdp) {
 TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     StartupProfile p;
     ASSERT_GE(start(p), 32);
-    int udp = nq::load_shared(g_udp_socket);
-    EXPECT_TRUE(udp == 0 || udp == -1);  // push disabled: none
+    EXPECT_EQ(push_socket_port(), -1);  // push disabled: none
 
     const int port = 38000 + (getpid() % 1000);
     p.push_enable = true;
     p.push_port = port;
     ASSERT_GE(start(p), 32);
-    udp = nq::load_shared(g_udp_socket);
-    ASSERT_GT(udp, 0);
-    sockaddr_in bound{};
-    socklen_t len = sizeof bound;
-    ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&bound), &len), 0);
-    EXPECT_EQ(ntohs(bound.sin_port), port);
+    EXPECT_EQ(push_socket_port(), port);
+    const int udp = nq::load_shared(g_udp_socket);
 
     // A later start-up keeps the one socket.
     p.push_port = port + 1;
@@ -195,7 +200,9 @@ TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     pusher.join();
 }
 
-TEST_F(Start, BusyPushPortFailsTheStartUp) {
+// Another program (a driver beside this one) holds the push port: the connection
+// serves commands without the push, and a start-up after the port was freed gets it.
+TEST_F(Start, BusyPushPortKeepsTheConnectionWithoutThePush) {
     const int port = 39000 + (getpid() % 1000);
     const int taken = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
@@ -206,9 +213,17 @@ TEST_F(Start, BusyPushPortFailsTheStartUp) {
     StartupProfile p;
     p.push_enable = true;
     p.push_port = port;
-    EXPECT_EQ(start(p), NQ_ERR_REALTIME);
-    EXPECT_TRUE(table_empty());
+    const int sock = start(p);
+    ASSERT_GE(sock, 32);
+    EXPECT_EQ(push_socket_port(), -1);
+    float x = 0, y = 0, z = 0;
+    EXPECT_EQ(Get_Install_Pose(sock, &x, &y, &z), NQ_OK);
+    RobotStatus state{};
+    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_ERR_REALTIME);
+
     close(taken);
+    ASSERT_GE(start(p), 32);
+    EXPECT_EQ(push_socket_port(), port);
 }
 
 TEST_F(Start, StartUpClearsTheStateCallback) {
