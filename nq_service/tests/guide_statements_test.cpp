@@ -1,0 +1,442 @@
+// GUIDE.md's statements about what a program meets, run against the simulated
+// controller through the shipped library. Each row quotes the guide's words in
+// SAYS(...); guide_test.sh fails when the guide no longer holds them, so a
+// statement and its check change together. Every row runs in a process of its
+// own: the library's state is process-wide.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nq_commands.h"
+#include "nq_gen2.h"
+#include "nq_kinematics.h"
+#include "nq_linalg.h"
+#include "nq_link.h"
+#include "nq_motion.h"
+#include "nq_parsers_struct.h"
+#include "nq_programs.h"
+#include "nq_routing.h"
+#include "nq_status.h"
+#include "sim_arm_profile.h"
+#include "startup_profile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+#define SAYS(words) words
+
+constexpr nq::sim::Millis kWait = 10000ms;
+// A call that should end long before this has hung.
+constexpr auto kHung = 60s;
+
+void set_limit(int& limit, int ms) { std::atomic_ref<int>(limit).store(ms); }
+
+// A connection to a simulated arm, started the way a program starts one.
+struct Arm {
+    explicit Arm(const nq::sim::StartupProfile& profile = {}, nq::sim::SimArmConfig config = {},
+                 NQ_Callback callback = nullptr) {
+        NQ_API_Init(0, callback);
+        arm = nq::sim::install_default_arm(sim, profile, config);
+        sock = Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
+    }
+    ~Arm() {
+        if (sock >= 32) Arm_Socket_Close(sock);
+        arm.reset();
+    }
+    nq::sim::SimController sim;
+    std::unique_ptr<nq::sim::SimArm> arm;
+    int sock = -1;
+};
+
+nq::sim::StartupProfile product(const char* version, int joints) {
+    nq::sim::StartupProfile p;
+    p.product_version = version;
+    p.joints = joints;
+    return p;
+}
+
+int joint_count(int sock) { return SockInfo[Get_Socket_Idx(sock)].joint_count; }
+
+// --- Connection probe and a lost controller --------------------------------
+
+void probe_results() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    EXPECT_EQ(Arm_Socket_State(a.sock), NQ_OK);
+    // A connected socket the library did not start: the probe leaves, no answer is seen.
+    const int stranger = nq::sim::connect_to(a.sim.port());
+    ASSERT_GT(stranger, 0);
+    EXPECT_EQ(Arm_Socket_State(stranger), NQ_ERR_NO_CONNECTION);
+    EXPECT_EQ(Arm_Socket_State(0), NQ_ERR_NO_CONNECTION);
+    // Sockets the probe cannot be sent on.
+    const int unconnected = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int file = ::open("/dev/null", O_WRONLY);
+    EXPECT_EQ(Arm_Socket_State(unconnected), NQ_ERR_SEND);
+    EXPECT_EQ(Arm_Socket_State(file), NQ_ERR_SEND);
+    ::close(unconnected);
+    ::close(file);
+    ::close(stranger);
+    const int closed = a.sock;
+    Arm_Socket_Close(a.sock);
+    a.sock = -1;
+    EXPECT_EQ(Arm_Socket_State(closed), NQ_ERR_SEND);
+}
+
+void lost_controller() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    set_limit(m_nOutTime, 500);
+    a.sim.send(0, nq::sim::close_connection());
+    ASSERT_TRUE(a.sim.wait_closed(0, kWait));
+    float joint[7] = {};
+    EXPECT_EQ(Get_Joint_Degree(a.sock, joint), NQ_ERR_TIMEOUT);
+    const int probe = Arm_Socket_State(a.sock);
+    EXPECT_TRUE(probe == NQ_ERR_NO_CONNECTION || probe == NQ_ERR_SEND) << probe;
+    EXPECT_NE(Arm_Socket_State(a.sock), NQ_OK);
+    // The entry stays until the program closes it; then a new start reconnects.
+    EXPECT_GE(Get_Socket_Idx(a.sock), 0);
+    Arm_Socket_Close(a.sock);
+    a.sock = Arm_Socket_Start("127.0.0.1", a.sim.port(), 5000);
+    ASSERT_GE(a.sock, 32);
+    EXPECT_EQ(Get_Joint_Degree(a.sock, joint), NQ_OK);
+}
+
+// --- Arm model and joints ---------------------------------------------------
+
+void unknown_model_keeps_the_previous_one() {
+    NQ_API_Init(0, nullptr);
+    Pose nq41[2];
+    const float bent[7] = {10, 20, 30, 40, 50, 60, 0};
+    for (int i = 0; i < 2; ++i) {
+        // A fresh process holds the NQ41 with -T; later, the model of the start before.
+        Arm a(product(i == 0 ? "Z9" : "NQ41-T", 6));
+        ASSERT_GE(a.sock, 32);
+        EXPECT_EQ(joint_count(a.sock), 6);
+        nq41[i] = Algo_Forward_Kinematics(bent);
+    }
+    EXPECT_EQ(std::memcmp(&nq41[0], &nq41[1], sizeof(Pose)), 0);
+    Arm seven(product("NQ51-T", 7));
+    ASSERT_GE(seven.sock, 32);
+    Arm unknown(product("Z9", 7));
+    ASSERT_GE(unknown.sock, 32);
+    EXPECT_EQ(joint_count(unknown.sock), 7);
+}
+
+void unsupported_model() {
+    NQ_API_Init(0, nullptr);
+    for (const char* version : {"27-PG", "57-4H"}) {
+        Arm a(product(version, std::strstr(version, "57") ? 7 : 6));
+        EXPECT_EQ(a.sock, NQ_ERR_UNSUPPORTED) << version;
+    }
+    // A sensor the product version does not name is the previous start's.
+    Arm pg(product("NQ41-PG", 6));
+    ASSERT_GE(pg.sock, 32);
+    Arm a(product("57", 7));
+    EXPECT_EQ(a.sock, NQ_ERR_UNSUPPORTED);
+}
+
+void joint_count_of_the_connection() {
+    NQ_API_Init(0, nullptr);
+    const struct {
+        const char* version;
+        int joints;
+    } rows[] = {{"NQ41-T", 6}, {"NQ51-T", 7}, {"57-T", 7}, {"ZEV28-T", 6}};
+    for (const auto& r : rows) {
+        Arm a(product(r.version, r.joints), [&] {
+            nq::sim::SimArmConfig c;
+            c.joints = r.joints;
+            return c;
+        }());
+        ASSERT_GE(a.sock, 32) << r.version;
+        EXPECT_EQ(joint_count(a.sock), r.joints) << r.version;
+        // The per-joint arrays are filled that far.
+        float joint[7];
+        std::fill(joint, joint + 7, -999.0f);
+        ASSERT_EQ(Get_Joint_Degree(a.sock, joint), NQ_OK) << r.version;
+        EXPECT_EQ(joint[6] == -999.0f, r.joints == 6) << r.version;
+    }
+}
+
+void joints_count_from_one() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    EXPECT_EQ(Set_Joint_EN_State(a.sock, 1, true, true), NQ_OK);
+    EXPECT_EQ(Set_Joint_EN_State(a.sock, 6, true, true), NQ_OK);
+    EXPECT_EQ(Set_Joint_EN_State(a.sock, 0, true, true), NQ_ERR_CONTROLLER_FALSE);
+    EXPECT_EQ(Set_Joint_EN_State(a.sock, 7, true, true), NQ_ERR_CONTROLLER_FALSE);
+    // The number goes out as given.
+    ASSERT_EQ(Set_Joint_Speed(a.sock, 3, 60.0f, true), NQ_OK);
+    const auto sent = a.sim.wait_request("set_joint_max_speed", kWait);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(cJSON_GetArrayItem(sent->member("joint_max_speed"), 0)->valueint, 3);
+}
+
+void arm_state_fills_no_quaternion() {
+    nq::sim::SimArmConfig config;
+    config.joint = {1, 2, 3, 4, 5, 6, 0};
+    Arm a({}, config);
+    ASSERT_GE(a.sock, 32);
+    float joint[7] = {};
+    Pose pose{};
+    pose.quaternion = {9, 9, 9, 9};
+    uint16_t err[NQ_ERROR_CODE_CAPACITY];
+    std::fill(err, err + NQ_ERROR_CODE_CAPACITY, 77);
+    uint8_t count = 0;
+    ASSERT_EQ(Get_Current_Arm_State(a.sock, joint, &pose, err, &count), NQ_OK);
+    EXPECT_FLOAT_EQ(joint[5], 6.0f);
+    EXPECT_NEAR(pose.position[2], 0.4f, 1e-6f);
+    EXPECT_EQ(pose.quaternion.w, 9.0f);
+    EXPECT_EQ(pose.quaternion.z, 9.0f);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(err[0], 0);
+}
+
+// --- Moves and waits ----------------------------------------------------------
+
+void move_acceptance_is_a_fixed_100ms() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    set_limit(m_nOutTime, 600000);
+    // The controller took the move and has not accepted it yet.
+    a.sim.on("movej", nq::sim::no_answer());
+    const float target[7] = {5, 0, 0, 0, 0, 0, 0};
+    for (bool block : {false, true}) {
+        auto move = std::async(std::launch::async, [&] { return Movej_Cmd(a.sock, target, 50, 0, 0, block); });
+        ASSERT_EQ(move.wait_for(kHung), std::future_status::ready) << block;
+        EXPECT_EQ(move.get(), NQ_ERR_TIMEOUT) << block;
+    }
+    EXPECT_EQ(a.sim.requests("movej").size(), 2u);
+}
+
+void move_ends_on_the_earlier_moves_notice() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    // 20 degrees at 7 % of 180 deg/s take 1.6 s, so the second move is sent while
+    // the first runs; its 10 degrees at 1 % take 5.5 s more.
+    const float first[7] = {20, 0, 0, 0, 0, 0, 0};
+    const float second[7] = {30, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Movej_Cmd(a.sock, first, 7, 0, 0, false), NQ_OK);
+    ASSERT_EQ(Movej_Cmd(a.sock, second, 1, 0, 0, true), NQ_OK);
+    EXPECT_LT(a.arm->joints()[0], 29.0);
+    // Blended, only the last move's notice ends a wait.
+    const float third[7] = {0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Move_Stop_Cmd(a.sock, true), NQ_OK);
+    ASSERT_EQ(Movej_Cmd(a.sock, first, 100, 0, 1, true), NQ_OK);
+    ASSERT_EQ(Movej_Cmd(a.sock, third, 100, 0, 0, true), NQ_OK);
+    EXPECT_EQ(a.arm->joints()[0], 0.0);
+}
+
+void lowered_limit_ends_a_running_wait() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    set_limit(m_nOutTime, 600000);
+    a.sim.on("get_joint_degree", nq::sim::no_answer());
+    float joint[7] = {};
+    auto query = std::async(std::launch::async, [&] { return Get_Joint_Degree(a.sock, joint); });
+    ASSERT_TRUE(a.sim.wait_request("get_joint_degree", kWait));
+    set_limit(m_nOutTime, 100);
+    ASSERT_EQ(query.wait_for(kHung), std::future_status::ready);
+    EXPECT_EQ(query.get(), NQ_ERR_TIMEOUT);
+}
+
+// --- Threads ------------------------------------------------------------------
+
+void connections_in_parallel() {
+    Arm a, b;
+    ASSERT_GE(a.sock, 32);
+    ASSERT_GE(b.sock, 32);
+    auto many = [](int sock) {
+        int failed = 0;
+        for (int i = 0; i < 10; ++i) {
+            float joint[7] = {};
+            Pose pose{};
+            uint16_t err[NQ_ERROR_CODE_CAPACITY] = {};
+            uint8_t count = 0;
+            if (Get_Current_Arm_State(sock, joint, &pose, err, &count) != NQ_OK) ++failed;
+            if (Get_Joint_Degree(sock, joint) != NQ_OK) ++failed;
+        }
+        return failed;
+    };
+    auto first = std::async(std::launch::async, many, a.sock);
+    auto second = std::async(std::launch::async, many, b.sock);
+    EXPECT_EQ(first.get(), 0);
+    EXPECT_EQ(second.get(), 0);
+}
+
+void same_reply_kind_on_one_connection() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    set_limit(m_nOutTime, 5000);
+    // Only the second of two equal queries is answered; either thread may take it.
+    std::atomic<int> asked{0};
+    a.sim.on("get_joint_degree", [&](const nq::sim::Request&) {
+        return ++asked == 2 ? nq::sim::answer("{\"state\":\"joint_degree\",\"joint\":[1000,0,0,0,0,0]}")
+                            : nq::sim::no_answer();
+    });
+    float one[7] = {}, two[7] = {};
+    auto first = std::async(std::launch::async, [&] { return Get_Joint_Degree(a.sock, one); });
+    ASSERT_TRUE(a.sim.wait_request("get_joint_degree", kWait));
+    auto second = std::async(std::launch::async, [&] { return Get_Joint_Degree(a.sock, two); });
+    const int r1 = first.get(), r2 = second.get();
+    EXPECT_EQ((r1 == NQ_OK) + (r2 == NQ_OK), 1) << r1 << " " << r2;
+    EXPECT_EQ((r1 == NQ_ERR_TIMEOUT) + (r2 == NQ_ERR_TIMEOUT), 1) << r1 << " " << r2;
+    EXPECT_EQ(one[0] + two[0], 1.0f);  // the loser's array is left alone
+}
+
+std::atomic<bool> g_callback_elsewhere{false};
+std::promise<void> g_in_callback;
+std::once_flag g_first_call;
+std::atomic<bool> g_hold_callback{true};
+std::thread::id g_caller;
+
+void stream_callback_thread() {
+    g_caller = std::this_thread::get_id();
+    Arm a({}, {}, [](CallbackData) {
+        std::call_once(g_first_call, [] {
+            g_callback_elsewhere = std::this_thread::get_id() != g_caller;
+            g_in_callback.set_value();
+        });
+        g_hold_callback.wait(true);
+    });
+    ASSERT_GE(a.sock, 32);
+    const float joint[7] = {1, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Movej_CANFD(a.sock, joint, false, 0), NQ_OK);
+    ASSERT_EQ(g_in_callback.get_future().wait_for(kHung), std::future_status::ready);
+    EXPECT_TRUE(g_callback_elsewhere);
+    // No reply is routed while the callback holds the receive thread.
+    set_limit(m_nOutTime, 300);
+    float degrees[7] = {};
+    EXPECT_EQ(Get_Joint_Degree(a.sock, degrees), NQ_ERR_TIMEOUT);
+    g_hold_callback = false;
+    g_hold_callback.notify_all();
+    set_limit(m_nOutTime, 3000);
+    EXPECT_EQ(Get_Joint_Degree(a.sock, degrees), NQ_OK);
+}
+
+// --- What the library prints -----------------------------------------------
+
+void start_before_init_prints() {
+    nq::sim::SimController sim;
+    nq::sim::install_startup_profile(sim);
+    testing::internal::CaptureStdout();
+    const int st = Arm_Socket_Start("127.0.0.1", sim.port(), 5000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(st, NQ_ERR_TIMEOUT);
+    EXPECT_EQ(out.rfind("enqueue socket:", 0), 0u) << out;
+    EXPECT_GE(std::stoi(out.substr(std::strlen("enqueue socket:"))), 32) << out;
+    EXPECT_TRUE(out.ends_with("\r\n")) << out;
+}
+
+void printed_lines() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    const std::string dir = testing::TempDir();
+    const std::string missing = dir + "/no_such_trajectory.txt";
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        bool to_stderr;
+        std::vector<std::string> expected;  // in this order
+    } rows[] = {
+        {"a saved copy of a path without a folder",
+         [&] { (void)Send_TrajectoryFile_Block(a.sock, 0, 0, "plain.txt", 9, 50, 0, 0, nullptr, 1); },
+         false,
+         {"Save As: [plain", ".txt]\n", "File name check error!\n"}},
+        {"a saved copy of a missing file",
+         [&] {
+             (void)Send_TrajectoryFile_Block(a.sock, 0, 0, missing.c_str(), static_cast<int>(missing.size()), 50, 0, 0,
+                                             nullptr, 1);
+         },
+         false,
+         {"Failed to open file: " + missing}},
+        {"a refused upload",
+         [] { (void)Parser_SendFile_E(const_cast<char*>("{\"project_state\":false}")); },
+         false,
+         {"Parser_SendFile: {\"project_state\":false}"}},
+        {"the force sensor parser",
+         [] { (void)Parser_Set_Force_Sensor_E(const_cast<char*>("{}")); },
+         false,
+         {" >>>>>>> Parser_Set_Force_Sensor:{}"}},
+        {"a software update",
+         [&] { (void)Run_Update_Software_Block_E(a.sock, "update.bin", 10, 100); },
+         false,
+         {"Run_Update_Software_Block: {\"command\":\"update_software\""}},
+        {"the determinant of a non-square matrix",
+         [] { (void)mat_det(mat_zeros(2, 3)); },
+         true,
+         {"A is not a square matrix."}},
+        {"a matrix printed", [] { mat_print(mat_eye(1, 1)); }, false, {"Mat = \n\t1.000000,\t\n"}},
+    };
+    set_limit(m_nOutTime, 300);
+    for (const auto& r : rows) {
+        if (r.to_stderr)
+            testing::internal::CaptureStderr();
+        else
+            testing::internal::CaptureStdout();
+        r.call();
+        std::fflush(stdout);
+        const std::string out =
+            r.to_stderr ? testing::internal::GetCapturedStderr() : testing::internal::GetCapturedStdout();
+        std::size_t at = 0;
+        for (const std::string& text : r.expected) {
+            at = out.find(text, at);
+            EXPECT_NE(at, std::string::npos) << r.what << ": " << text << " not in " << out;
+            if (at == std::string::npos) break;
+        }
+    }
+}
+
+// --- The table ----------------------------------------------------------------
+
+struct Statement {
+    const char* name;
+    const char* guide;  // the guide's words, as they stand there
+    void (*check)();
+};
+
+const Statement kStatements[] = {
+    {"ProbeResults", SAYS("6 for a socket that is closed or not a connection"), probe_results},
+    {"LostController", SAYS("A lost controller shows only in results"), lost_controller},
+    {"UnknownModel", SAYS("keeps the model and sensor of the start before"), unknown_model_keeps_the_previous_one},
+    {"UnsupportedModel", SAYS("-4 comes only for 27 and 57"), unsupported_model},
+    {"JointCount", SAYS("`SockInfo[Get_Socket_Idx(sock)].joint_count`"), joint_count_of_the_connection},
+    {"JointsFromOne", SAYS("number joints from 1"), joints_count_from_one},
+    {"ArmState", SAYS("the quaternion of `pose` is left as it was"), arm_state_fills_no_quaternion},
+    {"MoveAcceptance", SAYS("a fixed 100 ms, whatever `m_nOutTime`"), move_acceptance_is_a_fixed_100ms},
+    {"MoveNotice", SAYS("can end on the finish notice of a move sent before it"),
+     move_ends_on_the_earlier_moves_notice},
+    {"LimitReadDuringWait", SAYS("A wait reads `m_nOutTime` again while it runs"), lowered_limit_ends_a_running_wait},
+    {"ConnectionsInParallel", SAYS("Commands on different connections may run in parallel"), connections_in_parallel},
+    {"SharedReplyKind", SAYS("one takes the answer and the other returns 7"), same_reply_kind_on_one_connection},
+    {"StreamCallbackThread", SAYS("runs on the library's receive thread"), stream_callback_thread},
+    {"StartBeforeInit", SAYS("`Arm_Socket_Start` before `NQ_API_Init` prints it"), start_before_init_prints},
+    {"PrintedLines", SAYS("The library prints these lines"), printed_lines},
+};
+
+// Names the row in test names and messages.
+void PrintTo(const Statement& s, std::ostream* os) { *os << s.name; }
+
+class Guide : public ::testing::TestWithParam<Statement> {};
+
+TEST_P(Guide, Holds) { GetParam().check(); }
+
+INSTANTIATE_TEST_SUITE_P(Statements, Guide, ::testing::ValuesIn(kStatements),
+                         [](const ::testing::TestParamInfo<Statement>& info) { return info.param.name; });
+
+}  // namespace
