@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     uint8_t error_count = 0;
     int status = arm.Service_Get_Current_Arm_State(sock, joint, &measured, errors, &error_count);
     arm.Service_Arm_Socket_Close(sock);
-    if (status != NQ_OK) {
+    // 10 with a full error list: more codes than the list holds, the joints were read.
+    const bool more_codes = status == NQ_ERR_REPLY_LENGTH && error_count == NQ_ERROR_CODE_CAPACITY;
+    if (status != NQ_OK && !more_codes) {
         std::fprintf(stderr, "reading the state failed: status %d\n", status);
         return 1;
     }

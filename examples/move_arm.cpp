@@ -23,14 +23,17 @@ bool ok(const char* step, int status) {
 bool read_state(int sock, float* joint, Pose* pose) {
     uint16_t errors[NQ_ERROR_CODE_CAPACITY] = {};
     uint8_t error_count = 0;
-    if (!ok("reading the state", arm.Service_Get_Current_Arm_State(sock, joint, pose, errors, &error_count)))
-        return false;
+    const int status = arm.Service_Get_Current_Arm_State(sock, joint, pose, errors, &error_count);
+    // 10 with a full list: the controller reported more codes than the list holds;
+    // the joints and the pose were read all the same.
+    const bool more_codes = status == NQ_ERR_REPLY_LENGTH && error_count == NQ_ERROR_CODE_CAPACITY;
+    if (!more_codes && !ok("reading the state", status)) return false;
     std::printf("joint 1 at %.2f deg, tool at (%.3f, %.3f, %.3f) m, error codes:", joint[0], pose->position[0],
                 pose->position[1], pose->position[2]);
     // The controller lists at least one code: an empty list is refused with 11.
     for (int i = 0; i < error_count && i < NQ_ERROR_CODE_CAPACITY; ++i)
         std::printf(" %u", static_cast<unsigned>(errors[i]));
-    std::printf("\n");
+    std::printf(more_codes ? " and more\n" : "\n");
     return true;
 }
 

@@ -304,6 +304,25 @@ TEST_F(DriverWithArm, QueriesPublishTheirAnswerOnlyOnSuccess) {
     EXPECT_EQ(state.count(), 1u);
 }
 
+// More error codes than the state record holds: the state is still published.
+TEST_F(DriverWithArm, ArmStateWithMoreErrorCodesThanTheRecordIsPublished) {
+    start_ready();
+    Recorder<msgs::Armstate> state(*observer_, "/nq_driver/get_current_arm_state_result");
+    std::string codes;
+    for (int i = 1; i <= 30; ++i) codes += (i > 1 ? "," : "") + std::to_string(i);
+    sim.on("get_current_arm_state",
+           nq::sim::answer("{\"state\":\"current_arm_state\",\"arm_state\":{\"pose\":[0,0,400000,0,0,0],"
+                           "\"joint\":[1000,2000,3000,4000,5000,6000],\"err\":[" +
+                           codes + "]}}"));
+    send_msg("/nq_driver/get_current_arm_state_cmd", std_msgs::msg::Empty())(*observer_);
+    ASSERT_TRUE(eventually([&] { return state.count() == 1; }));
+    const auto got = state.messages()[0];
+    EXPECT_EQ(got.err, 1);
+    EXPECT_EQ(got.err_len, NQ_ERROR_CODE_CAPACITY);
+    ASSERT_EQ(got.joint.size(), 6u);
+    EXPECT_NEAR(got.pose.position.z, 0.4, 1e-6);
+}
+
 TEST_F(DriverWithArm, PushSettingsRoundTripWithoutInventingACoordinate) {
     start_ready();
     Recorder<msgs::Setrealtimepush> got(*observer_, "/nq_driver/get_realtime_push_result");

@@ -26,27 +26,39 @@ bool same_angle(float a, float b) { return std::fabs(a - b) <= kInstallTolerance
 
 namespace nq::cmd {
 
-Status current_joints(int sock, float* joints) {
-    Pose pose;
+Status measured_state(int sock, float* joints, Pose* pose) {
     uint16_t err[NQ_ERROR_CODE_CAPACITY];
     uint8_t count = 0;
-    return Status::reported(Get_Current_Arm_State(sock, joints, &pose, err, &count));
+    const Status st = Status::reported(Get_Current_Arm_State(sock, joints, pose, err, &count));
+    // The query starts from a cleared record, so a full error list is this
+    // reply's own: it was read to its end, past the joints and the pose.
+    const bool codes_dropped = st == NQ_ERR_REPLY_LENGTH && count == NQ_ERROR_CODE_CAPACITY;
+    return codes_dropped ? Status(NQ_OK) : st;
+}
+
+Status current_joints(int sock, float* joints) {
+    Pose pose;
+    return measured_state(sock, joints, &pose);
 }
 
 }  // namespace nq::cmd
 
+// The record is cleared around each query: a reply that failed part-way hands
+// out zeros, never joints or codes of an earlier reply.
 int Get_Current_Arm_State_Block(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
-    return query(sock, Arm_Current_State_Cmd, Request("get_current_arm_state"),
-                 [&](const Slot_Arm_State& s, const Conn& c) {
-                     std::copy_n(s.joint, c.joints, joint);
-                     pose->position[0] = s.pose.position[0];
-                     pose->position[1] = s.pose.position[1];
-                     pose->position[2] = s.pose.position[2];
-                     pose->euler = s.pose.euler;
-                     const int n = std::min<int>(s.err_count, NQ_ERROR_CODE_CAPACITY);
-                     *err_count = static_cast<uint8_t>(n);
-                     std::copy_n(s.err, n, err);
-                 });
+    return query(
+        sock, Arm_Current_State_Cmd, Request("get_current_arm_state"),
+        [&](const Slot_Arm_State& s, const Conn& c) {
+            std::copy_n(s.joint, c.joints, joint);
+            pose->position[0] = s.pose.position[0];
+            pose->position[1] = s.pose.position[1];
+            pose->position[2] = s.pose.position[2];
+            pose->euler = s.pose.euler;
+            const int n = std::min<int>(s.err_count, NQ_ERROR_CODE_CAPACITY);
+            *err_count = static_cast<uint8_t>(n);
+            std::copy_n(s.err, n, err);
+        },
+        Take::consume_clear);
 }
 int Get_Current_Arm_State(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
     return ask(

@@ -2,6 +2,7 @@
 // trajectory.
 #include "commands/family.h"
 #include "commands/motion_rows.h"
+#include "commands/queries.h"
 #include "nq_kinematics.h"
 #include "nq_motion.h"
 
@@ -14,9 +15,7 @@ template <class Target>
 Status derived_move(int sock, Target&& target, uint8_t v, uint8_t r, int tc, bool block) {
     float joint[7] = {};
     Pose now{};
-    uint16_t err[NQ_ERROR_CODE_CAPACITY];
-    uint8_t err_count = 0;
-    if (int st = Get_Current_Arm_State(sock, joint, &now, err, &err_count)) return Status::reported(st);
+    if (Status st = measured_state(sock, joint, &now)) return st;
     const Pose to = target(joint);
     // "movel" carries position and Euler angles only.
     Pose pose = now;

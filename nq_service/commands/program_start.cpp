@@ -46,7 +46,8 @@ int Set_Program_ID_Start_Block(int sock, int id, int speed) {
     for (;;) {
         ProgramRunState state{};
         const Status st = Status::reported(Get_Program_Run_State(sock, &state));
-        if (st != NQ_OK) {
+        // 10 only tells that loops were dropped: the run state itself was read.
+        if (st != NQ_OK && st != NQ_ERR_REPLY_LENGTH) {
             if (++failures >= kMaxFailures) return st;
             continue;
         }

@@ -43,17 +43,20 @@ void copy_page(const ProgramTrajectoryData& in, ProgramTrajectoryData* out) {
     std::copy_n(in.list, filled, out->list);
 }
 
-// Loop entries beyond the reply's count keep the caller's values.
-void copy_run_state(const Slot_Program_Run_State& s, ProgramRunState* out) {
+// Loop entries beyond the reply's count keep the caller's values. True when
+// the reply had more loops than the caller's record holds.
+bool copy_run_state(const Slot_Program_Run_State& s, ProgramRunState* out) {
     out->run_state = s.run_state;
     out->id = s.id;
     out->edit_id = s.edit_id;
     out->plan_num = s.plan_num;
-    const int n = std::clamp(s.loop_count, 0, static_cast<int>(std::size(out->loop_num)));
+    const int room = static_cast<int>(std::size(out->loop_num));
+    const int n = std::clamp(s.loop_count, 0, room);
     std::copy_n(s.loop_num, n, out->loop_num);
     std::copy_n(s.loop_cont, n, out->loop_cont);
     out->step_mode = s.step_mode;
     out->plan_speed = s.plan_speed;
+    return s.loop_count > room;
 }
 
 }  // namespace
@@ -84,12 +87,16 @@ int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data) {
         sock, [&] { return Get_Program_Trajectory_List_Block(sock, data); }, data);
 }
 
+// More loops than state holds fill it and give 10, as a longer list than the
+// reply record holds does.
 int Get_Program_Run_State_Block(int sock, ProgramRunState* state) {
     if (Status st = need(state)) return st;
-    return query(
+    bool cut = false;
+    const Status st = query(
         sock, Get_Program_Run_State_Cmd, Request("get_program_run_state"),
-        [state](const Slot_Program_Run_State& s, const Conn&) { copy_run_state(s, state); }, Take::consume_clear,
-        out_time_plus(1000));
+        [state, &cut](const Slot_Program_Run_State& s, const Conn&) { cut = copy_run_state(s, state); },
+        Take::consume_clear, out_time_plus(1000));
+    return st == NQ_OK && cut ? Status(NQ_ERR_REPLY_LENGTH) : st;
 }
 int Get_Program_Run_State(int sock, ProgramRunState* state) {
     return ask(

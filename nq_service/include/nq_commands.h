@@ -36,7 +36,9 @@ NQ_API Matrix Frame_Matrix;
 // supported, 25 UDP push socket failed, or the first failed start-up query.
 NQ_API int Arm_Socket_Start(const char* ip, int port, int timeout);
 
-// Arm state, initial pose and install angles (degrees).
+// Arm state, initial pose and install angles (degrees). Get_Current_Arm_State
+// gives 10 with *err_count NQ_ERROR_CODE_CAPACITY when the controller reported
+// more error codes than err holds: joints and pose were read all the same.
 NQ_API int Get_Current_Arm_State(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count);
 NQ_API int Get_Current_Arm_State_Block(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count);
 NQ_API int Get_Joint_Temperature(int sock, float* temperature);

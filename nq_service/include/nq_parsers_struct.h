@@ -17,8 +17,8 @@
 // Width of the buffer Parser_Get_Arm_Hardware_Version writes (text and zero byte).
 #define NQ_HARDWARE_VERSION_BYTES 50
 // Capacities of the list records. A reply listing more names, waypoints,
-// programs, zones or envelope entries than its record holds fills the record
-// and its parser gives 10.
+// programs, zones, envelope entries, error codes or program loops than its
+// record holds fills the record and its parser gives 10.
 #define NQ_NAME_LIST_CAPACITY 10
 #define NQ_WAYPOINT_LIST_CAPACITY 100
 #define NQ_PROGRAM_LIST_CAPACITY 100

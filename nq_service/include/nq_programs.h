@@ -67,6 +67,7 @@ NQ_API int Popup_NonBlock(int sock, int content);
 // A page of more entries than data's list holds fills it and gives 10.
 NQ_API int Get_Program_Trajectory_List(int sock, ProgramTrajectoryData* data);
 NQ_API int Get_Program_Trajectory_List_Block(int sock, ProgramTrajectoryData* data);
+// A run state with more loops than state holds fills it and gives 10.
 NQ_API int Get_Program_Run_State(int sock, ProgramRunState* state);
 NQ_API int Get_Program_Run_State_Block(int sock, ProgramRunState* state);
 NQ_API int Delete_Program_Trajectory(int sock, int id);

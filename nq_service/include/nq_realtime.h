@@ -71,7 +71,8 @@ typedef void (*NQ_RobotStatusCallback)(RobotStatus);
 NQ_API RobotStatus robotstatus;
 
 // Parses one datagram's text into *st; returns 0, 9, 10 or 11. Fields read before
-// a failure keep their new values. Does not write errCode or arm_ip.
+// a failure keep their new values. More error codes than err holds fill it and
+// give 10, the other members read all the same. Does not write errCode or arm_ip.
 NQ_API int Parser_Realtime_Arm_Joint_State(const char* data, RobotStatus* st);
 // ARM_CURRENT_STATUS of an arm-status word (exact match); 0 for any other text.
 NQ_API int get_arm_status_from_string(const char* word);

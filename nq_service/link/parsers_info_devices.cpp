@@ -83,13 +83,20 @@ int Parser_Get_Program_Trajectory_List(char* line, ProgramTrajectoryData* out) {
 
 namespace {
 
-// Elements 0..count-1 of array, each a number (else 11; a missing one too).
-Status loop_values(const cJSON* array, int count, int* out) {
-    for (int i = 0; i < count; ++i) {
-        const cJSON* value = cJSON_GetArrayItem(array, i);
+// Stores one loop value, a number (else 11).
+auto loop_value(int* out) {
+    return [out](const cJSON* value, int i) {
         if (!cJSON_IsNumber(value)) return kParseWrongType;
         out[i] = nq::int_value(value);
-    }
+        return kParseOk;
+    };
+}
+
+// Elements 0..count-1 of array, each a number (else 11; a missing one too).
+Status loop_values(const cJSON* array, int count, int* out) {
+    const auto store = loop_value(out);
+    for (int i = 0; i < count; ++i)
+        if (Status status = store(cJSON_GetArrayItem(array, i), i)) return status;
     return kParseOk;
 }
 
@@ -111,16 +118,20 @@ int Parser_Get_Program_Run_State(char* line, int* run_state, int* id, int* plan_
             .integer("id", id)
             .integer("plan_num", plan_num);
         if (!r.ok()) return r.status();
+        // More loops than the arrays hold fill them and give 10 once "loop_cont" is read too.
+        Status cut = kParseOk;
         if (nq::member(root, "loop_num") != nullptr) {
             const cJSON* loops = r.array("loop_num");
             if (loops == nullptr) return r.status();
             *loop_count = nq::stored_count(loops, NQ_PROGRAM_LOOP_CAPACITY);
-            if (Status status = loop_values(loops, *loop_count, loop_num)) return status;
+            cut = nq::read_entries(loops, NQ_PROGRAM_LOOP_CAPACITY, loop_value(loop_num));
+            if (cut != kParseOk && cut != nq::kParseBadLength) return cut;
         }
         const nq::Lookup counts = nq::require(root, "loop_cont", Kind::Array, kParseWrongType, nq::kParseBadKind);
         if (counts.status != kParseOk) return counts.status;
         // The count may be left from an earlier reply: never read or write past the arrays.
         const int wanted = *loop_count < 0 ? 0 : std::min(*loop_count, NQ_PROGRAM_LOOP_CAPACITY);
-        return loop_values(counts.item, wanted, loop_cont);
+        if (Status status = loop_values(counts.item, wanted, loop_cont)) return status;
+        return cut;
     });
 }

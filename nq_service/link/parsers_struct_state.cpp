@@ -37,15 +37,18 @@ T low_bits(const cJSON* item) {
 }
 
 // "err": codes into err, at most its capacity; the count is that of the codes
-// stored, so a reader looping to it never leaves the array. Empty gives 11.
+// stored, so a reader looping to it never leaves the array. Empty gives 11;
+// more codes than err holds fill it and give 10.
 Status error_codes(Reader& r, uint16_t* err, uint8_t* count) {
     const cJSON* array = r.array("err");
     if (array == nullptr) return r.status();
     const int stored = nq::stored_count(array, NQ_ERROR_CODE_CAPACITY);
     *count = static_cast<uint8_t>(stored);
     if (stored == 0) return kParseWrongType;
-    nq::store_elements(array, stored, err, low_bits<uint16_t>);
-    return kParseOk;
+    return nq::read_entries(array, NQ_ERROR_CODE_CAPACITY, [&](const cJSON* e, int i) {
+        err[i] = low_bits<uint16_t>(e);
+        return kParseOk;
+    });
 }
 
 // Unscaled doubles of elements 0..count-1; a shorter array gives 10, nothing stored.

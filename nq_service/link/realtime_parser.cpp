@@ -1,6 +1,8 @@
 // The real-time datagram: one JSON object of the arm's state, read member by
 // member into RobotStatus. Every value is stored as soon as it is read; the
-// first failure ends the parse. Arrays are capped at their field's capacity.
+// first failure ends the parse. Arrays are capped at their field's capacity;
+// an error list longer than the record is no failure that ends the parse, but
+// the result is 10 so the reader learns that codes are missing.
 #include <cjson/cJSON.h>
 
 #include <cstring>
@@ -145,13 +147,18 @@ Status read_waypoint(const cJSON* root, RobotStatus* st) {
     return read_fixed(wp.item, "position", pose.position, 3, as_micro);
 }
 
+// More codes than err holds fill it and give 10; the members after "err" are
+// read all the same.
 Status read_errors(const cJSON* root, RobotStatus* st) {
-    int stored = 0;
-    if (Status status =
-            read_array(root, "err", st->err, kErrorCodes, nq::as_int, kParseWrongType, kParseMissing, &stored))
-        return status;
+    const nq::Lookup found = nq::require(root, "err", Kind::Array, kParseWrongType);
+    if (found.status) return found.status;
+    const int stored = nq::stored_count(found.item, kErrorCodes);
     st->err_len = static_cast<uint8_t>(stored);
-    return stored == 0 ? kParseWrongType : kParseOk;
+    if (stored == 0) return kParseWrongType;
+    return nq::read_entries(found.item, kErrorCodes, [st](const cJSON* e, int i) {
+        st->err[i] = static_cast<uint16_t>(nq::int_value(e));
+        return kParseOk;
+    });
 }
 
 Status read_six_force(const cJSON* root, RobotStatus* st) {
@@ -188,9 +195,13 @@ int Parser_Realtime_Arm_Joint_State(const char* data, RobotStatus* st) {
     if (!st) return kParseMissing;
     return nq::with_reply(data, [st](const cJSON* root) {
         using Step = Status (*)(const cJSON*, RobotStatus*);
-        for (Step step : {read_hand, read_aloha, read_arm_status, read_lift, read_expand, read_joint_status,
-                          read_waypoint, read_errors, read_six_force, read_one_force})
+        for (Step step :
+             {read_hand, read_aloha, read_arm_status, read_lift, read_expand, read_joint_status, read_waypoint})
             if (Status status = step(root, st)) return status;
-        return kParseOk;
+        const Status errors = read_errors(root, st);
+        if (errors != kParseOk && errors != kParseBadLength) return errors;
+        for (Step step : {read_six_force, read_one_force})
+            if (Status status = step(root, st)) return status;
+        return errors;
     });
 }

@@ -1,10 +1,12 @@
 // Push-setting, frame, joint-error, version and arm-state topics of the node. A
-// setting publishes its Bool result; a query publishes its answer only on success.
+// setting publishes its Bool result; a query publishes its answer only on success,
+// the arm state also when only error codes beyond its list were dropped.
 #include <cstring>
 #include <string>
 
 #include "command_result.h"
 #include "nq_arm.h"
+#include "nq_status.h"
 #include "push_setup.h"
 
 namespace {
@@ -174,10 +176,10 @@ void NqArm::Arm_Get_Current_Arm_State_Callback(const std_msgs::msg::Empty::Share
     uint16_t err[NQ_ERROR_CODE_CAPACITY] = {};
     uint8_t err_count = 0;
     const int status = ctx_.service.Service_Get_Current_Arm_State(ctx_.arm_socket.use(), joint, &pose, err, &err_count);
-    if (status != 0) {
-        RCLCPP_INFO(get_logger(), "Arm get current arm state error code is %d\n", status);
-        return;
-    }
+    if (status != 0) RCLCPP_INFO(get_logger(), "Arm get current arm state error code is %d\n", status);
+    // 10 with a full error list: the state was read, only codes beyond the list were dropped.
+    const bool codes_dropped = status == NQ_ERR_REPLY_LENGTH && err_count == NQ_ERROR_CODE_CAPACITY;
+    if (status != 0 && !codes_dropped) return;
     nq_msgs::Armoriginalstate& original = ctx_.messages.arm_original_state;
     nq_msgs::Armstate& state = ctx_.messages.arm_state;
     const int n = ctx_.joint_count.load();

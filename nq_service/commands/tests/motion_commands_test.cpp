@@ -171,6 +171,36 @@ TEST_F(Moves, DerivedMoveReturnsTheFailedStateQuery) {
     EXPECT_TRUE(sim_.requests("movel").empty());
 }
 
+// The controller may report more error codes than the state record holds: the
+// state still gives the joints a derived move starts from. A state whose pose
+// failed gives none, even right after such a full list.
+TEST_F(Moves, DerivedMoveGoesOnFromAStateWithMoreErrorCodesThanTheRecord) {
+    ASSERT_EQ(Algo_Init_Sys_Data(ROBOT_TYPE_NQ41, SENSOR_TYPE_T), 0);
+    nq::store_shared(g_is_robot_type_i, uint8_t{0});
+    std::string codes;
+    for (int i = 1; i <= 30; ++i) codes += (i > 1 ? "," : "") + std::to_string(i);
+    const auto state = [&](const char* pose) {
+        return nq::sim::answer("{\"state\":\"current_arm_state\",\"arm_state\":{\"pose\":" + std::string(pose) +
+                               ",\"joint\":[10000,-20000,30000,5000,60000,-15000],\"err\":[" + codes + "]}}");
+    };
+    sim_.on("get_current_arm_state", state("[300000,0,400000,3141,0,0]"));
+    float joint[7] = {};
+    Pose pose{};
+    uint16_t err[NQ_ERROR_CODE_CAPACITY] = {};
+    uint8_t count = 0;
+    EXPECT_EQ(Get_Current_Arm_State(sock_, joint, &pose, err, &count), NQ_ERR_REPLY_LENGTH);
+    EXPECT_EQ(count, NQ_ERROR_CODE_CAPACITY);
+    EXPECT_EQ(err[NQ_ERROR_CODE_CAPACITY - 1], NQ_ERROR_CODE_CAPACITY);
+    EXPECT_FLOAT_EQ(joint[2], 30.0f);
+    EXPECT_FLOAT_EQ(pose.position[2], 0.4f);
+    EXPECT_EQ(MoveCartesianTool_Cmd(sock_, nullptr, 0, 0, 0.01f, 0, 10, 0, 0, false), NQ_OK);
+    EXPECT_TRUE(sim_.wait_request("movel", kWait).has_value());
+
+    sim_.on("get_current_arm_state", state("[1,2,3]"));
+    EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, pose_of(0, 0, 0, 0, 0, 0), 10, 0, 0, false), NQ_ERR_REPLY_LENGTH);
+    EXPECT_EQ(sim_.requests("movel").size(), 1u);
+}
+
 TEST_F(Moves, TrajectoryControls) {
     struct Case {
         const char* word;

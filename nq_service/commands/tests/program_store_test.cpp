@@ -1,5 +1,7 @@
 // The commands of the controller's program store and the start with waiting.
 #include <atomic>
+#include <iterator>
+#include <string>
 
 #include "program_fixture.h"
 
@@ -97,6 +99,44 @@ TEST_F(Programs, StartDoesNotWaitForEverInAnUnknownRunState) {
             nq::sim::answer("{\"command\":\"get_program_run_state\",\"run_state\":2,\"plan_speed\":1,\"step_mode\":0,"
                             "\"id\":1,\"plan_num\":1,\"loop_cont\":[]}"));
     EXPECT_EQ(Set_Program_ID_Start(sock_, 1, 0, true), NQ_ERR_TIMEOUT);
+}
+
+namespace {
+
+// A running program's state with loops 1..loops, each counted 100 + its number.
+nq::sim::Reply running_with_loops(int loops) {
+    std::string nums, counts;
+    for (int i = 1; i <= loops; ++i) {
+        nums += (i > 1 ? "," : "") + std::to_string(i);
+        counts += (i > 1 ? "," : "") + std::to_string(100 + i);
+    }
+    return nq::sim::answer(
+        "{\"command\":\"get_program_run_state\",\"run_state\":1,\"plan_speed\":50,"
+        "\"step_mode\":0,\"id\":1,\"plan_num\":1,\"loop_num\":[" +
+        nums + "],\"loop_cont\":[" + counts + "]}");
+}
+
+}  // namespace
+
+// The caller's record holds fewer loops than the reply's: more than it holds
+// fill it and give 10, whether or not the reply record took them all.
+TEST_F(Programs, RunStateWithMoreLoopsThanTheRecordFillsItAndGives10) {
+    constexpr int kRoom = static_cast<int>(std::size(ProgramRunState{}.loop_num));
+    for (const int loops : {kRoom, kRoom + 1, NQ_PROGRAM_LOOP_CAPACITY + 10}) {
+        sim_.on("get_program_run_state", running_with_loops(loops));
+        ProgramRunState state{};
+        EXPECT_EQ(Get_Program_Run_State(sock_, &state), loops > kRoom ? NQ_ERR_REPLY_LENGTH : NQ_OK) << loops;
+        EXPECT_EQ(state.run_state, 1) << loops;
+        EXPECT_EQ(state.loop_num[kRoom - 1], kRoom) << loops;
+        EXPECT_EQ(state.loop_cont[kRoom - 1], 100 + kRoom) << loops;
+    }
+}
+
+// Dropped loops say nothing about the run: the start follows it to its finish.
+TEST_F(Programs, StartFollowsARunWithMoreLoopsThanTheRecord) {
+    const int id = store_->add({0, "p", "x", 10});
+    sim_.on("get_program_run_state", running_with_loops(NQ_PROGRAM_LOOP_CAPACITY + 10));
+    EXPECT_EQ(Set_Program_ID_Start(sock_, id, 0, true), NQ_OK);
 }
 
 namespace {

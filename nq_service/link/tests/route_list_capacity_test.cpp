@@ -1,19 +1,23 @@
 // List replies against the records they fill: a list as long as its record
-// fills it; a longer one fills it too and says so with 10.
+// fills it; a longer one fills it too and says so with 10. Every parser that
+// stores a list up to a capacity has its row here.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "nq_link.h"
 #include "nq_parsers_struct.h"
+#include "nq_realtime.h"
 #include "nq_status.h"
 
 namespace {
 
 constexpr int kSock = 1006;
 
-// What a parse left: its status and the name of the record's last entry.
+// What a parse left: its status and the record's last entry (its name, or its
+// number as text).
 struct Outcome {
     int status;
     std::string last;
@@ -28,6 +32,54 @@ struct ListCase {
 };
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string number(const std::string& n) { return n; }
+
+constexpr int kPushedErrorCodes = static_cast<int>(std::size(RobotStatus{}.err));
+
+// A pushed state datagram with these error codes and a force sensor's coordinate.
+std::string pushed_state(const std::string& codes, const std::string& coordinate) {
+    return "{\"joint_status\":{\"joint_current\":[1,1,1,1,1,1],\"joint_en_flag\":[1,1,1,1,1,1],"
+           "\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[0,0,0,0,0,0],\"joint_temperature\":[0,0,0,0,0,0],"
+           "\"joint_voltage\":[0,0,0,0,0,0]},\"waypoint\":{\"quat\":[1,0,0,0],\"euler\":[0,0,0],\"position\":[0,0,0]},"
+           "\"err\":[" +
+           codes +
+           "],\"six_force_sensor\":{\"force\":[1,2,3,4,5,6],\"zero_force\":[0,0,0,0,0,0],\"coordinate\":" + coordinate +
+           "}}";
+}
+
+// A running program's state with these loops and loop counts.
+std::string run_state(const std::string& loops, const std::string& counts) {
+    return "{\"command\":\"get_program_run_state\",\"run_state\":1,\"plan_speed\":50,\"step_mode\":0,\"id\":2,"
+           "\"plan_num\":1,\"loop_num\":[" +
+           loops + "],\"loop_cont\":[" + counts + "]}";
+}
+
+struct RunState {
+    int status;
+    int count;
+    int loops[NQ_PROGRAM_LOOP_CAPACITY];
+    int counts[NQ_PROGRAM_LOOP_CAPACITY];
+};
+
+RunState parse_run_state(std::string line) {
+    RunState s{};
+    int run = 0, id = 0, plan = 0, speed = 0, step = 0, edit = 0;
+    s.status =
+        Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, s.loops, s.counts, &s.count, &speed, &step, &edit);
+    return s;
+}
+
+// Error codes of a state reply, written into a list one longer than the record.
+Outcome error_codes(std::string line, int (*parser)(int, char*, float*, Pose*, uint16_t*, uint8_t*)) {
+    float joint[7] = {};
+    Pose pose{};
+    uint16_t err[NQ_ERROR_CODE_CAPACITY + 1] = {};
+    uint8_t count = 0;
+    const int st = parser(kSock, line.data(), joint, &pose, err, &count);
+    EXPECT_EQ(err[NQ_ERROR_CODE_CAPACITY], 0) << "written past the list";
+    EXPECT_EQ(count, NQ_ERROR_CODE_CAPACITY);
+    return {st, std::to_string(err[NQ_ERROR_CODE_CAPACITY - 1])};
+}
 
 Outcome names(std::string line, int (*parser)(char*, FRAME_NAME*, int*)) {
     FRAME_NAME list[NQ_NAME_LIST_CAPACITY + 1] = {};
@@ -108,6 +160,40 @@ const ListCase kCases[] = {
     {"work frames, second generation", NQ_NAME_LIST_CAPACITY, quoted,
      [](const std::string& e) { return "{\"command\":\"total_work_frame\",\"frame_names\":[" + e + "]}"; },
      [](std::string line) { return names(line, Parser_Get_All_Work_Frame_E); }},
+    {"arm state error codes", NQ_ERROR_CODE_CAPACITY, number,
+     [](const std::string& e) {
+         return "{\"state\":\"current_arm_state\",\"arm_state\":{\"pose\":[1,2,3,4,5,6],\"joint\":[1,2,3,4,5,6],"
+                "\"err\":[" +
+                e + "]}}";
+     },
+     [](std::string line) { return error_codes(line, Parser_Arm_State); }},
+    {"joint state error codes", NQ_ERROR_CODE_CAPACITY, number,
+     [](const std::string& e) {
+         return "{\"state\":\"arm_all_state\",\"all_state\":{\"temperature\":[1,2,3,4,5,6],\"current\":[1,2,3,4,5,6],"
+                "\"voltage\":[1,2,3,4,5,6],\"en_flag\":[1,1,1,1,1,1],\"err_flag\":[0,0,0,0,0,0],\"err\":[" +
+                e + "]}}";
+     },
+     [](std::string line) {
+         JOINT_STATE s{};
+         const int st = Parser_Arm_All_State(kSock, line.data(), &s);
+         EXPECT_EQ(s.err_len, NQ_ERROR_CODE_CAPACITY);
+         return Outcome{st, std::to_string(s.err[NQ_ERROR_CODE_CAPACITY - 1])};
+     }},
+    {"pushed state error codes", kPushedErrorCodes, number, [](const std::string& e) { return pushed_state(e, "3"); },
+     [](std::string line) {
+         RobotStatus s{};
+         const int st = Parser_Realtime_Arm_Joint_State(line.c_str(), &s);
+         EXPECT_EQ(s.err_len, kPushedErrorCodes);
+         EXPECT_EQ(s.coordinate, 3) << "the members after the codes were read too";
+         return Outcome{st, std::to_string(s.err[kPushedErrorCodes - 1])};
+     }},
+    {"program loops", NQ_PROGRAM_LOOP_CAPACITY, number, [](const std::string& e) { return run_state(e, e); },
+     [](std::string line) {
+         const RunState s = parse_run_state(line);
+         EXPECT_EQ(s.count, NQ_PROGRAM_LOOP_CAPACITY);
+         EXPECT_EQ(s.counts[NQ_PROGRAM_LOOP_CAPACITY - 1], NQ_PROGRAM_LOOP_CAPACITY - 1) << "loop counts read as well";
+         return Outcome{s.status, std::to_string(s.loops[NQ_PROGRAM_LOOP_CAPACITY - 1])};
+     }},
 };
 
 class ListCapacity : public ::testing::Test {
@@ -120,10 +206,10 @@ TEST_F(ListCapacity, FullListsFitAndLongerOnesFillTheRecordAndGive10) {
     for (const ListCase& c : kCases) {
         for (const int entries : {c.capacity, c.capacity + 1, c.capacity + 50}) {
             std::string list;
-            for (int i = 0; i < entries; ++i) list += (i ? "," : "") + c.entry("e" + std::to_string(i));
+            for (int i = 0; i < entries; ++i) list += (i ? "," : "") + c.entry(std::to_string(i));
             const Outcome got = c.parse(c.reply(list));
             EXPECT_EQ(got.status, entries > c.capacity ? NQ_ERR_REPLY_LENGTH : NQ_OK) << c.name << ", " << entries;
-            EXPECT_EQ(got.last, "e" + std::to_string(c.capacity - 1)) << c.name << ", " << entries;
+            EXPECT_EQ(got.last, std::to_string(c.capacity - 1)) << c.name << ", " << entries;
         }
     }
 }
@@ -146,6 +232,13 @@ TEST_F(ListCapacity, ListEndAndBadEntriesKeepTheirStatuses) {
     line = "{\"tool_name\":\"t\",\"list\":[" + spheres + "]}";
     ToolEnvelopeList l{};
     EXPECT_EQ(Parser_Get_Tool_Envelope(line.data(), &l), NQ_ERR_REPLY_FORMAT);
+
+    // A fault after a list longer than its record: the fault's own status.
+    std::string longer;
+    for (int i = 0; i < NQ_PROGRAM_LOOP_CAPACITY + 1; ++i) longer += (i ? "," : "") + std::to_string(i);
+    EXPECT_EQ(parse_run_state(run_state(longer, "1,\"x\"")).status, NQ_ERR_REPLY_VALUE_TYPE);
+    RobotStatus pushed{};
+    EXPECT_EQ(Parser_Realtime_Arm_Joint_State(pushed_state(longer, "\"x\"").c_str(), &pushed), NQ_ERR_REPLY_VALUE_TYPE);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(StructParsers, ArmStateAndErrorCounts) {
     std::string big = R"({"arm_state":{"pose":[1,2,3,4,5,6],"joint":[1000,2000,3000,4000,5000,6000,7000],"err":[)";
     for (int i = 0; i < 300; ++i) big += std::to_string(i + 1) + ",";
     big += "1]}}";
-    EXPECT_EQ(Parser_Arm_State(seven_joint_sock, big.data(), joint, &pose, err, &count), 0);
+    EXPECT_EQ(Parser_Arm_State(seven_joint_sock, big.data(), joint, &pose, err, &count), 10) << "codes dropped";
     EXPECT_EQ(count, 24) << "the count never exceeds the codes stored";
     EXPECT_EQ(err[23], 24);
     EXPECT_FLOAT_EQ(joint[6], 7.0f);

@@ -122,7 +122,7 @@ TEST(InfoParsers, ProgramRunState) {
     line = R"({"run_state":1,"plan_speed":1,"step_mode":0,"id":2,"plan_num":3,"loop_num":[)" + repeat("1", 80) +
            R"(],"loop_cont":[)" + repeat("2", 80) + "]}";
     EXPECT_EQ(Parser_Get_Program_Run_State(line.data(), &run, &id, &plan, loops, conts, &count, &speed, &step, &edit),
-              0);
+              10);
     EXPECT_EQ(count, 50);
     count = 1000000;  // a stale count from the caller
     line = R"({"run_state":1,"plan_speed":1,"step_mode":0,"id":2,"plan_num":3,"loop_cont":[1]})";
