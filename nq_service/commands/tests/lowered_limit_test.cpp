@@ -10,6 +10,7 @@
 
 #include "command_fixture.h"
 #include "commands/motion_wait.h"
+#include "nq_drag_teach.h"
 #include "nq_force.h"
 #include "nq_hand.h"
 #include "nq_lift.h"
@@ -71,6 +72,8 @@ TEST_F(Lowered, ReplyWaitEndsWhateverItsExtraTime) {
         {"pending request", "get_log_file", 0, [&] { return Get_Log_File(sock_, true); }},
         {"limit plus 2 s", "stop_force_position", 0, [&] { return Stop_Force_Postion(sock_, true); }},
         {"lift travel, limit plus 120 s", "set_lift", 0, [&] { return Set_Lift(sock_, 100, 50, true); }},
+        {"drag-teach replay, limit plus 30 s", "get_arm_current_trajectory", 0,
+         [&] { return Run_Drag_Trajectory(sock_, true); }},
     };
     for (const Row& row : rows) expect_ends(row, m_nOutTime, 0);
     // The second limit with an extra: a hand sequence's acknowledgement.
