@@ -28,6 +28,7 @@ Status replay_wait(int sock) {
     if (Status st = clear_and_queue(sock, &c, Request("run_drag_trajectory"), kRequestBytes, Run_Drag_Trajectory_Cmd))
         return st;
     const int start = Get_Program_Runtime();
+    const Limit limit = out_time_plus(kReplayGraceMs);
     for (;;) {
         int type = kTrajNone;
         float values[7];
@@ -35,7 +36,7 @@ Status replay_wait(int sock) {
         if (type == ARM_CTRL_RE_TRAJECTORY || type == kTrajNone) {
             if (nq::slot::ready(Run_Drag_Trajectory_Cmd, c.idx))
                 return nq::slot::take_clear(Run_Drag_Trajectory_Cmd, c.idx);
-            if (type == kTrajNone && since(start) >= out_time_plus(kReplayGraceMs).ms()) return NQ_ERR_TIMEOUT;
+            if (type == kTrajNone && since(start) >= limit.ms()) return NQ_ERR_TIMEOUT;
         }
         sleep_cp(kPollMs);
     }

@@ -35,6 +35,7 @@ auto lift_watch(int sock) {
 Status lift_move(int sock, const Request& req) {
     DeviceMotion m;
     m.ack = &Set_Lift_Height_Cmd;
+    m.limit = until_out_time_lowered();
     m.ack_limit = out_time_max();
     m.device = kLift;
     m.need_connect0 = true;

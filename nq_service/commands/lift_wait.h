@@ -10,7 +10,8 @@ namespace nq::cmd {
 // Lift move: the acceptance, then the lift's finish notice (device 3, not
 // blended; other devices' notices are passed over). The lift's state is polled
 // meanwhile: 14 once it stood still after moving, or never moved in 50 answers;
-// the query's status after six failures.
+// the query's status after six failures; 7 once m_nOutTime is lowered below
+// the time waited.
 Status lift_move(int sock, const Request& req);
 
 // Extension-joint move: its finish notice within limit (7), 12 for another

@@ -61,13 +61,17 @@ Status queue_move(const Conn& c, const Request& req) {
     return NQ_OK;
 }
 
+// A stopping program that lowers m_nOutTime ends the wait with 7 at the next
+// look, not only once the trajectory queries have failed six times.
 Status completion(const Conn& c, int own_type) {
+    const UntilLowered wait;
     bool seen_moving = false;
     int idle = 0;
     int failures = 0;
     for (;;) {
         Status st = NQ_OK;
         if (arm_notice(c.idx, &st)) return st;
+        if (wait.lowered()) return NQ_ERR_TIMEOUT;
         int type = 0;
         float data[7];
         st = current_trajectory(c.sock, &type, data);
@@ -119,6 +123,7 @@ Status step_wait(int sock, const Request& req) {
     if (Status st = resolve(sock, &c)) return st;
     nq::slot::clear(Move_Cmd, c.idx);
     if (Status st = queue_move(c, req)) return st;
+    const UntilLowered wait;
     int start = Get_Program_Runtime();
     float previous[7] = {};
     int stalled = 0;
@@ -128,6 +133,7 @@ Status step_wait(int sock, const Request& req) {
             const Notice n = take_notice(c.idx);
             if (n.taken) return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
         }
+        if (wait.lowered()) return NQ_ERR_TIMEOUT;
         if (since(start) < out_time_max().ms()) {
             nap_unless_reply(Move_Cmd, c.idx, kStepPollMs);
             continue;

@@ -21,11 +21,12 @@ inline constexpr int kAcceptMs = 100;
 Status arm_move_send(int sock, const Request& req);
 
 // Send-and-wait arm move: acceptance, then, unless the move blends into the next
-// one (trajectory_connect != 0), the arm's finish notice.
+// one (trajectory_connect != 0), the arm's finish notice; 7 once m_nOutTime is
+// lowered below the time waited for it.
 Status arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect);
 
 // Step command: the arm's finish notice, or 14 once the arm stands still for
-// five samples.
+// five samples; 7 as for an arm move.
 Status step_wait(int sock, const Request& req);
 
 // What a device move does with the finish notice of another device.

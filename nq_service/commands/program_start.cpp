@@ -35,15 +35,19 @@ Status finish_wait(const Conn& c) {
 
 // Failures and idle answers count over the whole call. A run state other than
 // running or idle that lasts beyond the finish limit ends the call with 7, so
-// a controller stuck in it cannot hold the caller for ever.
+// a controller stuck in it cannot hold the caller for ever; so does a lowered
+// m_nOutTime.
 int Set_Program_ID_Start_Block(int sock, int id, int speed) {
     Conn c;
     if (Status st = clear_and_queue(sock, &c, start_request(id, speed), kRequestBytes, Run_Finish_Cmd)) return st;
+    const UntilLowered wait;
     int failures = 0;
     int idle = 0;
     bool seen_running = false;
     int other_since = -1;
+    Limit other_limit = out_time_plus(kFinishExtraMs);
     for (;;) {
+        if (wait.lowered()) return NQ_ERR_TIMEOUT;
         ProgramRunState state{};
         const Status st = Status::reported(Get_Program_Run_State(sock, &state));
         // 10 only tells that loops were dropped: the run state itself was read.
@@ -61,8 +65,11 @@ int Set_Program_ID_Start_Block(int sock, int id, int speed) {
             other_since = -1;
             sleep_cp(kRunPollMs);
         } else {
-            if (other_since < 0) other_since = Get_Program_Runtime();
-            if (since(other_since) >= out_time_plus(kFinishExtraMs).ms()) return NQ_ERR_TIMEOUT;
+            if (other_since < 0) {
+                other_since = Get_Program_Runtime();
+                other_limit = out_time_plus(kFinishExtraMs);
+            }
+            if (since(other_since) >= other_limit.ms()) return NQ_ERR_TIMEOUT;
             sleep_cp(kOtherPollMs);
         }
     }

@@ -21,9 +21,10 @@ namespace {
 constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr int kVerdictExtraMs = 10000;
 
-// A stalled peer gets the reply limit to take each piece before the body is given up.
+// A stalled peer gets the reply limit to take each piece before the body is
+// given up; a limit lowered meanwhile ends the piece's wait.
 bool send_piece(const Conn& c, const char* data, std::size_t n) {
-    return nq::send_whole_held(c.sock, data, n, out_time().ms()) == static_cast<int>(n);
+    return nq::send_whole_held(c.sock, data, n, out_time()) == static_cast<int>(n);
 }
 
 }  // namespace

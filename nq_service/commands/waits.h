@@ -4,6 +4,7 @@
 #ifndef NQ_COMMANDS_WAITS_H
 #define NQ_COMMANDS_WAITS_H
 
+#include <climits>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -25,19 +26,34 @@ inline constexpr int kPollMs = 10;
 using nq::Limit;
 using nq::saturated_ms;
 
-// Time limits: a wait reads them again while it runs (a lowered m_nOutTime ends
-// the wait in progress); a loop that compares with one reads it on every pass.
+// Time limits: a wait reads them again while it runs, so a lowered m_nOutTime
+// ends the wait in progress, extra time and all (see Limit). A loop that
+// compares with one makes it once, when its wait begins.
 inline Limit out_time() { return Limit::following(m_nOutTime); }
 inline Limit out_time_max() { return Limit::following(m_nOutTime_max); }
 // A reply limit with extra time: a very large m_nOutTime stays a long wait
 // instead of wrapping into a time-out at once.
 inline Limit out_time_plus(int extra_ms) { return Limit::following(m_nOutTime, extra_ms); }
 inline Limit out_time_max_plus(int extra_ms) { return Limit::following(m_nOutTime_max, extra_ms); }
+// A wait with no end of its own (a move's completion, a program's run) that a
+// lowered m_nOutTime still ends.
+inline Limit until_out_time_lowered() { return out_time_plus(INT_MAX); }
 
 // Milliseconds since start, right across the clock's wrap.
 inline int since(int start) {
     return static_cast<int>(static_cast<unsigned>(Get_Program_Runtime()) - static_cast<unsigned>(start));
 }
+
+// The start of a wait of until_out_time_lowered(): lowered() once m_nOutTime
+// went below the time waited since.
+class UntilLowered {
+public:
+    bool lowered() const { return since(start_) >= limit_.ms(); }
+
+private:
+    int start_ = Get_Program_Runtime();
+    Limit limit_ = until_out_time_lowered();
+};
 
 // Waits until a reply is in record idx (true) or the limit passes; a reply of the
 // connection wakes the wait.

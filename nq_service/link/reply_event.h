@@ -9,47 +9,10 @@
 #ifndef NQ_LINK_REPLY_EVENT_H
 #define NQ_LINK_REPLY_EVENT_H
 
-#include <algorithm>
-#include <climits>
-
-#include "link/clock.h"
-#include "link/shared_int.h"
+#include "link/limit.h"
 #include "nq_link.h"
 
 namespace nq {
-
-// A limit in ms, saturated to int instead of overflowing.
-inline int saturated_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX)); }
-
-// A wait's time limit in ms: a fixed number, or a library-wide limit
-// (m_nOutTime and the like) plus extra ms. The library-wide one is read again
-// while the wait runs, so lowering it (as a stopping program does) ends a wait
-// already running instead of the next one only.
-class Limit {
-public:
-    constexpr Limit(int ms) noexcept : extra_(ms) {}  // NOLINT: a number of ms is a fixed limit
-
-    static constexpr Limit following(int& base, int extra_ms = 0) noexcept {
-        Limit l(extra_ms);
-        l.base_ = &base;
-        return l;
-    }
-
-    // The limit now, saturated to int: a very large base stays a long wait.
-    int ms() const {
-        if (base_ == nullptr) return extra_;
-        return saturated_ms(static_cast<long long>(load_shared(*base_)) + extra_);
-    }
-    bool follows() const { return base_ != nullptr; }
-
-private:
-    int* base_ = nullptr;
-    int extra_;
-};
-
-// How often a wait on a following limit reads it again.
-inline constexpr int kLimitLookMs = 20;
-
 namespace reply_event {
 
 // Events counted so far for connection index (0 for an index outside the table).
@@ -80,10 +43,9 @@ bool await(int index, int start, Limit limit, Ready&& ready) {
     for (;;) {
         const unsigned seen = count(index);  // before the look: no event is missed
         if (ready()) return true;
-        // Wide: a caller's limit near the bottom of int must not overflow here.
-        const long long left = static_cast<long long>(limit.ms()) - runtime_since(start);
+        const long long left = limit.left_since(start);
         if (left <= 0) return false;
-        wait_past(index, seen, static_cast<int>(limit.follows() ? std::min<long long>(left, kLimitLookMs) : left));
+        wait_past(index, seen, limit.look_ms(left));
     }
 }
 

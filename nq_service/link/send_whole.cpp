@@ -15,16 +15,18 @@ namespace {
 
 SendLock g_send_mutex;
 
-// Waits until sock takes bytes again or the deadline (from start) passes.
-bool wait_writable(int sock, int start, int limit_ms) {
-    const int left = limit_ms - runtime_since(start);
-    if (left <= 0) return false;
-    pollfd p{sock, POLLOUT, 0};
-    const int rc = poll(&p, 1, left);
-    return rc > 0 || (rc < 0 && errno == EINTR);
+// Waits until sock takes bytes again or the limit (from start) passes.
+bool wait_writable(int sock, int start, const Limit& limit) {
+    for (;;) {
+        const long long left = limit.left_since(start);
+        if (left <= 0) return false;
+        pollfd p{sock, POLLOUT, 0};
+        const int rc = poll(&p, 1, limit.look_ms(left));
+        if (rc != 0) return rc > 0 || errno == EINTR;
+    }
 }
 
-int send_locked(int sock, const char* data, size_t len, int limit_ms) {
+int send_locked(int sock, const char* data, size_t len, const Limit& limit) {
     constexpr int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
     if (len == 0) return send(sock, data, 0, flags) < 0 ? -1 : 0;
     const int start = Get_Program_Runtime();
@@ -36,7 +38,7 @@ int send_locked(int sock, const char* data, size_t len, int limit_ms) {
             continue;
         }
         const bool retry = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-        if (retry && (errno == EINTR || wait_writable(sock, start, limit_ms))) continue;
+        if (retry && (errno == EINTR || wait_writable(sock, start, limit))) continue;
         if (sent > 0) end_writing(sock);
         return -1;
     }
@@ -60,9 +62,9 @@ SendLock& send_mutex() { return g_send_mutex; }
 
 void end_writing(int sock) { shutdown(sock, SHUT_WR); }
 
-int send_whole_held(int sock, const void* data, size_t len, int limit_ms) {
+int send_whole_held(int sock, const void* data, size_t len, Limit limit) {
     if ((data == nullptr && len > 0) || len > INT_MAX) return -1;
-    return send_locked(sock, static_cast<const char*>(data), len, limit_ms);
+    return send_locked(sock, static_cast<const char*>(data), len, limit);
 }
 
 int send_whole(int sock, const void* data, size_t len) {

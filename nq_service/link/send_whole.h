@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "link/limit.h"
+
 namespace nq {
 
 // How long a text may take to leave whole before it is given up.
@@ -42,9 +44,9 @@ private:
 // no text is on its way to it.
 SendLock& send_mutex();
 
-// send_whole for a caller that already holds send_mutex(); limit_ms bounds the
-// wait for buffer room.
-int send_whole_held(int sock, const void* data, size_t len, int limit_ms = kSendWholeLimitMs);
+// send_whole for a caller that already holds send_mutex(); limit bounds the
+// wait for buffer room (a following one is read again while it waits).
+int send_whole_held(int sock, const void* data, size_t len, Limit limit = kSendWholeLimitMs);
 
 // Shuts sock for writing: what the controller already took stays whole, and
 // nothing sent later can join a text or body that was cut short.

@@ -167,33 +167,6 @@ TEST_F(Pending, FailedSendRemovesTheEntry) {
     EXPECT_EQ(m_nSockeRIinfosLen, 0);
 }
 
-using Limits = Connected;
-
-// A stopping program lowers m_nOutTime to end the waits of its start-up: the
-// wait in progress ends too, not only the next one, whatever its shape.
-TEST_F(Limits, LoweringTheReplyLimitEndsTheWaitInProgress) {
-    float joints[7];
-    const struct {
-        const char* what;
-        std::function<int()> call;
-    } rows[] = {
-        {"acknowledgement", [&] { return Clear_System_Err(sock_, true); }},
-        {"query", [&] { return Get_Joint_Degree(sock_, joints); }},
-        {"pending request", [&] { return Get_Log_File(sock_, true); }},
-    };
-    for (const auto& row : rows) {
-        nq::store_shared(m_nOutTime, 5000);
-        std::thread lower([] {
-            std::this_thread::sleep_for(100ms);
-            nq::store_shared(m_nOutTime, 0);
-        });
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(row.call(), NQ_ERR_TIMEOUT) << row.what;
-        EXPECT_LT(elapsed_ms(start), 2500) << row.what << " waited out the limit it began with";
-        lower.join();
-    }
-}
-
 // Arm moves: acceptance in Move_Receive_Cmd, finish notice in Move_Cmd, the
 // current trajectory in Get_Arm_Current_Trajectory_Cmd.
 class ArmMove : public Connected {

@@ -173,6 +173,24 @@ TEST_P(PieceBoundary, StallBeforeAPieceEndsTheConnection) {
     EXPECT_EQ(IsSendFile, 0);
 }
 
+// A piece stalls halfway on a controller that stopped reading: a stopping
+// program's lowered m_nOutTime ends its wait, not the limit the piece began with.
+TEST_P(PieceBoundary, LoweredReplyLimitEndsAStalledPiece) {
+    nq::store_shared(m_nOutTime, 5000);
+    auto result = std::async(std::launch::async, [&] { return send(); });
+    ASSERT_NE(read_controller("\r\n", kWait).find(GetParam().run_word), std::string::npos);
+    const std::string yes = std::string(GetParam().accepted) + "\r\n";
+    ASSERT_EQ(::write(ctl_, yes.data(), yes.size()), static_cast<ssize_t>(yes.size()));
+    ASSERT_NE(read_controller("z", kWait).find('z'), std::string::npos) << "no body";
+    // The rest of the 1 MB body does not fit: the library's side fills up.
+    pollfd room{lib_, POLLOUT, 0};
+    for (int i = 0; i < 300 && ::poll(&room, 1, 0) > 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(::poll(&room, 1, 0), 0) << "the body never stalled";
+    nq::store_shared(m_nOutTime, 0);
+    EXPECT_EQ(result.wait_for(1500ms), std::future_status::ready) << "the piece waited out the limit it began with";
+    EXPECT_EQ(result.get(), NQ_ERR_SEND);
+}
+
 // FIFOs, devices and directories are refused at once with 17, before the
 // connection is held or a request sent; a FIFO without a writer must not hold
 // the caller.
