@@ -24,15 +24,6 @@ using Bool = std_msgs::msg::Bool;
 
 namespace {
 
-geometry_msgs::msg::Pose pose_at(double x, double y, double z) {
-    geometry_msgs::msg::Pose p;
-    p.position.x = x;
-    p.position.y = y;
-    p.position.z = z;
-    p.orientation.w = 1;
-    return p;
-}
-
 // Publishes one message on a topic of the driver.
 using Send = std::function<void(rclcpp::Node&)>;
 template <typename MsgT>

@@ -38,6 +38,16 @@ std::shared_ptr<typename SrvT::Response> call_service(rclcpp::Node& node, const 
     return future.get();
 }
 
+// A pose at x, y, z (m) with the identity orientation.
+inline geometry_msgs::msg::Pose pose_at(double x, double y, double z) {
+    geometry_msgs::msg::Pose p;
+    p.position.x = x;
+    p.position.y = y;
+    p.position.z = z;
+    p.orientation.w = 1;
+    return p;
+}
+
 // A goal over the driver's six joints: one time per point, positions in radians.
 inline FollowJointTrajectory::Goal make_goal(const std::vector<double>& times,
                                              const std::vector<std::vector<double>>& positions,

@@ -2,9 +2,9 @@
 // time to act, read its status, answer).
 #include <chrono>
 #include <iostream>
-#include <thread>
 #include <vector>
 
+#include "arm_socket.h"
 #include "ctrl_io_commands.h"
 #include "logger.h"
 #include "nq_arm.h"
@@ -44,7 +44,8 @@ void NqArm::CtrlIOCmdCallback(const std::shared_ptr<tarvik_protocol::srv::CtrlTo
         return;
     }
     find_ctrl_io_device(ctx_.ctrl_io_devices, id, cmd);
-    std::this_thread::sleep_for(kDeviceActTime);
+    // A stopping driver reads the status at once: the answer must not hold up its end.
+    sleep_unless_stopped(ctx_, kDeviceActTime);
     int status = 0;
     const auto it = ctx_.ctrl_io_devices.find(id);
     if (it != ctx_.ctrl_io_devices.end()) it->second->status(&status);

@@ -13,6 +13,7 @@
 #include "arm_socket.h"
 #include "messages.h"
 #include "push_setup.h"
+#include "reply_limits.h"
 #include "udp_arm_state.h"
 
 class VirtualGripper;
@@ -43,6 +44,8 @@ struct DriverContext {
     PushTarget push_target;
     // The long-lived state messages, filled in place and published.
     StateMessages messages;
+    // The library's time limits, dropped when the driver stops.
+    ReplyLimits reply_limits;
 
     // Asks the driver to stop, as SIGINT does.
     void request_stop() { stop_.store(true); }

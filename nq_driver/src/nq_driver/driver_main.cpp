@@ -13,6 +13,7 @@
 #include "machine.h"
 #include "nq_arm.h"
 #include "sigint_flag.h"
+#include "stop_ends_waits.h"
 #include "udp_publisher_node.h"
 
 namespace {
@@ -29,6 +30,8 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
     // A SIGINT that ended an earlier run in this process is not this run's.
     clear_sigint();
     rclcpp::init(argc, argv, rclcpp::InitOptions(rcutils_get_default_allocator()), rclcpp::SignalHandlerOptions::All);
+    // Whatever library call runs when the driver stops, it ends instead of holding up the shutdown.
+    const ShutdownEndsReplyWaits end_waits(ctx);
     auto machine = std::make_unique<Machine>(ctx, kPlayerCycle);
     std::thread player(&Machine::run, machine.get());
     std::signal(SIGINT, on_sigint);

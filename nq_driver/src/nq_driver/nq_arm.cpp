@@ -5,7 +5,7 @@
 
 #include "ctrl_io_devices.h"
 #include "push_setup.h"
-#include "startup_stop.h"
+#include "stop_ends_waits.h"
 #include "udp_arm_state.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "pose_math.h"
 #include "push_setup.h"
-#include "startup_stop.h"
+#include "stop_ends_waits.h"
 
 UdpPublisherNode::UdpPublisherNode(DriverContext& ctx, Machine& machine)
     : rclcpp::Node("udp_publish_node"), ctx_(ctx), machine_(machine) {
