@@ -226,10 +226,11 @@ private:
     std::string update_body_;
 };
 
-// Second-generation settings: the run mode is kept, the others the controller simply accepts.
+// Second-generation settings: the run mode is kept, automatic joint limits refused, the others accepted.
 void install_second_generation(SimController& sim) {
     auto run_mode = std::make_shared<std::atomic<int>>(1);
-    sim.on("auto_set_joint_limit", answer_flag("auto_set_joint_limit", "limit_mode", true));
+    // No automatic joint limits are modelled: refused, so the planner's limits stay as set.
+    sim.on("auto_set_joint_limit", answer_flag("auto_set_joint_limit", "limit_mode", false));
     sim.on("set_arm_run_mode", [run_mode](const Request& r) {
         run_mode->store(int_member(r, "mode", run_mode->load()));
         return answer_flag("set_arm_run_mode", "mode", true);

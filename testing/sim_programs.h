@@ -19,7 +19,8 @@
 //     only once exactly "file_size" body bytes arrived, so a short body gets
 //     none. The body is kept (last_update_body).
 //   - Second generation: "set_arm_run_mode" keeps the mode "get_arm_run_mode"
-//     reports (1 at first); "auto_set_joint_limit", "online_next", "set_lift_version",
+//     reports (1 at first); "auto_set_joint_limit" is refused (no automatic
+//     limits are modelled); "online_next", "set_lift_version",
 //     "set_sale_version", "get_tool_hardware_version", and "save_trajectory"
 //     (announces save_points points and sends them as "point" lines).
 #ifndef NQ_TESTING_SIM_PROGRAMS_H
