@@ -1,5 +1,6 @@
 #include "sim_answers.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -17,17 +18,43 @@ namespace nq::sim {
 
 namespace {
 
+std::string member(const std::string& key, const std::string& value) {
+    std::string out = ",\"";
+    out.append(key).append("\":").append(value);
+    return out;
+}
+
+// A stored frame's members as wire texts; work frames use the pose only.
+struct Frame {
+    std::string pose = "[0,0,0,0,0,0]";
+    std::string payload = "0";
+    std::string position = "[0,0,0]";
+
+    std::string members(bool tool) const {
+        std::string out = member("pose", pose);
+        if (tool) out.append(member("payload", payload)).append(member("position", position));
+        return out;
+    }
+};
+using Frames = std::map<std::string, Frame>;
+
 // What the rows share: the settings kept by name (wire values as JSON texts),
-// per-joint settings, the frames, the arm and the runtime clock.
+// per-joint settings, the frames and the current ones, the arm and the
+// runtime clock.
 struct Controller {
     std::mutex mutex;
     std::map<std::string, std::string> kept;
     std::map<std::string, std::map<int, long long>> per_joint;  // name -> joint (from 1) -> value
-    std::map<std::string, std::string> tool_frames;             // name -> "pose", "payload", "position" members
-    std::map<std::string, std::string> work_frames;             // name -> "pose" member
+    Frames tool_frames;
+    Frames work_frames;
+    std::string tool_now;
+    std::string work_now;
     std::shared_ptr<ArmMotion> arm;
     int joints = 6;
     Clock::time_point started = Clock::now();
+
+    Frames& frames(bool tool) { return tool ? tool_frames : work_frames; }
+    std::string& current(bool tool) { return tool ? tool_now : work_now; }
 
     // Caller holds mutex.
     std::string kept_or(const std::string& name, const std::string& fallback) const {
@@ -43,7 +70,8 @@ struct Controller {
             if (it != per_joint.end()) {
                 if (const auto set = it->second.find(j); set != it->second.end()) v = set->second;
             }
-            out += (j > 1 ? "," : "") + std::to_string(v);
+            if (j > 1) out += ',';
+            out += std::to_string(v);
         }
         return out + "]";
     }
@@ -57,11 +85,19 @@ std::string quoted(const std::string& s) {
 template <class T, std::size_t N>
 std::string numbers_text(const std::array<T, N>& values) {
     std::string out = "[";
-    for (std::size_t i = 0; i < N; ++i) out += (i ? "," : "") + std::to_string(values[i]);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i) out += ',';
+        out += std::to_string(values[i]);
+    }
     return out + "]";
 }
 
-std::string member(const std::string& key, const std::string& value) { return ",\"" + key + "\":" + value; }
+// Numbers that may carry a fraction, as cJSON prints them.
+template <std::size_t N>
+std::string decimals_text(const std::array<double, N>& values) {
+    Json a(cJSON_CreateDoubleArray(values.data(), static_cast<int>(N)), cJSON_Delete);
+    return json_text(a.get());
+}
 
 using Build = std::function<Reply(Controller&, const Request&)>;
 
@@ -86,8 +122,10 @@ Field arm_joints(const char* key) {
     return {key, [](const Controller& c) {
                 Joints j = c.arm->joints();
                 std::string out = "[";
-                for (int i = 0; i < c.joints; ++i)
-                    out += (i ? "," : "") + std::to_string(std::llround(j[static_cast<std::size_t>(i)] * 1000.0));
+                for (int i = 0; i < c.joints; ++i) {
+                    if (i) out += ',';
+                    out += std::to_string(std::llround(j[static_cast<std::size_t>(i)] * 1000.0));
+                }
                 return out + "]";
             }};
 }
@@ -99,6 +137,14 @@ Build accept(const char* key, std::vector<const char*> keep = {}) {
         std::lock_guard<std::mutex> lock(c.mutex);
         for (const char* k : keep)
             if (const cJSON* v = r.member(k)) c.kept[k] = json_text(v);
+        return answer_flag(r.command, key, true);
+    };
+}
+// As accept, for a member whose name other settings share: kept under name.
+Build accept_as(const char* key, const char* request_member, const char* name) {
+    return [key, request_member, name](Controller& c, const Request& r) {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (const cJSON* v = r.member(request_member)) c.kept[name] = json_text(v);
         return answer_flag(r.command, key, true);
     };
 }
@@ -115,6 +161,15 @@ Build accept_joint(const char* key, const char* name) {
         const bool ok = j >= 1 && j <= c.joints && cJSON_IsNumber(value);
         if (ok) c.per_joint[name][j] = std::llround(value->valuedouble);
         return answer_flag(r.command, key, ok);
+    };
+}
+
+// A command for one joint, sent as its number under key (also the
+// acknowledgement's member): refused for a joint the arm does not have.
+Build accept_joint_number(const char* key) {
+    return [key](Controller& c, const Request& r) {
+        const int j = int_member(r, key);
+        return answer_flag(r.command, key, j >= 1 && j <= c.joints);
     };
 }
 
@@ -153,58 +208,91 @@ Reply joint_step(Controller& c, const Request& r) {
     return no_answer();
 }
 
-// A frame named by the request: its members from the store, or the
-// controller's refusal when there is none of that name.
-Build given_frame(const char* word, const char* name_key, bool tool) {
+// A frame named by the request (or the current one when name_key is null):
+// its members from the store, or the controller's refusal when there is none
+// of that name.
+Build frame_report(const char* word, const char* name_key, bool tool) {
     return [word, name_key, tool](Controller& c, const Request& r) {
         std::lock_guard<std::mutex> lock(c.mutex);
-        const std::string name = text_member(r, name_key);
-        const auto& frames = tool ? c.tool_frames : c.work_frames;
-        const auto it = frames.find(name);
-        if (it == frames.end()) return answer("{\"state\":\"" + std::string(word) + "\",\"get_state\":false}");
-        return answer("{\"state\":\"" + std::string(word) + "\"" + member(name_key, quoted(name)) + it->second + "}");
+        const std::string name = name_key ? text_member(r, name_key) : c.current(tool);
+        const auto it = c.frames(tool).find(name);
+        std::string text = "{\"state\":\"";
+        text.append(word).append("\"");
+        if (it == c.frames(tool).end()) return answer(text + ",\"get_state\":false}");
+        text.append(member(tool ? "tool_name" : "frame_name", quoted(name))).append(it->second.members(tool));
+        return answer(text + "}");
     };
 }
 
-std::string tool_members(const Request& r, const char* pose_key) {
-    const cJSON* pose = r.member(pose_key);
-    const cJSON* payload = r.member("payload");
-    const cJSON* position = r.member("position");
-    return member("pose", pose ? json_text(pose) : "[0,0,0,0,0,0]") +
-           member("payload", payload ? json_text(payload) : "0") +
-           member("position", position ? json_text(position) : "[0,0,0]");
-}
-
-// Frame changes: key is the acknowledgement's member; store puts the
-// request's frame into the store (or takes it out), false when it may not.
-Build frame_change(const char* key, const char* name_key, bool tool,
-                   std::function<bool(std::map<std::string, std::string>&, const std::string&, const Request&)> store) {
-    return [key, name_key, tool, store = std::move(store)](Controller& c, const Request& r) {
+// The names of the stored frames under key.
+Build frame_names(const char* word, const char* key, bool tool) {
+    return [word, key, tool](Controller& c, const Request&) {
         std::lock_guard<std::mutex> lock(c.mutex);
-        const bool ok = store(tool ? c.tool_frames : c.work_frames, text_member(r, name_key), r);
-        return answer_flag(r.command, key, ok);
+        Json names(cJSON_CreateArray(), cJSON_Delete);
+        for (const auto& [name, frame] : c.frames(tool))
+            cJSON_AddItemToArray(names.get(), cJSON_CreateString(name.c_str()));
+        std::string text = "{\"state\":\"";
+        text.append(word).append("\"").append(member(key, json_text(names.get())));
+        return answer(text + "}");
     };
 }
 
-bool put_tool(std::map<std::string, std::string>& frames, const std::string& name, const Request& r) {
-    frames[name] = tool_members(r, "tool_pose");
+// A member of the request as its wire text, or fallback when absent.
+std::string wire_or(const Request& r, const char* key, const std::string& fallback) {
+    const cJSON* v = r.member(key);
+    return v ? json_text(v) : fallback;
+}
+
+// What a frame change does to the store, false when it may not.
+using FrameChange = std::function<bool(Controller&, bool tool, const std::string& name, const Request&)>;
+
+// Frame changes: key is the acknowledgement's member, name_key the request's
+// member that names the frame.
+Build frame_change(const char* key, const char* name_key, bool tool, FrameChange change) {
+    return [key, name_key, tool, change = std::move(change)](Controller& c, const Request& r) {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        return answer_flag(r.command, key, change(c, tool, text_member(r, name_key), r));
+    };
+}
+
+bool put_frame(Controller& c, bool tool, const std::string& name, const Request& r) {
+    Frame f;
+    f.pose = wire_or(r, tool ? "tool_pose" : "frame_pose", f.pose);
+    if (tool) {
+        f.payload = wire_or(r, "payload", f.payload);
+        f.position = wire_or(r, "position", f.position);
+    }
+    c.frames(tool)[name] = f;
     return true;
 }
-bool put_work(std::map<std::string, std::string>& frames, const std::string& name, const Request& r) {
-    const cJSON* pose = r.member("frame_pose");
-    frames[name] = member("pose", pose ? json_text(pose) : "[0,0,0,0,0,0]");
+bool switch_frame(Controller& c, bool tool, const std::string& name, const Request&) {
+    if (!c.frames(tool).count(name)) return false;
+    c.current(tool) = name;
     return true;
 }
-bool erase_frame(std::map<std::string, std::string>& frames, const std::string& name, const Request&) {
-    return frames.erase(name) > 0;
+// The current frame stays: the controller always has one.
+bool erase_frame(Controller& c, bool tool, const std::string& name, const Request&) {
+    return name != c.current(tool) && c.frames(tool).erase(name) > 0;
+}
+
+// The payload of the current tool: the request's (set_payload) or none.
+Reply payload(Controller& c, const Request& r) {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    Frame& f = c.tool_frames[c.tool_now];
+    f.payload = wire_or(r, "payload", "0");
+    f.position = wire_or(r, "position", "[0,0,0]");
+    return answer_flag(r.command, "set_state", true);
 }
 
 Reply system_runtime(Controller& c, const Request&) {
     std::lock_guard<std::mutex> lock(c.mutex);
     const long long s = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - c.started).count();
-    return answer("{\"state\":\"get_system_runtime\"" + member("day", std::to_string(s / 86400)) +
-                  member("hour", std::to_string(s / 3600 % 24)) + member("min", std::to_string(s / 60 % 60)) +
-                  member("sec", std::to_string(s % 60)) + "}");
+    std::string text = "{\"state\":\"get_system_runtime\"";
+    text.append(member("day", std::to_string(s / 86400)))
+        .append(member("hour", std::to_string(s / 3600 % 24)))
+        .append(member("min", std::to_string(s / 60 % 60)))
+        .append(member("sec", std::to_string(s % 60)));
+    return answer(text + "}");
 }
 
 Reply clear_runtime(Controller& c, const Request& r) {
@@ -218,7 +306,7 @@ struct Row {
     Build build;
 };
 
-std::vector<Row> rows() {
+std::vector<Row> rows(const StartupProfile& p) {
     const Build ack_state = accept("set_state");
     return {
         // Arm state.
@@ -239,7 +327,8 @@ std::vector<Row> rows() {
         {"get_arm_plan_num", report("arm_plan_num", {fixed("plan_num", "0")})},
         {"set_init_pose", accept("init_pose", {"init_pose"})},
         {"get_init_pose", report("init_pose", {kept("init_pose", "init_pose", "[0,0,0,0,0,0]")})},
-        {"set_install_pose", ack_state},
+        {"set_install_pose", accept_as("set_state", "pose", "install_pose")},
+        {"get_install_pose", report("install_pose", {kept("pose", "install_pose", decimals_text(p.install))})},
         {"get_controller_state", report("controller_state", {fixed("voltage", "48000"), fixed("current", "1000"),
                                                              fixed("temperature", "30000"), fixed("err_flag", "0")})},
         // Power on is sent as 1, off as 64; the state reads 1 or 0.
@@ -259,11 +348,17 @@ std::vector<Row> rows() {
         {"get_tool_software_version", report("tool_software_version", {fixed("version", "256")})},
 
         // Joints.
-        {"set_joint_zero_pos", accept("joint_zero_pos")},
-        {"set_joint_max_speed", accept("joint_max_speed")},
-        {"set_joint_max_acc", accept("joint_max_acc")},
-        {"set_joint_min_pos", accept("joint_min_pos")},
-        {"set_joint_max_pos", accept("joint_max_pos")},
+        {"set_joint_zero_pos", accept_joint_number("joint_zero_pos")},
+        {"set_joint_clear_err", accept_joint_number("joint_clear_err")},
+        // The planner's limits, which the start-up reads.
+        {"set_joint_max_speed", accept_joint("joint_max_speed", "max_speed")},
+        {"set_joint_max_acc", accept_joint("joint_max_acc", "max_acc")},
+        {"set_joint_min_pos", accept_joint("joint_min_pos", "min_pos")},
+        {"set_joint_max_pos", accept_joint("joint_max_pos", "max_pos")},
+        {"get_joint_max_speed", report("joint_max_speed", {joints_of("joint_speed", "max_speed", p.joint_speed)})},
+        {"get_joint_max_acc", report("joint_max_acc", {joints_of("joint_acc", "max_acc", p.joint_acc)})},
+        {"get_joint_min_pos", report("joint_min_pos", {joints_of("min_pos", "min_pos", p.joint_min_pos)})},
+        {"get_joint_max_pos", report("joint_max_pos", {joints_of("max_pos", "max_pos", p.joint_max_pos)})},
         {"set_joint_en_state", accept_joint("joint_en_state", "en_state")},
         {"get_joint_en_state", report("joint_en_state", {joints_of("en_state", "en_state", 1)})},
         {"get_joint_err_flag", report("joint_err_flag", {each_joint("err_flag", 0), each_joint("brake_state", 0)})},
@@ -305,24 +400,29 @@ std::vector<Row> rows() {
         {"set_system_state_servo", accept("servo_state")},
         {"set_teach_frame", accept("set_state", {"frame_type"})},
         {"get_teach_frame", report("get_teach_frame", {kept("frame_type", "frame_type", "0")})},
+        {"set_collision_stage", accept("collision_state", {"collision_stage"})},
+        {"get_collision_stage", report("get_collision_stage", {kept("collision_stage", "collision_stage", "0")})},
 
         // Frames.
         {"set_auto_tool_frame", accept("auto_tool_frame")},
-        {"generate_auto_tool_frame", frame_change("auto_tool_frame", "tool_name", true, put_tool)},
-        {"set_manual_tool_frame", frame_change("manual_tool_frame", "tool_name", true, put_tool)},
-        {"update_tool_frame", frame_change("update_state", "tool_name", true, put_tool)},
-        {"set_change_tool_frame",
-         frame_change("change_tool_frame", "tool_name", true,
-                      [](auto& frames, const std::string& name, const Request&) { return frames.count(name) > 0; })},
+        {"generate_auto_tool_frame", frame_change("auto_tool_frame", "tool_name", true, put_frame)},
+        {"set_manual_tool_frame", frame_change("manual_tool_frame", "tool_name", true, put_frame)},
+        {"update_tool_frame", frame_change("update_state", "tool_name", true, put_frame)},
+        {"set_change_tool_frame", frame_change("change_tool_frame", "tool_name", true, switch_frame)},
         {"set_delete_tool_frame", frame_change("delete_tool_frame", "tool_name", true, erase_frame)},
-        {"get_tool_frame", given_frame("given_tool_frame", "tool_name", true)},
-        {"set_payload", ack_state},
-        {"set_none_payload", ack_state},
+        {"get_tool_frame", frame_report("given_tool_frame", "tool_name", true)},
+        {"get_current_tool_frame", frame_report("current_tool_frame", nullptr, true)},
+        {"get_total_tool_frame", frame_names("total_tool_frame", "tool_names", true)},
+        {"set_payload", payload},
+        {"set_none_payload", payload},
         {"set_auto_work_frame", accept("auto_work_frame")},
-        {"set_manual_work_frame", frame_change("manual_work_frame", "frame_name", false, put_work)},
-        {"update_work_frame", frame_change("update_state", "frame_name", false, put_work)},
+        {"set_manual_work_frame", frame_change("manual_work_frame", "frame_name", false, put_frame)},
+        {"update_work_frame", frame_change("update_state", "frame_name", false, put_frame)},
+        {"set_change_work_frame", frame_change("change_work_frame", "frame_name", false, switch_frame)},
         {"set_delete_work_frame", frame_change("delete_work_frame", "frame_name", false, erase_frame)},
-        {"get_work_frame", given_frame("given_work_frame", "frame_name", false)},
+        {"get_work_frame", frame_report("given_work_frame", "frame_name", false)},
+        {"get_current_work_frame", frame_report("current_work_frame", nullptr, false)},
+        {"get_total_work_frame", frame_names("total_work_frame", "frame_names", false)},
 
         // Motion: waypoint lists, steps, force-position moves.
         {"add_waypoint", accept("waypoint_state")},
@@ -343,18 +443,40 @@ std::vector<Row> rows() {
     };
 }
 
+// Whether the profile answers the word for the driver (by script).
+bool answered_for_driver(const StartupProfile& p, const std::string& word) {
+    const auto answers = driver_command_answers(p);
+    return std::any_of(answers.begin(), answers.end(), [&](const CommandAnswer& a) { return word == a.word; });
+}
+
 }  // namespace
 
 void install_default_answers(SimController& sim, std::shared_ptr<ArmMotion> arm, const StartupProfile& profile) {
     auto c = std::make_shared<Controller>();
     c->arm = std::move(arm);
     c->joints = profile.joints;
-    c->tool_frames[profile.tool_name] = member("pose", numbers_text(profile.tool_pose)) +
-                                        member("payload", std::to_string(profile.tool_payload)) +
-                                        member("position", numbers_text(profile.tool_centre));
-    c->work_frames[profile.work_name] = member("pose", numbers_text(profile.work_pose));
-    for (Row& row : rows())
-        sim.on_default(row.word, [c, build = std::move(row.build)](const Request& r) { return build(*c, r); });
+    c->tool_now = profile.tool_name;
+    c->work_now = profile.work_name;
+    Frame& tool = c->tool_frames[profile.tool_name];
+    tool.pose = numbers_text(profile.tool_pose);
+    tool.payload = std::to_string(profile.tool_payload);
+    tool.position = numbers_text(profile.tool_centre);
+    c->work_frames[profile.work_name].pose = numbers_text(profile.work_pose);
+    const auto& startup = startup_queries();
+    for (Row& row : rows(profile)) {
+        Handler handler = [c, build = std::move(row.build)](const Request& r) { return build(*c, r); };
+        // Words the profile answers by script are taken over here, so that the
+        // arm reports what it was set to; the start-up queries keep its delay.
+        const bool startup_query =
+            std::any_of(startup.begin(), startup.end(), [&](const char* w) { return std::string(w) == row.word; });
+        if (!startup_query && !answered_for_driver(profile, row.word)) {
+            sim.on_default(row.word, std::move(handler));
+            continue;
+        }
+        const Millis delay = startup_query ? profile.reply_delay : Millis{0};
+        sim.on(row.word,
+               [delay, handler = std::move(handler)](const Request& r) { return raw("", delay) + handler(r); });
+    }
 }
 
 }  // namespace nq::sim

@@ -13,7 +13,10 @@ constexpr Millis kCalibrationTime{100};
 
 std::string array6(const int (&v)[6], const int (&less)[6]) {
     std::string out = "[";
-    for (int i = 0; i < 6; ++i) out += (i ? "," : "") + std::to_string(v[i] - less[i]);
+    for (int i = 0; i < 6; ++i) {
+        if (i) out += ',';
+        out += std::to_string(v[i] - less[i]);
+    }
     return out + "]";
 }
 

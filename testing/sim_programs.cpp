@@ -1,6 +1,7 @@
 #include "sim_programs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -225,11 +226,18 @@ private:
     std::string update_body_;
 };
 
-// Second-generation settings the controller simply accepts.
+// Second-generation settings: the run mode is kept, automatic joint limits refused, the others accepted.
 void install_second_generation(SimController& sim) {
-    sim.on("auto_set_joint_limit", answer_flag("auto_set_joint_limit", "limit_mode", true));
-    sim.on("set_arm_run_mode", answer_flag("set_arm_run_mode", "mode", true));
-    sim.on("get_arm_run_mode", answer("{\"command\":\"get_arm_run_mode\",\"mode\":1}"));
+    auto run_mode = std::make_shared<std::atomic<int>>(1);
+    // No automatic joint limits are modelled: refused, so the planner's limits stay as set.
+    sim.on("auto_set_joint_limit", answer_flag("auto_set_joint_limit", "limit_mode", false));
+    sim.on("set_arm_run_mode", [run_mode](const Request& r) {
+        run_mode->store(int_member(r, "mode", run_mode->load()));
+        return answer_flag("set_arm_run_mode", "mode", true);
+    });
+    sim.on("get_arm_run_mode", [run_mode](const Request&) {
+        return JsonReply("command", "get_arm_run_mode").number("mode", run_mode->load()).reply();
+    });
     sim.on("online_next", answer_flag("online_next", "state", true));
     sim.on("set_lift_version", answer_flag("set_lift_version", "lift_version", true));
     sim.on("set_sale_version", answer_flag("set_sale_version", "sale_version", true));

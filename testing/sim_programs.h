@@ -18,8 +18,9 @@
 //     "update_name" is not empty; the verdict ("download_project" true) comes
 //     only once exactly "file_size" body bytes arrived, so a short body gets
 //     none. The body is kept (last_update_body).
-//   - Second generation: "auto_set_joint_limit", "set_arm_run_mode",
-//     "get_arm_run_mode", "online_next", "set_lift_version",
+//   - Second generation: "set_arm_run_mode" keeps the mode "get_arm_run_mode"
+//     reports (1 at first); "auto_set_joint_limit" is refused (no automatic
+//     limits are modelled); "online_next", "set_lift_version",
 //     "set_sale_version", "get_tool_hardware_version", and "save_trajectory"
 //     (announces save_points points and sends them as "point" lines).
 #ifndef NQ_TESTING_SIM_PROGRAMS_H

@@ -163,7 +163,9 @@ TEST_F(FacadeDevices, FenceListsCopyOutIntoOneRecord) {
     EXPECT_EQ(configs->config[3].form, 0);
 
     for (int i = 0; i < 9; ++i)
-        ASSERT_EQ(service_.Service_Add_Electronic_Fence_Config(sock_, ("z" + std::to_string(i)).c_str(), box), 0);
+        ASSERT_EQ(service_.Service_Add_Electronic_Fence_Config(sock_,
+                                                               std::string("z").append(std::to_string(i)).c_str(), box),
+                  0);
     EXPECT_EQ(service_.Service_Get_Electronic_Fence_List_Names(sock_, names, &count), NQ_ERR_REPLY_LENGTH);
     EXPECT_EQ(count, NQ_FENCE_LIST_CAPACITY);
     EXPECT_STREQ(names->names[9].name, "z6");

@@ -35,6 +35,7 @@ TEST_F(FacadePrograms, ForwardersReachTheirCommands) {
     const struct {
         const char* word;
         std::function<int()> call;
+        int status = NQ_OK;
     } rows[] = {
         {"update_program_trajectory", [&] { return service_.Service_Update_Program_Trajectory(sock_, 1, 0, name); }},
         {"set_default_run_program", [&] { return service_.Service_Set_Default_Run_Program(sock_, 1); }},
@@ -45,7 +46,9 @@ TEST_F(FacadePrograms, ForwardersReachTheirCommands) {
         {"get_program_run_state", [&] { return service_.Service_Get_Program_Run_State(sock_, shared_state); }},
         {"set_program_id_start", [&] { return service_.Service_Set_Program_ID_Start(sock_, 1, 0, false); }},
         {"delete_program_trajectory", [&] { return service_.Service_Delete_Program_Trajectory(sock_, 1); }},
-        {"auto_set_joint_limit", [&] { return service_.Service_Auto_Set_Joint_Limit(sock_, 1); }},
+        // The simulated arm has no automatic limits and refuses them.
+        {"auto_set_joint_limit", [&] { return service_.Service_Auto_Set_Joint_Limit(sock_, 1); },
+         NQ_ERR_CONTROLLER_FALSE},
         {"set_arm_run_mode", [&] { return service_.Service_Set_Arm_Run_Mode(sock_, 1); }},
         {"get_arm_run_mode", [&] { return service_.Service_Get_Arm_Run_Mode(sock_, &value); }},
         {"add_global_waypoint", [&] { return service_.Service_Add_Global_Waypoint(sock_, w); }},
@@ -57,7 +60,7 @@ TEST_F(FacadePrograms, ForwardersReachTheirCommands) {
     };
     for (const auto& r : rows) {
         const std::size_t before = sim_.requests(r.word).size();
-        EXPECT_EQ(r.call(), NQ_OK) << r.word;
+        EXPECT_EQ(r.call(), r.status) << r.word;
         EXPECT_EQ(sim_.requests(r.word).size(), before + 1) << r.word;
     }
     EXPECT_STREQ(shared_point->point_name, "wp");

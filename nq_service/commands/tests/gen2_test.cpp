@@ -51,7 +51,7 @@ TEST_F(Gen2, QueriesTakeTheSharedReplyWords) {
     EXPECT_EQ(Get_Tool_Hardware_Version_E(sock_, &version), NQ_OK);
     EXPECT_EQ(version, 2);
     EXPECT_EQ(Set_Arm_Run_Mode(sock_, 1), NQ_OK);
-    EXPECT_EQ(Auto_Set_Joint_Limit_E(sock_, 1), NQ_OK);
+    EXPECT_EQ(Auto_Set_Joint_Limit_E(sock_, 1), NQ_ERR_CONTROLLER_FALSE);  // no automatic limits simulated
     EXPECT_EQ(Set_Online_Next_E(sock_), NQ_OK);
     EXPECT_EQ(Set_Lift_Version_E(sock_, 2), NQ_OK);
     EXPECT_EQ(Set_Sale_Version_E(sock_, 2), NQ_OK);

@@ -181,7 +181,10 @@ TEST_F(Modbus, ReadsSharingOneRecordNeverSucceedWithoutTheirValues) {
 
 std::string numbers(int first, int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(first + i);
+    for (int i = 0; i < count; ++i) {
+        if (i) s += ',';
+        s += std::to_string(first + i);
+    }
     return s;
 }
 

@@ -58,8 +58,10 @@ TEST_F(Programs, PopupHasNoCommandMember) {
 TEST_F(Programs, LongPageFillsTheListAndGives10) {
     std::string items;
     for (int i = 0; i < 130; ++i)
-        items += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i + 1) +
-                 ",\"size\":1,\"speed\":1,\"trajectory_name\":\"p\"}";
+        items.append(i ? "," : "")
+            .append("{\"id\":")
+            .append(std::to_string(i + 1))
+            .append(",\"size\":1,\"speed\":1,\"trajectory_name\":\"p\"}");
     sim_.on("get_program_trajectory_list",
             nq::sim::answer("{\"command\":\"get_program_trajectory_list\",\"page_num\":1,\"page_size\":130,"
                             "\"total_size\":130,\"vague_search\":\"\",\"list\":[" +
@@ -144,8 +146,12 @@ namespace {
 std::string program_page(int page_size, std::initializer_list<int> ids) {
     std::string items;
     for (int id : ids)
-        items += (items.empty() ? "" : ",") + std::string("{\"id\":") + std::to_string(id) +
-                 ",\"size\":1,\"speed\":1,\"trajectory_name\":\"p" + std::to_string(id) + "\"}";
+        items.append(items.empty() ? "" : ",")
+            .append("{\"id\":")
+            .append(std::to_string(id))
+            .append(",\"size\":1,\"speed\":1,\"trajectory_name\":\"p")
+            .append(std::to_string(id))
+            .append("\"}");
     return "{\"command\":\"get_program_trajectory_list\",\"page_num\":1,\"page_size\":" + std::to_string(page_size) +
            ",\"total_size\":9,\"vague_search\":\"\",\"list\":[" + items + "]}";
 }

@@ -159,7 +159,7 @@ TEST_F(Zones, SwitchesReadBackWhatWasSet) {
 // The caller's arrays hold ten entries: a longer list is cut there and said so.
 TEST_F(Zones, ListsLongerThanTheCallersArrayAreCappedWithStatus10) {
     for (int i = 0; i < 12; ++i)
-        ASSERT_EQ(Add_Electronic_Fence_Config(sock_, box(("f" + std::to_string(i)).c_str())), 0);
+        ASSERT_EQ(Add_Electronic_Fence_Config(sock_, box(std::string("f").append(std::to_string(i)).c_str())), 0);
     ElectronicFenceNames names[NQ_FENCE_LIST_CAPACITY + 1];
     std::memset(names, 0x5a, sizeof names);
     int count = 0;

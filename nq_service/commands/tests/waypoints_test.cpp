@@ -125,9 +125,12 @@ namespace {
 std::string waypoint_page(std::initializer_list<const char*> names) {
     std::string items;
     for (const char* n : names)
-        items += (items.empty() ? "" : ",") + std::string("{\"point_name\":\"") + n +
-                 "\",\"joint\":[0,0,0,0,0,0],\"pose\":[0,0,0,0,0,0],\"work_frame\":\"w\",\"tool_frame\":\"t\","
-                 "\"time\":\"2026-01-01 00:00:00\"}";
+        items.append(items.empty() ? "" : ",")
+            .append("{\"point_name\":\"")
+            .append(n)
+            .append(
+                "\",\"joint\":[0,0,0,0,0,0],\"pose\":[0,0,0,0,0,0],\"work_frame\":\"w\",\"tool_frame\":\"t\","
+                "\"time\":\"2026-01-01 00:00:00\"}");
     return "{\"command\":\"get_global_waypoints_list\",\"total_size\":3,\"list\":[" + items + "]}";
 }
 

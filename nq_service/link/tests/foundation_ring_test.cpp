@@ -34,7 +34,7 @@ TEST(FoundationRing, HoldsCapacityLessOneInOrder) {
     EXPECT_EQ(NQ_Queue_Empty(&q), 1);
     EXPECT_EQ(NQ_Queue_Full(&q), 0);
     for (int i = 0; i < NQ_TX_RING_RECORDS - 1; ++i) {
-        const Tx_Record r = record(i % 3 + 1, "t" + std::to_string(i));
+        const Tx_Record r = record(i % 3 + 1, std::string("t").append(std::to_string(i)));
         ASSERT_EQ(NQ_Enqueu(&q, &r), 1) << i;
     }
     EXPECT_EQ(NQ_Queue_Full(&q), 1);

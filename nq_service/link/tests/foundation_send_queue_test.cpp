@@ -17,6 +17,11 @@
 namespace nq::test {
 namespace {
 
+// The text caller c queues as its i-th.
+std::string caller_text(int c, int i) {
+    return std::string("c").append(std::to_string(c)).append("_").append(std::to_string(i));
+}
+
 std::string queued_output(int sock, int len, const char* text = "x") {
     ::testing::internal::CaptureStdout();
     Add_Queue(sock, text, len);
@@ -116,7 +121,7 @@ TEST_F(FoundationSendPath, TextsLeaveAtLeastOneTurnApart) {
 // A hold raised while texts are being sent stops the rest until it is lowered.
 TEST_F(FoundationSendPath, HoldRaisedMidBurstStopsTheRest) {
     open_connections(1);
-    for (int i = 0; i < 6; ++i) queue_command(socks_[0], "t" + std::to_string(i));
+    for (int i = 0; i < 6; ++i) queue_command(socks_[0], std::string("t").append(std::to_string(i)));
     hold_sending(false);
     ASSERT_TRUE(sim_.wait_requests(1, kWait));
     hold_sending(true);
@@ -163,8 +168,7 @@ TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
     std::vector<std::thread> callers;
     for (int c = 0; c < kCallers; ++c) {
         callers.emplace_back([this, c] {
-            for (int i = 0; i < kTexts; ++i)
-                queue_command(socks_[static_cast<size_t>(c % 2)], "c" + std::to_string(c) + "_" + std::to_string(i));
+            for (int i = 0; i < kTexts; ++i) queue_command(socks_[static_cast<size_t>(c % 2)], caller_text(c, i));
         });
     }
     callers.emplace_back([this] {
@@ -179,7 +183,7 @@ TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
         ASSERT_NE(r.json, nullptr) << r.raw;
         if (r.command == "doomed") continue;  // may have left before the close
         const int c = r.command[1] - '0';
-        EXPECT_EQ(r.command, "c" + std::to_string(c) + "_" + std::to_string(next[static_cast<size_t>(c)]++));
+        EXPECT_EQ(r.command, caller_text(c, next[static_cast<size_t>(c)]++));
         EXPECT_EQ(r.connection, c % 2);
     }
     EXPECT_EQ(next, std::vector<int>(kCallers, kTexts));

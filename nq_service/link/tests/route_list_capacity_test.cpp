@@ -206,7 +206,10 @@ TEST_F(ListCapacity, FullListsFitAndLongerOnesFillTheRecordAndGive10) {
     for (const ListCase& c : kCases) {
         for (const int entries : {c.capacity, c.capacity + 1, c.capacity + 50}) {
             std::string list;
-            for (int i = 0; i < entries; ++i) list += (i ? "," : "") + c.entry(std::to_string(i));
+            for (int i = 0; i < entries; ++i) {
+                if (i) list += ',';
+                list += c.entry(std::to_string(i));
+            }
             const Outcome got = c.parse(c.reply(list));
             EXPECT_EQ(got.status, entries > c.capacity ? NQ_ERR_REPLY_LENGTH : NQ_OK) << c.name << ", " << entries;
             EXPECT_EQ(got.last, std::to_string(c.capacity - 1)) << c.name << ", " << entries;
@@ -226,9 +229,10 @@ TEST_F(ListCapacity, ListEndAndBadEntriesKeepTheirStatuses) {
     EXPECT_EQ(count, NQ_NAME_LIST_CAPACITY);
 
     std::string spheres;
-    for (int i = 0; i < NQ_ENVELOPE_CAPACITY + 1; ++i)
-        spheres += (i ? "," : "") +
-                   std::string(i == 1 ? "{\"name\":\"s\"}" : "{\"name\":\"s\",\"radius\":1,\"x\":2,\"y\":3,\"z\":4}");
+    for (int i = 0; i < NQ_ENVELOPE_CAPACITY + 1; ++i) {
+        if (i) spheres += ',';
+        spheres += i == 1 ? "{\"name\":\"s\"}" : "{\"name\":\"s\",\"radius\":1,\"x\":2,\"y\":3,\"z\":4}";
+    }
     line = "{\"tool_name\":\"t\",\"list\":[" + spheres + "]}";
     ToolEnvelopeList l{};
     EXPECT_EQ(Parser_Get_Tool_Envelope(line.data(), &l), NQ_ERR_REPLY_FORMAT);
