@@ -73,7 +73,8 @@ NQ_API int UpdataSoftWare_Block_E(int sock, const char* path, int path_len);
 NQ_API int Run_Update_Software_Block_E(int sock, const char* update_name, int name_len, int file_size);
 NQ_API int Send_Update_Software_Block_E(int sock, const char* path, int path_len);
 
-// Accessors of library-wide values; no controller exchange.
+// Accessors of library-wide values; no controller exchange. A getter given a
+// null pointer returns 19.
 NQ_API int Get_Update_Scale_E(int* scale);
 NQ_API void Cancle_Save_Trajectory_E(void);
 NQ_API int Get_Save_Trajectory_Flag_E(int* flag);
