@@ -42,8 +42,9 @@ Status save_file(int sock, const char* path, int* total_num, Limit limit, bool a
     if (Status st = resolve(sock, &c)) return st;
     RequestText t;
     if (Status st = Request("save_trajectory").text("trajectory_name", name.c_str()).print(t)) return st;
-    const unsigned save = nq::drag_teach::open(path);
-    if (save == 0) return NQ_ERR_SAVE_FILE;
+    NQ_Status refused = NQ_OK;
+    const unsigned save = nq::drag_teach::open(path, &refused);
+    if (save == 0) return refused;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
     if (!await(Save_Trajectory_Cmd, c.idx, limit)) {

@@ -11,6 +11,7 @@ int m_is_popup = 0;
 int m_popup_pos = 0;
 
 int Get_Update_Scale_E(int* scale) {
+    if (scale == nullptr) return NQ_ERR_ARGUMENT;
     *scale = nq::load_shared(m_update_scale);
     return NQ_OK;
 }
@@ -18,6 +19,7 @@ int Get_Update_Scale_E(int* scale) {
 void Cancle_Save_Trajectory_E() { nq::store_shared(drag_teach_flag, 0); }
 
 int Get_Save_Trajectory_Flag_E(int* flag) {
+    if (flag == nullptr) return NQ_ERR_ARGUMENT;
     *flag = nq::load_shared(drag_teach_flag);
     return NQ_OK;
 }
@@ -28,6 +30,7 @@ void Set_Popup_State_E(int is_popup, int popup_pos) {
 }
 
 int Get_Popup_State_E(int* is_popup, int* popup_pos) {
+    if (is_popup == nullptr || popup_pos == nullptr) return NQ_ERR_ARGUMENT;
     *is_popup = nq::load_shared(m_is_popup);
     *popup_pos = nq::load_shared(m_popup_pos);
     return NQ_OK;

@@ -61,6 +61,7 @@ void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { nq::g_robot_statu
 
 // The latest pushed state, once one arrived within the freshness window.
 int Get_Realtime_Arm_Joint_State(RobotStatus* state) {
+    if (state == nullptr) return NQ_ERR_ARGUMENT;
     constexpr int kFreshPollMs = 5;
     const int start = Get_Program_Runtime();
     while (!nq::g_robot_status_fresh.load()) {

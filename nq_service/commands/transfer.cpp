@@ -1,7 +1,6 @@
 #include "commands/transfer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "commands/send.h"
 #include "commands/waits.h"
+#include "link/regular_file.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 
@@ -95,17 +95,14 @@ Status await_verdict(const Conn& c, int* err_line) {
 }
 
 std::FILE* open_regular(const char* path, long* size) {
-    // Non-blocking, so a FIFO without a writer cannot hold the caller here.
-    const int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    std::FILE* f = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = ::fdopen(fd, "rb");
+    off_t n = 0;
+    const int fd = nq::open_regular_fd(path, O_RDONLY, &n);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
     if (f == nullptr) {
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
         return nullptr;
     }
-    if (size) *size = static_cast<long>(std::min<off_t>(st.st_size, LONG_MAX));
+    if (size) *size = static_cast<long>(std::min<off_t>(n, LONG_MAX));
     return f;
 }
 
@@ -119,11 +116,6 @@ std::FILE* open_sized(const char* path, long* size) {
     }
     *size = n;
     return f;
-}
-
-bool names_other_than_file(const char* path) {
-    struct stat st {};
-    return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 }  // namespace nq::cmd

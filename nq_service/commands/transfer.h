@@ -11,6 +11,7 @@
 
 #include "commands/conn.h"
 #include "commands/request.h"
+#include "link/regular_file.h"
 #include "link/reply_event.h"
 #include "nq_reply_slots.h"
 
@@ -51,7 +52,7 @@ Status await_verdict(const Conn& c, int* err_line);
 // size. Null when it cannot be opened or is not a regular file.
 std::FILE* open_regular(const char* path, long* size = nullptr);
 // True when path exists and is not a regular file; looking never blocks.
-bool names_other_than_file(const char* path);
+using nq::names_other_than_file;
 
 // open_regular, and null (*size untouched) when the size exceeds what a
 // request can announce.

@@ -76,7 +76,8 @@ NQ_API int Get_Realtime_Push_Block(int sock, Realtime_Push_Config* config);
 // The callback the UDP thread hands every pushed state to (null: none); every
 // start-up clears it.
 NQ_API void Realtime_Arm_Joint_State(void (*callback)(RobotStatus));
-// The latest pushed state: 0, or 25 when none arrived fresh within 1000 ms.
+// The latest pushed state: 0, 19 for a null state, or 25 when none arrived
+// fresh within 1000 ms.
 NQ_API int Get_Realtime_Arm_Joint_State(RobotStatus* state);
 
 // Joint limits (degrees per second, per second squared, degrees), drive limits,

@@ -49,7 +49,10 @@ NQ_API int Set_Popup_NonBlock_E(int sock);
 
 // Drag-teach save file: the controller's points of the last drag teach go to
 // path, one line each; *total_num is the number announced. A refusal, a
-// time-out or a path without '/' or '\' leaves no save file open.
+// time-out or a path without '/' or '\' leaves no save file open. The path
+// must name a regular file (created when missing): 17 for a FIFO, device or
+// directory and 22 for a file that cannot be created, both before the
+// controller is asked.
 // Save_Trajectory (Save_Drag_Teach_File_Block_NC_E) also waits while the
 // announced points arrive: 22 when one of them could not be written (the
 // file keeps the points before it and is closed; later points are not
@@ -70,7 +73,8 @@ NQ_API int UpdataSoftWare_Block_E(int sock, const char* path, int path_len);
 NQ_API int Run_Update_Software_Block_E(int sock, const char* update_name, int name_len, int file_size);
 NQ_API int Send_Update_Software_Block_E(int sock, const char* path, int path_len);
 
-// Accessors of library-wide values; no controller exchange.
+// Accessors of library-wide values; no controller exchange. A getter given a
+// null pointer returns 19.
 NQ_API int Get_Update_Scale_E(int* scale);
 NQ_API void Cancle_Save_Trajectory_E(void);
 NQ_API int Get_Save_Trajectory_Flag_E(int* flag);

@@ -53,7 +53,7 @@ NQ_API int m_nmodbusrtu_OutTime;  // ms, Modbus reply time limit
 NQ_API int IsSendFile;            // 1 while a trajectory file upload runs
 
 NQ_API Socket_Entry SockInfo[NQ_MAX_CONNECTIONS];
-NQ_API int m_nSockInfoLen;  // connections in the table
+NQ_API int m_nSockInfoLen;  // connections in the table, counted again at every start and close
 NQ_API int g_udp_socket;    // 0 or -1: none
 
 // Start-up and shut-down.

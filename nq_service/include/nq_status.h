@@ -22,7 +22,7 @@ enum NQ_Status {
     NQ_ERR_NOT_COMPLETED = 14,     // the motion did not complete
     NQ_ERR_PATH_TOO_LONG = 15,     // a file path longer than 300 characters
     NQ_ERR_PATH_INVALID = 16,      // a path without '/' or '\'; project or file refused
-    NQ_ERR_FILE = 17,              // a file does not open or is empty
+    NQ_ERR_FILE = 17,              // a file does not open, is empty, is no regular file, or shrank while sent
     NQ_ERR_FILE_TRANSFER = 18,     // a trajectory file upload is running
     NQ_ERR_ARGUMENT = 19,          // a required pointer is null, or IK input rejected
     NQ_ERR_LIST_FULL = 20,         // the pending-request list is full

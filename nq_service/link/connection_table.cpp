@@ -24,6 +24,20 @@ bool is_udp_socket(int fd) { return fd != 0 && fd != -1; }
 
 std::atomic<unsigned> g_entry_generation[NQ_MAX_CONNECTIONS] = {};
 
+// Starts and closes change entries one at a time under this lock.
+std::mutex& table_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+// The table is exported and a caller may write a socket into it directly, so
+// the count is taken from the entries, never kept by adding and subtracting.
+void recount_locked() {
+    int in_use = 0;
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) in_use += nq::entry_socket(i) > 0 ? 1 : 0;
+    nq::store_shared(m_nSockInfoLen, in_use);
+}
+
 }  // namespace
 
 // A socket of 0 or less is never in the table: 0 marks free entries.
@@ -54,13 +68,14 @@ void Arm_Socket_Close(int sock) {
     if (sock < 1) return;
     const int idx = Get_Socket_Idx(sock);
     if (idx >= 0) {
+        std::lock_guard<std::mutex> changing(table_mutex());
         nq::store_shared(SockInfo[idx].joint_count, 0);
         nq::store_shared(SockInfo[idx].arm_kind, 0);
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
         // A socket written straight into the freed entry is a new connection
         // even under this socket number.
         g_entry_generation[idx].fetch_add(1);
-        std::atomic_ref<int>(m_nSockInfoLen).fetch_sub(1);
+        recount_locked();
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
     if (is_udp_socket(udp)) nq::close_read_socket(udp);
@@ -80,8 +95,7 @@ int register_socket(int sock) {
     if (sock <= 0) return -1;
     // Starts take entries one at a time, so a generation is only ever counted
     // for the entry that is then taken, never under a live connection.
-    static std::mutex registering;
-    std::lock_guard<std::mutex> one_at_a_time(registering);
+    std::lock_guard<std::mutex> one_at_a_time(table_mutex());
     for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
         if (entry_socket(i) != 0) continue;
         // Counted before the entry is taken, so the socket is never seen without
@@ -92,7 +106,7 @@ int register_socket(int sock) {
             // Nothing was asked on the new socket yet: whatever the slots hold
             // belongs to the previous controller of this entry.
             slot::reset_connection(i);
-            std::atomic_ref<int>(m_nSockInfoLen).fetch_add(1);
+            recount_locked();
             wake_receiver();
             return i;
         }

@@ -1,6 +1,7 @@
 // Drag-teach save file, guarded by one mutex shared by the router and the command.
 #include "link/router_drag_teach.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "link/regular_file.h"
 #include "nq_routing.h"
 
 FILE* F_SaveDragTeach = nullptr;
@@ -47,13 +49,32 @@ bool write_all(int fd, const char* data, std::size_t len) {
     return true;
 }
 
+// The receive thread writes points under the save lock: a FIFO or device
+// could hold it there, and with it every connection. Only a regular file is
+// taken, looked at before it is opened so that nothing else is ever opened for
+// writing. -1 with *status 17 for anything else, 22 when it cannot be created.
+int open_save_file(const char* path, NQ_Status* status) {
+    const int fd = names_other_than_file(path) ? -1 : open_regular_fd(path, O_RDWR | O_CREAT);
+    if (fd < 0) *status = names_other_than_file(path) ? NQ_ERR_FILE : NQ_ERR_SAVE_FILE;
+    return fd;
+}
+
 }  // namespace
 
-unsigned open(const char* path) {
+unsigned open(const char* path, NQ_Status* status) {
+    NQ_Status result = NQ_OK;
+    const int fd = open_save_file(path, &result);  // outside the lock: the receive thread never waits on it
     std::lock_guard<std::mutex> lock(save_mutex());
     end_locked(State::dropped);
-    if (path == nullptr) return 0;
-    F_SaveDragTeach = std::fopen(path, "w+");
+    if (fd >= 0) {
+        // Cut to nothing only now that no point of the save just ended can reach it.
+        F_SaveDragTeach = ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
+        if (F_SaveDragTeach == nullptr) {
+            ::close(fd);
+            result = NQ_ERR_SAVE_FILE;
+        }
+    }
+    if (status) *status = result;
     if (F_SaveDragTeach == nullptr) return 0;
     g_kept = 0;
     if (++g_save == 0) ++g_save;
@@ -91,7 +112,7 @@ bool point_line(const char* line, int point_total) {
     if (!write_all(fd, line, len) || !write_all(fd, "\n", 1)) {
         // A point the file did not take whole is not counted and leaves no torn line.
         if (::ftruncate(fd, g_kept) != 0) {
-            // not a regular file (a device): it cannot be cut
+            // the save ends as failed either way
         }
         end_locked(State::failed);
         return true;

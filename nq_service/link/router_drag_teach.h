@@ -3,18 +3,22 @@
 // points has been written or when writing one fails. F_SaveDragTeach and
 // drag_teach_count belong to one mutex; nothing else may touch them.
 //
-// Save command:  unsigned save = nq::drag_teach::open(path); if (!save) return NQ_ERR_SAVE_FILE;
+// Save command:  NQ_Status st; unsigned save = nq::drag_teach::open(path, &st); if (!save) return st;
 //                ... on refusal or time-out: nq::drag_teach::close();
 //                nq::drag_teach::progress(save) tells how that save stands.
 #ifndef NQ_LINK_ROUTER_DRAG_TEACH_H
 #define NQ_LINK_ROUTER_DRAG_TEACH_H
 
+#include "nq_status.h"
+
 namespace nq::drag_teach {
 
 // Starts a save into path (created or truncated), closing a save still open; the
-// count of points written starts again at 0. Returns the save's ticket, 0 when
-// the file cannot be opened.
-unsigned open(const char* path);
+// count of points written starts again at 0. Only a regular file is taken, and
+// neither the open nor a later write can block. Returns the save's ticket; 0
+// with *status (when given) 17 when path names something other than a regular
+// file (a FIFO, device or directory), 22 when it cannot be opened.
+unsigned open(const char* path, NQ_Status* status = nullptr);
 // Ends the save in progress, if any.
 void close();
 bool is_open();

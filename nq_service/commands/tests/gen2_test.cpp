@@ -1,5 +1,6 @@
 // Second-generation commands, the software update and the drag-teach save file.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <functional>
@@ -186,27 +187,67 @@ TEST_F(Gen2, SaveThatCannotWriteAPointEndsWithTheSaveFileStatus) {
     nq::sim::Reply reply = nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":true,\"total_num\":40}");
     for (const std::string& p : points) reply = reply + nq::sim::answer(p);
     sim_.on("save_trajectory", reply);
-    std::string kept;
-    for (int i = 0; i < 8; ++i) kept += points[static_cast<std::size_t>(i)] + "\n";
+    std::string eight;
+    for (int i = 0; i < 8; ++i) eight += points[static_cast<std::size_t>(i)] + "\n";
+    const struct {
+        const char* what;
+        rlim_t room;
+        std::string kept;
+    } cases[] = {
+        {"room for eight points and the start of the ninth", eight.size() + 5, eight},
+        {"room for the start of the first point only", 5, ""},
+    };
 
     const std::string path = (dir_ / "drag.txt").string();
-    int total = 0;
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail instead
-    rlimit small = old;
-    small.rlim_cur = kept.size() + 5;  // eight points and the start of the ninth
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int st = Save_Trajectory(sock_, path.c_str(), &total);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(st, NQ_ERR_SAVE_FILE);
-    EXPECT_EQ(total, 40);
-    EXPECT_FALSE(nq::drag_teach::is_open());
-    ASSERT_EQ(Set_Plan_Speed(sock_, 50, true), NQ_OK);  // answered after the last point
-    EXPECT_EQ(read_file(path), kept);
+    for (const auto& c : cases) {
+        int total = 0;
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail instead
+        rlimit small = old;
+        small.rlim_cur = c.room;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int st = Save_Trajectory(sock_, path.c_str(), &total);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(st, NQ_ERR_SAVE_FILE) << c.what;
+        EXPECT_EQ(total, 40) << c.what;
+        EXPECT_FALSE(nq::drag_teach::is_open()) << c.what;
+        ASSERT_EQ(Set_Plan_Speed(sock_, 50, true), NQ_OK);  // answered after the last point
+        EXPECT_EQ(read_file(path), c.kept) << c.what;
+    }
+}
 
-    // A device that takes nothing fails at the first point.
-    EXPECT_EQ(Save_Trajectory(sock_, "/dev/full", &total), NQ_ERR_SAVE_FILE);
-    EXPECT_FALSE(nq::drag_teach::is_open());
+// The receive thread serves every connection and writes the points: a FIFO that
+// nobody reads, or a device, could hold it in a write. A path that names no
+// regular file is refused before the controller is asked, by every save form.
+TEST_F(Gen2, SaveToAPathThatIsNoRegularFileIsRefusedUnasked) {
+    // More points than a pipe holds, so a FIFO would fill if it were taken.
+    nq::sim::Reply reply = nq::sim::answer("{\"command\":\"save_trajectory\",\"save_state\":true,\"total_num\":3000}");
+    for (int i = 0; i < 3000; ++i) {
+        const nq::sim::Reply point = nq::sim::answer("{\"point\":[" + std::to_string(i) + ",0,0,0,0,0]}");
+        reply.insert(reply.end(), point.begin(), point.end());
+    }
+    sim_.on("save_trajectory", reply);
+    const std::string fifo = (dir_ / "drag.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    using Save = int (*)(int, const char*, int*);
+    const Save forms[] = {Save_Trajectory, Save_Drag_Teach_File_Block_NC_E, Save_Drag_Teach_File_NonBlock};
+    for (const std::string& path : {fifo, std::string("/dev/null"), dir_.string()}) {
+        for (Save save : forms) {
+            int total = -1;
+            EXPECT_EQ(save(sock_, path.c_str(), &total), NQ_ERR_FILE) << path;
+            EXPECT_EQ(total, -1) << path;
+            EXPECT_FALSE(nq::drag_teach::is_open()) << path;
+        }
+    }
+    // A request queued before this one would have arrived first.
+    ASSERT_EQ(Set_Plan_Speed(sock_, 50, true), NQ_OK);
+    EXPECT_TRUE(sim_.requests("save_trajectory").empty());
+
+    const int other = nq::sim::connect_to(sim_.port());
+    ASSERT_GT(other, 0);
+    ASSERT_GE(nq::register_socket(other), 0);
+    EXPECT_EQ(Set_Plan_Speed(other, 50, true), NQ_OK);
+    Arm_Socket_Close(other);
 }

@@ -1,8 +1,10 @@
 // Arm state, install angles, push settings and the controller system commands.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "command_fixture.h"
+#include "nq_gen2.h"
 #include "nq_kinematics.h"
 
 using namespace nq::test;
@@ -118,6 +120,18 @@ TEST_F(State, NoPushedStateIsTwentyFiveAfterTheFreshnessWait) {
     nq::store_shared(m_nOutTime_max, 100);
     RobotStatus s;
     EXPECT_EQ(Get_Realtime_Arm_Joint_State(&s), NQ_ERR_REALTIME);
+}
+
+// Getters of values the library keeps itself refuse a null record as every
+// command does, whether or not a state is there to copy.
+TEST_F(State, LocalGettersRefuseANullRecord) {
+    int n = 0;
+    const std::function<int()> calls[] = {
+        [] { return Get_Realtime_Arm_Joint_State(nullptr); }, [] { return Get_Update_Scale_E(nullptr); },
+        [] { return Get_Save_Trajectory_Flag_E(nullptr); },   [&] { return Get_Popup_State_E(nullptr, &n); },
+        [&] { return Get_Popup_State_E(&n, nullptr); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(calls[i](), NQ_ERR_ARGUMENT) << "call " << i;
 }
 
 TEST_F(State, ArmPowerOffIsSentAsSixtyFour) {

@@ -1,8 +1,11 @@
 // libFuzzer target: arbitrary controller bytes through line framing,
 // classification, routing (every slot, notice, side effect and the pending
 // list), every routed parser on every line, and the datagram parser.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -48,11 +51,21 @@ void every_line(int index, char* line) {
     unrouted(line);
 }
 
+// The drag-teach save takes regular files only: a temporary one, opened
+// afresh (cut to nothing) for every input so that it never grows past one.
+std::string g_save_path;
+
+void remove_save_file() { ::unlink(g_save_path.c_str()); }
+
 bool set_up() {
     SockInfo[0] = {101, 6, 41};
     SockInfo[1] = {102, 7, 51};
     callback1 = ignore_notice;
-    nq::drag_teach::open("/dev/null");
+    char name[] = "/tmp/nq_route_fuzz_XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd >= 0) ::close(fd);
+    g_save_path = name;
+    std::atexit(remove_save_file);
     return true;
 }
 
@@ -62,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = set_up();
     (void)ready;
     if (size == 0) return 0;
+    nq::drag_teach::open(g_save_path.c_str());
     // First byte: connection and piece size; the rest is the byte stream.
     const int index = data[0] & 1;
     const std::size_t piece = 1 + (data[0] >> 1);

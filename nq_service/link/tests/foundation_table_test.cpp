@@ -77,6 +77,19 @@ TEST(FoundationTable, TwentyConnectionsThenNoRoomAndCloseFreesOneEntry) {
     EXPECT_EQ(nq::register_socket(kFakeBase + 100), 3);
 }
 
+// The table is exported: a caller may write a socket into it directly, and
+// the count follows what the entries hold, also across such a socket's close.
+TEST(FoundationTable, CountFollowsASocketEnteredDirectly) {
+    SockInfo[0] = {kFakeBase, 6, 41};
+    Arm_Socket_Close(kFakeBase);
+    EXPECT_EQ(m_nSockInfoLen, 0);
+    SockInfo[0] = {kFakeBase, 6, 41};
+    EXPECT_EQ(nq::register_socket(kFakeBase + 1), 1);
+    EXPECT_EQ(m_nSockInfoLen, 2);
+    Arm_Socket_Close(kFakeBase);
+    EXPECT_EQ(m_nSockInfoLen, 1);
+}
+
 TEST(FoundationTable, ClosingAnyConnectionEndsTheUdpPush) {
     const int tcp_a = socket(AF_INET, SOCK_STREAM, 0);
     const int tcp_b = socket(AF_INET, SOCK_STREAM, 0);
