@@ -300,7 +300,10 @@ TEST_F(DriverWithArm, ArmStateWithMoreErrorCodesThanTheRecordIsPublished) {
     start_ready();
     Recorder<msgs::Armstate> state(*observer_, "/nq_driver/get_current_arm_state_result");
     std::string codes;
-    for (int i = 1; i <= 30; ++i) codes += (i > 1 ? "," : "") + std::to_string(i);
+    for (int i = 1; i <= 30; ++i) {
+        if (i > 1) codes += ',';
+        codes += std::to_string(i);
+    }
     sim.on("get_current_arm_state",
            nq::sim::answer("{\"state\":\"current_arm_state\",\"arm_state\":{\"pose\":[0,0,400000,0,0,0],"
                            "\"joint\":[1000,2000,3000,4000,5000,6000],\"err\":[" +

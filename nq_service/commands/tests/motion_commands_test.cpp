@@ -178,7 +178,10 @@ TEST_F(Moves, DerivedMoveGoesOnFromAStateWithMoreErrorCodesThanTheRecord) {
     ASSERT_EQ(Algo_Init_Sys_Data(ROBOT_TYPE_NQ41, SENSOR_TYPE_T), 0);
     nq::store_shared(g_is_robot_type_i, uint8_t{0});
     std::string codes;
-    for (int i = 1; i <= 30; ++i) codes += (i > 1 ? "," : "") + std::to_string(i);
+    for (int i = 1; i <= 30; ++i) {
+        if (i > 1) codes += ',';
+        codes += std::to_string(i);
+    }
     const auto state = [&](const char* pose) {
         return nq::sim::answer("{\"state\":\"current_arm_state\",\"arm_state\":{\"pose\":" + std::string(pose) +
                                ",\"joint\":[10000,-20000,30000,5000,60000,-15000],\"err\":[" + codes + "]}}");

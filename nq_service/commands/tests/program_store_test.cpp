@@ -109,8 +109,12 @@ namespace {
 nq::sim::Reply running_with_loops(int loops) {
     std::string nums, counts;
     for (int i = 1; i <= loops; ++i) {
-        nums += (i > 1 ? "," : "") + std::to_string(i);
-        counts += (i > 1 ? "," : "") + std::to_string(100 + i);
+        if (i > 1) {
+            nums += ',';
+            counts += ',';
+        }
+        nums += std::to_string(i);
+        counts += std::to_string(100 + i);
     }
     return nq::sim::answer(
         "{\"command\":\"get_program_run_state\",\"run_state\":1,\"plan_speed\":50,"

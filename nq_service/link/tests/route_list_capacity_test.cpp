@@ -239,7 +239,10 @@ TEST_F(ListCapacity, ListEndAndBadEntriesKeepTheirStatuses) {
 
     // A fault after a list longer than its record: the fault's own status.
     std::string longer;
-    for (int i = 0; i < NQ_PROGRAM_LOOP_CAPACITY + 1; ++i) longer += (i ? "," : "") + std::to_string(i);
+    for (int i = 0; i < NQ_PROGRAM_LOOP_CAPACITY + 1; ++i) {
+        if (i) longer += ',';
+        longer += std::to_string(i);
+    }
     EXPECT_EQ(parse_run_state(run_state(longer, "1,\"x\"")).status, NQ_ERR_REPLY_VALUE_TYPE);
     RobotStatus pushed{};
     EXPECT_EQ(Parser_Realtime_Arm_Joint_State(pushed_state(longer, "\"x\"").c_str(), &pushed), NQ_ERR_REPLY_VALUE_TYPE);
