@@ -1,0 +1,14 @@
+// The rows of the several-arms table, one function a case, defined in the
+// several_arms_*.cpp file of their topic.
+#ifndef NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H
+#define NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H
+
+namespace nq::test {
+
+class SeveralArms;
+
+void arms_answer_on_their_own_connections(SeveralArms& f);
+
+}  // namespace nq::test
+
+#endif  // NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H
