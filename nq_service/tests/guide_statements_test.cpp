@@ -45,7 +45,8 @@ constexpr nq::sim::Millis kWait = 10000ms;
 // A call that should end long before this has hung.
 constexpr auto kHung = 60s;
 
-void set_limit(int& limit, int ms) { std::atomic_ref<int>(limit).store(ms); }
+// Changed the way GUIDE.md tells a program to (an atomic store, also in C++17).
+void set_limit(int& limit, int ms) { __atomic_store_n(&limit, ms, __ATOMIC_SEQ_CST); }
 
 // A connection to a simulated arm, started the way a program starts one.
 struct Arm {

@@ -2,8 +2,12 @@
 # GUIDE.md stays true to the headers: its status table lists exactly the statuses
 # of nq_status.h, number and name, and its header table names every installed header.
 # The statements guide_statements_test.cpp runs stand in the guide as its rows quote
-# them, and the guide builds the examples where examples/CMakeLists.txt says.
-# Usage: guide_test.sh <source dir>
+# them, and the guide builds the examples where examples/CMakeLists.txt says. Each C
+# code piece of the guide (an indented block holding a ";") compiles against the headers
+# as the body of a function, as C++17 through NQ_Service.h and, unless it is C++ (holds
+# "::"), as C11 through the C headers; the names the guide leaves to the reader (joints,
+# ms) are the function's parameters.
+# Usage: guide_test.sh <source dir> <C compiler> <C++ compiler>
 set -euo pipefail
 guide=$1/GUIDE.md
 include=$1/nq_service/include
@@ -33,4 +37,44 @@ if [ -z "$guide_dir" ] || [ "$guide_dir" != "$examples_dir" ]; then
   echo "GUIDE.md builds the examples in '$guide_dir', examples/CMakeLists.txt in '$examples_dir'" >&2
   status=1
 fi
+
+cc=$2 cxx=$3
+tmp=$(mktemp -d /tmp/nq_guide_XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+# The pieces, one file each: indented lines after a blank line, up to the next line that
+# is not indented.
+awk -v dir="$tmp" '
+  /^    / && (in_block || blank) { if (!in_block) { n++; in_block = 1 } print substr($0, 5) > (dir "/piece" n); next }
+  { in_block = 0; blank = ($0 == "") }' "$guide"
+grep -E '^#include "nq_' "$include/NQ_Service.h" > "$tmp/c_headers"
+pieces=0
+for piece in "$tmp"/piece*; do
+  grep -q ';' "$piece" || continue
+  pieces=$((pieces + 1))
+  langs="c++17"
+  grep -q '::' "$piece" || langs="c++17 c11"
+  for lang in $langs; do
+    if [ "$lang" = c11 ]; then
+      unit=$tmp/unit.c
+      compile=("$cc" -std=c11)
+      cat "$tmp/c_headers" > "$unit"
+    else
+      unit=$tmp/unit.cpp
+      compile=("$cxx" -std=c++17)
+      echo '#include "NQ_Service.h"' > "$unit"
+    fi
+    { echo 'void guide_piece(const float* joints, int ms);'
+      echo 'void guide_piece(const float* joints, int ms) {'
+      echo '    (void)joints; (void)ms;'
+      cat "$piece"
+      echo '}'; } >> "$unit"
+    if ! "${compile[@]}" -pedantic -Wall -Wextra -Werror -I"$include" -c "$unit" -o /dev/null 2> "$tmp/log"; then
+      echo "a code piece of GUIDE.md does not compile as $lang:" >&2
+      sed 's/^/    /' "$piece" >&2
+      grep -m3 -E 'error|warning' "$tmp/log" >&2 || head -n3 "$tmp/log" >&2
+      status=1
+    fi
+  done
+done
+[ "$pieces" -gt 0 ] || { echo "no code pieces found in GUIDE.md" >&2; status=1; }
 exit "$status"
