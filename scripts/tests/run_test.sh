@@ -2,9 +2,11 @@
 # The run command on the built programs. With the example ports taken it hands free ones
 # to both programs and reaches the pushed state, and a Ctrl-C to its process group stops
 # the driver before the controller; a driver that fails at start, or a controller that
-# dies, ends the run at once with a failure. On build trees of stand-ins: the driver starts
-# only once a slow controller listens, and a driver that ignores Ctrl-C is killed after the
-# stop wait, or at once at a second Ctrl-C.
+# dies, ends the run at once with a failure. Two runs started together build their tree in
+# turn and each gets ports of its own. On build trees of stand-ins: the driver starts only
+# once a slow controller listens, and a driver that ignores Ctrl-C is killed after the
+# stop wait, or at once at a second Ctrl-C however soon it follows the first. --help and
+# -h print the usage and start nothing.
 # Usage: run_test.sh <source dir> <build dir>
 set -euo pipefail
 src=$1
@@ -12,13 +14,16 @@ build=$2
 work=$(mktemp -d "$build/run_test_XXXXXX")
 holder=""
 run_pid=""
+declare -A runs=()
 cleanup() {
   # A run still going (a failed check) is stopped in order, or at last killed.
-  if [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null; then
-    kill -TERM "$run_pid"
-    for _ in $(seq 1 200); do kill -0 "$run_pid" 2>/dev/null || break; sleep 0.05; done
-    kill -KILL -- "-$run_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "${runs[@]}"; do
+    kill -0 "$pid" 2>/dev/null || continue
+    kill -TERM "$pid"
+    for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
   [ -z "$holder" ] || { kill -KILL "$holder" && wait "$holder"; } 2>/dev/null || true
   rm -rf "$work"
 }
@@ -58,7 +63,10 @@ start_run() {
   shift
   setsid env --default-signal=INT "$src/scripts/run" "$@" >"$log" 2>&1 &
   run_pid=$!
+  runs[$log]=$run_pid
 }
+# Makes the run started with the log <name> the one the checks below look at.
+use() { log=$work/$1.log run_pid=${runs[$log]}; }
 # Waits until the run's output holds the text, or the run ended.
 wait_for() {
   for _ in $(seq 1 1200); do
@@ -76,14 +84,41 @@ run_status() {
   wait "$run_pid" || status=$?
 }
 line_of() { { grep -nF "$1" "$log" || true; } | head -1 | cut -d: -f1; }
+# The process id of the run's program with the given name.
+program_of_run() {
+  local d
+  for d in /proc/[0-9]*; do
+    [ "$(cut -d' ' -f4 "$d/stat" 2>/dev/null)" = "$run_pid" ] && [ "$(cat "$d/comm" 2>/dev/null)" = "$1" ] &&
+      echo "${d#/proc/}"
+  done
+  return 0
+}
+
+# --help and -h print the usage and start nothing: no install, no build, no program.
+mkdir -p "$work/bin"
+printf '#!/usr/bin/env bash\necho "cmake ran" >>"%s"\n' "$work/cmake_ran" >"$work/bin/cmake"
+chmod +x "$work/bin/cmake"
+for args in "--help" "-h" "-p udp_cycle:=20 --help"; do
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  PATH=$work/bin:$PATH NQ_RUN_PREBUILT=0 NQ_RUN_BUILD_DIR=$work/help_tree start_run help $args
+  run_status
+  [ "$status" -eq 0 ] || fail "scripts/run $args ended with $status"
+  for words in "Usage: scripts/run" NQ_RUN_STOP_WAIT "scripts/run -p udp_cycle:=20"; do
+    grep -qF -- "$words" "$log" || fail "scripts/run $args does not say \"$words\""
+  done
+  [ ! -e "$work/cmake_ran" ] && [ ! -e "$work/help_tree" ] || fail "scripts/run $args built"
+  grep -q "sim_controller\|nq_driver\]" "$log" && fail "scripts/run $args started a program"
+done
 
 # Ports taken: the run picks others and reaches the pushed state; Ctrl-C stops it in order.
 start_run taken
 wait_for "Publishing the pushed state"
-case $held in *tcp*) grep -q "port 8080 is taken: the controller listens on port [0-9]" "$log" ||
+# Another run of this user (another test) may hold the port instead.
+case $held in *tcp*) grep -qE "TCP port 8080 is (taken|another run's): the controller listens on port [0-9]" "$log" ||
   fail "no note of the taken controller port" ;; esac
-case $held in *udp*) grep -q "UDP_Configuration is cycle:5ms,port:8089," "$log" &&
-  fail "the push went to the taken port 8089" ;; esac
+case $held in *udp*) grep -qE "UDP port 8089 is (taken|another run's): the state is pushed to port [0-9]" "$log" ||
+  fail "no note of the taken push port" ;; esac
+grep -q "UDP_Configuration is cycle:5ms,port:8089," "$log" && fail "the push went to the taken port 8089"
 kill -INT -- "-$run_pid"
 run_status
 [ "$status" -eq 0 ] || fail "Ctrl-C ended the run with $status"
@@ -91,6 +126,80 @@ driver_stopped=$(line_of "[nq_driver]: Stopped")
 sim_stopped=$(line_of "sim_controller: stopped")
 [ -n "$driver_stopped" ] && [ -n "$sim_stopped" ] || fail "a program did not stop in order"
 [ "$driver_stopped" -lt "$sim_stopped" ] || fail "the controller stopped before the driver"
+
+# Whether the only UDP socket bound to the port belongs to the process.
+holds_udp_port() { # <pid> <port>
+  /usr/bin/python3 - "$1" "$2" <<'EOF'
+import os, sys
+pid, port = sys.argv[1], int(sys.argv[2])
+bound = []
+for table in ("/proc/net/udp", "/proc/net/udp6"):
+    with open(table) as f:
+        bound += [r.split()[9] for r in f.readlines()[1:] if int(r.split()[1].rsplit(":", 1)[1], 16) == port]
+own = {os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")}
+sys.exit(0 if len(bound) == 1 and f"socket:[{bound[0]}]" in own else 1)
+EOF
+}
+
+# Two runs started together from an unbuilt tree whose parameters name free ports: they
+# build it in turn (CMake stands in, noting a build that overlaps another), and each gets
+# ports of its own, which it says, so that each driver receives only its own controller's
+# push.
+tree=$work/pair
+mkdir -p "$tree/testing" "$tree/nq_driver" "$tree/config"
+ln -s "$build/testing/sim_controller" "$tree/testing/sim_controller"
+ln -s "$build/nq_driver/nq_driver" "$tree/nq_driver/nq_driver"
+read -r tcp udp < <(/usr/bin/python3 -c '
+import socket
+t = socket.socket(); t.bind(("127.0.0.1", 0))
+u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(("", 0))
+print(t.getsockname()[1], u.getsockname()[1])')
+sed -E "s/^( +tcp_port:) *[0-9]+/\1 $tcp/; s/^( +udp_port:) *[0-9]+/\1 $udp/" "$build/config/nq_driver.yaml" \
+  >"$tree/config/nq_driver.yaml"
+# The stand-in builds until the other run waits (or 30 s), and notes a build beside its own.
+cat >"$work/bin/cmake" <<EOF
+#!/usr/bin/env bash
+mkdir "$work/building" 2>/dev/null || { echo overlap >>"$work/overlap"; exit 0; }
+for _ in \$(seq 1 300); do
+  grep -qF "another run is building" "$work/first.log" "$work/second.log" 2>/dev/null && break
+  [ -e "$work/overlap" ] && break
+  sleep 0.1
+done
+rmdir "$work/building"
+EOF
+for name in first second; do
+  PATH=$work/bin:$PATH NQ_RUN_PREBUILT=0 NQ_RUN_BUILD_DIR=$tree start_run "$name"
+done
+for name in first second; do
+  use "$name"
+  wait_for "Publishing the pushed state"
+done
+[ ! -e "$work/overlap" ] || fail "two runs built the tree at the same time"
+grep -qF "run: another run is building $tree: waiting for it" "$work/first.log" "$work/second.log" ||
+  fail "no run said it waited for the other's build"
+declare -A seen=()
+for name in first second; do
+  use "$name"
+  port=$(sed -nE 's/.*listening on 127\.0\.0\.1:([0-9]+).*/\1/p' "$log" | head -1)
+  push=$(sed -nE 's/.*UDP_Configuration is cycle:5ms,port:([0-9]+),.*/\1/p' "$log" | head -1)
+  [ -n "$port" ] && [ -n "$push" ] || fail "no ports named"
+  [ -z "${seen[tcp$port]:-}" ] && [ -z "${seen[udp$push]:-}" ] || fail "both runs use TCP port $port or UDP port $push"
+  seen[tcp$port]=1 seen[udp$push]=1
+  if [ "$port" != "$tcp" ]; then
+    grep -qF "run: TCP port $tcp is another run's: the controller listens on port $port" "$log" &&
+      grep -qF "run: UDP port $udp is another run's: the state is pushed to port $push" "$log" ||
+      fail "the run that took other ports did not name both"
+  fi
+  driver=$(program_of_run nq_driver)
+  [ -n "$driver" ] && holds_udp_port "$driver" "$push" || fail "UDP port $push is not this run's driver's alone"
+done
+for name in first second; do
+  use "$name"
+  kill -INT -- "-$run_pid"
+  run_status
+  [ "$status" -eq 0 ] || fail "Ctrl-C ended the run with $status"
+done
+log=""
 
 # A driver that cannot start ends the run with a failure, naming it.
 start_run bad_driver -p arm_configs:=/nonexistent.yaml
@@ -103,11 +212,7 @@ grep -qF "[nq_driver]: Stopped" "$log" && fail "a driver that never started said
 # A controller that dies ends the run with a failure, naming it; the driver is stopped.
 start_run dead_controller
 wait_for "Publishing the pushed state"
-sim=""
-for d in /proc/[0-9]*; do
-  [ "$(cut -d' ' -f4 "$d/stat" 2>/dev/null)" = "$run_pid" ] && [ "$(cat "$d/comm" 2>/dev/null)" = sim_controller ] &&
-    sim=${d#/proc/}
-done
+sim=$(program_of_run sim_controller)
 [ -n "$sim" ] || fail "no controller process"
 kill -KILL "$sim"
 run_status
@@ -160,12 +265,19 @@ run_status
 grep -qF "run: nq_driver did not stop within 1 s: killing it" "$log" || fail "no line on killing the driver"
 grep -qF "sim_controller: stopped" "$log" || fail "the controller was not stopped"
 
-# The same driver with a long stop wait: a second Ctrl-C kills it at once.
-NQ_RUN_STOP_WAIT=600 start_run deaf_driver
-wait_for "deaf driver running"
-kill -INT -- "-$run_pid"
-wait_for "run: stopping nq_driver"
-kill -INT -- "-$run_pid"
-run_status
-grep -qF "run: stop requested again: killing nq_driver" "$log" || fail "no line on killing the driver"
+# The same driver with a long stop wait: a second Ctrl-C kills it at once, whether it comes
+# once the stop has begun or right after the first, sent to the run's process group (as a
+# terminal sends it) or to the run alone (as a program that runs it may).
+for case in "group stopping" "group 0.015" "process 0.015"; do
+  read -r to gap <<<"$case"
+  NQ_RUN_STOP_WAIT=600 start_run deaf_driver
+  target=$run_pid
+  [ "$to" = process ] || target=-$run_pid
+  wait_for "deaf driver running"
+  kill -INT -- "$target"
+  if [ "$gap" = stopping ]; then wait_for "run: stopping nq_driver"; else sleep "$gap"; fi
+  kill -INT -- "$target"
+  run_status
+  grep -qF "run: stop requested again: killing nq_driver" "$log" || fail "no line on killing the driver ($case)"
+done
 echo "run test passed"
