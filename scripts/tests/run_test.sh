@@ -85,13 +85,16 @@ run_status() {
 }
 line_of() { { grep -nF "$1" "$log" || true; } | head -1 | cut -d: -f1; }
 # The process id of the run's program with the given name.
+# (Read by builtins alone: a process per /proc entry is slow on a busy machine.)
 program_of_run() {
-  local d
-  for d in /proc/[0-9]*; do
-    [ "$(cut -d' ' -f4 "$d/stat" 2>/dev/null)" = "$run_pid" ] && [ "$(cat "$d/comm" 2>/dev/null)" = "$1" ] &&
-      echo "${d#/proc/}"
+  local stat fields pid
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    [[ $line == *" ($1) "* ]] || continue
+    read -ra fields <<<"${line##*) }"
+    pid=${stat#/proc/}
+    [ "${fields[1]}" != "$run_pid" ] || echo "${pid%/stat}"
   done
-  return 0
 }
 
 # --help and -h print the usage and start nothing: no install, no build, no program.
@@ -167,6 +170,7 @@ for _ in \$(seq 1 300); do
 done
 rmdir "$work/building"
 EOF
+chmod +x "$work/bin/cmake"
 for name in first second; do
   PATH=$work/bin:$PATH NQ_RUN_PREBUILT=0 NQ_RUN_BUILD_DIR=$tree start_run "$name"
 done
