@@ -87,7 +87,7 @@ line_of() { { grep -nF "$1" "$log" || true; } | head -1 | cut -d: -f1; }
 # The process id of the run's program with the given name.
 # (Read by builtins alone: a process per /proc entry is slow on a busy machine.)
 program_of_run() {
-  local stat fields pid
+  local stat line fields pid
   for stat in /proc/[0-9]*/stat; do
     { read -r line <"$stat"; } 2>/dev/null || continue
     [[ $line == *" ($1) "* ]] || continue
