@@ -415,13 +415,14 @@ struct ClosedQuery {
 ClosedQuery query_closed_while_waiting(Arm& a, const std::function<void()>& after_close = {}) {
     a.sim.on("get_joint_max_pos", nq::sim::no_answer());
     ClosedQuery q;
+    const int sock = a.sock;
     std::thread query([&] {
         const auto from = Clock::now();
-        q.status = Get_Joint_Max_Pos(a.sock, q.values);
+        q.status = Get_Joint_Max_Pos(sock, q.values);
         q.took = Clock::now() - from;
     });
     std::this_thread::sleep_for(200ms);
-    Arm_Socket_Close(a.sock);
+    Arm_Socket_Close(sock);
     a.sock = -1;
     if (after_close) after_close();
     query.join();
