@@ -7,11 +7,8 @@
 namespace nq::cmd {
 
 Status resolve(int sock, Conn* out) {
-    const int idx = Get_Socket_Idx(sock);
-    if (idx < 0 || idx >= NQ_MAX_CONNECTIONS) return NQ_ERR_NO_CONNECTION;
-    Socket_Entry& e = SockInfo[idx];
-    out->sock = sock;
-    out->idx = idx;
+    if (Status st = Status::reported(nq::tie_to(sock, out))) return st;
+    Socket_Entry& e = SockInfo[out->idx];
     out->joints = nq::load_shared(e.joint_count) == 7 ? 7 : 6;
     out->seventh = nq::load_shared(e.arm_kind) == 51;
     return NQ_OK;

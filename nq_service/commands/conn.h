@@ -1,17 +1,17 @@
 // A command's view of its connection: the table index that selects its reply
-// records and the length of its per-joint arrays.
+// records, the generation its waits are tied to (entry_tie.h) and the length
+// of its per-joint arrays.
 #ifndef NQ_COMMANDS_CONN_H
 #define NQ_COMMANDS_CONN_H
 
 #include "common/status.h"
+#include "link/entry_tie.h"
 
 namespace nq::cmd {
 
 using nq::Status;
 
-struct Conn {
-    int sock = 0;
-    int idx = -1;
+struct Conn : nq::Tie {
     int joints = 6;        // values copied out of per-joint replies
     bool seventh = false;  // requests carry a seventh joint value
 };

@@ -10,16 +10,20 @@ namespace nq::cmd {
 
 namespace {
 
-bool passed(int start, const std::optional<Limit>& limit) { return limit && since(start) >= limit->ms(); }
+// 5 once the connection was closed, 7 once the whole limit passed, else 0.
+Status over(const Conn& c, int start, const std::optional<Limit>& limit) {
+    if (!c.current()) return NQ_ERR_NO_CONNECTION;
+    return limit && since(start) >= limit->ms() ? NQ_ERR_TIMEOUT : Status(NQ_OK);
+}
 
 enum class Look { none, own, dropped };
 
 // Takes a waiting finish notice: own (result in *status), dropped, or none.
-Look look(int idx, const DeviceMotion& m, Status* status) {
-    if (!nq::slot::ready(Move_Cmd, idx)) return Look::none;
+Look look(const Conn& c, const DeviceMotion& m, Status* status) {
+    if (!nq::slot::ready(Move_Cmd, c.idx)) return Look::none;
     Slot_Plan_Feedback from{};
     bool taken = false;
-    const Status result = nq::slot::take_clear(Move_Cmd, idx, &from, &taken);
+    const Status result = nq::slot::take_clear(Move_Cmd, c, &from, &taken);
     if (!taken) return Look::none;  // a command sharing the record took it first
     // The link reads device and trajectory_connect only from a finished notice;
     // one that reports a move did not finish (or is malformed) names no device,
@@ -44,33 +48,33 @@ bool ack_waiting(int idx, const DeviceMotion& m) { return m.ack_until_notice && 
 
 // Takes a further answer in the acknowledgement record: true when it refuses
 // the move (its result in *status); another acceptance changes nothing.
-bool refused(int idx, const DeviceMotion& m, Status* status) {
-    if (!ack_waiting(idx, m)) return false;
+bool refused(const Conn& c, const DeviceMotion& m, Status* status) {
+    if (!ack_waiting(c.idx, m)) return false;
     bool taken = false;
-    const Status st = nq::slot::take_clear(*m.ack, idx, &taken);
+    const Status st = nq::slot::take_clear(*m.ack, c, &taken);
     *status = st;
     return taken && !st.ok();
 }
 
 // Sleeps until a finish notice or a further acknowledgement comes, or the
-// whole limit passes (a second at most without one).
-void nap(int idx, const DeviceMotion& m, int start) {
+// whole limit passes (a second at most without one), or the connection closes.
+void nap(const Conn& c, const DeviceMotion& m, int start) {
     constexpr int kUnlimitedLookMs = 1000;
-    auto ready = [&] { return nq::slot::ready(Move_Cmd, idx) || ack_waiting(idx, m); };
+    auto ready = [&] { return nq::slot::ready(Move_Cmd, c.idx) || ack_waiting(c.idx, m); };
     if (m.limit)
-        nq::reply_event::await(idx, start, *m.limit, ready);
+        nq::await(c, start, *m.limit, ready);
     else
-        nq::reply_event::await(idx, kUnlimitedLookMs, ready);
+        nq::await(c, kUnlimitedLookMs, ready);
 }
 
 Status finish(const Conn& c, const DeviceMotion& m, int start) {
     for (;;) {
         Status st = NQ_OK;
-        if (refused(c.idx, m, &st)) return st;
-        if (look(c.idx, m, &st) == Look::own) return st;
-        if (passed(start, m.limit)) return NQ_ERR_TIMEOUT;
+        if (refused(c, m, &st)) return st;
+        if (look(c, m, &st) == Look::own) return st;
+        if (Status end = over(c, start, m.limit)) return end;
         if (!m.watch) {
-            nap(c.idx, m, start);
+            nap(c, m, start);
             continue;
         }
         const Watch w = m.watch(c);
@@ -92,8 +96,8 @@ Status device_motion(int sock, const Request& req, const DeviceMotion& m) {
     const int start = Get_Program_Runtime();
     if (m.ack) {
         const std::optional<Limit> ack_limit = m.ack_limit ? m.ack_limit : m.limit;
-        if (!await(*m.ack, c.idx, ack_limit.value_or(INT_MAX))) return NQ_ERR_TIMEOUT;
-        if (Status st = nq::slot::take_clear(*m.ack, c.idx)) return st;
+        if (Status st = await(*m.ack, c, ack_limit.value_or(INT_MAX))) return st;
+        if (Status st = nq::slot::take_clear(*m.ack, c)) return st;
     }
     return finish(c, m, start);
 }

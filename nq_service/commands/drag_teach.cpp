@@ -22,23 +22,24 @@ Request multi_drag(int mode, int singular_wall) {
 
 // The replay's acknowledgement, once the arm replays (or stands idle) and the
 // controller has answered. A failed trajectory query counts as an idle arm, so
-// a lost connection ends the wait at the idle limit instead of never.
+// a lost connection ends the wait at the idle limit instead of never; a close
+// ends it with 5.
 Status replay_wait(int sock) {
     Conn c;
     if (Status st = clear_and_queue(sock, &c, Request("run_drag_trajectory"), kRequestBytes, Run_Drag_Trajectory_Cmd))
         return st;
-    const int start = Get_Program_Runtime();
-    const Limit limit = out_time_plus(kReplayGraceMs);
+    const Course wait(c, out_time_plus(kReplayGraceMs));
     for (;;) {
+        if (wait.closed()) return NQ_ERR_NO_CONNECTION;
         int type = kTrajNone;
         float values[7];
         if (current_trajectory(sock, &type, values) != NQ_OK) type = kTrajNone;
         if (type == ARM_CTRL_RE_TRAJECTORY || type == kTrajNone) {
             if (nq::slot::ready(Run_Drag_Trajectory_Cmd, c.idx))
-                return nq::slot::take_clear(Run_Drag_Trajectory_Cmd, c.idx);
-            if (type == kTrajNone && since(start) >= limit.ms()) return NQ_ERR_TIMEOUT;
+                return nq::slot::take_clear(Run_Drag_Trajectory_Cmd, c);
+            if (type == kTrajNone && wait.passed()) return NQ_ERR_TIMEOUT;
         }
-        sleep_cp(kPollMs);
+        if (Status closed = nap(c, kPollMs)) return closed;
     }
 }
 

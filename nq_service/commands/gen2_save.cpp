@@ -17,16 +17,18 @@ constexpr int kSaveExtraMs = 30000;
 // Waits while the announced points come in, so that a point the file did not
 // take reaches the caller: 22 once writing one failed or a later save took the
 // file's place, 0 once the last one is written. A controller that sends none
-// for the reply limit gets 0 too, and the file stays open for the rest.
+// for the reply limit gets 0 too, and the file stays open for the rest; a
+// close of the connection ends the wait with 5.
 Status await_points(const Conn& c, unsigned save) {
     auto now = nq::drag_teach::progress(save);
     while (now.state == nq::drag_teach::State::open) {
         const int written = now.written;
-        const bool moved = nq::reply_event::await(c.idx, out_time(), [&] {
+        const nq::Waited moved = nq::await(c, out_time(), [&] {
             now = nq::drag_teach::progress(save);
             return now.state != nq::drag_teach::State::open || now.written != written;
         });
-        if (!moved) return NQ_OK;
+        if (moved == nq::Waited::closed) return NQ_ERR_NO_CONNECTION;
+        if (moved == nq::Waited::limit) return NQ_OK;
     }
     return now.state == nq::drag_teach::State::complete ? NQ_OK : NQ_ERR_SAVE_FILE;
 }
@@ -47,15 +49,15 @@ Status save_file(int sock, const char* path, int* total_num, Limit limit, bool a
     if (save == 0) return refused;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
-    if (!await(Save_Trajectory_Cmd, c.idx, limit)) {
+    if (Status st = await(Save_Trajectory_Cmd, c, limit)) {
         nq::drag_teach::close();
-        return NQ_ERR_TIMEOUT;
+        return st;
     }
     // The announced count stays in the record: the link closes the file when
     // that many points are written.
     int total = 0;
     bool answered = false;
-    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c.idx, &total, &answered);
+    const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c, &total, &answered);
     if (answered) *total_num = total;
     if (st != NQ_OK) nq::drag_teach::close();
     if (st != NQ_OK || !await_all || total <= 0) return st;

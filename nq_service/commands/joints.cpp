@@ -311,10 +311,10 @@ Status soft_limit_fix(int sock, bool wait_notice) {
                    clear_and_queue(sock, &c, std::move(req), kRequestBytes, Auto_Fix_Joint_Over_Soft_Limit_Cmd)) {
         return st;
     }
-    if (!await(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx, out_time())) return NQ_ERR_TIMEOUT;
-    const Status st = nq::slot::take_consume(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c.idx);
+    if (Status st = await(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c, out_time())) return st;
+    const Status st = nq::slot::take_consume(Auto_Fix_Joint_Over_Soft_Limit_Cmd, c);
     if (st != NQ_OK || !wait_notice) return st;
-    return any_finish(c.idx, out_time_plus(kRecoveryLimitMs));
+    return any_finish(c, out_time_plus(kRecoveryLimitMs));
 }
 }  // namespace
 

@@ -20,7 +20,7 @@ auto lift_watch(int sock) {
         int height = 0, current = 0, err_flag = 0, mode = 0;
         const Status st = Status::reported(Get_Lift_State_Block(sock, &height, &current, &err_flag, &mode));
         if (st != NQ_OK) return ++failures == kQueryFailures ? Watch{Watch::end, st} : Watch{};
-        nap_unless_reply(Move_Cmd, c.idx, kLiftPollMs);
+        if (Status closed = nap_unless_reply(Move_Cmd, c, kLiftPollMs)) return Watch{Watch::end, closed};
         if (mode != 0) {
             seen_moving = true;
             return Watch{};

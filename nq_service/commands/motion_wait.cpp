@@ -29,29 +29,29 @@ struct Notice {
     Slot_Plan_Feedback from{};
 };
 
-bool notice_waiting(int idx) { return nq::slot::ready(Move_Cmd, idx); }
+bool notice_waiting(const Conn& c) { return nq::slot::ready(Move_Cmd, c.idx); }
 
-// Takes the finish notice of connection idx, if one is waiting.
-Notice take_notice(int idx) {
+// Takes the finish notice of connection c, if one is waiting.
+Notice take_notice(const Conn& c) {
     Notice n{};
-    n.result = nq::slot::take_clear(Move_Cmd, idx, &n.from, &n.taken);
+    n.result = nq::slot::take_clear(Move_Cmd, c, &n.from, &n.taken);
     return n;
 }
 
 // Takes the waiting finish notice, if any. True with *status when it ends the
 // arm move; false when there is none or it belongs elsewhere and is dropped.
-bool arm_notice(int idx, Status* status) {
-    if (!notice_waiting(idx)) return false;
-    const Notice n = take_notice(idx);
+bool arm_notice(const Conn& c, Status* status) {
+    if (!notice_waiting(c)) return false;
+    const Notice n = take_notice(c);
     if (!n.taken || n.from.device != kArm || n.from.trajectory_connect != 0) return false;
     *status = n.result;
     return true;
 }
 
-Status accept(int idx) {
-    if (!await(Move_Receive_Cmd, idx, kAcceptMs)) return NQ_ERR_TIMEOUT;
+Status accept(const Conn& c) {
+    if (Status st = await(Move_Receive_Cmd, c, kAcceptMs)) return st;
     int kind = 0;
-    return nq::slot::take_consume(Move_Receive_Cmd, idx, &kind);
+    return nq::slot::take_consume(Move_Receive_Cmd, c, &kind);
 }
 
 Status queue_move(const Conn& c, const Request& req) {
@@ -62,16 +62,17 @@ Status queue_move(const Conn& c, const Request& req) {
 }
 
 // A stopping program that lowers m_nOutTime ends the wait with 7 at the next
-// look, not only once the trajectory queries have failed six times.
+// look, not only once the trajectory queries have failed six times; a close
+// ends it with 5.
 Status completion(const Conn& c, int own_type) {
-    const UntilLowered wait;
+    const Course wait(c);
     bool seen_moving = false;
     int idle = 0;
     int failures = 0;
     for (;;) {
         Status st = NQ_OK;
-        if (arm_notice(c.idx, &st)) return st;
-        if (wait.lowered()) return NQ_ERR_TIMEOUT;
+        if (arm_notice(c, &st)) return st;
+        if (Status over = wait.over()) return over;
         int type = 0;
         float data[7];
         st = current_trajectory(c.sock, &type, data);
@@ -79,16 +80,13 @@ Status completion(const Conn& c, int own_type) {
             if (++failures == kQueryFailures) return st;
             continue;
         }
+        if (Status closed = nap_unless_reply(Move_Cmd, c, kTrajectoryPollMs)) return closed;
         if (type == own_type) {
-            nap_unless_reply(Move_Cmd, c.idx, kTrajectoryPollMs);
             seen_moving = true;
-        } else if (type != kTrajNone) {
-            nap_unless_reply(Move_Cmd, c.idx, kTrajectoryPollMs);
-        } else {
+        } else if (type == kTrajNone) {
             ++idle;
-            nap_unless_reply(Move_Cmd, c.idx, kTrajectoryPollMs);
             if (!seen_moving && idle < kIdleAnswers) continue;
-            if (!notice_waiting(c.idx)) return NQ_ERR_NOT_COMPLETED;
+            if (!notice_waiting(c)) return NQ_ERR_NOT_COMPLETED;
         }
     }
 }
@@ -102,7 +100,7 @@ Status arm_move_send(int sock, const Request& req) {
     if (Status st = resolve(sock, &c)) return st;
     nq::slot::clear(Move_Receive_Cmd, c.idx);
     if (Status st = queue_move(c, req)) return st;
-    return robot_started() ? accept(c.idx) : NQ_OK;
+    return robot_started() ? accept(c) : NQ_OK;
 }
 
 Status arm_move_wait(int sock, const Request& req, int own_type, int trajectory_connect) {
@@ -112,7 +110,7 @@ Status arm_move_wait(int sock, const Request& req, int own_type, int trajectory_
     nq::slot::clear(Move_Receive_Cmd, c.idx);
     if (Status st = queue_move(c, req)) return st;
     if (robot_started()) {
-        if (Status st = accept(c.idx)) return st;
+        if (Status st = accept(c)) return st;
         if (trajectory_connect != 0) return NQ_OK;
     }
     return completion(c, own_type);
@@ -123,19 +121,19 @@ Status step_wait(int sock, const Request& req) {
     if (Status st = resolve(sock, &c)) return st;
     nq::slot::clear(Move_Cmd, c.idx);
     if (Status st = queue_move(c, req)) return st;
-    const UntilLowered wait;
+    const Course wait(c);
     int start = Get_Program_Runtime();
     float previous[7] = {};
     int stalled = 0;
     int failures = 0;
     for (;;) {
-        if (notice_waiting(c.idx)) {
-            const Notice n = take_notice(c.idx);
+        if (notice_waiting(c)) {
+            const Notice n = take_notice(c);
             if (n.taken) return n.from.device != kArm ? NQ_ERR_OTHER_DEVICE : n.result;
         }
-        if (wait.lowered()) return NQ_ERR_TIMEOUT;
+        if (Status over = wait.over()) return over;
         if (since(start) < out_time_max().ms()) {
-            nap_unless_reply(Move_Cmd, c.idx, kStepPollMs);
+            if (Status closed = nap_unless_reply(Move_Cmd, c, kStepPollMs)) return closed;
             continue;
         }
         // A fresh sample each time: an answer left over from earlier would show
@@ -157,13 +155,13 @@ Status step_wait(int sock, const Request& req) {
             stalled = 0;
         }
         for (int j = 0; j < 7; ++j) previous[j] = sample[j];
-        sleep_cp(kStepPollMs);
+        if (Status closed = nap(c, kStepPollMs)) return closed;
     }
 }
 
-Status any_finish(int idx, Limit limit) {
-    if (!await(Move_Cmd, idx, limit)) return NQ_ERR_TIMEOUT;
-    return nq::slot::take_consume(Move_Cmd, idx, static_cast<Slot_Plan_Feedback*>(nullptr));
+Status any_finish(const Conn& c, Limit limit) {
+    if (Status st = await(Move_Cmd, c, limit)) return st;
+    return nq::slot::take_consume(Move_Cmd, c, static_cast<Slot_Plan_Feedback*>(nullptr));
 }
 
 }  // namespace nq::cmd

@@ -3,6 +3,7 @@
 #ifndef NQ_COMMANDS_MOTION_WAIT_H
 #define NQ_COMMANDS_MOTION_WAIT_H
 
+#include "commands/conn.h"
 #include "commands/request.h"
 #include "link/reply_event.h"
 
@@ -32,8 +33,9 @@ Status step_wait(int sock, const Request& req);
 // What a device move does with the finish notice of another device.
 enum class OtherNotice { fail, skip };
 
-// Waits up to limit for any finish notice on connection idx: its result, or 7.
-Status any_finish(int idx, Limit limit);
+// Waits up to limit for any finish notice on connection c: its result, 7, or
+// 5 once the connection was closed.
+Status any_finish(const Conn& c, Limit limit);
 
 // Clears connection idx's finish record before a device move is sent.
 void clear_finish(int idx);

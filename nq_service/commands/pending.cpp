@@ -27,11 +27,12 @@ struct ApiLock {
     ~ApiLock() { NQ_Mutex_UnLock(); }
 };
 
-// Caller holds the API mutex.
+// Caller holds the API mutex. An entry a close took out of service (valid 0)
+// is still found, so that its command removes it.
 int find(uint64_t id) {
     const int n = m_nSockeRIinfosLen;
     for (int i = 0; i < n && i < kListCapacity; ++i)
-        if (entry_id[i] == id && SockeRIinfos[i].valid == 1) return i;
+        if (entry_id[i] == id) return i;
     return -1;
 }
 
@@ -46,8 +47,12 @@ void remove_at(int i) {
     m_nSockeRIinfosLen = n - 1;
 }
 
-Status add(int sock, int key_code, uint64_t* id) {
+// A connection closed before its entry was in the list never gets one: the
+// close has already taken that socket's entries out of service.
+Status add(const Conn& c, int key_code, uint64_t* id) {
+    const int sock = c.sock;
     ApiLock lock;
+    if (!c.current()) return NQ_ERR_NO_CONNECTION;
     const int n = m_nSockeRIinfosLen;
     if (int st = Add_List(SockeRIinfos, n, sock, key_code, 0, 1)) return Status::reported(st);
     *id = ++next_id;
@@ -65,7 +70,7 @@ void drop(uint64_t id) {
 bool collect(uint64_t id, char* line) {
     ApiLock lock;
     const int i = find(id);
-    if (i < 0 || SockeRIinfos[i].received != 1) return false;
+    if (i < 0 || SockeRIinfos[i].valid != 1 || SockeRIinfos[i].received != 1) return false;
     std::memcpy(line, SockeRIinfos[i].text, sizeof(SockeRIinfos[i].text));
     line[sizeof(SockeRIinfos[i].text) - 1] = '\0';
     remove_at(i);
@@ -80,15 +85,15 @@ Status pending(int sock, const Request& req, int key_code, LineParser parse, Lim
     RequestText t;
     if (Status st = req.print(t)) return st;
     uint64_t id = 0;
-    if (Status st = add(sock, key_code, &id)) return st;
+    if (Status st = add(c, key_code, &id)) return st;
     if (send_now(sock, t) != NQ_OK) {
         drop(id);
         return NQ_ERR_SEND;
     }
     char line[sizeof(SockeRIinfos[0].text)];
-    if (!nq::reply_event::await(c.idx, limit, [&] { return collect(id, line); })) {
+    if (Status st = waited(nq::await(c, limit, [&] { return collect(id, line); }))) {
         drop(id);
-        return NQ_ERR_TIMEOUT;
+        return st;
     }
     if (line_out) std::memcpy(line_out, line, sizeof(line));
     return parse ? Status::reported(parse(line)) : NQ_OK;

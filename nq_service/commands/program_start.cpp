@@ -23,11 +23,11 @@ Request start_request(int id, int speed) {
 }
 
 // The finish notice's status once it is there.
-Status finish_result(const Conn& c) { return nq::slot::take_clear(Run_Finish_Cmd, c.idx); }
+Status finish_result(const Conn& c) { return nq::slot::take_clear(Run_Finish_Cmd, c); }
 
 // Waits for the finish notice after the program was seen ending (or never began).
 Status finish_wait(const Conn& c) {
-    if (!await(Run_Finish_Cmd, c.idx, out_time_plus(kFinishExtraMs))) return NQ_ERR_TIMEOUT;
+    if (Status st = await(Run_Finish_Cmd, c, out_time_plus(kFinishExtraMs))) return st;
     return finish_result(c);
 }
 
@@ -36,18 +36,18 @@ Status finish_wait(const Conn& c) {
 // Failures and idle answers count over the whole call. A run state other than
 // running or idle that lasts beyond the finish limit ends the call with 7, so
 // a controller stuck in it cannot hold the caller for ever; so does a lowered
-// m_nOutTime.
+// m_nOutTime; a close ends it with 5.
 int Set_Program_ID_Start_Block(int sock, int id, int speed) {
     Conn c;
     if (Status st = clear_and_queue(sock, &c, start_request(id, speed), kRequestBytes, Run_Finish_Cmd)) return st;
-    const UntilLowered wait;
+    const Course wait(c);
     int failures = 0;
     int idle = 0;
     bool seen_running = false;
     int other_since = -1;
     Limit other_limit = out_time_plus(kFinishExtraMs);
     for (;;) {
-        if (wait.lowered()) return NQ_ERR_TIMEOUT;
+        if (Status over = wait.over()) return over;
         ProgramRunState state{};
         const Status st = Status::reported(Get_Program_Run_State(sock, &state));
         // 10 only tells that loops were dropped: the run state itself was read.
@@ -58,19 +58,19 @@ int Set_Program_ID_Start_Block(int sock, int id, int speed) {
         if (state.run_state == kRunning) {
             other_since = -1;
             if (nq::slot::ready(Run_Finish_Cmd, c.idx)) return finish_result(c);
-            nap_unless_reply(Run_Finish_Cmd, c.idx, kRunPollMs);
+            if (Status closed = nap_unless_reply(Run_Finish_Cmd, c, kRunPollMs)) return closed;
             seen_running = true;
         } else if (state.run_state == kIdle) {
             if (seen_running || ++idle >= kMaxIdle) return finish_wait(c);
             other_since = -1;
-            sleep_cp(kRunPollMs);
+            if (Status closed = nap(c, kRunPollMs)) return closed;
         } else {
             if (other_since < 0) {
                 other_since = Get_Program_Runtime();
                 other_limit = out_time_plus(kFinishExtraMs);
             }
             if (since(other_since) >= other_limit.ms()) return NQ_ERR_TIMEOUT;
-            sleep_cp(kOtherPollMs);
+            if (Status closed = nap(c, kOtherPollMs)) return closed;
         }
     }
 }

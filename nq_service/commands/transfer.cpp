@@ -45,8 +45,8 @@ Transfer::~Transfer() {
 Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, Limit limit) {
     nq::slot::clear(slots, c.idx);
     if (send_now(c.sock, text) != NQ_OK) return NQ_ERR_SEND;
-    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
-    return nq::slot::take_clear(slots, c.idx);
+    if (Status st = await(slots, c, limit)) return st;
+    return nq::slot::take_clear(slots, c);
 }
 
 namespace {
@@ -86,10 +86,10 @@ Status send_body(const Conn& c, const char* data, std::size_t size) {
 void clear_verdict(const Conn& c) { nq::slot::reset(nq::slot::array_of(Send_Project_Cmd), c.idx); }
 
 Status await_verdict(const Conn& c, int* err_line) {
-    if (!await(Send_Project_Cmd, c.idx, out_time_plus(kVerdictExtraMs))) return NQ_ERR_TIMEOUT;
+    if (Status st = await(Send_Project_Cmd, c, out_time_plus(kVerdictExtraMs))) return st;
     int line = 0;
     bool answered = false;
-    const Status st = nq::slot::take_clear(Send_Project_Cmd, c.idx, &line, &answered);
+    const Status st = nq::slot::take_clear(Send_Project_Cmd, c, &line, &answered);
     if (err_line && answered) *err_line = line;
     return st;
 }

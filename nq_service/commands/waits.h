@@ -13,7 +13,7 @@
 #include "commands/dispatch.h"
 #include "commands/request.h"
 #include "commands/send.h"
-#include "link/reply_event.h"
+#include "link/entry_tie.h"
 #include "link/reply_slot.h"
 #include "nq_link.h"
 #include "nq_reply_slots.h"
@@ -44,29 +44,45 @@ inline int since(int start) {
     return static_cast<int>(static_cast<unsigned>(Get_Program_Runtime()) - static_cast<unsigned>(start));
 }
 
-// The start of a wait of until_out_time_lowered(): lowered() once m_nOutTime
-// went below the time waited since.
-class UntilLowered {
+// How a wait on a connection ended: 0 with its reply, 7 at its limit, 5 once
+// the connection was closed (every wait ends so, at once).
+inline Status waited(nq::Waited w) {
+    return w == nq::Waited::ready ? Status(NQ_OK) : w == nq::Waited::limit ? NQ_ERR_TIMEOUT : NQ_ERR_NO_CONNECTION;
+}
+
+// The course of a wait on c that polls: over() is 5 once the connection was
+// closed, 7 once the limit passed since the wait began (by default: once
+// m_nOutTime went below the time waited, see until_out_time_lowered()), else 0.
+class Course {
 public:
-    bool lowered() const { return since(start_) >= limit_.ms(); }
+    explicit Course(const Conn& c, Limit limit = until_out_time_lowered()) : tie_(c), limit_(limit) {}
+    bool closed() const { return !tie_.current(); }
+    bool passed() const { return since(start_) >= limit_.ms(); }
+    Status over() const { return closed() ? NQ_ERR_NO_CONNECTION : passed() ? NQ_ERR_TIMEOUT : Status(NQ_OK); }
 
 private:
+    nq::Tie tie_;
     int start_ = Get_Program_Runtime();
-    Limit limit_ = until_out_time_lowered();
+    Limit limit_;
 };
 
-// Waits until a reply is in record idx (true) or the limit passes; a reply of the
-// connection wakes the wait.
+// Waits until a reply is in c's record (0) or the limit passes (7); a reply of
+// the connection wakes the wait, and its close ends it (5).
 template <class S>
-bool await(S (&slots)[NQ_MAX_CONNECTIONS], int idx, Limit limit) {
-    return nq::reply_event::await(idx, limit, [&] { return nq::slot::ready(slots, idx); });
+Status await(S (&slots)[NQ_MAX_CONNECTIONS], const Conn& c, Limit limit) {
+    return waited(nq::await(c, limit, [&] { return nq::slot::ready(slots, c.idx); }));
 }
 
-// Sleeps up to ms, less when a reply puts record idx in waiting.
+// Sleeps up to ms, less when a reply puts c's record in waiting; 5 when the
+// connection was closed, else 0.
 template <class S>
-void nap_unless_reply(S (&slots)[NQ_MAX_CONNECTIONS], int idx, int ms) {
-    nq::reply_event::await(idx, ms, [&] { return nq::slot::ready(slots, idx); });
+Status nap_unless_reply(S (&slots)[NQ_MAX_CONNECTIONS], const Conn& c, int ms) {
+    const nq::Waited w = nq::await(c, ms, [&] { return nq::slot::ready(slots, c.idx); });
+    return w == nq::Waited::closed ? NQ_ERR_NO_CONNECTION : Status(NQ_OK);
 }
+
+// Sleeps ms; 5 when the connection was closed meanwhile (that ends it at once).
+inline Status nap(const Conn& c, int ms) { return nq::nap_unless_closed(c, ms) ? Status(NQ_OK) : NQ_ERR_NO_CONNECTION; }
 
 // A request is either ready or built from the connection (per-joint arrays).
 template <class B>
@@ -104,8 +120,8 @@ Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, Limit
            std::size_t capacity = kRequestBytes) {
     Conn c;
     if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
-    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
-    return nq::slot::take_clear(slots, c.idx);
+    if (Status st = await(slots, c, limit)) return st;
+    return nq::slot::take_clear(slots, c);
 }
 
 // Send-and-wait query: use(payload, conn) copies the answer out; it runs only
@@ -120,11 +136,11 @@ Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& reques
     // request must not leave entries behind for a shorter one.
     if (take == Take::consume_clear) nq::slot::reset(nq::slot::array_of(slots), c.idx);
     if (Status st = print_clear_queue(c, std::forward<B>(request), kRequestBytes, slots)) return st;
-    if (!await(slots, c.idx, limit)) return NQ_ERR_TIMEOUT;
+    if (Status st = await(slots, c, limit)) return st;
     P value{};
     bool answered = false;
-    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c.idx, &value, &answered)
-                                            : nq::slot::take_consume_reset(slots, c.idx, &value, &answered);
+    const Status st = take == Take::consume ? nq::slot::take_consume(slots, c, &value, &answered)
+                                            : nq::slot::take_consume_reset(slots, c, &value, &answered);
     if (answered) use(static_cast<const P&>(value), c);
     return st;
 }

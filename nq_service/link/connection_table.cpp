@@ -8,7 +8,9 @@
 
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
+#include "link/reply_event.h"
 #include "link/reply_slot.h"
+#include "link/router_pending.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
@@ -64,6 +66,8 @@ int Init_Socket_Joint(int robot_type, int sock) {
 // The entry is freed before the descriptor is closed, so no other thread
 // finds it under a number the platform may already hand out again; the
 // socket's queued texts are dropped under the send lock for the same reason.
+// Every wait on the connection ends at once with 5 (entry_tie.h): the new
+// generation tells it, and the connection's event wakes it.
 void Arm_Socket_Close(int sock) {
     if (sock < 1) return;
     const int idx = Get_Socket_Idx(sock);
@@ -76,6 +80,10 @@ void Arm_Socket_Close(int sock) {
         // even under this socket number.
         g_entry_generation[idx].fetch_add(1);
         recount_locked();
+    }
+    if (idx >= 0) {
+        nq::pending::forget(sock);
+        nq::reply_event::signal(idx);
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
     if (is_udp_socket(udp)) nq::close_read_socket(udp);

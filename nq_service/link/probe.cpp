@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "link/clock.h"
-#include "link/reply_event.h"
+#include "link/entry_tie.h"
 #include "link/reply_slot.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
@@ -47,21 +47,24 @@ int Arm_Socket_State(int sock) {
     return Arm_Socket_State_Block(sock);
 }
 
-// A reply that came earlier and was never taken answers at once.
+// A reply that came earlier and was never taken answers at once. A close of
+// the connection ends the wait at once with 5, as a missing answer does.
 int Arm_Socket_State_Block(int sock) {
+    // A socket outside the table has no slot: its probe can only time out.
+    nq::Tie tie;
+    nq::tie_to(sock, &tie);
     if (send_probe(sock) <= 0) return NQ_ERR_SEND;
     const int start = Get_Program_Runtime();
-    // A socket outside the table has no slot: its probe can only time out.
-    const int index = Get_Socket_Idx(sock);
     for (;;) {
-        if (!nq::reply_event::await(index, start, reply_limit_ms,
-                                    [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, index); }))
+        if (nq::await(tie, start, reply_limit_ms, [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, tie.idx); }) !=
+            nq::Waited::ready)
             return NQ_ERR_NO_CONNECTION;
         // A query of the same connection may take the reply first: look again until the limit.
         bool answered = false;
         const nq::Status st =
-            nq::slot::take_consume(Joint_Max_Speed_Cmd, index, static_cast<Joint_Floats*>(nullptr), &answered);
+            nq::slot::take_consume(Joint_Max_Speed_Cmd, tie, static_cast<Joint_Floats*>(nullptr), &answered);
         if (answered) return st;
+        if (!tie.current()) return NQ_ERR_NO_CONNECTION;
     }
 }
 

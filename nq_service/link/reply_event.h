@@ -1,7 +1,8 @@
 // Wakes a waiting command when a reply of its connection comes in.
 //
 // Every reply the receive thread hands over (a reply slot published, a pending
-// list entry filled) counts one event for its connection. A waiting command
+// list entry filled) counts one event for its connection, and so does its
+// close. A command's waits tie themselves to their connection (entry_tie.h). A waiting command
 // sleeps until an event of its connection or its time limit, then looks again,
 // instead of re-reading its slot on a fixed tick. Only a limit that follows a
 // library-wide value is read again on a tick (kLimitLookMs), as nothing

@@ -75,11 +75,14 @@ namespace {
 
 // Takes an unread reply and copies it out; with wipe, result and payload are
 // zeroed after. 7 with *answered false when there is none.
-Status take_record(const Array& a, int index, bool consume, bool wipe, void* out, std::size_t out_bytes,
-                   bool* answered) {
+Status take_record(const Array& a, At at, bool consume, bool wipe, void* out, std::size_t out_bytes, bool* answered) {
     if (answered) *answered = false;
+    const int index = at.index;
     if (!valid_index(index)) return NQ_ERR_NO_CONNECTION;
     Guard guard(a, index);
+    // Under the guard: a reply of the entry's next connection is published
+    // under it too, after that connection's generation was counted.
+    if (at.tie && !at.tie->current()) return NQ_ERR_NO_CONNECTION;
     if (!take_mark(a, index, consume)) return NQ_ERR_TIMEOUT;
     if (answered) *answered = true;
     copy_out(a, index, out, out_bytes);
@@ -90,12 +93,12 @@ Status take_record(const Array& a, int index, bool consume, bool wipe, void* out
 
 }  // namespace
 
-Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes, bool* answered) {
-    return take_record(a, index, consume, false, out, out_bytes, answered);
+Status take(const Array& a, At at, bool consume, void* out, std::size_t out_bytes, bool* answered) {
+    return take_record(a, at, consume, false, out, out_bytes, answered);
 }
 
-Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes, bool* answered) {
-    return take_record(a, index, false, true, out, out_bytes, answered);
+Status take_reset(const Array& a, At at, void* out, std::size_t out_bytes, bool* answered) {
+    return take_record(a, at, false, true, out, out_bytes, answered);
 }
 
 Status peek(const Array& a, int index, void* out, std::size_t out_bytes) {

@@ -14,12 +14,16 @@
 // took or cleared it in between: it then copies nothing, reports 7 (no answer)
 // and leaves *answered false, so the caller writes nothing either.
 // peek() copies an unread reply without taking it.
+// A waiting command takes with its Tie in place of the index: the take then
+// refuses (5, nothing copied) once the connection closed, so a reply that the
+// next connection of the entry was sent never reaches it.
 #ifndef NQ_LINK_REPLY_SLOT_H
 #define NQ_LINK_REPLY_SLOT_H
 
 #include <cstddef>
 
 #include "common/status.h"
+#include "link/entry_tie.h"
 #include "nq_reply_slots.h"
 
 namespace nq::slot {
@@ -47,6 +51,14 @@ constexpr Array array_of(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS]) {
     return {slots, sizeof(S), offsetof(S, payload), sizeof(P), offsetof(S, guard)};
 }
 
+// The record a take reads: an index alone, or a wait's tie.
+struct At {
+    At(int index) : index(index) {}                    // NOLINT: an index is a record
+    At(const Tie& tie) : index(tie.idx), tie(&tie) {}  // NOLINT: so is a wait's tie
+    int index;
+    const Tie* tie = nullptr;
+};
+
 // How a published reply changes the mark.
 enum class Mark { set_one, add_one };
 
@@ -55,8 +67,8 @@ bool valid_index(int index);
 // Untyped operations on record index of an array.
 void clear(const Array& a, int index);
 int pending(const Array& a, int index);
-Status take(const Array& a, int index, bool consume, void* out, std::size_t out_bytes, bool* answered = nullptr);
-Status take_reset(const Array& a, int index, void* out, std::size_t out_bytes, bool* answered = nullptr);
+Status take(const Array& a, At at, bool consume, void* out, std::size_t out_bytes, bool* answered = nullptr);
+Status take_reset(const Array& a, At at, void* out, std::size_t out_bytes, bool* answered = nullptr);
 Status peek(const Array& a, int index, void* out, std::size_t out_bytes);
 void reset(const Array& a, int index);
 // Receive side: copies the current payload (the parser starts from it, so fields a
@@ -85,34 +97,32 @@ bool ready(S (&slots)[NQ_MAX_CONNECTIONS], int index) {
 }
 
 // mark := 0; returns result.
-inline Status take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index, bool* answered = nullptr) {
-    return take(array_of(slots), index, false, nullptr, 0, answered);
+inline Status take_clear(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], At at, bool* answered = nullptr) {
+    return take(array_of(slots), at, false, nullptr, 0, answered);
 }
 template <typename P>
-Status take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr,
-                  bool* answered = nullptr) {
-    return take(array_of(slots), index, false, out, out ? sizeof(P) : 0, answered);
+Status take_clear(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], At at, P* out = nullptr, bool* answered = nullptr) {
+    return take(array_of(slots), at, false, out, out ? sizeof(P) : 0, answered);
 }
 
 // mark -= 1; returns result.
-inline Status take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], int index) {
-    return take(array_of(slots), index, true, nullptr, 0);
+inline Status take_consume(Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], At at) {
+    return take(array_of(slots), at, true, nullptr, 0);
 }
 template <typename P>
-Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out = nullptr,
-                    bool* answered = nullptr) {
-    return take(array_of(slots), index, true, out, out ? sizeof(P) : 0, answered);
+Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], At at, P* out = nullptr, bool* answered = nullptr) {
+    return take(array_of(slots), at, true, out, out ? sizeof(P) : 0, answered);
 }
 // Copies the first out_bytes of the payload (at most the payload's size).
 template <typename P>
-Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, void* out, std::size_t out_bytes) {
-    return take(array_of(slots), index, true, out, out_bytes);
+Status take_consume(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], At at, void* out, std::size_t out_bytes) {
+    return take(array_of(slots), at, true, out, out_bytes);
 }
 
 // mark -= 1, copy, then the whole record := 0; returns the result read before.
 template <typename P>
-Status take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], int index, P* out, bool* answered = nullptr) {
-    return take_reset(array_of(slots), index, out, out ? sizeof(P) : 0, answered);
+Status take_consume_reset(Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], At at, P* out, bool* answered = nullptr) {
+    return take_reset(array_of(slots), at, out, out ? sizeof(P) : 0, answered);
 }
 
 // Copies result and payload without changing the mark; returns result.

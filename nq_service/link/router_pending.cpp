@@ -54,4 +54,12 @@ void hand_over(int sock, int code, const char* line) {
     reply_event::signal(Get_Socket_Idx(sock));
 }
 
+void forget(int sock) {
+    NQ_Mutex_Lock();
+    const int n = m_nSockeRIinfosLen > NQ_PENDING_CAPACITY ? NQ_PENDING_CAPACITY : m_nSockeRIinfosLen;
+    for (int i = 0; i < n; ++i)
+        if (SockeRIinfos[i].sock == sock) SockeRIinfos[i].valid = 0;
+    NQ_Mutex_UnLock();
+}
+
 }  // namespace nq::pending

@@ -403,6 +403,60 @@ void printed_lines() {
     }
 }
 
+// --- Several arms -------------------------------------------------------------
+
+// A query that waits on a silent controller, closed from another thread after
+// 200 ms; its status and how long it took.
+struct ClosedQuery {
+    int status = -100;
+    float values[7] = {};
+    Clock::duration took{};
+};
+
+ClosedQuery query_closed_while_waiting(Arm& a, const std::function<void()>& after_close = {}) {
+    a.sim.on("get_joint_max_pos", nq::sim::no_answer());
+    ClosedQuery q;
+    const int sock = a.sock;
+    std::thread query([&] {
+        const auto from = Clock::now();
+        q.status = Get_Joint_Max_Pos(sock, q.values);
+        q.took = Clock::now() - from;
+    });
+    std::this_thread::sleep_for(200ms);
+    Arm_Socket_Close(sock);
+    a.sock = -1;
+    if (after_close) after_close();
+    query.join();
+    return q;
+}
+
+void close_ends_every_wait() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    set_limit(m_nOutTime, 8000);
+    const ClosedQuery q = query_closed_while_waiting(a);
+    EXPECT_EQ(q.status, NQ_ERR_NO_CONNECTION);
+    EXPECT_LT(q.took, 4000ms);
+    EXPECT_EQ(q.values[0], 0.0f);
+}
+
+void next_connection_keeps_its_replies() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    set_limit(m_nOutTime, 8000);
+    const int entry = Get_Socket_Idx(a.sock);
+    nq::sim::StartupProfile wider;
+    wider.joint_max_pos = 150000;
+    std::unique_ptr<Arm> b;
+    const ClosedQuery q = query_closed_while_waiting(a, [&] { b = std::make_unique<Arm>(wider); });
+    EXPECT_EQ(q.status, NQ_ERR_NO_CONNECTION);
+    ASSERT_GE(b->sock, 32);
+    EXPECT_EQ(Get_Socket_Idx(b->sock), entry);
+    float v[7] = {};
+    ASSERT_EQ(Get_Joint_Max_Pos(b->sock, v), NQ_OK);
+    EXPECT_FLOAT_EQ(v[0], 150.0f);
+}
+
 // --- The table ----------------------------------------------------------------
 
 struct Statement {
@@ -424,6 +478,9 @@ const Statement kStatements[] = {
      move_ends_on_the_earlier_moves_notice},
     {"LimitReadDuringWait", SAYS("A wait reads `m_nOutTime` again while it runs"), lowered_limit_ends_a_running_wait},
     {"ConnectionsInParallel", SAYS("Commands on different connections may run in parallel"), connections_in_parallel},
+    {"CloseEndsWaits", SAYS("A close ends every wait on its connection at once"), close_ends_every_wait},
+    {"NextConnectionKeepsItsReplies", SAYS("never reaches a command that waited before the close"),
+     next_connection_keeps_its_replies},
     {"SharedReplyKind", SAYS("one takes the answer and the other returns 7"), same_reply_kind_on_one_connection},
     {"StreamCallbackThread", SAYS("runs on the library's receive thread"), stream_callback_thread},
     {"StartBeforeInit", SAYS("`Arm_Socket_Start` before `NQ_API_Init` prints it"), start_before_init_prints},

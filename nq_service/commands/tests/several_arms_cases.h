@@ -8,6 +8,7 @@ namespace nq::test {
 class SeveralArms;
 
 void arms_answer_on_their_own_connections(SeveralArms& f);
+void close_during_a_wait(SeveralArms& f);
 
 }  // namespace nq::test
 

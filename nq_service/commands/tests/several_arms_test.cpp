@@ -10,6 +10,7 @@ namespace {
 
 const SeveralArmsCase kCases[] = {
     {"ArmsAnswerOnTheirOwnConnections", arms_answer_on_their_own_connections},
+    {"CloseDuringAWait", close_during_a_wait},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }
