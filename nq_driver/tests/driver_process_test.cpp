@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sstream>
 
@@ -55,6 +56,10 @@ public:
     // Exit status after the signal, or -1 when it did not end in time.
     int stop(int signal) {
         kill(pid_, signal);
+        return exit_status();
+    }
+    // Exit status once it ended, or -1 when it did not end in time.
+    int exit_status() {
         int status = 0;
         for (int i = 0; i < 1500; ++i) {
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -77,17 +82,17 @@ TEST(DriverProgram, StartUpLinesPushConfigurationAndSigint) {
     const uint16_t udp_port = free_udp_port();
     const std::string devices = device_file();
     DriverProcess driver({"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(sim.port()),
-                          "udp_ip:=127.0.0.1", "udp_port:=" + std::to_string(udp_port), "udp_cycle:=12",
+                          "udp_ip:=127.0.0.1", "udp_port:=" + std::to_string(udp_port), "udp_cycle:=10",
                           "arm_type:=NQ_zev28"});
     const std::string configured =
-        "UDP_Configuration is cycle:12ms,port:" + std::to_string(udp_port) + ",force_coordinate:0,ip:127.0.0.1";
+        "UDP_Configuration is cycle:10ms,port:" + std::to_string(udp_port) + ",force_coordinate:0,ip:127.0.0.1";
     ASSERT_TRUE(eventually([&] { return driver.output().find(configured) != std::string::npos; }, 20000ms))
         << driver.output();
     EXPECT_NE(driver.output().find("NQ_zev28_driver is running "), std::string::npos);
     EXPECT_NE(driver.output().find("product_version = "), std::string::npos);
     const auto push = sim.wait_request("set_realtime_push", 1000ms);
     ASSERT_TRUE(push.has_value());
-    EXPECT_EQ(cJSON_GetNumberValue(push->member("cycle")), 2);  // 12 / 5
+    EXPECT_EQ(cJSON_GetNumberValue(push->member("cycle")), 2);  // 10 / 5
     EXPECT_TRUE(cJSON_IsTrue(push->member("enable")));
     EXPECT_STREQ(cJSON_GetStringValue(push->member("ip")), "127.0.0.1");
     EXPECT_EQ(driver.stop(SIGINT), 0) << driver.output();
@@ -104,6 +109,34 @@ TEST(DriverProgram, WaitsForTheControllerUntilSigint) {
               std::string::npos)
         << driver.output();
     EXPECT_EQ(driver.stop(SIGINT), 0) << driver.output();
+    std::remove(devices.c_str());
+}
+
+// A value the driver cannot honour ends it at once, before it connects: status 1 and one
+// line, on the console, that names the parameter, the value and what is allowed.
+TEST(DriverProgram, RefusesEachNumericParameterOutsideItsRangeWithOneLine) {
+    DeadPort dead;
+    const std::string devices = device_file();
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"tcp_port:=0", "an integer from 1 to 65535"},
+        {"udp_port:=70000", "an integer from 1 to 65535"},
+        {"arm_dof:=8", "6 or 7"},
+        {"udp_cycle:=0", "a multiple of 5 from 5 to 1000 ms"},
+        {"udp_cycle:=7", "a multiple of 5 from 5 to 1000 ms"},
+        {"udp_force_coordinate:=-1", "an integer from 0 to 65534"},
+        {"trajectory_mode:=256", "an integer from 0 to 255"},
+        {"radio:=-1", "an integer from 0 to 255"},
+    };
+    for (const auto& [given, allowed] : rows) {
+        DriverProcess driver(
+            {"arm_configs:=" + devices, "arm_ip:=127.0.0.1", "tcp_port:=" + std::to_string(dead.port()), given});
+        EXPECT_EQ(driver.exit_status(), 1) << given;
+        const std::string out = driver.output();
+        EXPECT_NE(out.find("[nq_driver]: " + given + " is refused: " + allowed + "\n"), std::string::npos)
+            << given << "\n"
+            << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << given << "\n" << out;
+    }
     std::remove(devices.c_str());
 }
 

@@ -129,7 +129,7 @@ TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
         // would not be: rcl keeps both and rclcpp takes the integer).
         {"port of the wrong type",
          {"arm_configs:=DEVICES", "tcp_port:=eighty"},
-         "parameter 'tcp_port' has invalid type"},
+         "tcp_port:=eighty (string) is refused: an integer from 1 to 65535"},
         {"hand flag of the wrong type", {"arm_configs:=DEVICES", "udp_hand:=3"}, "udp_hand"},
     };
     // Each case is a whole run of the driver; the runs share this process.

@@ -10,6 +10,7 @@
 #include <rclcpp/rclcpp.hpp>
 
 #include "driver_context.h"
+#include "driver_parameters.h"
 #include "machine.h"
 #include "nq_arm.h"
 #include "sigint_flag.h"
@@ -49,6 +50,10 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
         executor->add_node(publisher, true);
         started = true;
         executor->spin();
+    } catch (const ParameterRefused& e) {
+        // Its one line says it all; nothing was connected.
+        RCLCPP_ERROR(rclcpp::get_logger("nq_driver"), "%s", e.what());
+        result = 1;
     } catch (const StartupCancelled&) {
         // Stopped before the controller answered: nothing to serve, an orderly end.
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ctrl_io_devices.h"
+#include "driver_parameters.h"
 #include "push_setup.h"
 #include "stop_ends_waits.h"
 #include "udp_arm_state.h"
@@ -47,20 +48,24 @@ NqArm::~NqArm() {
 }
 
 void NqArm::read_parameters() {
-    const std::string arm_configs = declare_parameter<std::string>("arm_configs");
+    const std::string arm_configs =
+        declare_parameter<std::string>("arm_configs", read_only("Path of the device file (ctrl_io devices)"));
+    arm_ip_ = declare_parameter<std::string>("arm_ip", arm_ip_, read_only("Controller's address (TCP commands)"));
+    udp_ip_ = declare_parameter<std::string>(
+        "udp_ip", udp_ip_, read_only("Address of this computer that the controller pushes its state to"));
+    arm_type_ = declare_parameter<std::string>("arm_type", arm_type_,
+                                               read_only("Arm type, named in the log: NQ_28 or NQ_zev28"));
+    tcp_port_ = declare_integer(*this, kTcpPort);
+    udp_port_ = declare_integer(*this, kUdpPort);
+    arm_dof_ = declare_integer(*this, kArmDof);
+    udp_cycle_ = declare_integer(*this, kUdpCycle);
+    udp_force_coordinate_ = declare_integer(*this, kUdpForceCoordinate);
+    udp_hand_ = declare_parameter<bool>("udp_hand", udp_hand_,
+                                        read_only("Whether the push carries the dexterous hand's state"));
+    trajectory_mode_ = declare_integer(*this, kTrajectoryMode);
+    radio_ = declare_integer(*this, kRadio);
+    // Every value is known good before anything is loaded or connected.
     ctx_.ctrl_io_devices = load_ctrl_io_devices(arm_configs);
-    arm_ip_ = declare_parameter<std::string>("arm_ip", arm_ip_);
-    udp_ip_ = declare_parameter<std::string>("udp_ip", udp_ip_);
-    arm_type_ = declare_parameter<std::string>("arm_type", arm_type_);
-    tcp_port_ = static_cast<int32_t>(declare_parameter<int64_t>("tcp_port", tcp_port_));
-    udp_port_ = static_cast<int32_t>(declare_parameter<int64_t>("udp_port", udp_port_));
-    arm_dof_ = static_cast<int32_t>(declare_parameter<int64_t>("arm_dof", arm_dof_));
-    udp_cycle_ = static_cast<int32_t>(declare_parameter<int64_t>("udp_cycle", udp_cycle_));
-    udp_force_coordinate_ =
-        static_cast<int32_t>(declare_parameter<int64_t>("udp_force_coordinate", udp_force_coordinate_));
-    udp_hand_ = declare_parameter<bool>("udp_hand", udp_hand_);
-    trajectory_mode_ = static_cast<int32_t>(declare_parameter<int64_t>("trajectory_mode", trajectory_mode_));
-    radio_ = static_cast<int32_t>(declare_parameter<int64_t>("radio", radio_));
 }
 
 void NqArm::connect_to_controller() {
@@ -70,7 +75,7 @@ void NqArm::connect_to_controller() {
     if (!sleep_unless_stopped(ctx_, std::chrono::seconds(2))) throw StartupCancelled();
     RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type_.c_str());
 
-    const int joints = arm_dof_ == 7 ? 7 : 6;
+    const int joints = arm_dof_;
     ctx_.messages.size_for(joints);
     ctx_.joint_count.store(joints);
 

@@ -1,7 +1,7 @@
 # Real ROS 2, for the colcon package nq_driver: same target names as the stand-in build.
 find_package(rclcpp_action REQUIRED)
 set(NQ_ROS2_MESSAGE_PACKAGES
-  builtin_interfaces std_msgs geometry_msgs sensor_msgs trajectory_msgs control_msgs
+  builtin_interfaces std_msgs geometry_msgs sensor_msgs trajectory_msgs control_msgs rcl_interfaces
   tarvik_nq_ros_interfaces tarvik_protocol)
 add_library(nq_ros2_interfaces INTERFACE)
 foreach(pkg ${NQ_ROS2_MESSAGE_PACKAGES})

@@ -259,3 +259,117 @@ TEST_F(ParametersTest, RepeatedRulesOfOneNameResolveAsRclAndRclcppDo)
     node->declare_parameter<int64_t>("tcp_port", 1),
     rclcpp::exceptions::InvalidParameterTypeException);
 }
+
+namespace
+{
+rcl_interfaces::msg::ParameterDescriptor ranged(int64_t from, int64_t to, uint64_t step)
+{
+  rcl_interfaces::msg::ParameterDescriptor descriptor;
+  rcl_interfaces::msg::IntegerRange range;
+  range.from_value = from;
+  range.to_value = to;
+  range.step = step;
+  descriptor.integer_range.push_back(range);
+  return descriptor;
+}
+}  // namespace
+
+// rclcpp checks a descriptor's integer range on the first value (default or override) and on
+// every set: both ends pass whatever the step, values between must lie on a step from the
+// start, step 0 lets every value between pass.
+TEST_F(ParametersTest, IntegerRangesHoldAtDeclarationAndOnSet)
+{
+  struct Row
+  {
+    int64_t from, to;
+    uint64_t step;
+    int64_t value;
+    bool fits;
+  };
+  const std::vector<Row> rows{
+    {5, 1000, 5, 5, true},     {5, 1000, 5, 1000, true},    {5, 1000, 5, 20, true},
+    {5, 1000, 5, 7, false},    {5, 1000, 5, 0, false},      {5, 1000, 5, 1005, false},
+    {5, 1000, 5, -5, false},   {0, 7, 5, 7, true},          {0, 7, 5, 6, false},
+    {1, 65535, 0, 8080, true}, {1, 65535, 0, 65536, false}, {6, 7, 1, 8, false},
+  };
+  const std::string refusal = "Parameter {p} doesn't comply with integer range.";
+  for (const auto & row : rows) {
+    const std::string line = std::to_string(row.value) + " in " + std::to_string(row.from) + ".." +
+                             std::to_string(row.to) + " step " + std::to_string(row.step);
+    restart({"--ros-args", "-p", "p:=" + std::to_string(row.value)});
+    auto node = std::make_shared<rclcpp::Node>("nq_driver");
+    const auto descriptor = ranged(row.from, row.to, row.step);
+    try {
+      EXPECT_EQ(node->declare_parameter<int64_t>("p", row.from, descriptor), row.value) << line;
+      EXPECT_TRUE(row.fits) << line;
+    } catch (const rclcpp::exceptions::InvalidParameterValueException & e) {
+      EXPECT_FALSE(row.fits) << line;
+      EXPECT_EQ(std::string(e.what()), "parameter 'p' could not be set: " + refusal) << line;
+      EXPECT_FALSE(node->has_parameter("p")) << line;
+    }
+
+    // The same value set on a parameter declared at the start of the range.
+    node->declare_parameter<int64_t>("q", row.from, descriptor, true);
+    const auto result = node->set_parameter(rclcpp::Parameter("q", row.value));
+    EXPECT_EQ(result.successful, row.fits) << line;
+    EXPECT_EQ(node->get_parameter("q").as_int(), row.fits ? row.value : row.from) << line;
+    if (!row.fits) {
+      EXPECT_EQ(result.reason, "Parameter {q} doesn't comply with integer range.") << line;
+    }
+  }
+}
+
+TEST_F(ParametersTest, ReadOnlyParametersRefuseEverySetAndDescribeThemselves)
+{
+  init({"--ros-args", "-p", "udp_cycle:=20"});
+  auto node = std::make_shared<rclcpp::Node>("nq_driver");
+  auto descriptor = ranged(5, 1000, 5);
+  descriptor.description = "period";
+  descriptor.read_only = true;
+  EXPECT_EQ(node->declare_parameter<int64_t>("udp_cycle", 5, descriptor), 20);
+  node->declare_parameter<int64_t>("writable", 1);
+
+  const auto refused = node->set_parameter(rclcpp::Parameter("udp_cycle", 25));
+  EXPECT_FALSE(refused.successful);
+  EXPECT_EQ(refused.reason, "parameter 'udp_cycle' cannot be set because it is read-only");
+  // One at a time: the writable one is set; all or none: neither is.
+  const auto results =
+    node->set_parameters({rclcpp::Parameter("writable", 2), rclcpp::Parameter("udp_cycle", 25)});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[0].successful);
+  EXPECT_FALSE(results[1].successful);
+  EXPECT_FALSE(node
+                 ->set_parameters_atomically(
+                   {rclcpp::Parameter("writable", 3), rclcpp::Parameter("udp_cycle", 25)})
+                 .successful);
+  EXPECT_EQ(node->get_parameter("writable").as_int(), 2);
+  EXPECT_EQ(node->get_parameter("udp_cycle").as_int(), 20);
+
+  const auto wrong_type = node->set_parameter(rclcpp::Parameter("writable", "two"));
+  EXPECT_FALSE(wrong_type.successful);
+  EXPECT_EQ(
+    wrong_type.reason,
+    "Wrong parameter type, parameter {writable} is of type {integer}, setting it to {string} is "
+    "not allowed.");
+  EXPECT_THROW(
+    node->set_parameter(rclcpp::Parameter("undeclared", 1)),
+    rclcpp::exceptions::ParameterNotDeclaredException);
+
+  const auto described = node->describe_parameter("udp_cycle");
+  EXPECT_EQ(described.name, "udp_cycle");
+  EXPECT_EQ(described.type, rclcpp::PARAMETER_INTEGER);
+  EXPECT_EQ(described.description, "period");
+  EXPECT_TRUE(described.read_only);
+  ASSERT_EQ(described.integer_range.size(), 1u);
+  EXPECT_EQ(described.integer_range[0].to_value, 1000);
+  EXPECT_EQ(node->describe_parameters({"writable"}).at(0).read_only, false);
+  EXPECT_THROW(
+    node->describe_parameter("undeclared"), rclcpp::exceptions::ParameterNotDeclaredException);
+  // What the command line gave, whatever was declared.
+  const auto & overrides = node->get_node_parameters_interface()->get_parameter_overrides();
+  EXPECT_EQ(overrides.at("udp_cycle"), rclcpp::ParameterValue(int64_t{20}));
+
+  rcl_interfaces::msg::ParameterDescriptor floating;
+  floating.floating_point_range.resize(1);
+  EXPECT_THROW(node->declare_parameter("gain", 1.0, floating), rclcpp::UnsupportedError);
+}

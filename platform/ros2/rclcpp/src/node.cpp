@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "node_parameters.hpp"
 #include "ros_arguments.hpp"
 
 namespace rclcpp
@@ -95,12 +96,14 @@ Node::Node(
       "either rcl_init() was not called or rcl_shutdown() was called.");
   }
   groups_.push_back(default_group_);
+  std::map<std::string, rclcpp::ParameterValue> overrides;
   if (options.use_global_arguments()) {
-    overrides_ = detail::parameter_overrides(*context_->ros_arguments(), fully_qualified_name_);
+    overrides = detail::parameter_overrides(*context_->ros_arguments(), fully_qualified_name_);
   }
   for (const auto & parameter : options.parameter_overrides()) {
-    overrides_[parameter.get_name()] = parameter.get_parameter_value();
+    overrides[parameter.get_name()] = parameter.get_parameter_value();
   }
+  node_parameters_ = std::make_shared<node_interfaces::NodeParameters>(std::move(overrides));
 }
 
 Node::~Node() = default;
@@ -184,100 +187,58 @@ const rclcpp::ParameterValue & Node::declare_parameter(
   const std::string & name, const rclcpp::ParameterValue & default_value,
   const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
 {
-  return declare(name, PARAMETER_NOT_SET, default_value, parameter_descriptor, ignore_override);
+  return node_parameters_->declare_parameter(
+    name, default_value, parameter_descriptor, ignore_override);
 }
 
 const rclcpp::ParameterValue & Node::declare_parameter(
   const std::string & name, rclcpp::ParameterType type,
   const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
 {
-  if (type == PARAMETER_NOT_SET) {
-    throw std::invalid_argument{
-      "declare_parameter(): the provided parameter type cannot be rclcpp::PARAMETER_NOT_SET"};
-  }
-  if (parameter_descriptor.dynamic_typing) {
-    throw std::invalid_argument{
-      "declare_parameter(): cannot declare parameter of specific type and pass descriptor"
-      "with `dynamic_typing=true`"};
-  }
-  return declare(name, type, rclcpp::ParameterValue{}, parameter_descriptor, ignore_override);
-}
-
-const rclcpp::ParameterValue & Node::declare(
-  const std::string & name, rclcpp::ParameterType type,
-  const rclcpp::ParameterValue & default_value,
-  const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override)
-{
-  if (name.empty()) {
-    throw exceptions::InvalidParametersException("parameter name must not be empty");
-  }
-  if (
-    !parameter_descriptor.floating_point_range.empty() ||
-    !parameter_descriptor.integer_range.empty()) {
-    throw UnsupportedError("parameter ranges ('" + name + "')");
-  }
-  std::lock_guard<std::mutex> lock(parameters_mutex_);
-  if (parameters_.count(name)) {
-    throw exceptions::ParameterAlreadyDeclaredException(
-      "parameter '" + name + "' has already been declared");
-  }
-  rcl_interfaces::msg::ParameterDescriptor descriptor = parameter_descriptor;
-  descriptor.name = name;
-  if (!descriptor.dynamic_typing) {
-    if (type == PARAMETER_NOT_SET) {
-      type = default_value.get_type();
-    }
-    if (type == PARAMETER_NOT_SET) {
-      throw exceptions::InvalidParameterTypeException(
-        name, "cannot declare a statically typed parameter with an uninitialized value");
-    }
-    descriptor.type = static_cast<uint8_t>(type);
-  }
-  rclcpp::ParameterValue value = default_value;
-  if (auto it = overrides_.find(name); !ignore_override && it != overrides_.end()) {
-    value = it->second;
-  }
-  if (
-    !descriptor.dynamic_typing && value.get_type() != PARAMETER_NOT_SET &&
-    value.get_type() != type) {
-    throw exceptions::InvalidParameterTypeException(
-      name, "Wrong parameter type, parameter {" + name + "} is of type {" + to_string(type) +
-              "}, setting it to {" + to_string(value.get_type()) + "} is not allowed.");
-  }
-  auto & info = parameters_[name];
-  info.value = value;
-  info.descriptor = descriptor;
-  return info.value;
+  return node_parameters_->declare_parameter(name, type, parameter_descriptor, ignore_override);
 }
 
 bool Node::has_parameter(const std::string & name) const
 {
-  std::lock_guard<std::mutex> lock(parameters_mutex_);
-  return parameters_.count(name) != 0;
+  return node_parameters_->has_parameter(name);
 }
 
 rclcpp::Parameter Node::get_parameter(const std::string & name) const
 {
-  std::lock_guard<std::mutex> lock(parameters_mutex_);
-  auto it = parameters_.find(name);
-  if (it == parameters_.end()) {
-    throw exceptions::ParameterNotDeclaredException(name);
-  }
-  if (it->second.value.get_type() == PARAMETER_NOT_SET && !it->second.descriptor.dynamic_typing) {
-    throw exceptions::ParameterUninitializedException(name);
-  }
-  return rclcpp::Parameter(name, it->second.value);
+  return node_parameters_->get_parameter(name);
 }
 
 bool Node::get_parameter(const std::string & name, rclcpp::Parameter & parameter) const
 {
-  std::lock_guard<std::mutex> lock(parameters_mutex_);
-  auto it = parameters_.find(name);
-  if (it == parameters_.end() || it->second.value.get_type() == PARAMETER_NOT_SET) {
-    return false;
-  }
-  parameter = rclcpp::Parameter(name, it->second.value);
-  return true;
+  return node_parameters_->get_parameter(name, parameter);
+}
+
+rcl_interfaces::msg::SetParametersResult Node::set_parameter(const rclcpp::Parameter & parameter)
+{
+  return set_parameters_atomically({parameter});
+}
+
+std::vector<rcl_interfaces::msg::SetParametersResult> Node::set_parameters(
+  const std::vector<rclcpp::Parameter> & parameters)
+{
+  return node_parameters_->set_parameters(parameters);
+}
+
+rcl_interfaces::msg::SetParametersResult Node::set_parameters_atomically(
+  const std::vector<rclcpp::Parameter> & parameters)
+{
+  return node_parameters_->set_parameters_atomically(parameters);
+}
+
+rcl_interfaces::msg::ParameterDescriptor Node::describe_parameter(const std::string & name) const
+{
+  return node_parameters_->describe_parameters({name}).front();
+}
+
+std::vector<rcl_interfaces::msg::ParameterDescriptor> Node::describe_parameters(
+  const std::vector<std::string> & names) const
+{
+  return node_parameters_->describe_parameters(names);
 }
 
 }  // namespace rclcpp

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <rcl_interfaces/msg/parameter_descriptor.hpp>
+#include <rcl_interfaces/msg/set_parameters_result.hpp>
 
 #include "rclcpp/callback_group.hpp"
 #include "rclcpp/client.hpp"
@@ -19,6 +20,7 @@
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/logger.hpp"
 #include "rclcpp/macros.hpp"
+#include "rclcpp/node_interfaces/node_parameters_interface.hpp"
 #include "rclcpp/node_options.hpp"
 #include "rclcpp/parameter.hpp"
 #include "rclcpp/publisher.hpp"
@@ -199,6 +201,23 @@ public:
   rclcpp::Parameter get_parameter(const std::string & name) const;
   bool get_parameter(const std::string & name, rclcpp::Parameter & parameter) const;
 
+  // A read-only parameter, a value of another type or outside the descriptor's range is
+  // refused in the result; an undeclared name throws ParameterNotDeclaredException.
+  rcl_interfaces::msg::SetParametersResult set_parameter(const rclcpp::Parameter & parameter);
+  std::vector<rcl_interfaces::msg::SetParametersResult> set_parameters(
+    const std::vector<rclcpp::Parameter> & parameters);
+  rcl_interfaces::msg::SetParametersResult set_parameters_atomically(
+    const std::vector<rclcpp::Parameter> & parameters);
+
+  rcl_interfaces::msg::ParameterDescriptor describe_parameter(const std::string & name) const;
+  std::vector<rcl_interfaces::msg::ParameterDescriptor> describe_parameters(
+    const std::vector<std::string> & names) const;
+
+  rclcpp::node_interfaces::NodeParametersInterface::SharedPtr get_node_parameters_interface()
+  {
+    return node_parameters_;
+  }
+
   template<typename ParameterT>
   bool get_parameter(const std::string & name, ParameterT & parameter) const
   {
@@ -223,19 +242,9 @@ private:
   void check_context(const char * what) const;
   static void check_qos(const rmw_qos_profile_t & qos, const std::string & name);
   static size_t queue_depth(const rmw_qos_profile_t & qos);
-  const rclcpp::ParameterValue & declare(
-    const std::string & name, rclcpp::ParameterType type,
-    const rclcpp::ParameterValue & default_value,
-    const rcl_interfaces::msg::ParameterDescriptor & parameter_descriptor, bool ignore_override);
   void add_entity(
     rclcpp::CallbackGroup::SharedPtr group, const std::shared_ptr<detail::Entity> & entity,
     const char * what);
-
-  struct ParameterInfo
-  {
-    rclcpp::ParameterValue value;
-    rcl_interfaces::msg::ParameterDescriptor descriptor;
-  };
 
   std::string name_;
   std::string namespace_;
@@ -247,10 +256,7 @@ private:
   // Under detail::graph_mutex(); the default group is the first.
   std::vector<rclcpp::CallbackGroup::WeakPtr> groups_;
   std::atomic<bool> has_executor_{false};
-
-  mutable std::mutex parameters_mutex_;
-  std::map<std::string, rclcpp::ParameterValue> overrides_;
-  std::map<std::string, ParameterInfo> parameters_;
+  rclcpp::node_interfaces::NodeParametersInterface::SharedPtr node_parameters_;
 };
 
 }  // namespace rclcpp
