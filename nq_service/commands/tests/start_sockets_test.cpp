@@ -167,7 +167,8 @@ TEST_F(StartSockets, PortsOutsideTheRangeReachNoSocket) {
         }
         // The caller's controller port: refused rather than connected to a cut one.
         const int connections = sim_.connections();
-        if (!c.valid) EXPECT_EQ(Arm_Socket_Start("127.0.0.1", c.port, 5000), NQ_ERR_ARGUMENT) << c.port;
+        EXPECT_EQ(Arm_Socket_Start("127.0.0.1", c.port, 5000), c.valid ? NQ_ERR_NO_CONNECTION : NQ_ERR_ARGUMENT)
+            << c.port;  // nothing listens on the valid ones
         EXPECT_EQ(sim_.connections(), connections);
     }
     EXPECT_EQ(sim_.requests("set_realtime_push").size(), sent);
@@ -183,8 +184,10 @@ TEST_F(StartSockets, PortsOutsideTheRangeReachNoSocket) {
         EXPECT_EQ(push_port(), c.valid ? c.port : -1) << c.port;
         float x = 0, y = 0, z = 0;
         EXPECT_EQ(Get_Install_Pose(s, &x, &y, &z), NQ_OK) << c.port;
-        RobotStatus state{};
-        if (!c.valid) EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_ERR_REALTIME) << c.port;
+        if (!c.valid) {
+            RobotStatus state{};
+            EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_ERR_REALTIME) << c.port;
+        }
         Arm_Socket_Close(s);  // the push socket goes with it
     }
 }
