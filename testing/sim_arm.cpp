@@ -127,7 +127,7 @@ struct SimArm::Core : ArmMotion {
 };
 
 SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared<Core>(sim, std::move(config))) {
-    core_->udp_fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    core_->udp_fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const std::shared_ptr<Core> c = core_;
     for (const char* w : {"movej", "movej_p", "movel", "movec", "moves"})
         sim.on(w, [c](const Request& r) { return c->on_move(r); });

@@ -71,7 +71,7 @@ void add_lines_to_file(int sock, const char* src, const char* dst) {
         std::printf("Failed to open file: %s\n", src);
         return;
     }
-    File out(std::fopen(dst, "wb"));
+    File out(std::fopen(dst, "wbe"));  // "e": no child program inherits it
     if (!out) {
         std::fprintf(stderr, "Error opening file: %s\n", std::strerror(errno));
         return;

@@ -13,7 +13,7 @@ Request push_request(const Realtime_Push_Config& cfg) {
     Request r("set_realtime_push");
     if (cfg.cycle > 0) r.integer("cycle", cfg.cycle);
     r.flag("enable", cfg.enable);
-    if (cfg.port > 0) r.integer("port", cfg.port);
+    r.integer("port", cfg.port);
     if (nq::load_shared(Curr_Senser_Type) != 0 && cfg.force_coordinate >= 0)
         r.integer("force_coordinate", cfg.force_coordinate);
     const std::size_t ip_len = strnlen(cfg.ip, sizeof(cfg.ip));
@@ -43,6 +43,8 @@ Request push_request(const Realtime_Push_Config& cfg) {
 }  // namespace
 
 int Set_Realtime_Push_Block(int sock, Realtime_Push_Config config) {
+    // A port the controller would cut to another one, or none, is never sent.
+    if (!nq::valid_port(config.port)) return NQ_ERR_ARGUMENT;
     return ack(sock, Set_Realtime_Push_Cmd, push_request(config));
 }
 int Set_Realtime_Push(int sock, Realtime_Push_Config config) {

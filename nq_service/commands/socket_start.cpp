@@ -52,10 +52,12 @@ int pick(const char* text, const Token (&tokens)[N], int otherwise) {
     return otherwise;
 }
 
+// Close-on-exec throughout: a child program the caller starts must not keep the
+// controller's connection open after Arm_Socket_Close.
 int open_tcp() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    const int moved = ::fcntl(fd, F_DUPFD, kFirstDescriptor);
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstDescriptor);
     ::close(fd);
     if (moved > kMaxDescriptor) {
         ::close(moved);
@@ -116,9 +118,11 @@ Status load_limits(int sock) {
 // another program holds (a driver on the same computer) leaves the process
 // without a push socket but the start-up succeeds: commands still work, the
 // state query answers 25 as when no state arrives, and a later start-up tries
-// the port again.
+// the port again. A port outside 1..65535 is treated alike: cut to 16 bits it
+// would bind another port, and 0 a random one, where nothing ever arrives.
 Status open_udp(int port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (!nq::valid_port(port)) return NQ_OK;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return NQ_ERR_REALTIME;
     timeval tv{kUdpReceiveTimeoutS, 0};
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) {
@@ -141,7 +145,7 @@ Status open_udp(int port) {
 }  // namespace
 
 int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
-    if (ip == nullptr) return NQ_ERR_ARGUMENT;
+    if (ip == nullptr || !nq::valid_port(port)) return NQ_ERR_ARGUMENT;
     const int sock = open_tcp();
     if (sock < 0) return NQ_ERR_SOCKET_CREATE;
     sockaddr_in addr{};

@@ -32,6 +32,10 @@ constexpr bool pass_keeps_fresh(std::uint32_t elapsed_ms, int push_cycle) {
     return static_cast<std::int64_t>(elapsed_ms) <= freshness_window_ms(push_cycle);
 }
 
+// Whether a port from a caller or the controller names a real port; outside
+// 1..65535 it would be cut to another port (0: any) on its way into a sockaddr.
+constexpr bool valid_port(int port) { return port >= 1 && port <= 65535; }
+
 // Copies robotstatus as one consistent record.
 void copy_robot_status(RobotStatus* out);
 

@@ -5,6 +5,7 @@
 // own: the library's state is process-wide.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -457,6 +458,47 @@ void next_connection_keeps_its_replies() {
     EXPECT_FLOAT_EQ(v[0], 150.0f);
 }
 
+// --- Descriptors and push ports ---------------------------------------------
+
+nq::sim::StartupProfile pushing_to(int port) {
+    nq::sim::StartupProfile p;
+    p.push_enable = true;
+    p.push_port = port;
+    return p;
+}
+
+void descriptors_close_on_exec() {
+    // A push port the system has just handed out, so free.
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::close(probe);
+    Arm a(pushing_to(ntohs(addr.sin_port)));
+    ASSERT_GE(a.sock, 32);
+    const int udp = std::atomic_ref<int>(g_udp_socket).load();
+    for (int fd : {a.sock, udp}) {
+        ASSERT_GT(fd, 0);
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << fd;
+    }
+}
+
+void push_port_out_of_range() {
+    Arm a(pushing_to(70000));
+    ASSERT_GE(a.sock, 32);
+    EXPECT_TRUE(std::atomic_ref<int>(g_udp_socket).load() <= 0);
+    set_limit(m_nOutTime_max, 100);
+    RobotStatus state{};
+    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_ERR_REALTIME);
+    Realtime_Push_Config push{};
+    ASSERT_EQ(Get_Realtime_Push(a.sock, &push), NQ_OK);
+    push.port = 70000;
+    EXPECT_EQ(Set_Realtime_Push(a.sock, push), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", a.sim.port() + 65536, 5000), NQ_ERR_ARGUMENT);
+}
+
 // --- The table ----------------------------------------------------------------
 
 struct Statement {
@@ -485,6 +527,9 @@ const Statement kStatements[] = {
     {"StreamCallbackThread", SAYS("runs on the library's receive thread"), stream_callback_thread},
     {"StartBeforeInit", SAYS("`Arm_Socket_Start` before `NQ_API_Init` prints it"), start_before_init_prints},
     {"PrintedLines", SAYS("The library prints these lines"), printed_lines},
+    {"CloseOnExec", SAYS("Every descriptor the library opens (connections, the push socket, files) is close-on-exec"),
+     descriptors_close_on_exec},
+    {"PushPortRange", SAYS("A push port outside 1..65535 binds nothing"), push_port_out_of_range},
 };
 
 // Names the row in test names and messages.

@@ -50,7 +50,9 @@ void print_connect_banner() {
 }  // namespace
 
 int probe_arm_connection(const DriverContext& ctx) {
-    const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (!usable_port(ctx.tcp_port)) return 3;
+    // Close-on-exec, like every descriptor of the driver: a child program never holds it.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 1) return 2;
     sockaddr_in addr = target_address(ctx);
     fcntl(fd, F_SETFL, O_NONBLOCK);
@@ -90,7 +92,7 @@ int probe_arm_connection(const DriverContext& ctx) {
 }
 
 bool is_controller_connection(const DriverContext& ctx, int fd) {
-    if (fd < 1) return false;
+    if (fd < 1 || !usable_port(ctx.tcp_port)) return false;
     int type = 0;
     socklen_t len = sizeof type;
     if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;

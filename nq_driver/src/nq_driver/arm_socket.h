@@ -45,9 +45,13 @@ private:
     std::atomic<int> fd_{-1};
 };
 
+// Whether port names a real port: outside 1..65535 it would be cut to another one
+// (0: any) on its way into a socket address.
+constexpr bool usable_port(int port) { return port >= 1 && port <= 65535; }
+
 // Whether a TCP connection to the connection target (ctx.arm_ip, ctx.tcp_port) can be
-// made: 0, else 2 (no socket), 3 (refused, or not connected within 2 s), 4 (error
-// status unreadable) or 5 (the connection failed).
+// made: 0, else 2 (no socket), 3 (refused, a port outside 1..65535, or not connected
+// within 2 s), 4 (error status unreadable) or 5 (the connection failed).
 int probe_arm_connection(const DriverContext& ctx);
 
 // Whether fd is an open TCP connection to the connection target. The library's

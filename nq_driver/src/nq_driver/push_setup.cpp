@@ -10,6 +10,7 @@
 
 #include <rclcpp/rclcpp.hpp>
 
+#include "arm_socket.h"
 #include "driver_context.h"
 #include "nq_link.h"
 
@@ -32,7 +33,11 @@ namespace {
 void report_unbound_push_port(const Realtime_Push_Config& config, const rclcpp::Logger& logger) {
     const int udp = std::atomic_ref<int>(g_udp_socket).load(std::memory_order_acquire);
     if (!config.enable || (udp != 0 && udp != -1)) return;
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    if (!usable_port(config.port)) {
+        RCLCPP_WARN(logger, "UDP port %d is outside 1..65535: no pushed state reaches this driver", config.port);
+        return;
+    }
+    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;

@@ -78,20 +78,20 @@ TEST_F(State, PushSettingsSendOnlyWhatIsSet) {
         int sensor;
         const char* members;
     } cases[] = {
-        {{0, false, 0, 5, "", -1, -1, -1, -1, -1, -1},
+        {{0, false, 8089, 5, "", -1, -1, -1, -1, -1, -1},
          0,
-         "{\"command\":\"set_realtime_push\",\"enable\":false,\"custom\":{}}"},
+         "{\"command\":\"set_realtime_push\",\"enable\":false,\"port\":8089,\"custom\":{}}"},
         {{2, true, 8089, 1, "1.2.3.4", 2, 0, -1, 1, -1, -1},
          1,
          "{\"command\":\"set_realtime_push\",\"cycle\":2,\"enable\":true,\"port\":8089,\"force_coordinate\":1,"
          "\"ip\":\"1.2.3.4\",\"custom\":{\"joint_speed\":true,\"lift_state\":false,\"hand\":true}}"},
-        {{0, true, 0, 1, "1.2.3.", -1, -1, -1, -1, 1, 1},
+        {{0, true, 1, 1, "1.2.3.", -1, -1, -1, -1, 1, 1},
          0,
-         "{\"command\":\"set_realtime_push\",\"enable\":true,\"custom\":{\"arm_current_status\":true,"
+         "{\"command\":\"set_realtime_push\",\"enable\":true,\"port\":1,\"custom\":{\"arm_current_status\":true,"
          "\"aloha_state\":true}}"},
-        {{0, true, 0, -1, "192.168.100.1001", -1, -1, -1, -1, -1, -1},
+        {{0, true, 65535, -1, "192.168.100.1001", -1, -1, -1, -1, -1, -1},
          2,
-         "{\"command\":\"set_realtime_push\",\"enable\":true,\"custom\":{}}"},
+         "{\"command\":\"set_realtime_push\",\"enable\":true,\"port\":65535,\"custom\":{}}"},
     };
     std::size_t nth = 0;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "ros_arguments.hpp"
 
+#include <fcntl.h>
 #include <rcutils/error_handling.h>
 #include <rcutils/logging.h>
 #include <yaml-cpp/yaml.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -182,11 +185,24 @@ void collect_nodes(
   }
 }
 
+// YAML::LoadFile's stream is not close-on-exec: a child program started meanwhile
+// would inherit it.
+YAML::Node load_file(const std::string & path)
+{
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw YAML::BadFile(path);
+  }
+  __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::in);  // closes fd
+  std::istream in(&file);
+  return YAML::Load(in);
+}
+
 void parse_params_file(const std::string & path, std::vector<ParameterRule> & out)
 {
   YAML::Node root;
   try {
-    root = YAML::LoadFile(path);
+    root = load_file(path);
   } catch (const YAML::Exception & e) {
     throw RCLInvalidROSArgsError("failed to parse parameter file '" + path + "': " + e.what());
   }

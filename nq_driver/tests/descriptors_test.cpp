@@ -1,0 +1,128 @@
+// Every descriptor the driver, the library and the simulated controller make is
+// close-on-exec, so a child program started beside them holds none of them: the
+// descriptor calls below stand in front of the C library's and look at each new
+// descriptor while a test watches, short-lived ones (the probes) included.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+
+using namespace driver_test;
+
+namespace {
+
+struct Made {
+    std::string call;
+    int fd;
+    bool close_on_exec;
+};
+
+std::atomic<bool> g_watching{false};
+std::mutex g_made_mutex;
+std::vector<Made> g_made;
+
+int noted(const char* call, int fd) {
+    if (fd < 0 || !g_watching.load()) return fd;
+    const int flags = fcntl(fd, F_GETFD);
+    std::lock_guard<std::mutex> lock(g_made_mutex);
+    g_made.push_back({call, fd, flags >= 0 && (flags & FD_CLOEXEC) != 0});
+    return fd;
+}
+
+template <typename F>
+F next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+std::vector<Made> made() {
+    std::lock_guard<std::mutex> lock(g_made_mutex);
+    return g_made;
+}
+
+std::size_t count(const std::string& call) {
+    std::size_t n = 0;
+    for (const Made& m : made()) n += m.call == call;
+    return n;
+}
+
+}  // namespace
+
+extern "C" {
+
+int socket(int domain, int type, int protocol) noexcept {
+    static const auto real = next<int (*)(int, int, int)>("socket");
+    const int fd = real(domain, type, protocol);
+    return noted((type & 0xf) == SOCK_DGRAM ? "udp socket" : "socket", fd);
+}
+
+int accept(int fd, sockaddr* addr, socklen_t* len) {
+    static const auto real = next<int (*)(int, sockaddr*, socklen_t*)>("accept");
+    return noted("accept", real(fd, addr, len));
+}
+
+int accept4(int fd, sockaddr* addr, socklen_t* len, int flags) {
+    static const auto real = next<int (*)(int, sockaddr*, socklen_t*, int)>("accept4");
+    return noted("accept", real(fd, addr, len, flags));
+}
+
+int pipe2(int fds[2], int flags) noexcept {
+    static const auto real = next<int (*)(int*, int)>("pipe2");
+    const int r = real(fds, flags);
+    if (r == 0) {
+        noted("pipe", fds[0]);
+        noted("pipe", fds[1]);
+    }
+    return r;
+}
+
+int pipe(int fds[2]) noexcept { return pipe2(fds, 0); }
+
+int eventfd(unsigned int count, int flags) noexcept {
+    static const auto real = next<int (*)(unsigned int, int)>("eventfd");
+    return noted("eventfd", real(count, flags));
+}
+
+}  // extern "C"
+
+namespace {
+
+// The driver's run with the push port held by another program: the simulated arm
+// and controller, both of the driver's probes (the connection and the push port),
+// the library's connection start-up and ROS 2's signal handling all make theirs.
+TEST_F(DriverTest, EveryDescriptorMadeIsCloseOnExec) {
+    uint16_t port = 0;
+    const int holder = bound_loopback(SOCK_DGRAM, &port);  // the test's own: made before watching
+    udp_port = port;
+    g_watching = true;
+    const nq::sim::SimController another;  // the simulator's listening socket and wake-up pipe
+    simulate();
+    start();
+    // The simulated arm's push socket and the driver's push port probe.
+    EXPECT_TRUE(eventually([] { return count("udp socket") >= 2; }, 15000ms));
+    int connection = -1, connection_flags = -1;
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto use = ctx.arm_socket.use();  // not closed while looked at
+            connection = use;
+            connection_flags = connection > 0 ? fcntl(connection, F_GETFD) : -1;
+            return connection > 0;
+        },
+        15000ms));
+    g_watching = false;
+    close(holder);
+
+    for (const char* call : {"socket", "accept", "pipe"}) EXPECT_GT(count(call), 0u) << call;
+    for (const Made& m : made()) EXPECT_TRUE(m.close_on_exec) << m.call << " made descriptor " << m.fd;
+    // Moved above the status numbers after it was made: the move keeps the flag.
+    EXPECT_TRUE(connection_flags >= 0 && (connection_flags & FD_CLOEXEC)) << connection;
+}
+
+}  // namespace

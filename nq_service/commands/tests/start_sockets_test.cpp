@@ -1,0 +1,193 @@
+// What Arm_Socket_Start's sockets may do beyond the connection: stay out of child
+// programs, and never stand on a port other than the one named.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "link/realtime.h"
+#include "link/recv_wake.h"
+#include "link/shared_int.h"
+#include "nq_commands.h"
+#include "nq_link.h"
+#include "nq_status.h"
+#include "sim_controller.h"
+#include "startup_profile.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using nq::sim::StartupProfile;
+
+namespace {
+
+constexpr nq::sim::Millis kWait = 3000ms;
+
+int push_socket() {
+    const int udp = nq::load_shared(g_udp_socket);
+    return udp == 0 || udp == -1 ? -1 : udp;
+}
+
+// The port the process's push socket is bound to; -1 when there is none.
+int push_port() {
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    const int udp = push_socket();
+    if (udp < 0 || getsockname(udp, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return -1;
+    return ntohs(bound.sin_port);
+}
+
+// A UDP port no socket holds at the moment.
+int free_udp_port() {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    socklen_t len = sizeof a;
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    close(fd);
+    return ok ? ntohs(a.sin_port) : -1;
+}
+
+// What descriptor fd of process pid refers to ("socket:[123]", a path, ...); "" when closed.
+std::string fd_target(const std::string& pid, int fd) {
+    char target[256] = {};
+    const std::string link = "/proc/" + pid + "/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// A child program the caller started: it lives until the object goes.
+class Child {
+public:
+    explicit Child(std::vector<std::string> argv) {
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class StartSockets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NQ_API_Init(0, nullptr);
+        nq::store_shared(m_nOutTime, 300);
+        nq::store_shared(m_nOutTime_max, 100);  // the state getter's wait for a push that never comes
+        sim_.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
+    }
+    int start(const StartupProfile& p) {
+        nq::sim::install_startup_profile(sim_, p);
+        sim_.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
+        return Arm_Socket_Start("127.0.0.1", sim_.port(), 5000);
+    }
+    static StartupProfile pushing_to(int port) {
+        StartupProfile p;
+        p.push_enable = true;
+        p.push_port = port;
+        return p;
+    }
+    nq::sim::SimController sim_;
+};
+
+}  // namespace
+
+// A program that starts a child (system(), a launcher that forks) after connecting:
+// the child holds none of the library's descriptors, so closing the connection ends
+// it for the controller at once and the push port is free for the next start.
+TEST_F(StartSockets, ChildProgramsHoldNoneOfTheLibrarysDescriptors) {
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    const int sock = start(pushing_to(port));
+    ASSERT_GE(sock, 32);
+    ASSERT_EQ(push_port(), port);
+    const int connection = sim_.connections() - 1;
+
+    const struct {
+        const char* what;
+        int fd;
+    } held[] = {
+        {"controller connection", sock}, {"push socket", push_socket()}, {"receive wake-up", nq::receiver_wake_fd()}};
+    Child child({"/bin/sleep", "30"});
+    ASSERT_GT(child.pid(), 0);
+    const std::string pid = std::to_string(child.pid());
+    for (const auto& h : held) {
+        if (h.fd < 0) continue;  // no wake-up descriptor on this platform
+        const std::string mine = fd_target("self", h.fd);
+        ASSERT_FALSE(mine.empty()) << h.what;
+        EXPECT_NE(fd_target(pid, h.fd), mine) << h.what << " reached the child";
+    }
+
+    Arm_Socket_Close(sock);
+    EXPECT_TRUE(sim_.wait_closed(connection, kWait)) << "the child kept the connection open";
+    ASSERT_EQ(kill(child.pid(), 0), 0);  // it still runs
+
+    const int again = start(pushing_to(port));
+    ASSERT_GE(again, 32);
+    EXPECT_EQ(push_port(), port) << "the child kept the push port";
+    Arm_Socket_Close(again);
+}
+
+// A port outside 1..65535 would reach the socket address cut to 16 bits: 70000 as
+// 4464, -1 as 65535, 65536 and 0 as "any". Wherever it comes from, it binds,
+// connects or is sent nowhere.
+TEST_F(StartSockets, PortsOutsideTheRangeReachNoSocket) {
+    const struct {
+        int port;
+        bool valid;
+    } cases[] = {{70000, false}, {-1, false}, {0, false}, {65536, false}, {1, true}, {65535, true}};
+    const int sock = start(StartupProfile{});
+    ASSERT_GE(sock, 32);
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        // The caller's push settings: refused before anything is sent.
+        Realtime_Push_Config push{1, true, c.port, -1, "127.0.0.1", -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(Set_Realtime_Push(sock, push), c.valid ? NQ_OK : NQ_ERR_ARGUMENT) << c.port;
+        if (c.valid) {
+            const auto r = sim_.wait_request("set_realtime_push", kWait, sent++);
+            ASSERT_TRUE(r && r->member("port")) << c.port;
+            EXPECT_EQ(r->member("port")->valueint, c.port);
+        }
+        // The caller's controller port: refused rather than connected to a cut one.
+        const int connections = sim_.connections();
+        EXPECT_EQ(Arm_Socket_Start("127.0.0.1", c.port, 5000), c.valid ? NQ_ERR_NO_CONNECTION : NQ_ERR_ARGUMENT)
+            << c.port;  // nothing listens on the valid ones
+        EXPECT_EQ(sim_.connections(), connections);
+    }
+    EXPECT_EQ(sim_.requests("set_realtime_push").size(), sent);
+    // Cut to 16 bits this port is the controller's own.
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim_.port() + 65536, 5000), NQ_ERR_ARGUMENT);
+    Arm_Socket_Close(sock);
+
+    // The controller's push settings: the start goes on as when the port is taken.
+    for (const auto& c : cases) {
+        if (c.port == 1) continue;  // a privileged port: bound or not by who runs the test
+        const int s = start(pushing_to(c.port));
+        ASSERT_GE(s, 32) << c.port;
+        EXPECT_EQ(push_port(), c.valid ? c.port : -1) << c.port;
+        float x = 0, y = 0, z = 0;
+        EXPECT_EQ(Get_Install_Pose(s, &x, &y, &z), NQ_OK) << c.port;
+        if (!c.valid) {
+            RobotStatus state{};
+            EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_ERR_REALTIME) << c.port;
+        }
+        Arm_Socket_Close(s);  // the push socket goes with it
+    }
+}
