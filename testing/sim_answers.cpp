@@ -201,12 +201,13 @@ Build accept_and_finish(const char* key) {
 }
 
 // A joint step: [joint, step in thousandths of a degree, with its fraction],
-// played as a joint move.
+// played as a joint move. The step stays within what a wire integer of
+// thousandths holds, so the joint always has a wire value to report.
 Reply joint_step(Controller& c, const Request& r) {
     Numbers n(r);
     const cJSON* pair = r.member("joint_step");
     const int j = n.whole(cJSON_GetArrayItem(pair, 0), whole_in(1, c.joints));
-    const double step = n.fraction(cJSON_GetArrayItem(pair, 1));
+    const double step = n.fraction(cJSON_GetArrayItem(pair, 1), {kWhole.lo, kWhole.hi, false});
     n.whole_or("v", 0);
     if (!n.ok()) return answer_flag(r.command, "step_state", false);
     Joints target = c.arm->joints();
