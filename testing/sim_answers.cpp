@@ -130,10 +130,13 @@ Field arm_joints(const char* key) {
             }};
 }
 
-// The setting is accepted: request members listed in keep are kept under
-// their own names; the reply is {"command": word, key: true}.
-Build accept(const char* key, std::vector<const char*> keep = {}) {
-    return [key, keep = std::move(keep)](Controller& c, const Request& r) {
+// The setting is accepted when the arm holds every number of it (wire
+// integers unless range says otherwise): request members listed in keep are
+// kept under their own names; the reply is {"command": word, key: true}, or
+// false when refused.
+Build accept(const char* key, std::vector<const char*> keep = {}, Range range = kWhole) {
+    return [key, keep = std::move(keep), range](Controller& c, const Request& r) {
+        if (!Numbers(r).all(range).ok()) return answer_flag(r.command, key, false);
         std::lock_guard<std::mutex> lock(c.mutex);
         for (const char* k : keep)
             if (const cJSON* v = r.member(k)) c.kept[k] = json_text(v);
@@ -141,8 +144,9 @@ Build accept(const char* key, std::vector<const char*> keep = {}) {
     };
 }
 // As accept, for a member whose name other settings share: kept under name.
-Build accept_as(const char* key, const char* request_member, const char* name) {
-    return [key, request_member, name](Controller& c, const Request& r) {
+Build accept_as(const char* key, const char* request_member, const char* name, Range range) {
+    return [key, request_member, name, range](Controller& c, const Request& r) {
+        if (!Numbers(r).all(range).ok()) return answer_flag(r.command, key, false);
         std::lock_guard<std::mutex> lock(c.mutex);
         if (const cJSON* v = r.member(request_member)) c.kept[name] = json_text(v);
         return answer_flag(r.command, key, true);
@@ -154,13 +158,12 @@ Build accept_as(const char* key, const char* request_member, const char* name) {
 Build accept_joint(const char* key, const char* name) {
     return [key, name](Controller& c, const Request& r) {
         std::lock_guard<std::mutex> lock(c.mutex);
+        Numbers n(r);
         const cJSON* pair = r.member(key);
-        const cJSON* joint = cJSON_GetArrayItem(pair, 0);
-        const cJSON* value = cJSON_GetArrayItem(pair, 1);
-        const int j = cJSON_IsNumber(joint) ? joint->valueint : 0;
-        const bool ok = j >= 1 && j <= c.joints && cJSON_IsNumber(value);
-        if (ok) c.per_joint[name][j] = std::llround(value->valuedouble);
-        return answer_flag(r.command, key, ok);
+        const int j = n.whole(cJSON_GetArrayItem(pair, 0), whole_in(1, c.joints));
+        const int value = n.whole(cJSON_GetArrayItem(pair, 1));
+        if (n.ok()) c.per_joint[name][j] = value;
+        return answer_flag(r.command, key, n.ok());
     };
 }
 
@@ -168,8 +171,9 @@ Build accept_joint(const char* key, const char* name) {
 // acknowledgement's member): refused for a joint the arm does not have.
 Build accept_joint_number(const char* key) {
     return [key](Controller& c, const Request& r) {
-        const int j = int_member(r, key);
-        return answer_flag(r.command, key, j >= 1 && j <= c.joints);
+        Numbers n(r);
+        n.whole(key, whole_in(1, c.joints));
+        return answer_flag(r.command, key, n.ok());
     };
 }
 
@@ -191,21 +195,31 @@ Build report(const char* word, std::vector<Field> fields) {
 // A command that moves the arm where it stands and ends with its finish notice.
 Build accept_and_finish(const char* key) {
     return [key](Controller&, const Request& r) {
+        if (!Numbers(r).all().ok()) return answer_flag(r.command, key, false);
         return answer_flag(r.command, key, true) + answer(finish_notice(0, true));
     };
 }
 
-// A joint step: [joint, step in thousandths of a degree], played as a joint move.
+// A joint step: [joint, step in thousandths of a degree, with its fraction],
+// played as a joint move. The step stays within what a wire integer of
+// thousandths holds, so the joint always has a wire value to report.
 Reply joint_step(Controller& c, const Request& r) {
+    Numbers n(r);
     const cJSON* pair = r.member("joint_step");
-    const cJSON* joint = cJSON_GetArrayItem(pair, 0);
-    const cJSON* step = cJSON_GetArrayItem(pair, 1);
-    const int j = cJSON_IsNumber(joint) ? joint->valueint : 0;
-    if (j < 1 || j > c.joints || !cJSON_IsNumber(step)) return answer_flag(r.command, "step_state", false);
+    const int j = n.whole(cJSON_GetArrayItem(pair, 0), whole_in(1, c.joints));
+    const double step = n.fraction(cJSON_GetArrayItem(pair, 1), {kWhole.lo, kWhole.hi, false});
+    n.whole_or("v", 0);
+    if (!n.ok()) return answer_flag(r.command, "step_state", false);
     Joints target = c.arm->joints();
-    target[static_cast<std::size_t>(j - 1)] += step->valuedouble / 1000.0;
+    target[static_cast<std::size_t>(j - 1)] += step / 1000.0;
     c.arm->play({target}, "movej", r.connection);
     return no_answer();
+}
+
+// No kinematics: a Cartesian step ends where it began.
+Reply cartesian_step(Controller&, const Request& r) {
+    if (!Numbers(r).all().ok()) return answer_flag(r.command, "step_state", false);
+    return answer(finish_notice(0, true));
 }
 
 // A frame named by the request (or the current one when name_key is null):
@@ -255,7 +269,10 @@ Build frame_change(const char* key, const char* name_key, bool tool, FrameChange
     };
 }
 
+// The pose and centre are wire integers, the payload (grams) keeps its fraction.
 bool put_frame(Controller& c, bool tool, const std::string& name, const Request& r) {
+    Numbers n(r);
+    if (!n.each(tool ? "tool_pose" : "frame_pose").each("position").each("payload", kFraction).ok()) return false;
     Frame f;
     f.pose = wire_or(r, tool ? "tool_pose" : "frame_pose", f.pose);
     if (tool) {
@@ -277,6 +294,7 @@ bool erase_frame(Controller& c, bool tool, const std::string& name, const Reques
 
 // The payload of the current tool: the request's (set_payload) or none.
 Reply payload(Controller& c, const Request& r) {
+    if (!Numbers(r).all().ok()) return answer_flag(r.command, "set_state", false);
     std::lock_guard<std::mutex> lock(c.mutex);
     Frame& f = c.tool_frames[c.tool_now];
     f.payload = wire_or(r, "payload", "0");
@@ -327,15 +345,18 @@ std::vector<Row> rows(const StartupProfile& p) {
         {"get_arm_plan_num", report("arm_plan_num", {fixed("plan_num", "0")})},
         {"set_init_pose", accept("init_pose", {"init_pose"})},
         {"get_init_pose", report("init_pose", {kept("init_pose", "init_pose", "[0,0,0,0,0,0]")})},
-        {"set_install_pose", accept_as("set_state", "pose", "install_pose")},
+        {"set_install_pose", accept_as("set_state", "pose", "install_pose", kFraction)},
         {"get_install_pose", report("install_pose", {kept("pose", "install_pose", decimals_text(p.install))})},
         {"get_controller_state", report("controller_state", {fixed("voltage", "48000"), fixed("current", "1000"),
                                                              fixed("temperature", "30000"), fixed("err_flag", "0")})},
         // Power on is sent as 1, off as 64; the state reads 1 or 0.
         {"set_arm_power",
          [](Controller& c, const Request& r) {
+             Numbers n(r);
+             const int power = n.whole_or("arm_power", 0);
+             if (!n.ok()) return answer_flag(r.command, "arm_power", false);
              std::lock_guard<std::mutex> lock(c.mutex);
-             c.kept["power_state"] = int_member(r, "arm_power") == 1 ? "1" : "0";
+             c.kept["power_state"] = power == 1 ? "1" : "0";
              return answer_flag(r.command, "arm_power", true);
          }},
         {"get_arm_power_state", report("arm_power_state", {kept("power_state", "power_state", "1")})},
@@ -395,7 +416,7 @@ std::vector<Row> rows(const StartupProfile& p) {
         {"set_DH_data", accept("set_state", {"data"})},
         {"get_DH_data", report("DH_data", {kept("data", "data", "[2405,2560,2100,1150,1440]")})},
         {"set_joint_zero_offset", ack_state},
-        {"set_arm_dynamic_parm", ack_state},
+        {"set_arm_dynamic_parm", accept("set_state", {}, kFraction)},
         {"set_arm_servo", accept("arm_servo")},
         {"set_system_state_servo", accept("servo_state")},
         {"set_teach_frame", accept("set_state", {"frame_type"})},
@@ -431,9 +452,8 @@ std::vector<Row> rows(const StartupProfile& p) {
         {"stop_waypoint", accept("waypoint_state")},
         {"timer", accept("wait_time")},
         {"set_joint_step", joint_step},
-        // No kinematics: a Cartesian step ends where it began.
-        {"set_pos_step", [](Controller&, const Request&) { return answer(finish_notice(0, true)); }},
-        {"set_ort_step", [](Controller&, const Request&) { return answer(finish_notice(0, true)); }},
+        {"set_pos_step", cartesian_step},
+        {"set_ort_step", cartesian_step},
         {"Start_Force_Position_Move", ack_state},
         {"Stop_Force_Position_Move", ack_state},
         {"Force_Position_Move", report("Force_Position_State", {arm_joints("joint"), fixed("arm_err", "0")})},

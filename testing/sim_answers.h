@@ -4,7 +4,8 @@
 // gives the reply's kind (an acceptance, a refusal, a report of the simulated
 // state, a move of the arm); settings keep what they were sent and the
 // matching queries report it, and a per-joint setting for a joint the arm
-// lacks is refused. Installed as default answers (on_default), so a test's
+// lacks is refused, as is any request with a number the arm cannot hold
+// (read through Numbers, sim_json_reply.h). Installed as default answers (on_default), so a test's
 // own script for a word always wins; the words the start-up profile answers
 // (the start-up queries, the frame and collision commands of the driver) are
 // taken over from it, starting from the profile's values.

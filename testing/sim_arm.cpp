@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim_json_reply.h"
+
 namespace nq::sim {
 
 namespace {
@@ -25,15 +27,14 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Up to n numbers of a JSON array; false when it is not an array of numbers.
+// Up to n numbers of a JSON array; false when it is not an array of wire
+// integers the arm holds.
 bool numbers(const cJSON* a, std::vector<double>* out, std::size_t n) {
     if (!cJSON_IsArray(a)) return false;
     out->clear();
-    for (const cJSON* e = a->child; e && out->size() < n; e = e->next) {
-        if (!cJSON_IsNumber(e)) return false;
-        out->push_back(e->valuedouble);
-    }
-    return true;
+    Numbers read;
+    for (const cJSON* e = a->child; e && out->size() < n; e = e->next) out->push_back(read.whole(e));
+    return read.ok();
 }
 
 // A wire pose [x, y, z in micrometres, rx, ry, rz in thousandths] in m and rad.
@@ -59,11 +60,6 @@ std::string pose_ints(const std::array<double, 6>& p) {
     for (int i = 0; i < 6; ++i) out << (i ? "," : "") << std::lround(p[i] * (i < 3 ? 1e6 : 1e3));
     out << ']';
     return out.str();
-}
-
-int integer(const Request& r, const char* key, int fallback) {
-    const cJSON* v = r.member(key);
-    return cJSON_IsNumber(v) ? v->valueint : fallback;
 }
 
 // The acknowledgement key of each trajectory control.
@@ -207,12 +203,13 @@ void SimArm::Core::play(const std::vector<Joints>& path, const std::string& type
 Reply SimArm::Core::on_move(const Request& r) {
     auto m = std::make_shared<Move>();
     m->connection = r.connection;
-    m->trajectory_connect = integer(r, "trajectory_connect", 0);
-    m->v = std::clamp(integer(r, "v", 100), 1, 100);
-    bool ok = true;
+    Numbers n(r);
+    m->trajectory_connect = n.whole_or("trajectory_connect", 0);
+    m->v = std::clamp(n.whole_or("v", 100), 1, 100);
+    bool ok = n.all().ok();
     if (r.command == "movej") {
         std::vector<double> v;
-        ok = numbers(r.member("joint"), &v, 7) && static_cast<int>(v.size()) >= config_.joints;
+        ok = ok && numbers(r.member("joint"), &v, 7) && static_cast<int>(v.size()) >= config_.joints;
         for (std::size_t i = 0; ok && i < v.size(); ++i) {
             m->joint_to[i] = v[i] / 1000.0;
             ok = std::fabs(m->joint_to[i]) <= config_.joint_limit;
@@ -221,11 +218,12 @@ Reply SimArm::Core::on_move(const Request& r) {
         m->type = "movej";
     } else if (r.command == "movec") {
         const cJSON* poses = r.member("pose");
-        ok = wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_to"), &m->pose_to) &&
-             cJSON_IsArray(cJSON_GetObjectItemCaseSensitive(poses, "pose_via"));
+        std::array<double, 6> via{};
+        ok = ok && wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_to"), &m->pose_to) &&
+             wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_via"), &via);
         m->type = "movec";
     } else {
-        ok = wire_pose(r.member("pose"), &m->pose_to);
+        ok = ok && wire_pose(r.member("pose"), &m->pose_to);
         m->type = r.command == "movej_p" ? "movej" : r.command;
     }
     const std::string verdict = ok ? "true" : "false";
@@ -236,16 +234,18 @@ Reply SimArm::Core::on_move(const Request& r) {
     return answer("{\"command\":\"" + r.command + "\",\"receive_state\":" + verdict + "}");
 }
 
+// A set-point the arm cannot hold is not taken; the state line still answers.
 Reply SimArm::Core::on_setpoint(const Request& r) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const bool held = Numbers(r).all().ok();
     if (r.command == "movej_canfd" || r.command == "movej_follow") {
         std::vector<double> v;
-        if (numbers(r.member("joint"), &v, 7))
+        if (held && numbers(r.member("joint"), &v, 7))
             for (std::size_t i = 0; i < v.size(); ++i) config_.joint[i] = v[i] / 1000.0;
         return answer("{\"state\":\"joint_state\",\"joint\":" + ints(config_.joint, config_.joints, 1000.0) +
                       ",\"arm_err\":0}");
     }
-    wire_pose(r.member("pose"), &config_.pose);
+    if (held) wire_pose(r.member("pose"), &config_.pose);
     return answer("{\"state\":\"pose_state\",\"pose\":" + pose_ints(config_.pose) + ",\"arm_err\":0}");
 }
 
@@ -296,10 +296,15 @@ Reply SimArm::Core::on_push_query() {
                   "\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}");
 }
 
+// The cycle counts 5 ms units; the port is a UDP port.
 Reply SimArm::Core::on_push(const Request& r) {
     std::lock_guard<std::mutex> lock(mutex_);
-    config_.push_cycle = std::max(1, integer(r, "cycle", config_.push_cycle));
-    config_.push_port = integer(r, "port", config_.push_port);
+    Numbers n(r);
+    const int cycle = n.whole_or("cycle", config_.push_cycle);
+    const int port = n.whole_or("port", config_.push_port, whole_in(1, 65535));
+    if (!n.all().ok()) return answer("{\"command\":\"set_realtime_push\",\"state\":false}");
+    config_.push_cycle = std::max(1, cycle);
+    config_.push_port = port;
     const cJSON* enable = r.member("enable");
     if (cJSON_IsBool(enable)) config_.push_enable = cJSON_IsTrue(enable);
     const cJSON* ip = r.member("ip");

@@ -28,6 +28,7 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
     });
     auto start = [t, arm](const char* key) {
         return [t, arm, key](const Request& r) {
+            if (!Numbers(r).all().ok()) return answer_flag(r.command, key, false);
             std::lock_guard<std::mutex> lock(t->mutex);
             t->on = true;
             t->path.assign(1, arm->joints());
@@ -42,10 +43,11 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
         return answer_flag(r.command, "drag_teach", true);
     });
     sim.on("set_drag_teach_sensitivity", [t](const Request& r) {
-        const cJSON* grade = r.member("grade");
+        Numbers n(r);
+        const int grade = n.whole("grade");
         std::lock_guard<std::mutex> lock(t->mutex);
-        if (cJSON_IsNumber(grade)) t->grade = grade->valueint;
-        return answer_flag(r.command, "set_state", cJSON_IsNumber(grade));
+        if (n.ok()) t->grade = grade;
+        return answer_flag(r.command, "set_state", n.ok());
     });
     sim.on("get_drag_teach_sensitivity", [t](const Request& r) {
         std::lock_guard<std::mutex> lock(t->mutex);

@@ -20,11 +20,12 @@ std::string array6(const int (&v)[6], const int (&less)[6]) {
     return out + "]";
 }
 
-bool numbers(const cJSON* a, int count) {
+// count numbers the arm holds (range) in an array.
+bool numbers(const cJSON* a, int count, Range range = kFraction) {
     if (!cJSON_IsArray(a) || cJSON_GetArraySize(a) != count) return false;
-    for (const cJSON* e = a->child; e; e = e->next)
-        if (!cJSON_IsNumber(e)) return false;
-    return true;
+    Numbers n;
+    for (const cJSON* e = a->child; e; e = e->next) n.fraction(e, range);
+    return n.ok();
 }
 
 struct Sensors {
@@ -77,10 +78,15 @@ struct Sensors {
     }
 
     Reply start_force_position(const Request& r) {
-        const bool ok = cJSON_IsNumber(r.member("sensor")) && cJSON_IsNumber(r.member("mode")) &&
-                        (cJSON_IsNumber(r.member("N")) ||
-                         (numbers(r.member("desired_force"), 6) && numbers(r.member("control_mode"), 6) &&
-                          numbers(r.member("limit_vel"), 6)));
+        Numbers n(r);
+        n.whole("sensor");
+        n.whole("mode");
+        n.whole_or("direction", 0);
+        // The first form gives a force N, the second one per axis.
+        if (r.member("N")) n.whole("N");
+        const bool ok = n.ok() && (r.member("N") ||
+                                   (numbers(r.member("desired_force"), 6) &&
+                                    numbers(r.member("control_mode"), 6, kWhole) && numbers(r.member("limit_vel"), 6)));
         if (ok) holding->store(true);
         return answer_flag(r.command, "set_state", ok);
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "sim_device.h"
+#include "sim_json_reply.h"
 
 namespace nq::sim {
 
@@ -37,8 +38,10 @@ struct Gripper {
     }
     bool moving(double t) const { return t < start + duration; }
 
-    Reply move(const Request& r, int target, int force_after) {
-        const int speed = std::clamp(int_member(r, "speed", 500), 1, 1000);
+    // n has read the target and force of r.
+    Reply move(const Request& r, Numbers& n, int target, int force_after) {
+        const int speed = std::clamp(n.whole_or("speed", 500), 1, 1000);
+        if (!n.all().ok()) return answer_flag(r.command, "state", false);
         double seconds = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -59,9 +62,10 @@ struct Gripper {
 
     Reply route(const Request& r) {
         std::lock_guard<std::mutex> lock(mutex);
-        const int lo = int_member(r, "min", -1);
-        const int hi = int_member(r, "max", -1);
-        const bool ok = lo >= 0 && hi <= kTravel && lo < hi;
+        Numbers n(r);
+        const int lo = n.whole_or("min", -1);
+        const int hi = n.whole_or("max", -1);
+        const bool ok = n.ok() && lo >= 0 && hi <= kTravel && lo < hi;
         if (ok) {
             min = lo;
             max = hi;
@@ -84,10 +88,21 @@ struct Gripper {
 void install_gripper(SimController& sim) {
     auto g = std::make_shared<Gripper>();
     sim.on("set_gripper_route", [g](const Request& r) { return g->route(r); });
-    sim.on("set_gripper_release", [g](const Request& r) { return g->move(r, kTravel, 0); });
+    sim.on("set_gripper_release", [g](const Request& r) {
+        Numbers n(r);
+        return g->move(r, n, kTravel, 0);
+    });
     for (const char* w : {"set_gripper_pick", "set_gripper_pick_on"})
-        sim.on(w, [g](const Request& r) { return g->move(r, 0, int_member(r, "force", 0)); });
-    sim.on("set_gripper_position", [g](const Request& r) { return g->move(r, int_member(r, "position", 0), 0); });
+        sim.on(w, [g](const Request& r) {
+            Numbers n(r);
+            const int force = n.whole_or("force", 0);
+            return g->move(r, n, 0, force);
+        });
+    sim.on("set_gripper_position", [g](const Request& r) {
+        Numbers n(r);
+        const int position = n.whole_or("position", 0);
+        return g->move(r, n, position, 0);
+    });
     sim.on("get_gripper_state", [g](const Request&) { return g->state(); });
 }
 

@@ -1,6 +1,7 @@
 #include "sim_hand.h"
 
 #include "sim_device.h"
+#include "sim_json_reply.h"
 
 namespace nq::sim {
 
@@ -13,8 +14,9 @@ constexpr Millis kPostureTime{150};
 constexpr Millis kSequenceTime{300};
 
 Reply stored_move(const Request& r, const char* key, int count, Millis takes) {
-    const int n = int_member(r, key, 0);
-    const bool ok = n >= 1 && n <= count;
+    Numbers n(r);
+    n.whole(key, whole_in(1, count));
+    const bool ok = n.all().ok();
     Reply reply = answer_flag(r.command, "set_state", ok);
     if (!ok || !waits(r)) return reply;
     return reply + answer_after(takes, finish_notice(kHandDevice, true));
@@ -22,14 +24,16 @@ Reply stored_move(const Request& r, const char* key, int count, Millis takes) {
 
 Reply six_fingers(const Request& r, const char* key) {
     const cJSON* a = r.member(key);
-    bool ok = cJSON_IsArray(a) && cJSON_GetArraySize(a) == 6;
-    for (const cJSON* e = ok ? a->child : nullptr; e; e = e->next) ok = ok && cJSON_IsNumber(e);
+    Numbers n(r);
+    for (const cJSON* e = cJSON_IsArray(a) ? a->child : nullptr; e; e = e->next) n.whole(e);
+    const bool ok = n.all().ok() && cJSON_IsArray(a) && cJSON_GetArraySize(a) == 6;
     return answer_flag(r.command, "set_state", ok);
 }
 
 Reply in_range(const Request& r, const char* key) {
-    const int v = int_member(r, key, 0);
-    return answer_flag(r.command, "set_state", v >= 1 && v <= 1000);
+    Numbers n(r);
+    n.whole(key, whole_in(1, 1000));
+    return answer_flag(r.command, "set_state", n.all().ok());
 }
 
 }  // namespace

@@ -34,13 +34,13 @@ struct Io {
     int pwm_duty = 0;
 
     // The request's channel, or null for a number outside 1..kChannels.
-    Channel* channel(const Request& r) {
-        const int n = int_member(r, "IO_Num", -1);
-        return n >= 1 && n <= kChannels ? &channels[static_cast<std::size_t>(n - 1)] : nullptr;
+    Channel* channel(Numbers& n) {
+        const int k = n.whole("IO_Num", whole_in(1, kChannels));
+        return k >= 1 ? &channels[static_cast<std::size_t>(k - 1)] : nullptr;
     }
-    int* tool(std::array<int, kToolChannels>& a, const Request& r) {
-        const int n = int_member(r, "IO_Num", -1);
-        return n >= 1 && n <= kToolChannels ? &a[static_cast<std::size_t>(n - 1)] : nullptr;
+    int* tool(std::array<int, kToolChannels>& a, Numbers& n) {
+        const int k = n.whole("IO_Num", whole_in(1, kToolChannels));
+        return k >= 1 ? &a[static_cast<std::size_t>(k - 1)] : nullptr;
     }
 };
 
@@ -51,7 +51,8 @@ template <class Read>
 Handler channel_query(const std::shared_ptr<Io>& io, const char* word, const char* key, Read read) {
     return [io, word, key, read](const Request& r) {
         std::lock_guard<std::mutex> lock(io->mutex);
-        const Channel* c = io->channel(r);
+        Numbers n(r);
+        const Channel* c = io->channel(n);
         return JsonReply("state", word).number(key, c ? read(*c) : 0).reply();
     };
 }
@@ -62,15 +63,19 @@ void install_io(SimController& sim) {
     auto io = std::make_shared<Io>();
     sim.on("set_DO_state", [io](const Request& r) {
         std::lock_guard<std::mutex> lock(io->mutex);
-        Channel* c = io->channel(r);
-        if (c) c->digital = int_member(r, "state") != 0;
-        return ack(r, "set_state", c != nullptr);
+        Numbers n(r);
+        Channel* c = io->channel(n);
+        const int state = n.whole_or("state", 0);
+        if (n.ok()) c->digital = state != 0;
+        return ack(r, "set_state", n.ok());
     });
     sim.on("set_AO_state", [io](const Request& r) {
         std::lock_guard<std::mutex> lock(io->mutex);
-        Channel* c = io->channel(r);
-        if (c) c->millivolts = int_member(r, "voltage");
-        return ack(r, "state", c != nullptr);
+        Numbers n(r);
+        Channel* c = io->channel(n);
+        const int millivolts = n.whole_or("voltage", 0);
+        if (n.ok()) c->millivolts = millivolts;
+        return ack(r, "state", n.ok());
     });
     // Each input reads its channel's output back.
     sim.on("get_DO_state", channel_query(io, "DO_state", "IO_state", [](const Channel& c) { return c.digital; }));
@@ -92,20 +97,23 @@ void install_io(SimController& sim) {
     }
     sim.on("set_IO_mode", [io](const Request& r) {
         std::lock_guard<std::mutex> lock(io->mutex);
-        Channel* c = io->channel(r);
-        if (c) {
-            c->mode = int_member(r, "IO_mode");
-            const cJSON* speed = r.member("realtime_speed");
-            const cJSON* s = cJSON_GetObjectItemCaseSensitive(speed, "speed");
-            const cJSON* m = cJSON_GetObjectItemCaseSensitive(speed, "mode");
-            c->speed = cJSON_IsNumber(s) ? s->valueint : 0;
-            c->speed_mode = cJSON_IsNumber(m) ? m->valueint : 0;
+        Numbers n(r);
+        Channel* c = io->channel(n);
+        const int mode = n.whole_or("IO_mode", 0);
+        const cJSON* speed = r.member("realtime_speed");
+        const int s = n.whole_or(cJSON_GetObjectItemCaseSensitive(speed, "speed"), 0);
+        const int m = n.whole_or(cJSON_GetObjectItemCaseSensitive(speed, "mode"), 0);
+        if (n.ok()) {
+            c->mode = mode;
+            c->speed = s;
+            c->speed_mode = m;
         }
-        return ack(r, "set_state", c != nullptr);
+        return ack(r, "set_state", n.ok());
     });
     sim.on("get_IO_state", [io](const Request& r) {
         std::lock_guard<std::mutex> lock(io->mutex);
-        const Channel* c = io->channel(r);
+        Numbers n(r);
+        const Channel* c = io->channel(n);
         JsonReply reply("state", "IO_state");
         reply.number("IO_state", c ? c->digital : 0).number("IO_Mode", c ? c->mode : 0);
         if (c && c->mode == 14)
@@ -115,18 +123,25 @@ void install_io(SimController& sim) {
     });
     sim.on("set_PWM", [io](const Request& r) {
         std::lock_guard<std::mutex> lock(io->mutex);
-        io->pwm_frequency = int_member(r, "PWM_Frq");
-        io->pwm_duty = int_member(r, "PWM_Dpulse");
-        return ack(r, "set_state", true);
+        Numbers n(r);
+        const int frequency = n.whole_or("PWM_Frq", 0);
+        const int duty = n.whole_or("PWM_Dpulse", 0);
+        if (n.ok()) {
+            io->pwm_frequency = frequency;
+            io->pwm_duty = duty;
+        }
+        return ack(r, "set_state", n.ok());
     });
     using ToolSetting = std::pair<const char*, std::array<int, kToolChannels> Io::*>;
     for (const auto& [word, table] :
          {ToolSetting{"set_tool_DO_state", &Io::tool_state}, ToolSetting{"set_tool_IO_mode", &Io::tool_mode}}) {
         sim.on(word, [io, table = table](const Request& r) {
             std::lock_guard<std::mutex> lock(io->mutex);
-            int* value = io->tool((*io).*table, r);
-            if (value) *value = int_member(r, "state") != 0;
-            return ack(r, "set_state", value != nullptr);
+            Numbers n(r);
+            int* value = io->tool((*io).*table, n);
+            const int state = n.whole_or("state", 0);
+            if (n.ok()) *value = state != 0;
+            return ack(r, "set_state", n.ok());
         });
     }
     sim.on("get_tool_IO_state", [io](const Request&) {
@@ -143,8 +158,10 @@ void install_io(SimController& sim) {
           Supply{"set_tool_voltage", "get_tool_voltage", "tool_voltage", &Io::tool_voltage_type}}) {
         sim.on(set_word, [io, type = type](const Request& r) {
             std::lock_guard<std::mutex> lock(io->mutex);
-            (*io).*type = int_member(r, "voltage_type");
-            return ack(r, "state", true);
+            Numbers n(r);
+            const int voltage_type = n.whole_or("voltage_type", 0);
+            if (n.ok()) (*io).*type = voltage_type;
+            return ack(r, "state", n.ok());
         });
         sim.on(get_word, [io, type = type, reply_word = reply_word](const Request&) {
             std::lock_guard<std::mutex> lock(io->mutex);

@@ -5,6 +5,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -12,11 +15,78 @@
 
 namespace nq::sim {
 
-// A number member as an int; fallback when absent or not a number.
-inline int int_member(const Request& r, const char* key, int fallback = 0) {
-    const cJSON* v = r.member(key);
-    return cJSON_IsNumber(v) ? v->valueint : fallback;
+// What the arm's records hold of a request's number: a whole number (the
+// wire's integers) or any finite one, within [lo, hi]. A number the records
+// cannot hold (a fraction where the wire carries integers, 1e300, a joint
+// number 1.5) is refused, never wrapped, saturated or rounded into one.
+struct Range {
+    double lo;
+    double hi;
+    bool whole = true;
+};
+// A wire integer: the arm and the library keep it as a 32-bit int.
+inline constexpr Range kWhole{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+// A number sent with its fraction: kept as a float.
+inline constexpr Range kFraction{-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), false};
+// Whole numbers lo..hi: joint, channel and list numbers, codes.
+constexpr Range whole_in(int lo, int hi) { return {static_cast<double>(lo), static_cast<double>(hi)}; }
+
+// Whether item is a number that range holds.
+inline bool holds(const Range& range, const cJSON* item) {
+    if (!cJSON_IsNumber(item)) return false;
+    const double v = item->valuedouble;
+    return std::isfinite(v) && v >= range.lo && v <= range.hi && (!range.whole || v == std::floor(v));
 }
+// Whether every number within item (at any depth of arrays and objects) is
+// one that range holds; texts and flags are not numbers and pass.
+inline bool holds_all(const Range& range, const cJSON* item) {
+    if (cJSON_IsNumber(item)) return holds(range, item);
+    for (const cJSON* e = item && (cJSON_IsArray(item) || cJSON_IsObject(item)) ? item->child : nullptr; e; e = e->next)
+        if (!holds_all(range, e)) return false;
+    return true;
+}
+
+// The checked reader of a request's numbers, which every handler reads them
+// through. A number the range does not hold reads as the fallback and refuses
+// the request: the handler then answers with its usual refusal (ok() false)
+// and changes nothing.
+class Numbers {
+public:
+    Numbers() = default;  // for items alone
+    explicit Numbers(const Request& r) : object_(r.json.get()) {}
+
+    // A number the request must carry (absent or another type refuses too).
+    int whole(const char* key, Range range = kWhole) { return whole(member(key), range); }
+    int whole(const cJSON* item, Range range = kWhole) { return static_cast<int>(number(item, range, true, 0)); }
+    double fraction(const cJSON* item, Range range = kFraction) { return number(item, range, true, 0); }
+    // A number the request may leave out (or send as another type): fallback then.
+    int whole_or(const char* key, int fallback, Range range = kWhole) { return whole_or(member(key), fallback, range); }
+    int whole_or(const cJSON* item, int fallback, Range range = kWhole) {
+        return static_cast<int>(number(item, range, false, fallback));
+    }
+    // Every number within a member kept as sent; the member may be left out.
+    Numbers& each(const char* key, Range range = kWhole) {
+        ok_ = holds_all(range, member(key)) && ok_;
+        return *this;
+    }
+    // Every number of the request.
+    Numbers& all(Range range = kWhole) {
+        ok_ = holds_all(range, object_) && ok_;
+        return *this;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    const cJSON* member(const char* key) const { return cJSON_GetObjectItemCaseSensitive(object_, key); }
+    double number(const cJSON* item, const Range& range, bool required, double fallback) {
+        if (holds(range, item)) return item->valuedouble;
+        if (required || cJSON_IsNumber(item)) ok_ = false;
+        return fallback;
+    }
+
+    const cJSON* object_ = nullptr;
+    bool ok_ = true;
+};
 
 // A text member; fallback when absent or not a text.
 inline std::string text_member(const Request& r, const char* key, const std::string& fallback = "") {
@@ -50,6 +120,11 @@ inline std::string verdict(const std::string& word, const char* key, bool flag) 
 }
 inline Reply answer_flag(const std::string& word, const char* key, bool flag) {
     return answer(verdict(word, key, flag));
+}
+// The verdict of a command the simulator keeps nothing of: true when the arm
+// holds every number of it (wire integers).
+inline Reply answer_held(const Request& r, const char* key) {
+    return answer_flag(r.command, key, Numbers(r).all().ok());
 }
 
 // A reply object: {"command": word, ...} printed on one line.

@@ -42,11 +42,14 @@ struct Bus {
     // The table range [address, address + num) of the request's device, or
     // null when no bus is open, the device does not answer or the range does
     // not fit.
-    int* range(const Request& r, Table Device::*table, int num) {
-        if (!tcp_open && !open_ports.count(int_member(r, "port", -1))) return nullptr;
-        auto d = devices.find(int_member(r, "device", -1));
-        const int address = int_member(r, "address", -1);
-        if (d == devices.end() || num < 1 || address < 0 || address + num > kSimModbusTableSize) return nullptr;
+    // n has read num; null too when a number of the request is not one the bus holds.
+    int* range(Numbers& n, Table Device::*table, int num) {
+        const int port = n.whole_or("port", -1);
+        const int device = n.whole_or("device", -1);
+        const int address = n.whole_or("address", -1);
+        if (!n.all().ok() || (!tcp_open && !open_ports.count(port))) return nullptr;
+        auto d = devices.find(device);
+        if (d == devices.end() || num < 1 || address < 0 || num > kSimModbusTableSize - address) return nullptr;
         return (d->second.*table).data() + address;
     }
 };
@@ -63,12 +66,11 @@ std::vector<int> pack(const int* bits, int num) {
 }
 
 // The "data" of a coil write: one number or an array of bytes.
-std::vector<int> data_bytes(const Request& r) {
+std::vector<int> data_bytes(const Request& r, Numbers& n) {
     const cJSON* data = r.member("data");
     std::vector<int> out;
-    if (cJSON_IsNumber(data)) out.push_back(data->valueint);
-    for (const cJSON* e = cJSON_IsArray(data) ? data->child : nullptr; e; e = e->next)
-        out.push_back(cJSON_IsNumber(e) ? e->valueint : 0);
+    if (cJSON_IsNumber(data)) out.push_back(n.whole_or(data, 0));
+    for (const cJSON* e = cJSON_IsArray(data) ? data->child : nullptr; e; e = e->next) out.push_back(n.whole_or(e, 0));
     return out;
 }
 
@@ -76,8 +78,9 @@ std::vector<int> data_bytes(const Request& r) {
 Handler bit_read(const std::shared_ptr<Bus>& bus, Table Device::*table, bool as_array) {
     return [bus, table, as_array](const Request& r) {
         std::lock_guard<std::mutex> lock(bus->mutex);
-        const int num = int_member(r, "num");
-        const int* bits = bus->range(r, table, num);
+        Numbers n(r);
+        const int num = n.whole_or("num", 0);
+        const int* bits = bus->range(n, table, num);
         if (!bits) return refused(r, "read_state");
         const std::vector<int> bytes = pack(bits, num);
         if (as_array) return JsonReply("command", r.command).numbers("data", bytes).reply();
@@ -91,8 +94,9 @@ Handler bit_read(const std::shared_ptr<Bus>& bus, Table Device::*table, bool as_
 Handler register_read(const std::shared_ptr<Bus>& bus, Table Device::*table, bool as_array) {
     return [bus, table, as_array](const Request& r) {
         std::lock_guard<std::mutex> lock(bus->mutex);
-        const int num = as_array ? int_member(r, "num") : 1;
-        const int* regs = bus->range(r, table, num);
+        Numbers n(r);
+        const int num = as_array ? n.whole_or("num", 0) : 1;
+        const int* regs = bus->range(n, table, num);
         if (!regs) return refused(r, "read_state");
         if (!as_array) return JsonReply("command", r.command).number("data", regs[0]).reply();
         return JsonReply("command", r.command).numbers("data", std::vector<int>(regs, regs + num)).reply();
@@ -104,16 +108,23 @@ Handler register_read(const std::shared_ptr<Bus>& bus, Table Device::*table, boo
 void install_modbus(SimController& sim) {
     auto bus = std::make_shared<Bus>();
     sim.on("set_modbus_mode", [bus](const Request& r) {
+        Numbers n(r);
+        const int port = n.whole_or("port", -1);
+        if (!n.all().ok()) return refused(r, "set_state");
         std::lock_guard<std::mutex> lock(bus->mutex);
-        bus->open_ports.insert(int_member(r, "port", -1));
+        bus->open_ports.insert(port);
         return done(r, "set_state");
     });
     sim.on("close_modbus_mode", [bus](const Request& r) {
+        Numbers n(r);
+        const int port = n.whole_or("port", -1);
+        if (!n.ok()) return refused(r, "set_state");
         std::lock_guard<std::mutex> lock(bus->mutex);
-        bus->open_ports.erase(int_member(r, "port", -1));
+        bus->open_ports.erase(port);
         return done(r, "set_state");
     });
     sim.on("set_modbustcp_mode", [bus](const Request& r) {
+        if (!Numbers(r).all().ok()) return refused(r, "set_state");
         std::lock_guard<std::mutex> lock(bus->mutex);
         bus->tcp_open = true;
         return done(r, "set_state");
@@ -138,27 +149,30 @@ void install_modbus(SimController& sim) {
                                             SingleWrite{"write_single_register", &Device::holding, 0xFFFF}}) {
         sim.on(word, [bus, table = table, mask = mask](const Request& r) {
             std::lock_guard<std::mutex> lock(bus->mutex);
-            int* item = bus->range(r, table, 1);
+            Numbers n(r);
+            const int data = n.whole_or("data", 0);
+            int* item = bus->range(n, table, 1);
             if (!item) return refused(r, "write_state");
-            const int data = int_member(r, "data");
             *item = mask ? data & mask : data != 0;
             return done(r, "write_state");
         });
     }
     sim.on("write_coils", [bus](const Request& r) {
         std::lock_guard<std::mutex> lock(bus->mutex);
-        const int num = int_member(r, "num");
-        const std::vector<int> bytes = data_bytes(r);
-        int* coils = bus->range(r, &Device::coils, num);
+        Numbers n(r);
+        const int num = n.whole_or("num", 0);
+        const std::vector<int> bytes = data_bytes(r, n);
+        int* coils = bus->range(n, &Device::coils, num);
         if (!coils || static_cast<int>(bytes.size()) * 8 < num) return refused(r, "write_state");
         for (int i = 0; i < num; ++i) coils[i] = (bytes[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1;
         return done(r, "write_state");
     });
     sim.on("write_registers", [bus](const Request& r) {
         std::lock_guard<std::mutex> lock(bus->mutex);
-        const int num = int_member(r, "num");
-        const std::vector<int> bytes = data_bytes(r);
-        int* regs = bus->range(r, &Device::holding, num);
+        Numbers n(r);
+        const int num = n.whole_or("num", 0);
+        const std::vector<int> bytes = data_bytes(r, n);
+        int* regs = bus->range(n, &Device::holding, num);
         if (!regs || static_cast<int>(bytes.size()) != 2 * num) return refused(r, "write_state");
         for (int i = 0; i < num; ++i)
             regs[i] = (bytes[static_cast<std::size_t>(2 * i)] & 0xFF) << 8 |

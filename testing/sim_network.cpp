@@ -43,8 +43,10 @@ Reply ack(const Request& r, const char* key) { return JsonReply("command", r.com
 
 void install_network(SimController& sim) {
     auto net = std::make_shared<Network>();
+    // These settings are not answered; one with a number the controller cannot hold is dropped.
     auto setting = [net](void (*apply)(Net&, const Request&)) {
         return [net, apply](const Request& r) {
+            if (!Numbers(r).all().ok()) return no_answer();
             std::lock_guard<std::mutex> lock(net->mutex);
             apply(net->now, r);
             return no_answer();
@@ -60,15 +62,17 @@ void install_network(SimController& sim) {
                n.ssid = text_member(r, "router_name");
                n.password = text_member(r, "password");
            }));
-    sim.on("set_usb", setting([](Net& n, const Request& r) { n.usb_baudrate = int_member(r, "baudrate"); }));
+    sim.on("set_usb", setting([](Net& n, const Request& r) { n.usb_baudrate = Numbers(r).whole_or("baudrate", 0); }));
     sim.on("set_RS485",
-           setting([](Net& n, const Request& r) { n.controller_rs485_baudrate = int_member(r, "baudrate"); }));
+           setting([](Net& n, const Request& r) { n.controller_rs485_baudrate = Numbers(r).whole_or("baudrate", 0); }));
     sim.on("set_ethernet", setting([](Net&, const Request&) {}));
 
     sim.on("set_high_speed_eth", [net](const Request& r) {
+        Numbers n(r);
+        const int mode = n.whole_or("mode", 0);
         std::lock_guard<std::mutex> lock(net->mutex);
-        net->now.high_speed_mode = int_member(r, "mode");
-        return JsonReply("command", r.command).flag("set_state", true).reply();
+        if (n.ok()) net->now.high_speed_mode = mode;
+        return JsonReply("command", r.command).flag("set_state", n.ok()).reply();
     });
     sim.on("set_high_ethernet", [net](const Request& r) {
         std::lock_guard<std::mutex> lock(net->mutex);

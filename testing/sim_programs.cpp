@@ -52,10 +52,12 @@ public:
         sim_.on("delete_program_trajectory", [self](const Request& r) { return self->erase(r); });
         sim_.on("update_program_trajectory", [self](const Request& r) { return self->update(r); });
         sim_.on("set_default_run_program", [self](const Request& r) {
-            return answer_flag("set_default_run_program", "set_state", self->set_default(int_member(r, "id")));
+            Numbers n(r);
+            const int id = n.whole_or("id", 0);
+            return answer_flag("set_default_run_program", "set_state", n.ok() && self->set_default(id));
         });
         sim_.on("get_default_run_program", [self](const Request&) { return self->get_default(); });
-        sim_.on("plan_speed", [](const Request&) { return answer_flag("plan_speed", "plan_state", true); });
+        sim_.on("plan_speed", [](const Request& r) { return answer_held(r, "plan_state"); });
         sim_.on("update_software", [self](const Request& r) { return self->update_software(r); });
         sim_.on("save_trajectory", [self](const Request& r) { return self->save_trajectory(r); });
     }
@@ -65,10 +67,11 @@ private:
 
     Reply run_project(const Request& r) {
         const std::string name = text_member(r, "project_name");
-        const int size = int_member(r, "file_size", -1);
-        if (name.empty() || size < 0) return answer_flag("run_project", "project_state", false);
-        const int save_id = int_member(r, "save_id", 0);
-        const int speed = int_member(r, "plan_speed", 0);
+        Numbers n(r);
+        const int size = n.whole_or("file_size", -1);
+        const int save_id = n.whole_or("save_id", 0);
+        const int speed = n.whole_or("plan_speed", 0);
+        if (name.empty() || size < 0 || !n.all().ok()) return answer_flag("run_project", "project_state", false);
         auto self = shared_from_this();
         const Millis delay(config_.answer_delay_ms);
         auto stored = [self, name, save_id, speed, delay](std::string body) {
@@ -95,8 +98,10 @@ private:
     }
 
     Reply list(const Request& r) {
-        const int page = std::max(1, int_member(r, "page_num", 1));
-        const int size = std::clamp(int_member(r, "page_size", 10), 1, 1000);
+        Numbers n(r);
+        const int page = std::max(1, n.whole_or("page_num", 1));
+        const int size = std::clamp(n.whole_or("page_size", 10), 1, 1000);
+        if (!n.ok()) return answer_flag("get_program_trajectory_list", "get_state", false);
         const std::string filter = text_member(r, "vague_search");
         Json o = reply_object("get_program_trajectory_list");
         cJSON* items = cJSON_CreateArray();
@@ -127,10 +132,11 @@ private:
     }
 
     Reply start(const Request& r) {
-        const int id = int_member(r, "id");
+        Numbers n(r);
+        const int id = n.whole_or("id", 0);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!known(id)) return answer_flag("set_program_id_start", "start_state", false);
+            if (!n.all().ok() || !known(id)) return answer_flag("set_program_id_start", "start_state", false);
             running_id_ = id;
             run_end_ = Clock::now() + std::chrono::milliseconds(config_.run_ms);
         }
@@ -160,19 +166,24 @@ private:
     }
 
     Reply erase(const Request& r) {
-        const int id = int_member(r, "id");
+        Numbers n(r);
+        const int id = n.whole_or("id", 0);
+        if (!n.ok()) return answer_flag("delete_program_trajectory", "delete_state", false);
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto n = std::erase_if(programs_, [&](const SimProgram& p) { return p.id == id; });
-        return answer_flag("delete_program_trajectory", "delete_state", n > 0);
+        const auto erased = std::erase_if(programs_, [&](const SimProgram& p) { return p.id == id; });
+        return answer_flag("delete_program_trajectory", "delete_state", erased > 0);
     }
 
     Reply update(const Request& r) {
-        const int id = int_member(r, "id");
+        Numbers n(r);
+        const int id = n.whole_or("id", 0);
+        const cJSON* speed = r.member("plan_speed");
+        n.whole_or(speed, 0);
         std::lock_guard<std::mutex> lock(mutex_);
         for (SimProgram& p : programs_) {
-            if (p.id != id) continue;
+            if (p.id != id || !n.ok()) continue;
             p.name = text_member(r, "project_name");
-            p.speed = int_member(r, "plan_speed", p.speed);
+            p.speed = n.whole_or(speed, p.speed);
             return answer_flag("update_program_trajectory", "update_state", true);
         }
         return answer_flag("update_program_trajectory", "update_state", false);
@@ -193,8 +204,9 @@ private:
     }
 
     Reply update_software(const Request& r) {
-        const int size = int_member(r, "file_size", 0);
-        if (size <= 0 || text_member(r, "update_name").empty())
+        Numbers n(r);
+        const int size = n.whole_or("file_size", 0);
+        if (size <= 0 || !n.all().ok() || text_member(r, "update_name").empty())
             return answer_flag("run_update_software", "update_state", false);
         auto self = shared_from_this();
         sim_.expect_body(r.connection, static_cast<std::size_t>(size), [self](std::string body) {
@@ -232,15 +244,17 @@ void install_second_generation(SimController& sim) {
     // No automatic joint limits are modelled: refused, so the planner's limits stay as set.
     sim.on("auto_set_joint_limit", answer_flag("auto_set_joint_limit", "limit_mode", false));
     sim.on("set_arm_run_mode", [run_mode](const Request& r) {
-        run_mode->store(int_member(r, "mode", run_mode->load()));
-        return answer_flag("set_arm_run_mode", "mode", true);
+        Numbers n(r);
+        const int mode = n.whole_or("mode", run_mode->load());
+        if (n.ok()) run_mode->store(mode);
+        return answer_flag("set_arm_run_mode", "mode", n.ok());
     });
     sim.on("get_arm_run_mode", [run_mode](const Request&) {
         return JsonReply("command", "get_arm_run_mode").number("mode", run_mode->load()).reply();
     });
-    sim.on("online_next", answer_flag("online_next", "state", true));
-    sim.on("set_lift_version", answer_flag("set_lift_version", "lift_version", true));
-    sim.on("set_sale_version", answer_flag("set_sale_version", "sale_version", true));
+    sim.on("online_next", [](const Request& r) { return answer_held(r, "state"); });
+    sim.on("set_lift_version", [](const Request& r) { return answer_held(r, "lift_version"); });
+    sim.on("set_sale_version", [](const Request& r) { return answer_held(r, "sale_version"); });
     sim.on("get_tool_hardware_version", answer("{\"command\":\"get_tool_hardware_version\",\"version\":2}"));
 }
 

@@ -70,11 +70,13 @@ void install_switch(SimController& sim, const std::shared_ptr<Zones>& z, Switch 
     sim.on(set_word, [z, which](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         Switch& s = z.get()->*which;
+        Numbers n(r);
+        const int side = n.whole_or("in_out_side", s.in_out_side);
+        const int region = n.whole_or("effective_region", s.effective_region);
+        if (!n.all().ok()) return answer_flag(r.command, "set_state", false);
         s.enable = cJSON_IsTrue(r.member("set_enable"));
-        const cJSON* side = r.member("in_out_side");
-        const cJSON* region = r.member("effective_region");
-        if (cJSON_IsNumber(side)) s.in_out_side = side->valueint;
-        if (cJSON_IsNumber(region)) s.effective_region = region->valueint;
+        s.in_out_side = side;
+        s.effective_region = region;
         return answer_flag(r.command, "set_state", true);
     });
     sim.on(get_word, [z, which](const Request& r) {
@@ -89,6 +91,7 @@ void install_switch(SimController& sim, const std::shared_ptr<Zones>& z, Switch 
 void install_current(SimController& sim, const std::shared_ptr<Zones>& z, StoredJson Zones::*which,
                      const char* set_word, const char* get_word) {
     sim.on(set_word, [z, which](const Request& r) {
+        if (!Numbers(r).all().ok()) return answer_flag(r.command, "set_config", false);
         std::lock_guard<std::mutex> lock(z->mutex);
         z.get()->*which = members(r);
         return answer_flag(r.command, "set_config", true);
@@ -112,14 +115,14 @@ void install_safety_zones(SimController& sim) {
         std::lock_guard<std::mutex> lock(z->mutex);
         StoredJson zone = members(r);
         const std::string name = text(zone.get(), "form_name");
-        const bool ok = z->find(name) == z->named.end();
+        const bool ok = Numbers(r).all().ok() && z->find(name) == z->named.end();
         if (ok) z->named.emplace_back(name, zone);
         return answer_flag(r.command, "add_config", ok);
     });
     sim.on("update_electronic_fence_config", [z](const Request& r) {
         std::lock_guard<std::mutex> lock(z->mutex);
         StoredJson zone = members(r);
-        auto it = z->find(text(zone.get(), "form_name"));
+        auto it = Numbers(r).all().ok() ? z->find(text(zone.get(), "form_name")) : z->named.end();
         if (it != z->named.end()) it->second = zone;
         return answer_flag(r.command, "update_config", it != z->named.end());
     });
@@ -161,6 +164,7 @@ void install_safety_zones(SimController& sim) {
     });
 
     sim.on("set_tool_envelope", [z](const Request& r) {
+        if (!Numbers(r).all().ok()) return answer_flag(r.command, "set_state", false);
         std::lock_guard<std::mutex> lock(z->mutex);
         z->envelopes[text(r.json.get(), "tool_name")] = members(r, "tool_name");
         return answer_flag(r.command, "set_state", true);

@@ -53,8 +53,8 @@ private:
         const char* state = update ? "update_state" : "add_state";
         const std::string name = text_member(r, "point_name");
         const cJSON* joint = r.member("joint");
-        const bool shaped =
-            cJSON_IsArray(joint) && cJSON_GetArraySize(joint) == joints_ && cJSON_GetArraySize(r.member("pose")) == 6;
+        const bool shaped = cJSON_IsArray(joint) && cJSON_GetArraySize(joint) == joints_ &&
+                            cJSON_GetArraySize(r.member("pose")) == 6 && Numbers(r).all().ok();
         std::lock_guard<std::mutex> lock(mutex_);
         auto at = find(name);
         if (name.empty() || !shaped || (at != points_.end()) != update) return answer_flag(word, state, false);
@@ -84,8 +84,10 @@ private:
     }
 
     Reply page(const Request& r) {
-        const int page = std::max(1, int_member(r, "page_num", 1));
-        const int size = std::clamp(int_member(r, "page_size", 10), 1, 1000);
+        Numbers n(r);
+        const int page = std::max(1, n.whole_or("page_num", 1));
+        const int size = std::clamp(n.whole_or("page_size", 10), 1, 1000);
+        if (!n.ok()) return answer_flag("get_global_waypoints_list", "get_state", false);
         const std::string filter = text_member(r, "vague_search");
         Json o = reply_object("get_global_waypoints_list");
         cJSON* items = cJSON_CreateArray();

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "sim_json_reply.h"
+
 namespace nq::sim {
 
 namespace {
@@ -83,7 +85,8 @@ void install_startup_profile(SimController& sim, const StartupProfile& p) {
 
 std::vector<CommandAnswer> driver_command_answers(const StartupProfile& p) {
     auto done = [](const char* word, const char* key) {
-        return CommandAnswer{word, std::string("{\"command\":\"") + word + "\",\"" + key + "\":true}"};
+        const std::string head = std::string("{\"command\":\"") + word + "\",\"" + key + "\":";
+        return CommandAnswer{word, head + "true}", head + "false}"};
     };
     return {
         {"get_arm_software_version",
@@ -105,7 +108,17 @@ std::vector<CommandAnswer> driver_command_answers(const StartupProfile& p) {
 }
 
 void install_driver_command_answers(SimController& sim, const StartupProfile& p) {
-    for (const auto& row : driver_command_answers(p)) sim.on(row.word, answer(row.reply));
+    for (const auto& row : driver_command_answers(p)) {
+        if (row.refusal.empty()) {
+            sim.on(row.word, answer(row.reply));
+            continue;
+        }
+        sim.on(row.word, [row, joints = p.joints](const Request& r) {
+            Numbers n(r);
+            n.whole_or("teach_joint", 1, whole_in(1, joints));
+            return answer(n.all().ok() ? row.reply : row.refusal);
+        });
+    }
 }
 
 }  // namespace nq::sim

@@ -62,10 +62,12 @@ void install_startup_profile(SimController& sim, const StartupProfile& p = {});
 
 // The other commands the driver sends, as a controller that accepts them answers: settings,
 // error clearing and teach commands succeed, queries give the profile's frames and versions.
-// Each row is the request's word and the whole reply.
+// Each row is the request's word and the whole reply, and for the commands the reply to a
+// request with a number the arm cannot hold (a teach joint it lacks, a speed that is not whole).
 struct CommandAnswer {
     const char* word;
     std::string reply;
+    std::string refusal = "";  // "": answered alike whatever its numbers
 };
 std::vector<CommandAnswer> driver_command_answers(const StartupProfile& p);
 void install_driver_command_answers(SimController& sim, const StartupProfile& p = {});
