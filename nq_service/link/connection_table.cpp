@@ -8,7 +8,9 @@
 
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
+#include "link/reply_event.h"
 #include "link/reply_slot.h"
+#include "link/router_drag_teach.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
@@ -69,6 +71,10 @@ void Arm_Socket_Close(int sock) {
     const int idx = Get_Socket_Idx(sock);
     if (idx >= 0) {
         std::lock_guard<std::mutex> changing(table_mutex());
+        // Its drag-teach save ends with it, before a new connection can take the
+        // entry and start one of its own; a save command waiting on it wakes.
+        nq::drag_teach::close(idx);
+        nq::reply_event::signal(idx);
         nq::store_shared(SockInfo[idx].joint_count, 0);
         nq::store_shared(SockInfo[idx].arm_kind, 0);
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
