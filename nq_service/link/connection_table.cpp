@@ -112,6 +112,7 @@ int register_socket(int sock) {
             // Nothing was asked on the new socket yet: whatever the slots hold
             // belongs to the previous controller of this entry.
             slot::reset_connection(i);
+            drag_teach::close(i);  // a save left by a connection that was never closed
             recount_locked();
             wake_receiver();
             return i;

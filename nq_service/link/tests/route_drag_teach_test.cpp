@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "link/connection_table.h"
 #include "link/router_drag_teach.h"
 #include "nq_link.h"
 #include "nq_routing.h"
@@ -88,6 +89,29 @@ TEST(DragTeachSave, EachConnectionFillsOnlyItsOwnAnsweredSave) {
     EXPECT_EQ(F_SaveDragTeach, nullptr);
     EXPECT_EQ(contents(on0), "a1\na2\n");
     EXPECT_EQ(contents(on1), "b1\nb2\n");
+    std::remove(on0.c_str());
+    std::remove(on1.c_str());
+}
+
+// A connection's save ends with the connection, and a new connection in its
+// entry never inherits it, also when a program freed the entry itself.
+TEST(DragTeachSave, EndsWithItsConnectionOnly) {
+    constexpr int kFakeSocket = 50000;  // far above anything this process opens
+    const std::string on0 = temp_path(), on1 = temp_path();
+    ASSERT_EQ(nq::register_socket(kFakeSocket), 0);
+    ASSERT_EQ(nq::register_socket(kFakeSocket + 1), 1);
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(nq::drag_teach::open(i, (i == 0 ? on0 : on1).c_str()));
+        nq::drag_teach::answered(i, 5);
+    }
+    Arm_Socket_Close(kFakeSocket);
+    EXPECT_FALSE(nq::drag_teach::is_open(0));
+    EXPECT_TRUE(nq::drag_teach::is_open(1));
+    ASSERT_EQ(nq::register_socket(kFakeSocket + 2), 0);
+    SockInfo[1].sock = 0;
+    EXPECT_TRUE(nq::drag_teach::is_open(1));
+    ASSERT_EQ(nq::register_socket(kFakeSocket + 3), 1);
+    EXPECT_FALSE(nq::drag_teach::is_open(1));
     std::remove(on0.c_str());
     std::remove(on1.c_str());
 }
