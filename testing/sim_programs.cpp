@@ -217,15 +217,7 @@ private:
         return answer_flag("run_update_software", "update_state", true);
     }
 
-    Reply save_trajectory(const Request&) {
-        Json o = reply_object("save_trajectory");
-        cJSON_AddBoolToObject(o.get(), "save_state", true);
-        cJSON_AddNumberToObject(o.get(), "total_num", config_.save_points);
-        Reply r = answer_json(o);
-        for (int i = 0; i < config_.save_points; ++i)
-            r = r + answer_after(Millis(5), "{\"point\":[" + std::to_string(i) + ",0,0,0,0,0]}");
-        return r;
-    }
+    Reply save_trajectory(const Request&) const { return drag_teach_save(config_.save_points, Millis(5)); }
 
     SimController& sim_;
     ProgramStoreConfig config_;
@@ -259,6 +251,23 @@ void install_second_generation(SimController& sim) {
 }
 
 }  // namespace
+
+std::string drag_teach_point(int first) { return "{\"point\":[" + std::to_string(first) + ",0,0,0,0,0]}"; }
+
+std::string drag_teach_file(int count, int first) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += drag_teach_point(first + i) + "\n";
+    return text;
+}
+
+Reply drag_teach_save(int count, Millis gap, int first, Millis after) {
+    Json o = reply_object("save_trajectory");
+    cJSON_AddBoolToObject(o.get(), "save_state", true);
+    cJSON_AddNumberToObject(o.get(), "total_num", count);
+    Reply r = answer_after(after, json_text(o.get()));
+    for (int i = 0; i < count; ++i) r = r + answer_after(gap, drag_teach_point(first + i));
+    return r;
+}
 
 std::shared_ptr<ProgramStore> install_program_store(SimController& sim, ProgramStoreConfig config) {
     auto store = std::make_shared<Store>(sim, config);

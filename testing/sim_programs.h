@@ -59,6 +59,14 @@ public:
 // The store lives as long as the handlers that sim keeps.
 std::shared_ptr<ProgramStore> install_program_store(SimController& sim, ProgramStoreConfig config = {});
 
+// A drag-teach save as a controller answers it: the acceptance announcing count
+// points, `after` late, then the point lines gap apart, the i-th carrying
+// first + i as its first value (drag_teach_point).
+Reply drag_teach_save(int count, Millis gap, int first = 0, Millis after = Millis{0});
+std::string drag_teach_point(int first);
+// What a save file holds that took exactly those points: one line each.
+std::string drag_teach_file(int count, int first = 0);
+
 }  // namespace nq::sim
 
 #endif  // NQ_TESTING_SIM_PROGRAMS_H

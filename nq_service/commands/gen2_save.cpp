@@ -15,16 +15,16 @@ namespace {
 constexpr int kSaveExtraMs = 30000;
 
 // Waits while the announced points come in, so that a point the file did not
-// take reaches the caller: 22 once writing one failed or a later save took the
-// file's place, 0 once the last one is written. A controller that sends none
-// for the reply limit gets 0 too, and the file stays open for the rest; a
-// close of the connection ends the wait with 5.
+// take reaches the caller: 22 once writing one failed or a later save on this
+// connection took the file's place, 0 once the last one is written. A
+// controller that sends none for the reply limit gets 0 too, and the file
+// stays open for the rest; a close of the connection ends the wait with 5.
 Status await_points(const Conn& c, unsigned save) {
-    auto now = nq::drag_teach::progress(save);
+    auto now = nq::drag_teach::progress(c.idx, save);
     while (now.state == nq::drag_teach::State::open) {
         const int written = now.written;
         const nq::Waited moved = nq::await(c, out_time(), [&] {
-            now = nq::drag_teach::progress(save);
+            now = nq::drag_teach::progress(c.idx, save);
             return now.state != nq::drag_teach::State::open || now.written != written;
         });
         if (moved == nq::Waited::closed) return NQ_ERR_NO_CONNECTION;
@@ -33,6 +33,8 @@ Status await_points(const Conn& c, unsigned save) {
     return now.state == nq::drag_teach::State::complete ? NQ_OK : NQ_ERR_SAVE_FILE;
 }
 
+// The save belongs to the connection that asked: it takes that connection's
+// points once the controller has answered it, and no other connection's.
 // Every failure leaves no save file open: a refused, unanswered or malformed
 // save must not collect the points of a later one.
 Status save_file(int sock, const char* path, int* total_num, Limit limit, bool await_all) {
@@ -45,21 +47,21 @@ Status save_file(int sock, const char* path, int* total_num, Limit limit, bool a
     RequestText t;
     if (Status st = Request("save_trajectory").text("trajectory_name", name.c_str()).print(t)) return st;
     NQ_Status refused = NQ_OK;
-    const unsigned save = nq::drag_teach::open(path, &refused);
+    const unsigned save = nq::drag_teach::open(c.idx, path, &refused);
     if (save == 0) return refused;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
     Add_Queue(c.sock, t.data, t.len);
     if (Status st = await(Save_Trajectory_Cmd, c, limit)) {
-        nq::drag_teach::close();
+        nq::drag_teach::close(c.idx);
         return st;
     }
-    // The announced count stays in the record: the link closes the file when
-    // that many points are written.
+    // The link took the announced count with the answer: it closes the file
+    // when that many points are written.
     int total = 0;
     bool answered = false;
     const Status st = nq::slot::take_clear(Save_Trajectory_Cmd, c, &total, &answered);
     if (answered) *total_num = total;
-    if (st != NQ_OK) nq::drag_teach::close();
+    if (st != NQ_OK) nq::drag_teach::close(c.idx);
     if (st != NQ_OK || !await_all || total <= 0) return st;
     return await_points(c, save);
 }

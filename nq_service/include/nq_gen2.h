@@ -12,7 +12,7 @@
 #include "nq_export.h"
 
 NQ_API int m_update_scale;   // progress of a software update (0 from its start)
-NQ_API int drag_teach_flag;  // save flag of the drag-teach recording
+NQ_API int drag_teach_flag;  // save flag of the drag-teach recording: one for the process, not a connection's
 NQ_API int m_is_popup;
 NQ_API int m_popup_pos;
 
@@ -48,18 +48,22 @@ NQ_API int Get_Tool_Hardware_Version_Block_E(int sock, int* version);
 NQ_API int Set_Popup_NonBlock_E(int sock);
 
 // Drag-teach save file: the controller's points of the last drag teach go to
-// path, one line each; *total_num is the number announced. A refusal, a
-// time-out or a path without '/' or '\' leaves no save file open. The path
-// must name a regular file (created when missing): 17 for a FIFO, device or
-// directory and 22 for a file that cannot be created, both before the
-// controller is asked.
+// path, one line each; *total_num is the number announced. The save belongs to
+// the connection sock: from the controller's answer on, the file takes that
+// connection's point lines only, so saves on different connections run side by
+// side. Points that arrive before the answer (the rest of an earlier save) are
+// neither written nor counted. A new save on the same connection ends its
+// earlier one; closing the connection ends its save. A refusal, a time-out or a
+// path without '/' or '\' leaves no save file open. The path must name a
+// regular file (created when missing): 17 for a FIFO, device or directory and
+// 22 for a file that cannot be created, both before the controller is asked.
 // Save_Trajectory (Save_Drag_Teach_File_Block_NC_E) also waits while the
-// announced points arrive: 22 when one of them could not be written (the
-// file keeps the points before it and is closed; later points are not
-// written) or a later save took the file's place; 0 once the last one is in
-// the file, or when none came for m_nOutTime (the file stays open for the
-// rest). Save_Drag_Teach_File_NonBlock returns with the answer; a point that
-// fails after that only ends the save.
+// announced points arrive: 22 when one of them could not be written (the file
+// keeps the points before it and is closed; later points are not written), a
+// later save on the connection took the file's place or the connection was
+// closed; 0 once the last one is in the file, or when none came for m_nOutTime
+// (the file stays open for the rest). Save_Drag_Teach_File_NonBlock returns
+// with the answer; a point that fails after that only ends the save.
 NQ_API int Save_Trajectory(int sock, const char* path, int* total_num);
 NQ_API int Save_Drag_Teach_File_Block_NC_E(int sock, const char* path, int* total_num);
 NQ_API int Save_Drag_Teach_File_NonBlock(int sock, const char* path, int* total_num);

@@ -32,9 +32,12 @@ typedef struct {
 NQ_API Pending_Reply SockeRIinfos[NQ_PENDING_CAPACITY];
 NQ_API int m_nSockeRIinfosLen;
 
-// Drag-teach save: the open file (null when none) and the point lines written to
-// it. Both are guarded by a lock inside the library: a program changes neither and
-// leaves the file to the drag-teach save commands (nq_gen2.h).
+// Drag-teach save: each connection has a save of its own (nq_gen2.h). These two
+// are process-wide: the file of the save opened last among those still open, on
+// whichever connection (null when no save is open), and the point lines written to
+// it; with one connection, that connection's save. Both are kept under a lock
+// inside the library: a program changes neither and leaves the files to the
+// drag-teach save commands.
 NQ_API FILE* F_SaveDragTeach;
 NQ_API int drag_teach_count;
 

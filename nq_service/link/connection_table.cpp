@@ -10,6 +10,7 @@
 #include "link/recv_wake.h"
 #include "link/reply_event.h"
 #include "link/reply_slot.h"
+#include "link/router_drag_teach.h"
 #include "link/router_pending.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
@@ -79,6 +80,10 @@ void Arm_Socket_Close(int sock) {
         // A socket written straight into the freed entry is a new connection
         // even under this socket number.
         g_entry_generation[idx].fetch_add(1);
+        // Its drag-teach save ends with it, before a new connection can take the
+        // entry and start one of its own. Counted first, so a save command
+        // waiting on it ends as every closed wait does.
+        nq::drag_teach::close(idx);
         recount_locked();
     }
     if (idx >= 0) {
@@ -114,6 +119,7 @@ int register_socket(int sock) {
             // Nothing was asked on the new socket yet: whatever the slots hold
             // belongs to the previous controller of this entry.
             slot::reset_connection(i);
+            drag_teach::close(i);  // a save left by a connection that was never closed
             recount_locked();
             wake_receiver();
             return i;

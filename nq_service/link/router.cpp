@@ -30,6 +30,8 @@ void deliver(const Target& target, Effect effect, int index, int sock, char* lin
             const auto* angles = reinterpret_cast<Slot_Install_Pose*>(payload);
             Algo_Set_Angle(angles->x, angles->y, angles->z);
         }
+        // Before the mark: the points that follow the answer are the save's own.
+        if (effect == Effect::drag_teach_answer) drag_teach::answered(index, *reinterpret_cast<int*>(payload));
     }
     slot::publish(target.slots, index, status, payload, target.mark);
 }
@@ -62,13 +64,10 @@ int handle_Recv_Json(int index, char* line) {
             case Effect::joint_notice:
             case Effect::pose_notice:
             case Effect::force_notice: notice(row->effect, sock, line); break;
-            case Effect::drag_teach_point: {
-                int point_total = 0;
-                (void)nq::slot::peek(Save_Trajectory_Cmd, index, &point_total);  // only the announced total counts
+            case Effect::drag_teach_point:
                 // The save command waits on the points of a save it started.
-                if (nq::drag_teach::point_line(line, point_total)) nq::reply_event::signal(index);
+                if (nq::drag_teach::point_line(index, line)) nq::reply_event::signal(index);
                 break;
-            }
             default:
                 deliver(row->first, row->effect, index, sock, line);
                 if (row->second.parse != nullptr) deliver(row->second, Effect::none, index, sock, line);

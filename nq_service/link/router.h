@@ -18,7 +18,8 @@ enum class Effect {
     joint_notice,    // notices for the start-up callback, no slot
     pose_notice,
     force_notice,
-    drag_teach_point,  // a point line for the drag-teach save file, no slot
+    drag_teach_point,   // a point line for the connection's drag-teach save file, no slot
+    drag_teach_answer,  // a good save answer: the connection's save takes its points from here on
 };
 
 struct Target {

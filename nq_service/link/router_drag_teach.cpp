@@ -1,4 +1,5 @@
-// Drag-teach save file, guarded by one mutex shared by the router and the command.
+// Drag-teach save files, one a connection, guarded by one mutex shared by the
+// router and the commands.
 #include "link/router_drag_teach.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "link/regular_file.h"
+#include "nq_link.h"
 #include "nq_routing.h"
 
 FILE* F_SaveDragTeach = nullptr;
@@ -18,23 +20,48 @@ int drag_teach_count = 0;
 namespace nq::drag_teach {
 namespace {
 
-unsigned g_save = 0;   // ticket of the latest save opened
-unsigned g_ended = 0;  // ticket of the latest save that ended
-State g_ended_as = State::dropped;
-off_t g_kept = 0;  // bytes of the points written whole
+// The save of one connection.
+struct Save {
+    FILE* file = nullptr;  // null when none is open
+    unsigned ticket = 0;   // of the open save
+    bool taking = false;   // answered: takes its connection's points
+    int total = 0;         // announced points
+    int written = 0;
+    off_t kept = 0;      // bytes of the points written whole
+    unsigned ended = 0;  // ticket of the latest save that ended
+    State ended_as = State::dropped;
+};
+
+Save g_saves[NQ_MAX_CONNECTIONS];
+unsigned g_tickets = 0;
 
 std::mutex& save_mutex() {
     static std::mutex m;
     return m;
 }
 
-void end_locked(State as) {
-    if (F_SaveDragTeach == nullptr) return;
-    if (std::fclose(F_SaveDragTeach) != 0 && as == State::complete) as = State::failed;
-    F_SaveDragTeach = nullptr;
-    drag_teach_count = 0;
-    g_ended = g_save;
-    g_ended_as = as;
+bool valid(int index) { return index >= 0 && index < NQ_MAX_CONNECTIONS; }
+
+// The exported pair shows the save opened last of those still open, whichever
+// connection it serves: a single connection sees its own save there.
+void show_latest_locked() {
+    const Save* latest = nullptr;
+    for (const Save& s : g_saves) {
+        if (s.file != nullptr && (latest == nullptr || s.ticket > latest->ticket)) latest = &s;
+    }
+    F_SaveDragTeach = latest ? latest->file : nullptr;
+    drag_teach_count = latest ? latest->written : 0;
+}
+
+void end_locked(Save& s, State as) {
+    if (s.file == nullptr) return;
+    if (std::fclose(s.file) != 0 && as == State::complete) as = State::failed;
+    s.file = nullptr;
+    s.taking = false;
+    s.written = 0;
+    s.ended = s.ticket;
+    s.ended_as = as;
+    show_latest_locked();
 }
 
 // Straight to the file, so no buffered rest can follow a failed point later.
@@ -61,29 +88,49 @@ int open_save_file(const char* path, NQ_Status* status) {
 
 }  // namespace
 
-unsigned open(const char* path, NQ_Status* status) {
-    NQ_Status result = NQ_OK;
-    const int fd = open_save_file(path, &result);  // outside the lock: the receive thread never waits on it
+unsigned open(int index, const char* path, NQ_Status* status) {
+    NQ_Status result = NQ_ERR_SAVE_FILE;
+    const int fd =
+        valid(index) ? open_save_file(path, &result) : -1;  // outside the lock: the receive thread never waits on it
     std::lock_guard<std::mutex> lock(save_mutex());
-    end_locked(State::dropped);
-    if (fd >= 0) {
+    unsigned ticket = 0;
+    if (valid(index)) {
+        Save& s = g_saves[index];
+        end_locked(s, State::dropped);
         // Cut to nothing only now that no point of the save just ended can reach it.
-        F_SaveDragTeach = ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
-        if (F_SaveDragTeach == nullptr) {
+        FILE* file = fd >= 0 && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
+        if (file != nullptr) {
+            result = NQ_OK;
+            if (++g_tickets == 0) ++g_tickets;
+            ticket = g_tickets;
+            s.file = file;
+            s.ticket = ticket;
+            s.total = 0;
+            s.written = 0;
+            s.kept = 0;
+            show_latest_locked();
+        } else if (fd >= 0) {
             ::close(fd);
             result = NQ_ERR_SAVE_FILE;
         }
     }
     if (status) *status = result;
-    if (F_SaveDragTeach == nullptr) return 0;
-    g_kept = 0;
-    if (++g_save == 0) ++g_save;
-    return g_save;
+    return ticket;
 }
 
-void close() {
+void answered(int index, int point_total) {
+    if (!valid(index)) return;
     std::lock_guard<std::mutex> lock(save_mutex());
-    end_locked(State::dropped);
+    Save& s = g_saves[index];
+    if (s.file == nullptr) return;
+    s.taking = true;
+    s.total = point_total;
+}
+
+void close(int index) {
+    if (!valid(index)) return;
+    std::lock_guard<std::mutex> lock(save_mutex());
+    end_locked(g_saves[index], State::dropped);
 }
 
 bool is_open() {
@@ -91,34 +138,49 @@ bool is_open() {
     return F_SaveDragTeach != nullptr;
 }
 
-int count() {
+bool is_open(int index) {
+    if (!valid(index)) return false;
     std::lock_guard<std::mutex> lock(save_mutex());
-    return drag_teach_count;
+    return g_saves[index].file != nullptr;
 }
 
-Progress progress(unsigned save) {
+int count(int index) {
+    if (!valid(index)) return 0;
     std::lock_guard<std::mutex> lock(save_mutex());
-    if (save == g_save && F_SaveDragTeach != nullptr) return {State::open, drag_teach_count};
-    return {save == g_ended ? g_ended_as : State::dropped, 0};
+    return g_saves[index].written;
 }
 
-bool point_line(const char* line, int point_total) {
+Progress progress(int index, unsigned save) {
+    if (!valid(index)) return {State::dropped, 0};
     std::lock_guard<std::mutex> lock(save_mutex());
-    // Points that arrive with no save open are not counted: they would make the
-    // next save close early.
-    if (F_SaveDragTeach == nullptr) return false;
-    const int fd = fileno(F_SaveDragTeach);
+    const Save& s = g_saves[index];
+    if (save == s.ticket && s.file != nullptr) return {State::open, s.written};
+    return {save == s.ended ? s.ended_as : State::dropped, 0};
+}
+
+bool point_line(int index, const char* line) {
+    if (!valid(index)) return false;
+    std::lock_guard<std::mutex> lock(save_mutex());
+    Save& s = g_saves[index];
+    // Points with no answered save of their connection are not counted: they
+    // belong to no save, or to one that ended, and would close the next one early.
+    if (s.file == nullptr || !s.taking) return false;
+    const int fd = fileno(s.file);
     const std::size_t len = std::strlen(line);
     if (!write_all(fd, line, len) || !write_all(fd, "\n", 1)) {
         // A point the file did not take whole is not counted and leaves no torn line.
-        if (::ftruncate(fd, g_kept) != 0) {
+        if (::ftruncate(fd, s.kept) != 0) {
             // the save ends as failed either way
         }
-        end_locked(State::failed);
+        end_locked(s, State::failed);
         return true;
     }
-    g_kept += static_cast<off_t>(len + 1);
-    if (++drag_teach_count == point_total) end_locked(State::complete);
+    s.kept += static_cast<off_t>(len + 1);
+    if (++s.written == s.total) {
+        end_locked(s, State::complete);
+    } else {
+        show_latest_locked();
+    }
     return true;
 }
 

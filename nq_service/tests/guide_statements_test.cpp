@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,7 +34,9 @@
 #include "nq_routing.h"
 #include "nq_status.h"
 #include "sim_arm_profile.h"
+#include "sim_programs.h"
 #include "startup_profile.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -331,6 +334,104 @@ void stream_callback_thread() {
     EXPECT_EQ(Get_Joint_Degree(a.sock, degrees), NQ_OK);
 }
 
+// --- Several arms -------------------------------------------------------------
+
+constexpr const char* kSaveOfThree = R"({"command":"save_trajectory","save_state":true,"total_num":3})";
+
+// Waits (bounded) until the save file holds text.
+bool file_reaches(const nq::sim::TempFolder& dir, const char* name, const std::string& text) {
+    const auto end = Clock::now() + kWait;
+    while (dir.read(name) != text && Clock::now() < end) std::this_thread::sleep_for(10ms);
+    return dir.read(name) == text;
+}
+
+void saves_side_by_side() {
+    Arm a, b;
+    ASSERT_GE(a.sock, 32);
+    ASSERT_GE(b.sock, 32);
+    a.sim.on("save_trajectory", nq::sim::drag_teach_save(40, 10ms, 1000));
+    b.sim.on("save_trajectory", nq::sim::drag_teach_save(10, 0ms, 2000));
+    const nq::sim::TempFolder dir;
+    int total = 0;
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("a").c_str(), &total), NQ_OK);
+    std::this_thread::sleep_for(100ms);  // while a's points come in
+    EXPECT_EQ(Save_Trajectory(b.sock, dir.file("b").c_str(), &total), NQ_OK);
+    EXPECT_EQ(dir.read("b"), nq::sim::drag_teach_file(10, 2000));
+    EXPECT_TRUE(file_reaches(dir, "a", nq::sim::drag_teach_file(40, 1000))) << dir.read("a");
+}
+
+void points_before_the_answer_go_nowhere() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    std::atomic<int> asked{0};
+    // The second save is answered only after the rest of the first one's points.
+    a.sim.on("save_trajectory", [&](const nq::sim::Request&) {
+        return ++asked == 1 ? nq::sim::drag_teach_save(40, 10ms, 1000) : nq::sim::drag_teach_save(5, 0ms, 2000, 600ms);
+    });
+    const nq::sim::TempFolder dir;
+    int total = 0;
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("first").c_str(), &total), NQ_OK);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Save_Trajectory(a.sock, dir.file("second").c_str(), &total), NQ_OK);
+    EXPECT_EQ(dir.read("second"), nq::sim::drag_teach_file(5, 2000));
+}
+
+// The save waiting on the closed connection ends with 5 at once, not with 0
+// after m_nOutTime without points.
+void close_ends_the_connections_save() {
+    Arm a, b;
+    ASSERT_GE(a.sock, 32);
+    ASSERT_GE(b.sock, 32);
+    set_limit(m_nOutTime, 5000);
+    // Three points announced, two sent.
+    a.sim.on("save_trajectory", nq::sim::answer(kSaveOfThree) + nq::sim::answer(nq::sim::drag_teach_point(1000)) +
+                                    nq::sim::answer(nq::sim::drag_teach_point(1001)));
+    b.sim.on("save_trajectory", nq::sim::drag_teach_save(2, 300ms, 2000));
+    const nq::sim::TempFolder dir;
+    int total = 0;
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(b.sock, dir.file("b").c_str(), &total), NQ_OK);
+    auto on_a = std::async(std::launch::async, [&, path = dir.file("a")] {
+        int n = 0;
+        return Save_Trajectory(a.sock, path.c_str(), &n);
+    });
+    ASSERT_TRUE(file_reaches(dir, "a", nq::sim::drag_teach_file(2, 1000)));
+    Arm_Socket_Close(a.sock);
+    a.sock = -1;
+    EXPECT_EQ(on_a.get(), NQ_ERR_NO_CONNECTION);
+    EXPECT_TRUE(file_reaches(dir, "b", nq::sim::drag_teach_file(2, 2000))) << dir.read("b");
+}
+
+ino_t inode_of(FILE* file) {
+    struct stat st {};
+    return file != nullptr && ::fstat(fileno(file), &st) == 0 ? st.st_ino : 0;
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Saves whose points never come: only the library's calls here change the pair.
+void exported_save_is_the_latest_open() {
+    Arm a, b;
+    ASSERT_GE(a.sock, 32);
+    ASSERT_GE(b.sock, 32);
+    a.sim.on("save_trajectory", nq::sim::answer(kSaveOfThree));
+    b.sim.on("save_trajectory", nq::sim::answer(kSaveOfThree));
+    const nq::sim::TempFolder dir;
+    int total = 0;
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("a").c_str(), &total), NQ_OK);
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(b.sock, dir.file("b").c_str(), &total), NQ_OK);
+    EXPECT_EQ(inode_of(F_SaveDragTeach), inode_of(dir.file("b")));
+    Arm_Socket_Close(b.sock);
+    b.sock = -1;
+    EXPECT_EQ(inode_of(F_SaveDragTeach), inode_of(dir.file("a")));
+    EXPECT_EQ(drag_teach_count, 0);
+    Arm_Socket_Close(a.sock);
+    a.sock = -1;
+    EXPECT_EQ(F_SaveDragTeach, nullptr);
+}
+
 // --- What the library prints -----------------------------------------------
 
 void start_before_init_prints() {
@@ -525,6 +626,14 @@ const Statement kStatements[] = {
      next_connection_keeps_its_replies},
     {"SharedReplyKind", SAYS("one takes the answer and the other returns 7"), same_reply_kind_on_one_connection},
     {"StreamCallbackThread", SAYS("runs on the library's receive thread"), stream_callback_thread},
+    {"SavesSideBySide", SAYS("Saves on different arms run at the same time, each into its own file"),
+     saves_side_by_side},
+    {"PointsBeforeTheAnswer", SAYS("go into no file and do not count against the new save's total"),
+     points_before_the_answer_go_nowhere},
+    {"CloseEndsTheSave",
+     SAYS("ends the drag-teach save of its connection and leaves the other connections' saves running"),
+     close_ends_the_connections_save},
+    {"ExportedSave", SAYS("show the save opened last among those still open"), exported_save_is_the_latest_open},
     {"StartBeforeInit", SAYS("`Arm_Socket_Start` before `NQ_API_Init` prints it"), start_before_init_prints},
     {"PrintedLines", SAYS("The library prints these lines"), printed_lines},
     {"CloseOnExec", SAYS("Every descriptor the library opens (connections, the push socket, files) is close-on-exec"),

@@ -170,7 +170,7 @@ TEST_F(Gen2, NewSaveAfterAnUnfinishedOneCountsAfresh) {
     int total = 0;
     const std::string first = (dir_ / "first.txt").string();
     ASSERT_EQ(Save_Trajectory(sock_, first.c_str(), &total), NQ_OK);
-    for (int i = 0; i < 300 && nq::drag_teach::count() < 1; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 300 && nq::drag_teach::count(Get_Socket_Idx(sock_)) < 1; ++i) std::this_thread::sleep_for(10ms);
     store_ = nq::sim::install_program_store(sim_);  // the default answer: three points
     const std::string second = (dir_ / "second.txt").string();
     ASSERT_EQ(Save_Trajectory(sock_, second.c_str(), &total), NQ_OK);

@@ -11,6 +11,10 @@ namespace {
 const SeveralArmsCase kCases[] = {
     {"ArmsAnswerOnTheirOwnConnections", arms_answer_on_their_own_connections},
     {"CloseDuringAWait", close_during_a_wait},
+    {"SaveBesideAStreamingSaveOnAnotherArm", save_beside_a_streaming_save},
+    {"SavesAtTheSameMomentOnTwoArms", saves_at_the_same_moment},
+    {"SecondSaveTakesNoneOfTheFirstOnesPoints", second_save_after_the_first_ones_points},
+    {"CloseEndsOnlyItsOwnSave", close_ends_only_its_own_save},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }

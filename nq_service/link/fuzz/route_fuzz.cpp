@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = set_up();
     (void)ready;
     if (size == 0) return 0;
-    nq::drag_teach::open(g_save_path.c_str());
     // First byte: connection and piece size; the rest is the byte stream.
     const int index = data[0] & 1;
+    nq::drag_teach::open(index, g_save_path.c_str());
     const std::size_t piece = 1 + (data[0] >> 1);
     static nq::ReplyFramer framers[2];
     nq::ReplyFramer& framer = framers[index];

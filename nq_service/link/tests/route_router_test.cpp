@@ -190,7 +190,7 @@ TEST(PendingList, AddAndClear) {
 TEST_F(Router, DragTeachPointsUseTheAnnouncedTotal) {
     char path[] = "/tmp/nq_route_drag_XXXXXX";
     ::close(mkstemp(path));
-    ASSERT_TRUE(nq::drag_teach::open(path));
+    ASSERT_TRUE(nq::drag_teach::open(0, path));
     route(0, R"({"command":"save_trajectory","save_state":true,"total_num":2})");
     ASSERT_EQ(Save_Trajectory_Cmd[0].payload, 2);
     route(0, R"({"point":[1,2,3]})");
