@@ -10,6 +10,12 @@ namespace {
 
 const SeveralArmsCase kCases[] = {
     {"ArmsAnswerOnTheirOwnConnections", arms_answer_on_their_own_connections},
+    {"FailedStartUnknownModel", failed_start_unknown_model_leaves_the_other_arm},
+    {"FailedStartUnansweredQuery", failed_start_unanswered_query_leaves_the_other_arm},
+    {"InstallQueryOnAnotherArm", query_on_one_arm_leaves_the_others_moves},
+    {"ToolChangeOnAnotherArm", frame_change_on_one_arm_leaves_the_others_moves},
+    {"FastArmStartsBesideASlowPush", start_of_a_fast_arm_leaves_a_slow_push_fresh},
+    {"PushSettingsFollowTheSensor", push_settings_follow_the_connections_sensor},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }
