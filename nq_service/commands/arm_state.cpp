@@ -4,6 +4,7 @@
 
 #include "commands/family.h"
 #include "commands/queries.h"
+#include "link/arm_facts.h"
 #include "nq_commands.h"
 #include "nq_kinematics.h"
 
@@ -127,15 +128,16 @@ int Get_Install_Pose_Block(int sock, float* x, float* y, float* z) {
         *z = p.z;
     });
 }
-// The controller's install angles also go into the kinematics library; -1 when
-// it does not hold them afterwards.
+// The controller's install angles also go into the connection's kinematics;
+// -1 when they do not hold them afterwards.
 int Get_Install_Pose(int sock, float* x, float* y, float* z) {
     const Status st = ask(
         sock, [&] { return Get_Install_Pose_Block(sock, x, y, z); }, x, y, z);
     if (st != NQ_OK) return st;
-    Algo_Set_Angle(*x, *y, *z);
+    const int idx = Get_Socket_Idx(sock);
+    nq::arm::set_install(idx, *x, *y, *z);
     float kx = 0, ky = 0, kz = 0;
-    Algo_Get_Angle(&kx, &ky, &kz);
+    nq::arm::with_kinematics(idx, [&] { Algo_Get_Angle(&kx, &ky, &kz); });
     return same_angle(kx, *x) && same_angle(ky, *y) && same_angle(kz, *z) ? NQ_OK : NQ_ERR_LOCAL_CHECK;
 }
 
@@ -157,15 +159,15 @@ int Set_Arm_Init_Pose(int sock, const float* joint, bool block) {
 
 int Set_Install_Pose_Block(int sock, float x, float y, float z) {
     const Status st = ack(sock, Set_Install_Pose_Cmd, install_pose_request(x, y, z));
-    if (st == NQ_OK) Algo_Set_Angle(x, y, z);
+    if (st == NQ_OK) nq::arm::set_install(Get_Socket_Idx(sock), x, y, z);
     return st;
 }
-// The send-only form sets the kinematics library at once, before queueing;
-// not for a socket that is no connection.
+// The send-only form sets the connection's kinematics at once, before
+// queueing; not for a socket that is no connection.
 int Set_Install_Pose_NonBlock(int sock, float x, float y, float z) {
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
-    Algo_Set_Angle(x, y, z);
+    nq::arm::set_install(c.idx, x, y, z);
     return send_only(sock, install_pose_request(x, y, z));
 }
 int Set_Install_Pose(int sock, float x, float y, float z, bool block) {

@@ -1,9 +1,11 @@
 // Tool and work frames. Switching or deleting a frame loads the controller's
-// now-current frame into the kinematics library; nothing else here touches it.
+// now-current frame into the connection's kinematics; nothing else here
+// touches them.
 #include <algorithm>
 #include <cstring>
 
 #include "commands/family.h"
+#include "link/arm_facts.h"
 #include "nq_commands.h"
 #include "nq_kinematics.h"
 #include "nq_parsers_struct.h"
@@ -95,33 +97,22 @@ Status named_block(const Named& n, int sock, const char* name) {
 Status named_send(const Named& n, int sock, const char* name) { return send_only(sock, named(n.word, n.key, name)); }
 
 // After a switch or deletion the controller's current frame is read back and
-// loaded into the kinematics library.
-Status reload_tool(int sock, Status st) {
+// loaded into the connection's kinematics.
+template <int (*Read)(int, FRAME*), void (*Load)(int, const FRAME&)>
+Status reload(int sock, Status st) {
     if (st != NQ_OK) return st;
     FRAME f{};
-    if (int q = Get_Current_Tool_Frame(sock, &f)) return Status::reported(q);
-    Algo_Set_ToolFrame(&f);
-    FRAME k{};
-    Algo_Get_Curr_ToolFrame(&k);
-    cache(&g_tool_pose, k);
+    if (int q = Read(sock, &f)) return Status::reported(q);
+    Load(Get_Socket_Idx(sock), f);
     return NQ_OK;
 }
+constexpr auto reload_tool = reload<Get_Current_Tool_Frame, nq::arm::set_tool>;
+constexpr auto reload_work = reload<Get_Current_Work_Frame, nq::arm::set_work>;
 
-Status reload_work(int sock, Status st) {
-    if (st != NQ_OK) return st;
-    FRAME f{};
-    if (int q = Get_Current_Work_Frame(sock, &f)) return Status::reported(q);
-    Algo_Set_WorkFrame(&f);
-    FRAME k{};
-    Algo_Get_Curr_WorkFrame(&k);
-    cache(&g_work_pose, k);
-    return NQ_OK;
-}
-
-Status switched(const Named& n, int sock, const char* name, bool block, Status (*reload)(int, Status)) {
-    return reload(sock, either(
-                            sock, block, [&] { return named_block(n, sock, name); },
-                            [&] { return named_send(n, sock, name); }, {}, need(name)));
+Status switched(const Named& n, int sock, const char* name, bool block, Status (*load_back)(int, Status)) {
+    return load_back(sock, either(
+                               sock, block, [&] { return named_block(n, sock, name); },
+                               [&] { return named_send(n, sock, name); }, {}, need(name)));
 }
 
 }  // namespace

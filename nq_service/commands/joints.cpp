@@ -1,11 +1,12 @@
-// Joint configuration: planner limits (kept in step with the kinematics
-// library), drive limits, zero position, enable state, errors, calibration and
+// Joint configuration: planner limits (kept in step with the connection's
+// kinematics), drive limits, zero position, enable state, errors, calibration and
 // the soft-limit recovery.
 #include <algorithm>
 
 #include "commands/family.h"
 #include "commands/motion_wait.h"
 #include "commands/pending.h"
+#include "link/arm_facts.h"
 #include "nq_commands.h"
 #include "nq_kinematics.h"
 #include "nq_parsers.h"
@@ -53,20 +54,19 @@ const Guards kSettle{true, false, kSettleMs, false};
 
 // The kinematics library reads as many values as its model has joints: hand it
 // seven, the connection's joints followed by zeros.
-using Setter = void (*)(const float*);
-void to_kinematics(Setter set, const float* values, int sock, float scale) {
+void to_kinematics(nq::arm::Limit which, const float* values, int sock, float scale) {
     Conn c;
     if (resolve(sock, &c) != NQ_OK) return;
     float v[7] = {};
     for (int j = 0; j < c.joints; ++j) v[j] = values[j] * scale;
-    set(v);
+    nq::arm::set_limit(c.idx, which, v);
 }
 
-// A planner-limit query whose answer also goes into the kinematics library.
+// A planner-limit query whose answer also goes into the connection's kinematics.
 template <class Q>
-Status synced(int sock, float* out, Q&& query_fn, Setter set, float scale) {
+Status synced(int sock, float* out, Q&& query_fn, nq::arm::Limit which, float scale) {
     const Status st = ask(sock, std::forward<Q>(query_fn), out);
-    if (st == NQ_OK) to_kinematics(set, out, sock, scale);
+    if (st == NQ_OK) to_kinematics(which, out, sock, scale);
     return st;
 }
 
@@ -91,26 +91,26 @@ int Get_Joint_Speed_Block(int sock, float* v) {
 }
 int Get_Joint_Speed(int sock, float* v) {
     return synced(
-        sock, v, [&] { return Get_Joint_Speed_Block(sock, v); }, Algo_Set_Joint_Max_Speed, 1.0f / 6.0f);
+        sock, v, [&] { return Get_Joint_Speed_Block(sock, v); }, nq::arm::Limit::max_speed, 1.0f / 6.0f);
 }
 int Get_Joint_Acc_Block(int sock, float* v) { return joint_query(sock, Get_Joint_Max_Acc_Cmd, "get_joint_max_acc", v); }
 int Get_Joint_Acc(int sock, float* v) {
     return synced(
-        sock, v, [&] { return Get_Joint_Acc_Block(sock, v); }, Algo_Set_Joint_Max_Acc, 1.0f / 6.0f);
+        sock, v, [&] { return Get_Joint_Acc_Block(sock, v); }, nq::arm::Limit::max_acc, 1.0f / 6.0f);
 }
 int Get_Joint_Min_Pos_Block(int sock, float* v) {
     return joint_query(sock, Get_Joint_Min_Pos_Cmd, "get_joint_min_pos", v);
 }
 int Get_Joint_Min_Pos(int sock, float* v) {
     return synced(
-        sock, v, [&] { return Get_Joint_Min_Pos_Block(sock, v); }, Algo_Set_Joint_Min_Limit, 1.0f);
+        sock, v, [&] { return Get_Joint_Min_Pos_Block(sock, v); }, nq::arm::Limit::min_pos, 1.0f);
 }
 int Get_Joint_Max_Pos_Block(int sock, float* v) {
     return joint_query(sock, Get_Joint_Max_Pos_Cmd, "get_joint_max_pos", v);
 }
 int Get_Joint_Max_Pos(int sock, float* v) {
     return synced(
-        sock, v, [&] { return Get_Joint_Max_Pos_Block(sock, v); }, Algo_Set_Joint_Max_Limit, 1.0f);
+        sock, v, [&] { return Get_Joint_Max_Pos_Block(sock, v); }, nq::arm::Limit::max_pos, 1.0f);
 }
 
 int Set_Joint_Speed_Block(int sock, unsigned char joint, float speed) { return set_limit(kSpeed, sock, joint, speed); }

@@ -3,6 +3,7 @@
 #include "commands/family.h"
 #include "commands/motion_rows.h"
 #include "commands/queries.h"
+#include "link/arm_facts.h"
 #include "nq_kinematics.h"
 #include "nq_motion.h"
 
@@ -10,13 +11,15 @@ using namespace nq::cmd;
 
 namespace {
 
-// Linear move to the pose that target(joints) computes from the measured joints.
+// Linear move to the pose that target(joints) computes from the measured joints
+// with the connection's own kinematics.
 template <class Target>
 Status derived_move(int sock, Target&& target, uint8_t v, uint8_t r, int tc, bool block) {
     float joint[7] = {};
     Pose now{};
     if (Status st = measured_state(sock, joint, &now)) return st;
-    const Pose to = target(joint);
+    Pose to{};
+    nq::arm::with_kinematics(Get_Socket_Idx(sock), [&] { to = target(joint); });
     // "movel" carries position and Euler angles only.
     Pose pose = now;
     for (int i = 0; i < 3; ++i) pose.position[i] = to.position[i];

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "commands/family.h"
+#include "link/arm_facts.h"
 #include "link/realtime.h"
 #include "nq_commands.h"
 
@@ -9,13 +10,13 @@ using namespace nq::cmd;
 
 namespace {
 
-Request push_request(const Realtime_Push_Config& cfg) {
+// sensor: the end sensor of the connection's arm (force_coordinate only with one).
+Request push_request(const Realtime_Push_Config& cfg, int sensor) {
     Request r("set_realtime_push");
     if (cfg.cycle > 0) r.integer("cycle", cfg.cycle);
     r.flag("enable", cfg.enable);
     r.integer("port", cfg.port);
-    if (nq::load_shared(Curr_Senser_Type) != 0 && cfg.force_coordinate >= 0)
-        r.integer("force_coordinate", cfg.force_coordinate);
+    if (sensor != 0 && cfg.force_coordinate >= 0) r.integer("force_coordinate", cfg.force_coordinate);
     const std::size_t ip_len = strnlen(cfg.ip, sizeof(cfg.ip));
     if (ip_len >= 7 && ip_len <= 15) {
         char ip[16];
@@ -45,7 +46,8 @@ Request push_request(const Realtime_Push_Config& cfg) {
 int Set_Realtime_Push_Block(int sock, Realtime_Push_Config config) {
     // A port the controller would cut to another one, or none, is never sent.
     if (!nq::valid_port(config.port)) return NQ_ERR_ARGUMENT;
-    return ack(sock, Set_Realtime_Push_Cmd, push_request(config));
+    return ack(sock, Set_Realtime_Push_Cmd,
+               [&](const Conn& c) { return push_request(config, nq::arm::sensor(c.idx)); });
 }
 int Set_Realtime_Push(int sock, Realtime_Push_Config config) {
     return ask(sock, [&] { return Set_Realtime_Push_Block(sock, config); });

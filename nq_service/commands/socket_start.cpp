@@ -1,6 +1,7 @@
-// Connection start-up: connect, register, learn the arm model, load the
-// kinematics library with the controller's frames, install angles and joint
-// limits, and open the process's UDP push socket when the push is on.
+// Connection start-up: connect, register, learn the arm model, the
+// controller's frames, install angles, joint limits and push cycle into the
+// connection's own facts, open the process's UDP push socket when the push is
+// on, and load the kinematics library only once all of it succeeded.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "commands/dispatch.h"
+#include "link/arm_facts.h"
 #include "link/connection_table.h"
 #include "link/realtime.h"
 #include "link/reply_slot.h"
@@ -66,40 +68,29 @@ int open_tcp() {
     return moved;
 }
 
-// Enters sock in the first free entry of the table; false when all are taken.
-// A new connection never meets the answers left for an earlier one.
-bool enter(int sock) {
+// Enters sock in the first free entry of the table; its index, or -1 when all
+// are taken. A new connection never meets the answers left for an earlier one.
+int enter(int sock) {
     const int idx = nq::register_socket(sock);
     if (idx >= 0) nq::slot::reset_connection(idx);
-    return idx >= 0;
+    return idx;
 }
 
+// Only the new connection goes: the push socket and the other connections stay.
 Status fail(int sock, Status status) {
-    Arm_Socket_Close(sock);
+    nq::close_connection(sock, false);
     return status;
 }
 
-void cache(Pose* cached, const FRAME& f) {
-    std::memcpy(cached->position, f.pose.position, sizeof(cached->position));
-    cached->euler = f.pose.euler;
-}
-
-// The controller's current frames go into the kinematics library, as a switch
-// of frame does, so forward kinematics uses the active tool from the start.
-Status load_frames(int sock) {
+// The controller's current frames, so forward kinematics uses the active tool
+// from the start.
+Status load_frames(int sock, int idx) {
     FRAME tool{};
     if (int st = Get_Current_Tool_Frame(sock, &tool)) return Status::reported(st);
     FRAME work{};
     if (int st = Get_Current_Work_Frame(sock, &work)) return Status::reported(st);
-    Algo_Set_ToolFrame(&tool);
-    Algo_Set_WorkFrame(&work);
-    FRAME k{};
-    Algo_Get_Curr_ToolFrame(&k);
-    cache(&g_tool_pose, k);
-    Algo_Get_Curr_WorkFrame(&k);
-    cache(&g_work_pose, k);
-    Tool_Matrix = Algo_Pos2Matrix(tool.pose);
-    Frame_Matrix = Algo_Pos2Matrix(work.pose);
+    nq::arm::set_tool(idx, tool);
+    nq::arm::set_work(idx, work);
     return NQ_OK;
 }
 
@@ -157,7 +148,8 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
         ::close(sock);
         return NQ_ERR_NO_CONNECTION;
     }
-    if (!enter(sock)) {
+    const int idx = enter(sock);
+    if (idx < 0) {
         ::close(sock);
         return NQ_ERR_LOCAL_CHECK;
     }
@@ -168,25 +160,25 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
     std::memcpy(product, info.product_version, strnlen(info.product_version, sizeof(info.product_version)));
     const int type = pick(product, kModels, pick(product, kFamilies, nq::load_shared(Curr_Robot_Type)));
     const int sensor = pick(product, kSensors, nq::load_shared(Curr_Senser_Type));
-    nq::store_shared(Curr_Robot_Type, type);
-    nq::store_shared(Curr_Senser_Type, sensor);
     // Running on a model the kinematics library does not know would move the arm
     // by an empty model.
-    if (Algo_Init_Sys_Data(type, sensor) != 0) return fail(sock, NQ_ERR_UNSUPPORTED);
-    nq::store_shared(g_is_robot_type_i, uint8_t{1});
+    if (!nq::arm::begin(idx, type, sensor)) return fail(sock, NQ_ERR_UNSUPPORTED);
     if (Init_Socket_Joint(type, sock) != 0) return fail(sock, NQ_ERR_LOCAL_CHECK);
 
-    if (Status st = load_frames(sock)) return fail(sock, st);
+    if (Status st = load_frames(sock, idx)) return fail(sock, st);
     if (Status st = load_limits(sock)) return fail(sock, st);
 
     Realtime_Push_Config push{};
     const int push_st = Get_Realtime_Push(sock, &push);
-    Realtime_Arm_Joint_State(nullptr);
-    nq::g_robot_status_fresh.store(false);
     // A failed query leaves the freshness window as it was.
-    if (push_st == NQ_OK) nq::g_push_cycle.store(push.cycle);
+    if (push_st == NQ_OK) nq::arm::set_push_cycle(idx, push.cycle);
+    Realtime_Arm_Joint_State(nullptr);
+    // Another arm's pushed state stays current through this start.
+    if (!nq::arm::others_connected(idx)) nq::g_robot_status_fresh.store(false);
     const int udp = nq::load_shared(g_udp_socket);
-    if (push_st != NQ_OK || !push.enable || (udp != 0 && udp != -1)) return sock;
-    if (Status st = open_udp(push.port)) return fail(sock, st);
+    if (push_st == NQ_OK && push.enable && (udp == 0 || udp == -1))
+        if (Status st = open_udp(push.port)) return fail(sock, st);
+    nq::arm::commit(idx);
+    if (push_st == NQ_OK) nq::g_push_cycle.store(push.cycle);
     return sock;
 }

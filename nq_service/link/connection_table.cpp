@@ -63,13 +63,14 @@ int Init_Socket_Joint(int robot_type, int sock) {
     return NQ_OK;
 }
 
-// Closing any connection also ends the real-time push of the process.
-// The entry is freed before the descriptor is closed, so no other thread
-// finds it under a number the platform may already hand out again; the
-// socket's queued texts are dropped under the send lock for the same reason.
-// Every wait on the connection ends at once with 5 (entry_tie.h): the new
-// generation tells it, and the connection's event wakes it.
-void Arm_Socket_Close(int sock) {
+// Arm_Socket_Close of any connection also ends the real-time push of the
+// process; a failed start closes only its own connection. The entry is freed
+// before the descriptor is closed, so no other thread finds it under a number
+// the platform may already hand out again; the socket's queued texts are
+// dropped under the send lock for the same reason. Every wait on the
+// connection ends at once with 5 (entry_tie.h): the new generation tells it,
+// and the connection's event wakes it.
+void nq::close_connection(int sock, bool end_push) {
     if (sock < 1) return;
     const int idx = Get_Socket_Idx(sock);
     if (idx >= 0) {
@@ -90,13 +91,17 @@ void Arm_Socket_Close(int sock) {
         nq::pending::forget(sock);
         nq::reply_event::signal(idx);
     }
-    const int udp = nq::exchange_shared(g_udp_socket, -1);
-    if (is_udp_socket(udp)) nq::close_read_socket(udp);
+    if (end_push) {
+        const int udp = nq::exchange_shared(g_udp_socket, -1);
+        if (is_udp_socket(udp)) nq::close_read_socket(udp);
+    }
     std::lock_guard<nq::SendLock> lock(nq::send_mutex());
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
     nq::close_read_socket(sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor
 }
+
+void Arm_Socket_Close(int sock) { nq::close_connection(sock, true); }
 
 namespace nq {
 

@@ -19,6 +19,9 @@ int register_socket(int sock);
 // also sees its generation.
 unsigned entry_generation(int index);
 
+// Arm_Socket_Close, which also ends the process's push when end_push is set.
+void close_connection(int sock, bool end_push);
+
 // The socket of entry index, read atomically (the receive thread polls the
 // table while caller threads change it).
 int entry_socket(int index);

@@ -2,8 +2,8 @@
 //
 // The UDP thread is the only writer of robotstatus; it writes under
 // robot_status_lock(), so copy_robot_status() never sees a record half rewritten.
-// The connection start resets the callback and the fresh flag and sets the push
-// cycle through the atomics below.
+// The connection start resets the callback, and the fresh flag when no other
+// connection is open, and sets the push cycle through the atomics below.
 #ifndef NQ_LINK_REALTIME_H
 #define NQ_LINK_REALTIME_H
 
@@ -22,7 +22,8 @@ namespace nq {
 extern std::atomic<NQ_RobotStatusCallback> g_robot_status_callback;
 // 1 while datagrams keep coming within the freshness window.
 extern std::atomic<bool> g_robot_status_fresh;
-// Push cycle of the controller's push settings, in 5 ms units.
+// Push cycle of the last start's push settings, in 5 ms units: the window for
+// a sender that is no started connection (arm::push_cycle_for).
 extern std::atomic<int> g_push_cycle;
 
 // Longest pass of the UDP loop that keeps the state fresh, in ms.
@@ -45,6 +46,9 @@ inline constexpr std::size_t kDatagramBytes = 1024;
 // Parses one received datagram (data[len] must be writable) into robotstatus
 // with the sender's address, and returns a copy of the updated record.
 RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from);
+
+// Whether the peer of TCP socket sock (0 or less: none) has address addr.
+bool peer_has_address(int sock, const in_addr& addr);
 
 // Whether `from` is the address of the peer of one of the TCP sockets `socks`
 // (0 or less: free entry). Only connected controllers may set the arm state.

@@ -56,15 +56,17 @@ RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from)
     return robotstatus;
 }
 
+bool peer_has_address(int sock, const in_addr& addr) {
+    if (sock <= 0) return false;
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    return getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && same_host(peer, addr);
+}
+
 bool from_connected_controller(const sockaddr_in& from, std::span<const int> socks) {
     if (from.sin_family != AF_INET) return false;
-    for (int sock : socks) {
-        if (sock <= 0) continue;
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        if (getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-        if (same_host(peer, from.sin_addr)) return true;
-    }
+    for (int sock : socks)
+        if (peer_has_address(sock, from.sin_addr)) return true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 // Reply router: every line the receive thread cuts from a connection comes here.
 #include <cstddef>
 
+#include "link/arm_facts.h"
 #include "link/connection_table.h"
 #include "link/reply_event.h"
 #include "link/router.h"
@@ -24,11 +25,15 @@ void deliver(const Target& target, Effect effect, int index, int sock, char* lin
     slot::load(target.slots, index, payload);
     const int status = target.parse(sock, line, payload);
     if (status == NQ_OK) {
-        if (effect == Effect::tool_matrix) Tool_Matrix = Algo_Pos2Matrix(reinterpret_cast<FRAME*>(payload)->pose);
-        if (effect == Effect::frame_matrix) Frame_Matrix = Algo_Pos2Matrix(reinterpret_cast<FRAME*>(payload)->pose);
+        // The frame matrices are process-wide: only the connection the kinematics serve sets them.
+        const bool process = effect != Effect::none && arm::drives_process(index);
+        if (effect == Effect::tool_matrix && process)
+            Tool_Matrix = Algo_Pos2Matrix(reinterpret_cast<FRAME*>(payload)->pose);
+        if (effect == Effect::frame_matrix && process)
+            Frame_Matrix = Algo_Pos2Matrix(reinterpret_cast<FRAME*>(payload)->pose);
         if (effect == Effect::install_angles) {
             const auto* angles = reinterpret_cast<Slot_Install_Pose*>(payload);
-            Algo_Set_Angle(angles->x, angles->y, angles->z);
+            arm::set_install(index, angles->x, angles->y, angles->z);
         }
         // Before the mark: the points that follow the answer are the save's own.
         if (effect == Effect::drag_teach_answer) drag_teach::answered(index, *reinterpret_cast<int*>(payload));

@@ -12,9 +12,9 @@ using Parse = int (*)(int sock, char* line, void* payload);
 
 enum class Effect {
     none,
-    tool_matrix,     // a good frame reply refreshes Tool_Matrix
+    tool_matrix,     // a good frame reply refreshes Tool_Matrix (see arm::drives_process)
     frame_matrix,    // ... Frame_Matrix
-    install_angles,  // a good install-angle reply goes to the kinematics library
+    install_angles,  // a good install-angle reply goes to the connection's arm facts
     joint_notice,    // notices for the start-up callback, no slot
     pose_notice,
     force_notice,

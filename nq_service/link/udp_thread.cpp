@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "link/arm_facts.h"
 #include "link/connection_table.h"
 #include "link/realtime.h"
 #include "link/recv_socket_guard.h"
@@ -120,6 +121,7 @@ void threadFunction() {
         nq::g_robot_status_fresh.store(true);
         if (NQ_RobotStatusCallback callback = nq::g_robot_status_callback.load()) callback(copy);
         const auto elapsed = static_cast<std::uint32_t>(Get_Program_Runtime()) - static_cast<std::uint32_t>(started);
-        if (!nq::pass_keeps_fresh(elapsed, nq::g_push_cycle.load())) nq::g_robot_status_fresh.store(false);
+        // Judged by the cycle of the arm that sent it.
+        if (!nq::pass_keeps_fresh(elapsed, nq::arm::push_cycle_for(from))) nq::g_robot_status_fresh.store(false);
     }
 }

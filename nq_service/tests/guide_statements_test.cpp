@@ -505,8 +505,6 @@ void printed_lines() {
     }
 }
 
-// --- Several arms -------------------------------------------------------------
-
 // A query that waits on a silent controller, closed from another thread after
 // 200 ms; its status and how long it took.
 struct ClosedQuery {
@@ -600,6 +598,84 @@ void push_port_out_of_range() {
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", a.sim.port() + 65536, 5000), NQ_ERR_ARGUMENT);
 }
 
+const float kBent[7] = {10, -20, 30, 5, 60, -15, 0};
+
+// An NQ41 standing at kBent with a tool of tool_um along z on a base turned install_y about y.
+Arm* tooled(const char* version, int tool_um, double install_y) {
+    nq::sim::StartupProfile p = product(version, 6);
+    p.tool_pose = {0, 0, tool_um, 0, 0, 0};
+    p.install = {0, install_y, 0};
+    nq::sim::SimArmConfig c;
+    for (int i = 0; i < 7; ++i) c.joint[i] = kBent[i];
+    return new Arm(p, c);
+}
+
+void derived_moves_use_their_own_arm() {
+    std::unique_ptr<Arm> a(tooled("NQ41-T", 100000, 0));
+    ASSERT_GE(a->sock, 32);
+    const Pose target = Algo_Cartesian_Tool(kBent, 0, 0, 0.01f);
+    std::unique_ptr<Arm> b(tooled("NQ41-T", 250000, 90));
+    ASSERT_GE(b->sock, 32);
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(Get_Install_Pose(b->sock, &x, &y, &z), NQ_OK);
+    ASSERT_EQ(MoveCartesianTool_Cmd(a->sock, nullptr, 0, 0, 0.01f, 0, 10, 0, 0, false), NQ_OK);
+    const auto movel = a->sim.wait_request("movel", kWait);
+    ASSERT_TRUE(movel && movel->member("pose"));
+    const float want[6] = {target.position[0] * 1e6f, target.position[1] * 1e6f, target.position[2] * 1e6f,
+                           target.euler.rx * 1e3f,    target.euler.ry * 1e3f,    target.euler.rz * 1e3f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(cJSON_GetArrayItem(movel->member("pose"), i)->valuedouble, want[i], 1.0) << i;
+}
+
+void push_settings_use_their_own_sensor() {
+    std::unique_ptr<Arm> force(tooled("NQ41-PG", 0, 0));
+    std::unique_ptr<Arm> plain(tooled("NQ41-T", 0, 0));
+    const Realtime_Push_Config cfg{1, false, 0, 1, "", -1, -1, -1, -1, -1, -1};
+    for (Arm* arm : {force.get(), plain.get()}) {
+        ASSERT_EQ(Set_Realtime_Push(arm->sock, cfg), NQ_OK);
+        const auto r = arm->sim.wait_request("set_realtime_push", kWait);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->member("force_coordinate") != nullptr, arm == force.get());
+    }
+}
+
+void failed_start_closes_only_its_connection() {
+    nq::sim::StartupProfile pushing;
+    pushing.push_enable = true;
+    pushing.push_port = 0;  // any free port
+    Arm a(pushing);
+    ASSERT_GE(a.sock, 32);
+    const int udp = std::atomic_ref<int>(g_udp_socket).load();
+    ASSERT_GT(udp, 0);
+    const Pose before = Algo_Forward_Kinematics(kBent);
+    {
+        Arm unknown(product("57-4H", 7));
+        EXPECT_EQ(unknown.sock, NQ_ERR_UNSUPPORTED);
+    }
+    nq::sim::SimController silent;
+    nq::sim::install_startup_profile(silent, product("NQ51-T", 7));
+    silent.on("get_joint_max_pos", nq::sim::no_answer());
+    set_limit(m_nOutTime, 300);
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", silent.port(), 5000), NQ_ERR_TIMEOUT);
+    EXPECT_EQ(std::atomic_ref<int>(g_udp_socket).load(), udp);
+    const Pose after = Algo_Forward_Kinematics(kBent);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(Pose)), 0);
+    float joint[7] = {};
+    EXPECT_EQ(Get_Joint_Degree(a.sock, joint), NQ_OK);
+}
+
+void algo_functions_hold_the_last_started_arm() {
+    std::unique_ptr<Arm> a(tooled("NQ41-T", 0, 0));
+    std::unique_ptr<Arm> b(tooled("NQ41-T", 0, 90));
+    float x = 0, y = 0, z = 0;
+    Algo_Get_Angle(&x, &y, &z);
+    EXPECT_NEAR(y, 90.0f, 1e-3f);
+    ASSERT_EQ(Get_Install_Pose(a->sock, &x, &y, &z), NQ_OK);
+    EXPECT_NEAR(y, 0.0f, 1e-3f);
+    Algo_Get_Angle(&x, &y, &z);
+    EXPECT_NEAR(y, 90.0f, 1e-3f);
+}
+
 // --- The table ----------------------------------------------------------------
 
 struct Statement {
@@ -611,7 +687,8 @@ struct Statement {
 const Statement kStatements[] = {
     {"ProbeResults", SAYS("6 for a socket that is closed or not a connection"), probe_results},
     {"LostController", SAYS("A lost controller shows only in results"), lost_controller},
-    {"UnknownModel", SAYS("keeps the model and sensor of the start before"), unknown_model_keeps_the_previous_one},
+    {"UnknownModel", SAYS("keeps the model and sensor of the last start that succeeded"),
+     unknown_model_keeps_the_previous_one},
     {"UnsupportedModel", SAYS("-4 comes only for 27 and 57"), unsupported_model},
     {"JointCount", SAYS("`SockInfo[Get_Socket_Idx(sock)].joint_count`"), joint_count_of_the_connection},
     {"JointsFromOne", SAYS("number joints from 1"), joints_count_from_one},
@@ -639,6 +716,11 @@ const Statement kStatements[] = {
     {"CloseOnExec", SAYS("Every descriptor the library opens (connections, the push socket, files) is close-on-exec"),
      descriptors_close_on_exec},
     {"PushPortRange", SAYS("A push port outside 1..65535 binds nothing"), push_port_out_of_range},
+    {"OwnArmFacts", SAYS("computes its target with its own connection's"), derived_moves_use_their_own_arm},
+    {"OwnSensor", SAYS("only when its own connection's arm has a force sensor"), push_settings_use_their_own_sensor},
+    {"FailedStart", SAYS("closes the new connection again, and only it"), failed_start_closes_only_its_connection},
+    {"AlgoOfTheLastStart", SAYS("hold the facts of the connection whose start succeeded last"),
+     algo_functions_hold_the_last_started_arm},
 };
 
 // Names the row in test names and messages.

@@ -144,18 +144,6 @@ TEST_P(ManualCalibration, PosesCarryTheArmsJoints) {
 
 INSTANTIATE_TEST_SUITE_P(Joints, ManualCalibration, ::testing::Values(6, 7));
 
-uint16_t free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // The arm's pushed status, once it reads want (or the last read after 3 s).
 int pushed_status_becomes(int want) {
     RobotStatus s{};
@@ -171,7 +159,7 @@ class ForcePositionControl : public Force, public ::testing::WithParamInterface<
 TEST_P(ForcePositionControl, BothFormsHoldTheArmUntilStopped) {
     nq::sim::StartupProfile p = GetParam() == 7 ? seven_joints() : nq::sim::StartupProfile{};
     p.push_enable = true;
-    p.push_port = free_udp_port();
+    p.push_port = nq::sim::free_udp_port();
     start(p);
     ForcePosition fp{};
     fp.sensor = 1;

@@ -14,6 +14,14 @@ void saves_at_the_same_moment(SeveralArms& f);
 void second_save_after_the_first_ones_points(SeveralArms& f);
 void close_ends_only_its_own_save(SeveralArms& f);
 
+// several_arms_arm_facts.cpp
+void failed_start_unknown_model_leaves_the_other_arm(SeveralArms& f);
+void failed_start_unanswered_query_leaves_the_other_arm(SeveralArms& f);
+void query_on_one_arm_leaves_the_others_moves(SeveralArms& f);
+void frame_change_on_one_arm_leaves_the_others_moves(SeveralArms& f);
+void start_of_a_fast_arm_leaves_a_slow_push_fresh(SeveralArms& f);
+void push_settings_follow_the_connections_sensor(SeveralArms& f);
+
 }  // namespace nq::test
 
 #endif  // NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H

@@ -15,6 +15,12 @@ const SeveralArmsCase kCases[] = {
     {"SavesAtTheSameMomentOnTwoArms", saves_at_the_same_moment},
     {"SecondSaveTakesNoneOfTheFirstOnesPoints", second_save_after_the_first_ones_points},
     {"CloseEndsOnlyItsOwnSave", close_ends_only_its_own_save},
+    {"FailedStartUnknownModel", failed_start_unknown_model_leaves_the_other_arm},
+    {"FailedStartUnansweredQuery", failed_start_unanswered_query_leaves_the_other_arm},
+    {"InstallQueryOnAnotherArm", query_on_one_arm_leaves_the_others_moves},
+    {"ToolChangeOnAnotherArm", frame_change_on_one_arm_leaves_the_others_moves},
+    {"FastArmStartsBesideASlowPush", start_of_a_fast_arm_leaves_a_slow_push_fresh},
+    {"PushSettingsFollowTheSensor", push_settings_follow_the_connections_sensor},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }

@@ -18,6 +18,8 @@ namespace {
 AlgoState g_state{};  // all zero until the first model load
 std::mutex g_mutex;
 SeqlockCell<KinModel> g_model;
+// The store of this thread's innermost StoreScope; null: the process-wide one.
+thread_local AlgoState* t_scoped = nullptr;
 
 KinModel model_of(const AlgoState& s) {
     KinModel m{};
@@ -51,6 +53,7 @@ KinModel model_of(const AlgoState& s) {
 // so snapshots follow the same order as the writes.
 template <class F>
 auto write(F&& change) {
+    if (AlgoState* own = t_scoped) return change(*own);
     std::lock_guard<std::mutex> lock(g_mutex);
     if constexpr (std::is_void_v<decltype(change(g_state))>) {
         change(g_state);
@@ -64,6 +67,7 @@ auto write(F&& change) {
 
 template <class F>
 auto read(F&& look) {
+    if (const AlgoState* own = t_scoped) return look(*own);
     std::lock_guard<std::mutex> lock(g_mutex);
     return look(std::as_const(g_state));  // void or a copy made under the lock
 }
@@ -135,7 +139,16 @@ Matrix inverse_transform_of(const float p[6]) {
 
 }  // namespace
 
-void kin_snapshot(KinModel& out) { g_model.load(out); }
+void kin_snapshot(KinModel& out) {
+    if (const AlgoState* own = t_scoped) {
+        out = model_of(*own);
+        return;
+    }
+    g_model.load(out);
+}
+
+StoreScope::StoreScope(AlgoState& store) : outer_(t_scoped) { t_scoped = &store; }
+StoreScope::~StoreScope() { t_scoped = outer_; }
 
 Status store_init_and_load(int robot_type, int sensor_type) {
     return write([&](AlgoState& s) {

@@ -45,6 +45,7 @@ struct KinModel {
 };
 
 // A consistent copy of the model; lock-free, never blocks on a writer for long.
+// Under a StoreScope: the model of that scope's store.
 void kin_snapshot(KinModel& out);
 
 inline KinModel kin_snapshot() {
@@ -57,6 +58,24 @@ inline KinModel kin_snapshot() {
 // defaults of robot type 0, sensor 0 (which become the stored defaults), then
 // the requested pair. NQ_OK, or NQ_ERR_LOCAL_CHECK when the tables reject the pair.
 Status store_init_and_load(int robot_type, int sensor_type);
+
+struct AlgoState;
+
+// While it lives, the store functions (libalgo_*, and the Algo_* face above
+// them) and the snapshots of this thread act on `store` instead of the
+// process-wide store: a connection's own arm model is built and computed with
+// by the same code as the process-wide one. The caller keeps `store` to
+// itself; scopes nest.
+class StoreScope {
+public:
+    explicit StoreScope(AlgoState& store);
+    ~StoreScope();
+    StoreScope(const StoreScope&) = delete;
+    StoreScope& operator=(const StoreScope&) = delete;
+
+private:
+    AlgoState* outer_;
+};
 
 }  // namespace nq
 

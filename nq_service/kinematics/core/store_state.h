@@ -1,5 +1,6 @@
 // The whole parameter-store record. Only param_store.cpp (which guards it) and
-// the model-table loader it calls touch it.
+// the model-table loader it calls touch it; a connection's own store is an
+// AlgoState others only hold and hand to a StoreScope.
 #ifndef NQ_KINEMATICS_CORE_STORE_STATE_H
 #define NQ_KINEMATICS_CORE_STORE_STATE_H
 

@@ -1,0 +1,162 @@
+// Each connection keeps its own arm's facts: another arm's failed start,
+// query, frame change or start leaves the pose a derived move sends, the
+// pushed state and the push settings of a connection as they were.
+#include <cjson/cJSON.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "nq_kinematics.h"
+#include "nq_motion.h"
+#include "nq_realtime.h"
+#include "several_arms_cases.h"
+#include "several_arms_fixture.h"
+
+namespace nq::test {
+namespace {
+
+// Where every arm here stands: a pose at which tool and install angles show.
+constexpr float kJoints[7] = {10.0f, -20.0f, 30.0f, 5.0f, 60.0f, -15.0f, 0.0f};
+constexpr float kShift = 0.01f;  // metres along the tool's z
+
+sim::SimArmConfig standing() {
+    sim::SimArmConfig c;
+    for (int i = 0; i < 7; ++i) c.joint[i] = kJoints[i];
+    return c;
+}
+
+// Arm A: a 0.10 m tool on an upright base; pushing to port when it is not 0.
+sim::StartupProfile arm_a(uint16_t port = 0, int cycle = 2) {
+    sim::StartupProfile p;
+    p.tool_name = "Short";
+    p.tool_pose = {0, 0, 100000, 0, 0, 0};
+    p.push_enable = port != 0;
+    p.push_port = port;
+    p.push_cycle = cycle;
+    return p;
+}
+
+// Arm B: a 0.25 m tool on a base turned 90 degrees about y.
+sim::StartupProfile arm_b() {
+    sim::StartupProfile p;
+    p.tool_name = "Long";
+    p.tool_pose = {0, 0, 250000, 0, 0, 0};
+    p.install = {0, 90, 0};
+    return p;
+}
+
+// The "pose" member a "movel" carries for p.
+std::string wire(const Pose& p) {
+    const float v[6] = {p.position[0] * 1000000.0f, p.position[1] * 1000000.0f, p.position[2] * 1000000.0f,
+                        p.euler.rx * 1000.0f,       p.euler.ry * 1000.0f,       p.euler.rz * 1000.0f};
+    std::string out = "[";
+    for (int i = 0; i < 6; ++i) out += (i ? "," : "") + std::to_string(static_cast<int>(v[i]));
+    return out + "]";
+}
+
+// The pose of the nth "movel" arm a received.
+std::string sent_pose(SimulatedArm& a, std::size_t nth = 0) {
+    const auto r = a.sim->wait_request("movel", SeveralArms::kWait, nth);
+    if (!r || !r->member("pose")) return "no movel";
+    char* text = cJSON_PrintUnformatted(r->member("pose"));
+    std::string out(text);
+    cJSON_free(text);
+    return out;
+}
+
+// The shift the process-wide kinematics compute now: right after an arm's own
+// start, that arm's target.
+std::string target_now() { return wire(Algo_Cartesian_Tool(kJoints, 0, 0, kShift)); }
+
+// The derived move on a sends target; nth: the how-manieth movel of a.
+void expect_move(SimulatedArm& a, const std::string& target, std::size_t nth = 0) {
+    ASSERT_EQ(MoveCartesianTool_Cmd(a.sock, nullptr, 0, 0, kShift, 0, 10, 0, 0, false), NQ_OK);
+    EXPECT_EQ(sent_pose(a, nth), target);
+}
+
+// After another arm's failed start: a's push still arrives, the process-wide
+// kinematics still hold a model, and a's move goes where a's facts say.
+void expect_arm_as_it_was(SimulatedArm& a, const std::string& target) {
+    RobotStatus state{};
+    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    const Pose fk = Algo_Forward_Kinematics(kJoints);
+    EXPECT_TRUE(std::isfinite(fk.position[0]) && std::isfinite(fk.euler.rx));
+    expect_move(a, target);
+}
+
+}  // namespace
+
+void failed_start_unknown_model_leaves_the_other_arm(SeveralArms& f) {
+    SimulatedArm& a = f.started_arm(arm_a(sim::free_udp_port()), standing());
+    const std::string target = target_now();
+    sim::StartupProfile b;
+    b.product_version = "57-4H";  // no kinematic model
+    b.joints = 7;
+    EXPECT_EQ(f.start(f.add_arm(b)), NQ_ERR_UNSUPPORTED);
+    expect_arm_as_it_was(a, target);
+}
+
+void failed_start_unanswered_query_leaves_the_other_arm(SeveralArms& f) {
+    SimulatedArm& a = f.started_arm(arm_a(sim::free_udp_port()), standing());
+    const std::string target = target_now();
+    SimulatedArm& b = f.add_arm(arm_b(), standing());
+    b.sim->on("get_joint_max_speed", sim::no_answer());  // after B's frames and install angles
+    EXPECT_EQ(f.start(b), NQ_ERR_TIMEOUT);
+    expect_arm_as_it_was(a, target);
+}
+
+// A started last; a query on B and then moves on both: each its own facts.
+void query_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
+    SimulatedArm& b = f.started_arm(arm_b(), standing());
+    const std::string b_target = target_now();
+    SimulatedArm& a = f.started_arm(arm_a(), standing());
+    const std::string a_target = target_now();
+    ASSERT_NE(a_target, b_target);
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(Get_Install_Pose(b.sock, &x, &y, &z), NQ_OK);
+    EXPECT_FLOAT_EQ(y, 90.0f);
+    expect_move(a, a_target);
+    expect_move(b, b_target);
+}
+
+// B started last, then switches its tool: A's move keeps A's tool.
+void frame_change_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
+    SimulatedArm& a = f.started_arm(arm_a(), standing());
+    const std::string a_target = target_now();
+    SimulatedArm& b = f.started_arm(arm_b(), standing());
+    ASSERT_EQ(Change_Tool_Frame(b.sock, "Long", true), NQ_OK);
+    expect_move(a, a_target);
+}
+
+// A pushes every 500 ms; B starts with a 5 ms cycle and pushes nothing.
+void start_of_a_fast_arm_leaves_a_slow_push_fresh(SeveralArms& f) {
+    f.started_arm(arm_a(sim::free_udp_port(), 100), standing());
+    RobotStatus state{};
+    ASSERT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    sim::StartupProfile b = arm_b();
+    b.push_cycle = 1;
+    f.started_arm(b, standing());
+    // Over several of A's cycles.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK) << "call " << i;
+        std::this_thread::sleep_for(300ms);
+    }
+}
+
+// A has a force sensor, B none, B started last.
+void push_settings_follow_the_connections_sensor(SeveralArms& f) {
+    sim::StartupProfile with_force = arm_a();
+    with_force.product_version = "NQ41-PG";
+    SimulatedArm& a = f.started_arm(with_force, standing());
+    SimulatedArm& b = f.started_arm(arm_b(), standing());
+    Realtime_Push_Config cfg{1, false, 0, 1, "", -1, -1, -1, -1, -1, -1};
+    for (SimulatedArm* arm : {&a, &b}) {
+        ASSERT_EQ(Set_Realtime_Push(arm->sock, cfg), NQ_OK);
+        const auto r = arm->sim->wait_request("set_realtime_push", SeveralArms::kWait);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->member("force_coordinate") != nullptr, arm == &a);
+    }
+}
+
+}  // namespace nq::test
