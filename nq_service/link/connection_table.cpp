@@ -9,7 +9,7 @@
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
 #include "link/reply_slot.h"
-#include "link/send_whole.h"
+#include "link/send_lanes.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
 #include "nq_status.h"
@@ -79,8 +79,10 @@ void Arm_Socket_Close(int sock) {
     }
     const int udp = nq::exchange_shared(g_udp_socket, -1);
     if (is_udp_socket(udp)) nq::close_read_socket(udp);
-    std::lock_guard<nq::SendLock> lock(nq::send_mutex());
+    nq::SendLane& lane = nq::lane_of(sock);
+    std::lock_guard<nq::SendLock> lock(lane.lock);
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
+    lane.has_text = false;
     nq::close_read_socket(sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor
 }

@@ -8,6 +8,10 @@ namespace nq::test {
 class SeveralArms;
 
 void arms_answer_on_their_own_connections(SeveralArms& f);
+void uploads_at_once(SeveralArms& f);
+void uploads_in_sequence(SeveralArms& f);
+void stalled_controller_holds_back_only_its_arm(SeveralArms& f);
+void upload_beside_a_stop(SeveralArms& f);
 
 }  // namespace nq::test
 

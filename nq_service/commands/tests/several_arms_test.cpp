@@ -10,6 +10,10 @@ namespace {
 
 const SeveralArmsCase kCases[] = {
     {"ArmsAnswerOnTheirOwnConnections", arms_answer_on_their_own_connections},
+    {"UploadsAtOnce", uploads_at_once},
+    {"UploadsInSequence", uploads_in_sequence},
+    {"StalledController", stalled_controller_holds_back_only_its_arm},
+    {"UploadBesideAStop", upload_beside_a_stop},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }
