@@ -181,7 +181,8 @@ TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
     });
     for (std::thread& t : callers) t.join();
 
-    ASSERT_TRUE(sim_.wait_requests(kCallers * kTexts, kWait));
+    // "doomed" may leave at once on its idle socket: wait for every caller's last text.
+    for (int c = 0; c < kCallers; ++c) ASSERT_TRUE(sim_.wait_request(caller_text(c, kTexts - 1), kWait)) << c;
     std::vector<int> next(kCallers, 0);
     for (const sim::Request& r : sim_.requests()) {
         ASSERT_NE(r.json, nullptr) << r.raw;
