@@ -107,7 +107,11 @@ Status write_saved_copy(const Conn& c, const std::string& source, const std::str
         return NQ_ERR_FILE;
     }
     for (int n = 1; n <= kMaxCopiesASecond; ++n) {
-        if (n > 1) *name = stamp + "_" + std::to_string(n) + ".txt";
+        if (n > 1) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "_%d.txt", n);
+            *name = stamp + suffix;
+        }
         *path = dir + *name;
         if (path->size() >= kPathBytes) return NQ_ERR_UNSUPPORTED;
         bool taken = false;
