@@ -5,6 +5,7 @@
 #define NQ_COMMANDS_DISPATCH_H
 
 #include "common/status.h"
+#include "link/send_lanes.h"
 #include "link/shared_int.h"
 #include "nq_commands.h"
 #include "nq_link.h"
@@ -16,13 +17,15 @@ namespace nq::cmd {
 inline constexpr int kSettleMs = 20;
 
 struct Guards {
-    bool upload = true;         // 18 while a file upload runs
+    bool upload = true;         // 18 while a file upload holds the connection
     bool sock_threads = false;  // 5 for a socket <= 0, 2 while the threads are not running
     int sleep_ms = 0;           // settle before sending
     bool suspend = false;       // raise SuspendQueue around the send-and-wait form
 };
 
-inline bool uploading() { return nq::load_shared(IsSendFile) == 1; }
+// An upload of the library's own holds its connection only; IsSendFile set by a
+// program (none of the library's running) holds every connection.
+inline bool uploading(int sock) { return nq::upload_holds(sock); }
 
 // 19 when any required pointer is null.
 template <class... P>
@@ -32,7 +35,7 @@ Status need(const P*... p) {
 
 // Runs the checks of g before a command; 0 when it may go on.
 inline Status check(const Guards& g, int sock, Status pointers = NQ_OK) {
-    if (g.upload && uploading()) return NQ_ERR_FILE_TRANSFER;
+    if (g.upload && uploading(sock)) return NQ_ERR_FILE_TRANSFER;
     if (pointers != NQ_OK) return pointers;
     if (g.sock_threads) {
         if (sock <= 0) return NQ_ERR_NO_CONNECTION;

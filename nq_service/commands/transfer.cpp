@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <mutex>
 
 #include "commands/send.h"
 #include "commands/waits.h"
 #include "link/regular_file.h"
+#include "link/send_lanes.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
+#include "link/tx_ring.h"
 
 namespace nq::cmd {
 
@@ -29,17 +32,14 @@ bool send_piece(const Conn& c, const char* data, std::size_t n) {
 
 }  // namespace
 
-Transfer::Transfer() {
-    int idle = 0;
-    held_ = std::atomic_ref<int>(IsSendFile).compare_exchange_strong(idle, 1, std::memory_order_acq_rel);
-    // A queued text already on its way finishes before the transfer's first byte.
-    if (held_) {
-        std::lock_guard<nq::SendLock> wait_for_send_thread(nq::send_mutex());
-    }
-}
+// A queued text already on its way finishes before the transfer's first byte:
+// the run request's send completes it first.
+Transfer::Transfer(int sock) : sock_(sock), held_(nq::begin_upload(sock)) {}
 
 Transfer::~Transfer() {
-    if (held_) nq::store_shared(IsSendFile, 0);
+    if (!held_) return;
+    nq::end_upload(sock_);
+    nq::ring_wake();  // the connection's queued texts may leave again
 }
 
 Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, Limit limit) {
@@ -57,7 +57,7 @@ namespace {
 // bytes, so any failure ends the connection for writing.
 template <class Piece>
 Status send_pieces(const Conn& c, std::size_t size, Piece piece) {
-    std::lock_guard<nq::SendLock> body(nq::send_mutex());
+    std::lock_guard<nq::SendLock> body(nq::send_mutex(c.sock));
     for (std::size_t at = 0; at < size;) {
         const std::size_t n = std::min(kPieceBytes, size - at);
         const char* data = piece(at, n);
@@ -74,9 +74,10 @@ Status send_pieces(const Conn& c, std::size_t size, Piece piece) {
 }  // namespace
 
 Status send_body(const Conn& c, std::FILE* f, long size) {
-    static thread_local char buf[kPieceBytes];
-    return send_pieces(c, static_cast<std::size_t>(size),
-                       [&](std::size_t, std::size_t n) { return std::fread(buf, 1, n, f) == n ? buf : nullptr; });
+    const auto buf = std::make_unique<char[]>(kPieceBytes);
+    return send_pieces(c, static_cast<std::size_t>(size), [&](std::size_t, std::size_t n) {
+        return std::fread(buf.get(), 1, n, f) == n ? buf.get() : nullptr;
+    });
 }
 
 Status send_body(const Conn& c, const char* data, std::size_t size) {

@@ -1,8 +1,9 @@
 // Bulk transfers to the controller (trajectory upload, software update): a run
 // request written straight to the socket, the file's bytes, then the
-// controller's verdict. A transfer holds the send queue from its run request to
-// its verdict, and the body goes out under the send lock, so nothing another
-// thread sends can land inside it.
+// controller's verdict. A transfer holds its connection's queued texts from its
+// run request to its verdict, and the body goes out under the connection's send
+// lock, so nothing another thread sends can land inside it. Other connections
+// go on as before.
 #ifndef NQ_COMMANDS_TRANSFER_H
 #define NQ_COMMANDS_TRANSFER_H
 
@@ -17,17 +18,19 @@
 
 namespace nq::cmd {
 
-// Holds the send queue (IsSendFile) while alive; held() is false when another
-// transfer already holds it.
+// Holds sock's queued texts and dispatchers (and raises IsSendFile) while
+// alive; held() is false when sock has a transfer already, or a program set
+// IsSendFile.
 class Transfer {
 public:
-    Transfer();
+    explicit Transfer(int sock);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     bool held() const { return held_; }
 
 private:
+    int sock_;
     bool held_;
 };
 

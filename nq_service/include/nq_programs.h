@@ -32,14 +32,13 @@ static_assert(sizeof(ProgramTrajectoryData) == 4444, "ProgramTrajectoryData layo
 static_assert(sizeof(ProgramRunState) == 104, "ProgramRunState layout");
 #endif
 
-// The upload: 18 while another one runs, -4 for a copy path without '/' or one
-// too long, 17 for a file that cannot be read or is not a regular file (a
-// FIFO, device or directory is refused at once), 19 for a name that does not
-// fit the run request, 6 when a send fails, 7 without an answer, 16 when the
-// controller refuses (*err_line, when given, is the line it names). A body
-// that does not leave whole (a send fails, the file shrinks or cannot be read:
-// 6 or 17) ends the connection for writing, since the controller would take
-// the next command's text as the missing body bytes.
+// The upload: 18 while another one runs on this connection (or a program set
+// IsSendFile), -4 for a copy path without '/' or one too long, 17 for a file that cannot be read or is not a regular
+// file (a FIFO, device or directory is refused at once), 19 for a name that does not fit the run request, 6 when a send
+// fails, 7 without an answer, 16 when the controller refuses (*err_line, when given, is the line it names). A body that
+// does not leave whole (a send fails, the file shrinks or cannot be read: 6 or 17) ends the connection for writing,
+// since the controller would take the next command's text as the missing body bytes. The time-stamped copy (save_copy)
+// is never written over: when its name is taken, "_2", "_3", ... goes before ".txt".
 NQ_API int Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line);
 NQ_API int Send_TrajectoryFile_Block(int sock, int save_id, int only_save, const char* path, int path_len,
                                      int plan_speed, uint8_t auto_start, uint8_t step_flag, int* err_line,
@@ -54,7 +53,7 @@ NQ_API int Send_Project_Block(int sock, const char* data, int len, int* err_line
 NQ_API void add_lines_to_file(int sock, const char* src, const char* dst);
 // Lines of path as read through a 1024-byte buffer; -1 when it cannot be read.
 NQ_API int countLinesInFile(const char* path);
-// Local time as "YYYY-MM-DD hh_mm_ss" in one static buffer (not thread-safe).
+// Local time as "YYYY-MM-DD hh_mm_ss" in a buffer of the calling thread, which its next call overwrites.
 NQ_API char* nq_get_cur_time(void);
 
 // Online programs.

@@ -51,10 +51,9 @@ NQ_API void ClearList(Pending_Reply* list, int* count, int index);
 
 // Connection probe: asks for the joint speed limits straight on the socket and
 // waits up to 500 ms for the reply. 0 when the controller answered, 18 during a
-// file upload, 5 for a socket of 0 or less or no reply in time (also on a socket
-// outside the connection table), 2 before NQ_API_Init, 6 when the probe cannot be
-// sent (a closed socket, or one that is not a connection); a malformed reply
-// gives its parser's status.
+// file upload on this connection (or while a program holds IsSendFile), 5 for a socket of 0 or less or no reply in time
+// (also on a socket outside the connection table), 2 before NQ_API_Init, 6 when the probe cannot be sent (a closed
+// socket, or one that is not a connection); a malformed reply gives its parser's status.
 NQ_API int Arm_Socket_State(int sock);
 // The send and wait without the checks above.
 NQ_API int Arm_Socket_State_Block(int sock);

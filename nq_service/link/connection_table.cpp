@@ -12,7 +12,7 @@
 #include "link/reply_slot.h"
 #include "link/router_drag_teach.h"
 #include "link/router_pending.h"
-#include "link/send_whole.h"
+#include "link/send_lanes.h"
 #include "link/shared_int.h"
 #include "link/tx_ring.h"
 #include "nq_status.h"
@@ -95,8 +95,10 @@ void nq::close_connection(int sock, bool end_push) {
         const int udp = nq::exchange_shared(g_udp_socket, -1);
         if (is_udp_socket(udp)) nq::close_read_socket(udp);
     }
-    std::lock_guard<nq::SendLock> lock(nq::send_mutex());
+    nq::SendLane& lane = nq::lane_of(sock);
+    std::lock_guard<nq::SendLock> lock(lane.lock);
     nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
+    lane.has_text = false;
     nq::close_read_socket(sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor
 }

@@ -7,6 +7,7 @@
 #include "link/clock.h"
 #include "link/entry_tie.h"
 #include "link/reply_slot.h"
+#include "link/send_lanes.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
 #include "nq_link.h"
@@ -40,7 +41,7 @@ int send_probe(int sock) {
 }  // namespace
 
 int Arm_Socket_State(int sock) {
-    if (nq::load_shared(IsSendFile) == 1) return NQ_ERR_FILE_TRANSFER;
+    if (nq::upload_holds(sock)) return NQ_ERR_FILE_TRANSFER;
     sleep_cp(20);
     if (sock <= 0) return NQ_ERR_NO_CONNECTION;
     if (nq::load_shared(m_nThreadIsRun) <= 0) return NQ_ERR_NOT_STARTED;

@@ -1,12 +1,12 @@
 // The send queue: Add_Queue feeds the process-wide ring, WriteThread sends
-// at most one text every 20 ms, in the order the texts were accepted.
+// each socket's texts at most one every 20 ms, in the order they were accepted.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <vector>
 
-#include "link/send_whole.h"
-#include "link/shared_int.h"
+#include "link/send_lanes.h"
 #include "link/tx_ring.h"
 #include "nq_link.h"
 
@@ -15,6 +15,8 @@ Tx_Queue Socket_Tx_Buffer = {nullptr, 0, 0, 0};
 namespace {
 
 constexpr int kTurnMs = 20;
+// How soon a socket that took no bytes, or whose lane another sender holds, is looked at again.
+constexpr int kLookMs = 5;
 
 void report_dropped(int sock) {
     std::printf("enqueue socket:%d\r\n", sock);
@@ -38,30 +40,67 @@ void Add_Queue(int sock, const char* text, int len) {
     NQ_Mutex_UnLock();
 }
 
-// Taking the record and sending it happen under the send lock, so closing a
-// socket (which purges its records under the same lock) cannot race with a
-// text already taken for it. The upload flag is read under that lock too: an
-// upload raises it and then takes the lock, so no queued text follows its start.
-// The thread sleeps while the ring is empty; a text leaves at once when the one
-// before left a turn or more ago, else when that turn is over. The upload flag
-// has no signal of its own: while it holds the ring, it is looked at every turn.
+// Each socket's queued texts leave in the order they were accepted, at most one
+// every 20 ms on that socket; texts of different sockets never wait for each
+// other. The send thread itself never waits on a socket: a text the socket does
+// not take whole at once stays with the socket's lane (send_lanes.h) and is
+// moved on every few ms until it is whole or its time is up, while the other
+// sockets' texts go on leaving. Taking a record happens under the lane's lock,
+// so closing a socket (which purges its records under the same lock) cannot
+// race with a text already taken for it. An upload holds its own socket's
+// texts; IsSendFile set by a program, with no upload of the library's own
+// running, holds every socket's. Neither has a signal of its own here: held
+// texts are looked at every turn.
 void WriteThread() {
     using Clock = std::chrono::steady_clock;
     constexpr auto kTurn = std::chrono::milliseconds(kTurnMs);
-    Tx_Record rec;
-    auto last_sent = Clock::now() - kTurn;
+    constexpr auto kLook = std::chrono::milliseconds(kLookMs);
+    std::vector<int> unfinished;  // sockets whose lane holds a text taken earlier
+    std::vector<int> queued;
+    unsigned seen = nq::ring_changes();
     for (;;) {
-        nq::ring_wait_filled(&Socket_Tx_Buffer);
-        std::this_thread::sleep_until(last_sent + kTurn);
-        bool held = false;
-        {
-            std::lock_guard<nq::SendLock> lock(nq::send_mutex());
-            held = nq::load_shared(IsSendFile) == 1;
-            if (!held && NQ_Dequeue(&Socket_Tx_Buffer, &rec)) {
-                last_sent = Clock::now();
-                nq::send_whole_held(rec.sock, rec.data, static_cast<size_t>(rec.len));
+        const auto now = Clock::now();
+        auto next = Clock::time_point::max();
+        const auto look_again = [&](Clock::time_point at) { next = std::min(next, at); };
+
+        std::erase_if(unfinished, [&](int sock) {
+            nq::SendLane& lane = nq::lane_of(sock);
+            if (nq::upload_holds(sock) || !lane.lock.try_lock()) {
+                look_again(now + kLook);
+                return false;
             }
+            const bool done = nq::advance_text(sock, lane);
+            lane.lock.unlock();
+            if (!done) look_again(now + kLook);
+            return done;
+        });
+
+        nq::ring_sockets(&Socket_Tx_Buffer, queued);
+        for (const int sock : queued) {
+            if (std::find(unfinished.begin(), unfinished.end(), sock) != unfinished.end()) continue;
+            nq::SendLane& lane = nq::lane_of(sock);
+            if (nq::upload_holds(sock)) {
+                look_again(now + kTurn);
+                continue;
+            }
+            if (now < lane.last_taken + kTurn) {
+                look_again(lane.last_taken + kTurn);
+                continue;
+            }
+            if (!lane.lock.try_lock()) {
+                look_again(now + kLook);
+                continue;
+            }
+            if (nq::ring_take_oldest(&Socket_Tx_Buffer, sock, &lane.text)) {
+                lane.last_taken = Clock::now();
+                lane.has_text = true;
+                lane.sent = 0;
+                lane.first_try = Get_Program_Runtime();
+                if (!nq::advance_text(sock, lane)) unfinished.push_back(sock);
+                look_again(now + (lane.has_text ? kLook : kTurn));
+            }
+            lane.lock.unlock();
         }
-        if (held) sleep_cp(kTurnMs);
+        seen = nq::ring_wait_change(seen, next == Clock::time_point::max() ? nullptr : &next);
     }
 }

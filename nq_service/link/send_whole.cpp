@@ -8,12 +8,11 @@
 #include <climits>
 
 #include "link/clock.h"
+#include "link/send_lanes.h"
 #include "nq_link.h"
 
 namespace nq {
 namespace {
-
-SendLock g_send_mutex;
 
 // Waits until sock takes bytes again or the limit (from start) passes.
 bool wait_writable(int sock, int start, const Limit& limit) {
@@ -26,13 +25,13 @@ bool wait_writable(int sock, int start, const Limit& limit) {
     }
 }
 
-int send_locked(int sock, const char* data, size_t len, const Limit& limit) {
-    constexpr int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
-    if (len == 0) return send(sock, data, 0, flags) < 0 ? -1 : 0;
-    const int start = Get_Program_Runtime();
-    size_t sent = 0;
+constexpr int kFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+
+}  // namespace
+
+int send_rest(int sock, const char* data, size_t len, size_t sent, int start, const Limit& limit) {
     while (sent < len) {
-        const ssize_t n = send(sock, data + sent, len - sent, flags);
+        const ssize_t n = send(sock, data + sent, len - sent, kFlags);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
@@ -45,8 +44,6 @@ int send_locked(int sock, const char* data, size_t len, const Limit& limit) {
     return static_cast<int>(len);
 }
 
-}  // namespace
-
 SendLock::SendLock() {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
@@ -56,19 +53,23 @@ SendLock::SendLock() {
 }
 
 void SendLock::lock() { pthread_mutex_lock(&mutex_); }
+bool SendLock::try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
 void SendLock::unlock() { pthread_mutex_unlock(&mutex_); }
 
-SendLock& send_mutex() { return g_send_mutex; }
+SendLock& send_mutex(int sock) { return lane_of(sock).lock; }
 
 void end_writing(int sock) { shutdown(sock, SHUT_WR); }
 
 int send_whole_held(int sock, const void* data, size_t len, Limit limit) {
     if ((data == nullptr && len > 0) || len > INT_MAX) return -1;
-    return send_locked(sock, static_cast<const char*>(data), len, limit);
+    finish_text(sock, lane_of(sock));
+    const char* text = static_cast<const char*>(data);
+    if (len == 0) return send(sock, text, 0, kFlags) < 0 ? -1 : 0;
+    return send_rest(sock, text, len, 0, Get_Program_Runtime(), limit);
 }
 
 int send_whole(int sock, const void* data, size_t len) {
-    std::lock_guard<SendLock> lock(g_send_mutex);
+    std::lock_guard<SendLock> lock(send_mutex(sock));
     return send_whole_held(sock, data, len);
 }
 

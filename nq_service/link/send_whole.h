@@ -20,8 +20,10 @@ constexpr int kSendWholeLimitMs = 500;
 // - a text that cannot start in that time is dropped whole; one that started
 //   but cannot finish leaves the socket shut for writing, so no later text is
 //   glued onto its torn end.
-// Every sender (send thread, probe, direct commands) goes through here, so texts
-// on one socket never interleave. Returns len (0 for an empty send) or -1.
+// Every sender (send thread, probe, direct commands) holds the socket's lane
+// (send_lanes.h), so texts on one socket never interleave and a stalled socket
+// holds back no other. A queued text the send thread left unfinished on the
+// socket goes first. Returns len (0 for an empty send) or -1.
 int send_whole(int sock, const void* data, size_t len);
 
 // A mutex whose holder runs at the priority of its most urgent waiter, so a
@@ -34,19 +36,25 @@ public:
     SendLock(const SendLock&) = delete;
     SendLock& operator=(const SendLock&) = delete;
     void lock();
+    bool try_lock();
     void unlock();
 
 private:
     pthread_mutex_t mutex_;
 };
 
-// Held by every send_whole; hold it to take a socket out of service while
+// Held by every send on sock; hold it to take the socket out of service while
 // no text is on its way to it.
-SendLock& send_mutex();
+SendLock& send_mutex(int sock);
 
-// send_whole for a caller that already holds send_mutex(); limit bounds the
+// send_whole for a caller that already holds send_mutex(sock); limit bounds the
 // wait for buffer room (a following one is read again while it waits).
 int send_whole_held(int sock, const void* data, size_t len, Limit limit = kSendWholeLimitMs);
+
+// Sends data[sent, len) of a text whose first sent bytes already left, waiting
+// for room up to limit from start; a text given up after any byte of it left
+// ends the socket for writing. len, or -1.
+int send_rest(int sock, const char* data, size_t len, size_t sent, int start, const Limit& limit);
 
 // Shuts sock for writing: what the controller already took stays whole, and
 // nothing sent later can join a text or body that was cut short.

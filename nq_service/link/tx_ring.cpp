@@ -2,6 +2,8 @@
 // step under Queue_hMutex so the send thread never sees a half-made change.
 #include "link/tx_ring.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,8 +14,15 @@ int QueuelockInit = 0;
 
 namespace {
 
-// Signalled under Queue_hMutex whenever a record comes in.
+// Signalled under Queue_hMutex whenever a record comes in or ring_wake is called;
+// g_changes counts those.
 pthread_cond_t g_record_added = PTHREAD_COND_INITIALIZER;
+unsigned g_changes = 0;
+
+void changed_locked() {
+    ++g_changes;
+    pthread_cond_broadcast(&g_record_added);
+}
 
 class RingLock {
 public:
@@ -79,7 +88,7 @@ int NQ_Enqueu(Tx_Queue* q, const Tx_Record* rec) {
     if (full_locked(q)) return 0;
     copy_record(&q->buf[q->tail], rec);
     q->tail = (q->tail + 1) % q->capacity;
-    pthread_cond_broadcast(&g_record_added);
+    changed_locked();
     return 1;
 }
 
@@ -113,9 +122,59 @@ int ring_renew(Tx_Queue* q, int count) {
     return create_locked(q, count);
 }
 
-void ring_wait_filled(Tx_Queue* q) {
+void ring_sockets(Tx_Queue* q, std::vector<int>& out) {
+    out.clear();
     RingLock lock;
-    while (empty_locked(q)) pthread_cond_wait(&g_record_added, &Queue_hMutex);
+    if (empty_locked(q)) return;
+    for (int i = q->head; i != q->tail; i = (i + 1) % q->capacity) {
+        const int sock = q->buf[i].sock;
+        if (std::find(out.begin(), out.end(), sock) == out.end()) out.push_back(sock);
+    }
+}
+
+// The records before the taken one move up by one, so the ring stays packed.
+bool ring_take_oldest(Tx_Queue* q, int sock, Tx_Record* out) {
+    RingLock lock;
+    if (empty_locked(q)) return false;
+    int at = q->head;
+    while (at != q->tail && q->buf[at].sock != sock) at = (at + 1) % q->capacity;
+    if (at == q->tail) return false;
+    copy_record(out, &q->buf[at]);
+    while (at != q->head) {
+        const int before = (at - 1 + q->capacity) % q->capacity;
+        copy_record(&q->buf[at], &q->buf[before]);
+        at = before;
+    }
+    q->head = (q->head + 1) % q->capacity;
+    return true;
+}
+
+unsigned ring_changes() {
+    RingLock lock;
+    return g_changes;
+}
+
+unsigned ring_wait_change(unsigned seen, const std::chrono::steady_clock::time_point* until) {
+    timespec at{};
+    if (until != nullptr) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
+        at.tv_sec = static_cast<time_t>(ns / 1000000000);
+        at.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    RingLock lock;
+    while (g_changes == seen) {
+        if (until == nullptr) {
+            pthread_cond_wait(&g_record_added, &Queue_hMutex);
+        } else if (pthread_cond_clockwait(&g_record_added, &Queue_hMutex, CLOCK_MONOTONIC, &at) == ETIMEDOUT) {
+            break;
+        }
+    }
+    return g_changes;
+}
+
+void ring_wake() {
+    RingLock lock;
+    changed_locked();
 }
 
 int ring_purge_socket(Tx_Queue* q, int sock) {

@@ -2,6 +2,9 @@
 #ifndef NQ_LINK_TX_RING_H
 #define NQ_LINK_TX_RING_H
 
+#include <chrono>
+#include <vector>
+
 #include "nq_link.h"
 
 namespace nq {
@@ -14,8 +17,20 @@ int ring_renew(Tx_Queue* q, int count);
 // Returns the number of records dropped.
 int ring_purge_socket(Tx_Queue* q, int sock);
 
-// Blocks while the ring holds no record.
-void ring_wait_filled(Tx_Queue* q);
+// The sockets that have records in the ring, in the order of their oldest record.
+void ring_sockets(Tx_Queue* q, std::vector<int>& out);
+
+// Takes the oldest record of sock out of the ring, keeping the order of the
+// others. False when the ring holds none.
+bool ring_take_oldest(Tx_Queue* q, int sock, Tx_Record* out);
+
+// A count that changes with every record added and every ring_wake.
+unsigned ring_changes();
+// Blocks until ring_changes() differs from seen, or until the time point
+// (steady clock) when one is given. Returns ring_changes() then.
+unsigned ring_wait_change(unsigned seen, const std::chrono::steady_clock::time_point* until);
+// Wakes a ring_wait_change: something other than a new record may let a text leave.
+void ring_wake();
 
 // A record length the ring can carry.
 constexpr bool record_len_fits(int len) { return len >= 0 && len <= NQ_TX_RECORD_BYTES; }

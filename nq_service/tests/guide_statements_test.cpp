@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <future>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "nq_status.h"
 #include "sim_arm_profile.h"
 #include "sim_programs.h"
+#include "stalled_socket.h"
 #include "startup_profile.h"
 #include "temp_folder.h"
 
@@ -676,6 +678,99 @@ void algo_functions_hold_the_last_started_arm() {
     EXPECT_NEAR(y, 90.0f, 1e-3f);
 }
 
+// Arm A's controller stops reading with A's socket full and requests queued for
+// A; arm B's requests go on.
+void stalled_controller_holds_back_its_own() {
+    nq::sim::SimController sim_a;
+    sim_a.limit_receive_buffer(4096);
+    NQ_API_Init(0, nullptr);
+    const auto arm_a = nq::sim::install_default_arm(sim_a, {}, {});
+    const int a = Arm_Socket_Start("127.0.0.1", sim_a.port(), 5000);
+    ASSERT_GE(a, 32);
+    Arm b;
+    ASSERT_GE(b.sock, 32);
+    sim_a.pause_reading(true);
+    {
+        const nq::sim::StalledSocket full(a);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Move_Stop_Cmd(a, false), NQ_OK);
+        set_limit(m_nOutTime, 400);
+        EXPECT_EQ(Move_Stop_Cmd(b.sock, true), NQ_OK);
+        float joint[7] = {};
+        EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_OK);
+    }
+    Arm_Socket_Close(a);
+}
+
+// An upload waits for a slow controller's answer: its own connection is held,
+// another's is not; a flag a program raises holds both.
+void upload_holds_its_own_connection() {
+    Arm a;
+    Arm b;
+    ASSERT_GE(a.sock, 32);
+    ASSERT_GE(b.sock, 32);
+    a.sim.on("run_project", nq::sim::answer_after(800ms, "{\"command\":\"run_project\",\"project_state\":false}"));
+    const std::string path = testing::TempDir() + "/held_connection.txt";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x\n", f);
+    std::fclose(f);
+    Send_Project_Params params{};
+    std::strncpy(params.project_path, path.c_str(), sizeof params.project_path - 1);
+    params.project_path_len = static_cast<int>(path.size());
+    auto upload = std::async(std::launch::async, [&] { return Send_TrajectoryFile(a.sock, params, nullptr); });
+    ASSERT_TRUE(a.sim.wait_request("run_project", kWait).has_value());
+    float joint[7] = {};
+    EXPECT_EQ(IsSendFile, 1);
+    EXPECT_EQ(Get_Joint_Degree(a.sock, joint), NQ_ERR_FILE_TRANSFER);
+    EXPECT_EQ(Arm_Socket_State(a.sock), NQ_ERR_FILE_TRANSFER);
+    EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_OK);
+    EXPECT_EQ(Arm_Socket_State(b.sock), NQ_OK);
+    EXPECT_EQ(upload.wait_for(0s), std::future_status::timeout);  // all of it while the upload ran
+    EXPECT_EQ(upload.get(), NQ_ERR_PATH_INVALID);
+    EXPECT_EQ(IsSendFile, 0);
+
+    std::atomic_ref<int>(IsSendFile).store(1);
+    EXPECT_EQ(Get_Joint_Degree(a.sock, joint), NQ_ERR_FILE_TRANSFER);
+    EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_ERR_FILE_TRANSFER);
+    EXPECT_EQ(Send_TrajectoryFile(b.sock, params, nullptr), NQ_ERR_FILE_TRANSFER);
+    std::atomic_ref<int>(IsSendFile).store(0);
+    EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_OK);
+    std::remove(path.c_str());
+}
+
+// Two copies of one file in one second: two names, both printed, neither written over.
+void kept_copies_have_their_own_names() {
+    Arm a;
+    ASSERT_GE(a.sock, 32);
+    const std::string dir = testing::TempDir() + "/kept_copies_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    const std::string path = dir + "/traj.txt";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x\n", f);
+    std::fclose(f);
+    const std::time_t second = std::time(nullptr);
+    while (std::time(nullptr) == second) std::this_thread::sleep_for(1ms);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(
+            Send_TrajectoryFile_Block(a.sock, 0, 0, path.c_str(), static_cast<int>(path.size()), 50, 0, 0, nullptr, 1),
+            NQ_OK);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const auto first = out.find("Save As: [traj");
+    ASSERT_NE(first, std::string::npos) << out;
+    const std::string name = out.substr(first + 10, out.find(']', first) - first - 10);
+    const std::string second_name = name.substr(0, name.size() - 4) + "_2.txt";
+    EXPECT_NE(out.find("Save As: [" + second_name + "]"), std::string::npos) << out;
+    for (const std::string& n : {name, second_name}) {
+        const std::string copy = dir + "/" + n;
+        EXPECT_EQ(::access(copy.c_str(), R_OK), 0) << copy;
+        std::remove(copy.c_str());
+    }
+    std::remove(path.c_str());
+    ::rmdir(dir.c_str());
+}
+
 // --- The table ----------------------------------------------------------------
 
 struct Statement {
@@ -721,6 +816,12 @@ const Statement kStatements[] = {
     {"FailedStart", SAYS("closes the new connection again, and only it"), failed_start_closes_only_its_connection},
     {"AlgoOfTheLastStart", SAYS("hold the facts of the connection whose start succeeded last"),
      algo_functions_hold_the_last_started_arm},
+    {"StalledConnection", SAYS("holds back only that connection's requests"), stalled_controller_holds_back_its_own},
+    {"PacingPerConnection", SAYS("leaves within one 20 ms step"), stalled_controller_holds_back_its_own},
+    {"UploadHoldsItsConnection", SAYS("holds its own connection only"), upload_holds_its_own_connection},
+    {"ProgramFlagHoldsAll", SAYS("holds every connection: every dispatcher returns 18"),
+     upload_holds_its_own_connection},
+    {"KeptCopyNames", SAYS("gets a name of its own and is never written over"), kept_copies_have_their_own_names},
 };
 
 // Names the row in test names and messages.

@@ -21,6 +21,10 @@ void query_on_one_arm_leaves_the_others_moves(SeveralArms& f);
 void frame_change_on_one_arm_leaves_the_others_moves(SeveralArms& f);
 void start_of_a_fast_arm_leaves_a_slow_push_fresh(SeveralArms& f);
 void push_settings_follow_the_connections_sensor(SeveralArms& f);
+void uploads_at_once(SeveralArms& f);
+void uploads_in_sequence(SeveralArms& f);
+void stalled_controller_holds_back_only_its_arm(SeveralArms& f);
+void upload_beside_a_stop(SeveralArms& f);
 
 }  // namespace nq::test
 

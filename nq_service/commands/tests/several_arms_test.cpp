@@ -21,6 +21,10 @@ const SeveralArmsCase kCases[] = {
     {"ToolChangeOnAnotherArm", frame_change_on_one_arm_leaves_the_others_moves},
     {"FastArmStartsBesideASlowPush", start_of_a_fast_arm_leaves_a_slow_push_fresh},
     {"PushSettingsFollowTheSensor", push_settings_follow_the_connections_sensor},
+    {"UploadsAtOnce", uploads_at_once},
+    {"UploadsInSequence", uploads_in_sequence},
+    {"StalledController", stalled_controller_holds_back_only_its_arm},
+    {"UploadBesideAStop", upload_beside_a_stop},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }

@@ -1,5 +1,6 @@
 // The send queue: acceptance and drops, order and pacing, hold during uploads,
 // re-initialisation, purge on close, broken connections, whole sends.
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 
@@ -74,25 +75,28 @@ TEST(FoundationSendQueue, DropsWhatNoRecordTakesWithTheMessage) {
 
 class FoundationSendPath : public StartedLink {};
 
-TEST_F(FoundationSendPath, SendsOneTextPerTurnInQueueOrder) {
+// Each socket's texts leave one turn apart in the order queued; another
+// socket's text does not wait for those turns.
+TEST_F(FoundationSendPath, SendsEachSocketsTextsOneTurnApartInQueueOrder) {
     open_connections(2);
     queue_command(socks_[0], "one");
-    queue_command(socks_[1], "two");
     Add_Queue(socks_[0], "", 0);  // an empty send still takes its turn
     queue_command(socks_[0], "three");
+    queue_command(socks_[1], "two");
     const auto released = std::chrono::steady_clock::now();
     hold_sending(false);
 
     ASSERT_TRUE(sim_.wait_requests(3, kWait));
-    const std::vector<sim::Request> got = sim_.requests();
-    EXPECT_EQ(words_of(got), (std::vector<std::string>{"one", "two", "three"}));
-    EXPECT_EQ(got[0].connection, 0);
-    EXPECT_EQ(got[1].connection, 1);
-    EXPECT_EQ(got[2].connection, 0);
-    EXPECT_EQ(got[0].members, (std::vector<std::string>{"command"}));
-    // The simulator may read late under load, never early: the fourth text leaves
-    // three turns after the first, whatever the reading delays.
-    EXPECT_GE(got[2].arrival - released, 55ms);
+    const auto three = sim_.wait_request("three", kWait);
+    const auto two = sim_.wait_request("two", kWait);
+    ASSERT_TRUE(three && two);
+    EXPECT_EQ(three->connection, 0);
+    EXPECT_EQ(two->connection, 1);
+    EXPECT_EQ(two->members, (std::vector<std::string>{"command"}));
+    // The simulator may read late under load, never early: the third text of
+    // socket 0 leaves two turns after its first, whatever the reading delays.
+    EXPECT_GE(three->arrival - released, 35ms);
+    EXPECT_LT(two->arrival, three->arrival);
     EXPECT_EQ(sim_.received(0), command_text("one") + command_text("three"));
 }
 
@@ -177,7 +181,8 @@ TEST_F(FoundationSendPath, ConcurrentCallersKeepTheirOrder) {
     });
     for (std::thread& t : callers) t.join();
 
-    ASSERT_TRUE(sim_.wait_requests(kCallers * kTexts, kWait));
+    // "doomed" may leave at once on its idle socket: wait for every caller's last text.
+    for (int c = 0; c < kCallers; ++c) ASSERT_TRUE(sim_.wait_request(caller_text(c, kTexts - 1), kWait)) << c;
     std::vector<int> next(kCallers, 0);
     for (const sim::Request& r : sim_.requests()) {
         ASSERT_NE(r.json, nullptr) << r.raw;
@@ -249,7 +254,9 @@ TEST_F(FoundationSendPath, ResetByTheControllerKillsNothing) {
 
     ASSERT_TRUE(sim_.wait_request("last", kWait).has_value());
     EXPECT_TRUE(sim_.wait_closed(0, kWait));
-    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"first", "other", "last"}));
+    EXPECT_EQ(words_of(sim_.requests()).size(), 3u);
+    EXPECT_EQ(sim_.received(0), command_text("first"));
+    EXPECT_EQ(sim_.received(1), command_text("other") + command_text("last"));
     const std::string text = command_text("direct");
     EXPECT_EQ(nq::send_whole(socks_[0], text.data(), text.size()), -1);
     EXPECT_EQ(nq::send_whole(socks_[1], text.data(), text.size()), static_cast<int>(text.size()));
@@ -300,6 +307,49 @@ TEST_F(FoundationSendPath, StalledSendsNeverLeaveTornTexts) {
     EXPECT_TRUE(sim_.wait_closed(1, kWait));
     EXPECT_LT(sim_.received(1).size(), big.size());
     EXPECT_EQ(nq::send_whole(socks_[1], kept.data(), kept.size()), -1);
+}
+
+// Queued texts their socket does not take wait with that socket alone: another
+// controller's text leaves meanwhile, and each stuck one is dropped whole once
+// its 500 ms are up, leaving the stream usable. The stalled peer is a local
+// socket pair whose reader never reads, so it stays full.
+TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
+    open_connections(1);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int small = 4096;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    const std::string filler(512, ' ');
+    size_t filled = 0;
+    for (ssize_t n; (n = send(pair[0], filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;)
+        filled += static_cast<size_t>(n);
+    hold_sending(false);
+    const auto queued = sim::Clock::now();
+    queue_command(pair[0], "stuck");
+    queue_command(pair[0], "stuck_too");
+    queue_command(socks_[0], "free");
+    const auto free_text = sim_.wait_request("free", kWait);
+    ASSERT_TRUE(free_text.has_value());
+    EXPECT_LT(free_text->arrival - queued, 400ms);  // well before the first stuck text's 500 ms are up
+
+    std::this_thread::sleep_for(1200ms);  // both stuck texts given up
+    const auto read_all = [&](size_t at_least) {
+        std::string got;
+        char buf[4096];
+        while (got.size() < at_least) {
+            pollfd p{pair[1], POLLIN, 0};
+            if (poll(&p, 1, 3000) <= 0) break;
+            const ssize_t n = read(pair[1], buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    };
+    EXPECT_EQ(read_all(filled), std::string(filled, ' '));
+    queue_command(pair[0], "kept");
+    EXPECT_EQ(read_all(command_text("kept").size()), command_text("kept"));
+    close(pair[0]);
+    close(pair[1]);
 }
 
 }  // namespace
