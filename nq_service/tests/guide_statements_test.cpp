@@ -632,7 +632,7 @@ void derived_moves_use_their_own_arm() {
 void push_settings_use_their_own_sensor() {
     std::unique_ptr<Arm> force(tooled("NQ41-PG", 0, 0));
     std::unique_ptr<Arm> plain(tooled("NQ41-T", 0, 0));
-    const Realtime_Push_Config cfg{1, false, 0, 1, "", -1, -1, -1, -1, -1, -1};
+    const Realtime_Push_Config cfg{1, false, 8090, 1, "", -1, -1, -1, -1, -1, -1};
     for (Arm* arm : {force.get(), plain.get()}) {
         ASSERT_EQ(Set_Realtime_Push(arm->sock, cfg), NQ_OK);
         const auto r = arm->sim.wait_request("set_realtime_push", kWait);
@@ -644,7 +644,7 @@ void push_settings_use_their_own_sensor() {
 void failed_start_closes_only_its_connection() {
     nq::sim::StartupProfile pushing;
     pushing.push_enable = true;
-    pushing.push_port = 0;  // any free port
+    pushing.push_port = nq::sim::free_udp_port();
     Arm a(pushing);
     ASSERT_GE(a.sock, 32);
     const int udp = std::atomic_ref<int>(g_udp_socket).load();

@@ -150,7 +150,7 @@ void push_settings_follow_the_connections_sensor(SeveralArms& f) {
     with_force.product_version = "NQ41-PG";
     SimulatedArm& a = f.started_arm(with_force, standing());
     SimulatedArm& b = f.started_arm(arm_b(), standing());
-    Realtime_Push_Config cfg{1, false, 0, 1, "", -1, -1, -1, -1, -1, -1};
+    Realtime_Push_Config cfg{1, false, 8090, 1, "", -1, -1, -1, -1, -1, -1};
     for (SimulatedArm* arm : {&a, &b}) {
         ASSERT_EQ(Set_Realtime_Push(arm->sock, cfg), NQ_OK);
         const auto r = arm->sim->wait_request("set_realtime_push", SeveralArms::kWait);

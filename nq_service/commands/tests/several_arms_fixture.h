@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct SeveralArmsCase {
     const char* name;
     void (*run)(SeveralArms& fixture);
 };
+
+// Names the row in messages.
+inline void PrintTo(const SeveralArmsCase& c, std::ostream* os) { *os << c.name; }
 
 // Public: the cases are free functions of the table.
 class SeveralArms : public ::testing::TestWithParam<SeveralArmsCase> {
