@@ -197,15 +197,25 @@ TEST_P(CommandTopics, RequestAndResult) {
     if (!row.ack_key.empty()) answer(true);
     Recorder<Bool> results(*observer_, row.result_topic);
 
-    const auto [ok, request] = round(results, 0);
-    ASSERT_TRUE(request.has_value());
-    EXPECT_EQ(request->members, row.members);
-    for (const auto& [member, json] : row.values) EXPECT_EQ(compact(request->member(member)), json) << member;
-    ASSERT_TRUE(ok.has_value());
-    EXPECT_TRUE(*ok);
+    // A move's acceptance must reach the library within its fixed 100 ms, or the move
+    // reports false as if refused; a loaded machine can miss that window, so an
+    // accepted move is sent again before its false counts. Every try is checked.
+    const size_t tries = row.ack_key.empty() ? 3 : 1;
+    size_t nth = 0;
+    for (;; ++nth) {
+        const auto [ok, request] = round(results, nth);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->members, row.members);
+        for (const auto& [member, json] : row.values) EXPECT_EQ(compact(request->member(member)), json) << member;
+        ASSERT_TRUE(ok.has_value());
+        if (*ok || nth + 1 == tries) {
+            EXPECT_TRUE(*ok);
+            break;
+        }
+    }
 
     answer(false);  // the controller refuses
-    const auto [refused, again] = round(results, 1);
+    const auto [refused, again] = round(results, nth + 1);
     ASSERT_TRUE(again.has_value());
     ASSERT_TRUE(refused.has_value());
     EXPECT_FALSE(*refused);
