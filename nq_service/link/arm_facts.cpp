@@ -1,5 +1,8 @@
 #include "link/arm_facts.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +35,10 @@ struct Facts {
     float install[3] = {};
     float limits[kLimits][7] = {};
     int push_cycle = 0;
+    // The controller's address, read once when the start succeeds: the UDP
+    // thread matches every datagram's sender against it.
+    bool has_peer = false;
+    in_addr peer{};
 };
 
 // The kinematics setter of each Limit, in the kinematics' units.
@@ -111,6 +118,11 @@ void commit(int idx) {
     Facts* f = own_locked(idx);
     if (f == nullptr) return;
     f->started = true;
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    f->has_peer =
+        getpeername(entry_socket(idx), reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET;
+    f->peer = peer.sin_addr;
     store_shared(Curr_Robot_Type, f->type);
     store_shared(Curr_Senser_Type, f->sensor);
     (void)Algo_Init_Sys_Data(f->type, f->sensor);
@@ -188,7 +200,7 @@ int push_cycle_for(const sockaddr_in& from) {
     int longest = -1;
     for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
         const Facts* f = own_locked(i);
-        if (f && f->started && peer_has_address(entry_socket(i), from.sin_addr))
+        if (f && f->started && f->has_peer && f->peer.s_addr == from.sin_addr.s_addr)
             longest = std::max(longest, f->push_cycle);
     }
     return longest >= 0 ? longest : g_push_cycle.load();
