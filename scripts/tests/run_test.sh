@@ -84,8 +84,9 @@ wait_for() {
 }
 # The run's exit status into $status, once it has ended (within a minute). Its output holds
 # its own lines and its programs' only, never the shell's note of a program a signal ended.
+# (The test's shell notes a run killed here: that note goes nowhere.)
 run_status() {
-  for _ in $(seq 1 1200); do kill -0 "$run_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 1 1200); do kill -0 "$run_pid" || break; sleep 0.05; done 2>/dev/null
   kill -0 "$run_pid" 2>/dev/null && fail "the run did not end"
   status=0
   { wait "$run_pid" || status=$?; } 2>/dev/null
@@ -256,23 +257,32 @@ grep -qF "[nq_driver]: Stopped" "$log" || fail "the driver was not stopped"
 # it). They go with it when it is killed, and when it dies writing to a pipe whose reader has
 # left: as it tells of its driver's end (killed here, as a crash would end it), or as it says
 # that it stops them.
+# Python: the processes' pidfds, taken while they run (a reused id is not taken for them), and
+# the ids of those still running 10 s after the call.
+watch_py='
+import os, select, time
+def pidfds(pids):
+    return {os.pidfd_open(int(pid)): pid for pid in pids}
+def still_running(fds):
+    poller = select.poll()
+    for fd in fds:
+        poller.register(fd, select.POLLIN)
+    left, deadline = set(fds), time.monotonic() + 10
+    while left and deadline > time.monotonic():
+        for fd, _ in poller.poll((deadline - time.monotonic()) * 1000):
+            left.discard(fd)
+            poller.unregister(fd)
+    return [fds[fd] for fd in left]
+'
 # The watcher holds none of the test's descriptors: the pipe the run writes to, for one.
-watch() { # <pid> ...: watches them from now on (pidfds, so a reused id is not taken for them)
-  coproc WATCH { exec /usr/bin/python3 -c '
-import os, select, sys, time
+watch() { # <pid> ...: watches them from now on; told that the run ended, names those left
+  coproc WATCH { exec /usr/bin/python3 -c "$watch_py"'
+import sys
 os.closerange(3, os.sysconf("SC_OPEN_MAX"))
-fds = {os.pidfd_open(int(pid)): pid for pid in sys.argv[1:]}
+fds = pidfds(sys.argv[1:])
 print("watching", flush=True)
-sys.stdin.readline()  # the run has ended
-poller = select.poll()
-for fd in fds:
-    poller.register(fd, select.POLLIN)
-left, deadline = set(fds), time.monotonic() + 10
-while left and deadline > time.monotonic():
-    for fd, _ in poller.poll((deadline - time.monotonic()) * 1000):
-        left.discard(fd)
-        poller.unregister(fd)
-print(" ".join(fds[fd] for fd in left) or "none", flush=True)' "$@"; }
+sys.stdin.readline()
+print(" ".join(still_running(fds)) or "none", flush=True)' "$@"; }
   read -r -u "${WATCH[0]}" _
 }
 for row in "pipe crash" "pipe TERM" "log INT" "log TERM" "log HUP" "log KILL"; do
@@ -318,6 +328,38 @@ for row in "pipe crash" "pipe TERM" "log INT" "log TERM" "log HUP" "log KILL"; d
       ;;
   esac
 done
+
+# A closed terminal (the run's own, as a terminal program starts it): the run stops both in
+# order though nobody reads it any more (its exit status 0 says that neither had to be
+# killed), and neither is left.
+log=$work/terminal.log
+/usr/bin/python3 -c "$watch_py"'
+import pty, signal, sys
+pid, terminal = pty.fork()
+if pid == 0:
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+said = b""
+while b"Publishing the pushed state" not in said:
+    said += os.read(terminal, 4096)
+print(said.decode(errors="replace"), flush=True)
+def parent(p):
+    try:
+        with open(f"/proc/{p}/stat") as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError):
+        return None
+fds = pidfds(p for p in os.listdir("/proc") if p.isdigit() and parent(p) == pid)
+if len(fds) != 2:
+    sys.exit(f"programs of the run: {sorted(fds.values())}")
+os.close(terminal)
+_, status = os.waitpid(pid, 0)
+left = still_running(fds)
+if left:
+    os.system("kill -KILL " + " ".join(left))
+    sys.exit(f"left running: {left}")
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.exit(f"the run ended with {os.waitstatus_to_exitcode(status)}")' "$src/scripts/run" >"$log" 2>&1 || fail "a closed terminal"
 
 # A build tree whose controller and driver are the build's, or the script given for either.
 stand_ins() { # <name> <controller script or ""> <driver script or "">
