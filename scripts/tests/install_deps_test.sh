@@ -61,7 +61,8 @@ sys.stdin.read()' "$1"; }
   read -r -u "${HOLD[0]}" holder
 }
 release() {
-  exec {HOLD[1]}>&-
+  local input=${HOLD[1]}
+  exec {input}>&-
   wait "$HOLD_PID"
 }
 # Starts install-deps, its output read through a pipe (and kept in $work/out).
