@@ -341,6 +341,8 @@ if pid == 0:
     os.execv(sys.argv[1], sys.argv[1:])
 said = b""
 while b"Publishing the pushed state" not in said:
+    if not select.select([terminal], [], [], 60)[0]:
+        sys.exit(f"no pushed state within 60 s: {said}")
     said += os.read(terminal, 4096)
 print(said.decode(errors="replace"), flush=True)
 def parent(p):
