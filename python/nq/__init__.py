@@ -1,0 +1,1 @@
+"""Drive an NQ arm from Python over the installed libNQ_Service."""
