@@ -47,7 +47,7 @@ def run_castxml(include_dir):
             f.writelines('#include "%s"\n' % h for h in headers)
         out = os.path.join(tmp, "all.xml")
         subprocess.run(
-            ["castxml", "--castxml-output=1", "--castxml-cc-gnu", "g++", "-std=c++20",
+            ["castxml", "--castxml-output=1", "--castxml-cc-gnu", os.environ.get("NQ_CXX", "g++"), "-std=c++20",
              "-I" + include_dir, umbrella, "-o", out],
             check=True)
         return ET.parse(out).getroot()
@@ -271,8 +271,8 @@ class Generator:
         w.append("# Functions: (name, result, argument types).")
         w.append("FUNCTIONS = (")
         for name, ret, args in sorted(functions):
-            w.append("    (%r, %s, (%s)),"
-                     % (name, ret, "".join(a + ", " for a in args).rstrip(" ")))
+            w.append("    (%r, %s, (%s%s)),"
+                     % (name, ret, ", ".join(args), "," if len(args) == 1 else ""))
         w.append(")")
         w.append("")
         w.append("# Exported globals: (name, type).")
