@@ -157,7 +157,8 @@ def record(value, ctype, what, changes=None):
         value = to_python(value)
     fields = dict(vars(value)) if isinstance(value, types.SimpleNamespace) else value
     if not hasattr(fields, "keys"):
-        raise TypeError("%s must be a %s, a mapping or a namespace, not %s" % (what, ctype.__name__, type(value).__name__))
+        kind = type(value).__name__
+        raise TypeError("%s must be a %s, a mapping or a namespace, not %s" % (what, ctype.__name__, kind))
     fields = dict(fields, **(changes or {}))
     names = [name for name, *_ in ctype._fields_]
     unknown = sorted(set(fields) - set(names))

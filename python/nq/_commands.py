@@ -33,12 +33,12 @@ class Out:
 BLOCK = In("block", lambda v, arm: _checks.flag(v, "block"), True)
 
 
-def integer(name, ctype=ctypes.c_int, default=_NO_DEFAULT, kw=False):
+def integer(name, default=_NO_DEFAULT, kw=False, ctype=ctypes.c_int):
     return In(name, lambda v, arm: _checks.integer(v, ctype, name), default, kw)
 
 
 def u8(name, default=_NO_DEFAULT, kw=False):
-    return integer(name, ctypes.c_uint8, default, kw)
+    return integer(name, default, kw, ctypes.c_uint8)
 
 
 def real(name, default=_NO_DEFAULT, kw=False):
@@ -227,7 +227,7 @@ TABLE = {
     # Programs on the controller (uploads: upload_trajectory, upload_program).
     "run_program": (
         "Set_Program_ID_Start",
-        (integer("program_id"), integer("speed", 50), BLOCK),
+        (integer("program_id"), integer("speed", default=50), BLOCK),
         "Runs stored program `program_id`; block: until it ends.",
     ),
     "delete_program": ("Delete_Program_Trajectory", (integer("program_id"),), "Deletes stored program `program_id`."),
@@ -256,7 +256,6 @@ def signature(params):
 
 
 def make_method(name, cname, params, doc, result=None):
-    function = getattr(c, cname)
     sig = signature(params)
 
     def method(self, *args, **kwargs):
@@ -272,7 +271,8 @@ def make_method(name, cname, params, doc, result=None):
                 outs.append((p, o))
                 cargs.append(o if isinstance(o, ctypes.Array) else ctypes.byref(o))
         sock = self._socket()
-        check(function(sock, *cargs), cname)
+        # Looked up at each call, so that a test may put a recorder in its place.
+        check(getattr(c, cname)(sock, *cargs), cname)
         got = [p.read(o, self) for p, o in outs]
         if result is not None:
             return result(*got)

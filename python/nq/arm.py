@@ -132,7 +132,8 @@ class Arm:
         use_euler = _checks.flag(orientation_from_euler, "orientation_from_euler")
         self._kinematics()
         solution = _checks.Floats7()
-        check(c.Algo_Inverse_Kinematics(array, ctypes.byref(target), solution, int(use_euler)), "Algo_Inverse_Kinematics")
+        status = c.Algo_Inverse_Kinematics(array, ctypes.byref(target), solution, int(use_euler))
+        check(status, "Algo_Inverse_Kinematics")
         return list(solution[: self.joint_count])
 
     # Real-time push.
@@ -189,9 +190,10 @@ class Arm:
         status = c.Send_TrajectoryFile(self._socket(), params, ctypes.byref(line))
         check(status, "Send_TrajectoryFile", "line %d" % line.value if line.value else None)
 
-    def upload_program(self, path, program_id, *, plan_speed=50):
-        """Uploads the file `path` as stored program `program_id`, without running it."""
-        self.upload_trajectory(path, plan_speed=plan_speed, only_save=True, save_id=program_id)
+    def upload_program(self, path, *, save_id=0, plan_speed=50):
+        """Uploads the file `path` into the controller's program store without running
+        it; save_id: the stored program it replaces (0: a new one, named after the file)."""
+        self.upload_trajectory(path, plan_speed=plan_speed, only_save=True, save_id=save_id)
 
     def programs(self, page=1, page_size=10, search=""):
         """One page of the stored programs: .total_size and .list (id, size, speed,
