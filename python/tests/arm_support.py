@@ -15,6 +15,16 @@ from nq import c
 HUNG_S = 30
 
 
+def says(words):
+    """Marks a test as the check of these words of GUIDE.md's "From Python" section;
+    test_guide_python.py fails when the guide no longer holds them."""
+
+    def mark(test):
+        return test
+
+    return mark
+
+
 def wait_until(predicate, what, seconds=HUNG_S):
     """Polls predicate until it holds; fails the test when it never does."""
     deadline = time.monotonic() + seconds
@@ -151,4 +161,4 @@ def second_address():
         m.close()
 
 
-__all__ = ["arm", "arm7", "calls", "connect", "free_udp_port", "second_address"]
+__all__ = ["arm", "arm7", "calls", "connect", "free_udp_port", "second_address", "says"]

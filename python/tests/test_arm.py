@@ -3,7 +3,7 @@ and what each reads comes back in the library's units, one value per joint."""
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
-from arm_support import wait_until
+from arm_support import says, wait_until
 
 import nq
 
@@ -18,6 +18,7 @@ def any_arm(request, start_sim, connect):
     return connect(start_sim(joints=request.param).port)
 
 
+@says("joint angles in degrees, one per joint of the connected arm")
 def test_moves_end_at_their_targets_with_one_angle_per_joint(any_arm):
     arm = any_arm
     assert arm.joint_count == len(arm.joint_degrees()) == len(arm.state().joints)
@@ -156,6 +157,7 @@ def test_kinematics_are_those_of_the_connected_arms_model(any_arm):
     assert near(arm.forward_kinematics(solution)[:3], lower[:3])
 
 
+@says("on another Arm they raise `RuntimeError` until its `restart()`")
 def test_the_kinematics_refuse_an_arm_whose_model_another_start_replaced(arm, start_sim, connect):
     joints = [10.0] * 6
     tool = arm.forward_kinematics(joints)
@@ -166,6 +168,7 @@ def test_the_kinematics_refuse_an_arm_whose_model_another_start_replaced(arm, st
     assert arm.forward_kinematics(joints) == tool
 
 
+@says("the `with` block, or `close()`, closes the connection")
 def test_a_with_block_closes_the_connection(sim):
     with nq.Arm("127.0.0.1", sim.port) as arm:
         assert not arm.closed

@@ -7,6 +7,7 @@ import pathlib
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
+from arm_support import says
 
 import nq
 from nq import c
@@ -50,6 +51,7 @@ BAD = [
 ]
 
 
+@says("a value of the wrong kind raises `TypeError`, a wrong length or a number its C type does not hold `ValueError`")
 @pytest.mark.parametrize("function,call,error", BAD, ids=["%d-%s" % (i, row[0]) for i, row in enumerate(BAD)])
 def test_a_wrong_argument_is_refused_before_the_library_is_called(arm, calls, function, call, error):
     called = calls(function)
@@ -70,6 +72,7 @@ def test_a_wrong_address_or_port_is_refused_before_a_connection(calls):
     assert started == []
 
 
+@says("A closed Arm raises `nq.NqError` with status 5")
 def test_a_closed_arm_refuses_every_call_without_the_library(arm, calls, tmp_path):
     arm.close()
     called = [calls(name) for name in ("Get_Joint_Degree", "Movej_Cmd", "Algo_Forward_Kinematics", "Save_Trajectory")]
@@ -87,6 +90,7 @@ def test_a_closed_arm_refuses_every_call_without_the_library(arm, calls, tmp_pat
     arm.close()  # a second close does nothing
 
 
+@says("A status other than 0 raises `nq.NqError`: `.status` is the number, `.name` its name in `nq_status.h`")
 def test_a_status_other_than_0_raises_its_number_and_name(arm):
     # The simulated controller numbers joints from 1.
     with pytest.raises(nq.NqError) as refused:
@@ -110,6 +114,7 @@ def test_a_start_that_fails_raises_its_status(start_sim):
     assert (error.value.status, error.value.name) == (5, "NQ_ERR_NO_CONNECTION")
 
 
+@says("(`None` for a number the controller reported), `.call` the C function")
 def test_a_number_the_library_does_not_name_is_the_controllers_own():
     error = nq.NqError(42, "Get_Joint_Degree")
     assert (error.status, error.name) == (42, None) and "controller" in str(error)

@@ -11,7 +11,7 @@ import time
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
-from arm_support import HUNG_S, push_to, wait_until
+from arm_support import HUNG_S, push_to, says, wait_until
 
 import nq
 from nq import c, push
@@ -59,6 +59,7 @@ def test_the_callable_gets_each_state_with_one_value_per_joint(arm7, connect, si
     received.wait_for_more(len(received.states) + 10, "after another arm's start")
 
 
+@says("A function that raises is logged once for each kind of exception (logger `nq.push`), and the push goes on")
 def test_a_callable_that_raises_is_reported_once_for_each_kind_and_the_push_goes_on(arm, caplog):
     push_to(arm, free_udp_port())
     kinds = [ValueError] * 20 + [KeyError] * 20
@@ -77,6 +78,7 @@ def test_a_callable_that_raises_is_reported_once_for_each_kind_and_the_push_goes
     assert reported == [ValueError, KeyError]
 
 
+@says("the library's UDP thread never waits for Python")
 def test_the_push_goes_on_while_a_thread_holds_the_interpreter_in_a_library_call(arm):
     push_to(arm, free_udp_port())
     arm.on_push(lambda state: None)
@@ -124,6 +126,7 @@ def two_controllers(start_sim, connect, second_address, same_address):
     return a, b
 
 
+@says("each Arm's function receives the states whose sender is its controller's address")
 def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, second_address):
     a, b = two_controllers(start_sim, connect, second_address, same_address=False)
     got_a, got_b = Received(), Received()
@@ -137,6 +140,48 @@ def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, seco
     assert {s.arm_ip for s in got_b.states} == {"127.0.0.2"} and len(got_b.states[-1].joint_position) == 7
 
 
+@says("when it came from another controller it raises `nq.NqError` with status 25, as when none came")
+def test_the_latest_state_is_an_arms_own_or_refused(start_sim, connect, second_address):
+    a, b = two_controllers(start_sim, connect, second_address, same_address=False)
+    outcomes = {}
+
+    def both_seen():
+        try:
+            outcomes["own"] = b.latest_push().joint_position[0]
+        except nq.NqError as error:
+            outcomes["refused"] = error.status
+        return len(outcomes) == 2
+
+    wait_until(both_seen, "a latest state of each controller")
+    assert outcomes == {"own": -20.0, "refused": 25}
+
+
+@says("When they fall behind, 64 states wait; each newer state then drops the oldest.")
+def test_a_callable_that_falls_behind_gets_the_newest_states(arm):
+    push_to(arm, free_udp_port())
+    # Joint 1 turns slowly: each state's angle is larger than the one before.
+    arm.movej([90.0] + [0.0] * 5, 1, block=False)
+    wait_until(lambda: arm.joint_degrees()[0] > 0.05, "the move started")
+    release = threading.Event()
+    angles = []
+
+    def slow(state):
+        angles.append(state.joint_position[0])
+        release.wait(HUNG_S)
+
+    dropped = push.dropped()
+    arm.on_push(slow)
+    wait_until(lambda: push.dropped() >= dropped + 100, "states dropped while the callable waited")
+    release.set()
+    wait_until(lambda: len(angles) > 64, "the states that waited")
+    arm.stop()
+    waited = angles[1:65]
+    step = (waited[-1] - waited[0]) / 63
+    # Between the state the callable held and the oldest that waited, 100 or more were dropped.
+    assert step > 0 and waited[0] - angles[0] > 50 * step
+
+
+@says("Arms whose controllers share an address each receive the states of all of them")
 def test_arms_whose_controllers_share_an_address_each_get_the_states_of_both(start_sim, connect, second_address):
     a, b = two_controllers(start_sim, connect, second_address, same_address=True)
     got_a, got_b = Received(), Received()
