@@ -765,8 +765,13 @@ pthread_mutex_t._fields_ = [
 # Typedefs that name another declaration.
 ARM_CTRL_MODES = _c.c_uint
 ARM_CURRENT_STATUS = _c.c_uint
+Joint_Bytes = (_c.c_ubyte * 7)
+Joint_Floats = (_c.c_float * 7)
+Joint_Ints = (_c.c_int * 7)
 ORT_TEACH_MODES = _c.c_int
 POS_TEACH_MODES = _c.c_int
+RobotType = _c.c_int
+SensorType = _c.c_int
 
 # Enumerations: (enumeration or '' when anonymous, ((enumerator, value), ...)).
 ENUMS = (
