@@ -10,6 +10,7 @@ import ctypes
 import math
 import numbers
 import os
+import struct
 import types
 
 from . import c
@@ -19,6 +20,10 @@ FLT_MAX = 3.4028234663852886e38
 # seven-joint arm, so a six-joint list never lets it read past the array.
 JOINT_PLACES = 7
 Floats7 = ctypes.c_float * JOINT_PLACES
+# Packing as C floats refuses what is no number and what a float does not hold.
+_PACK_JOINTS = {n: struct.Struct("=%df" % n) for n in (6, 7)}
+# A Pose's position and Euler angles, its quaternion passed over.
+_POSE_VALUES = struct.Struct("=3f16x3f")
 
 
 def _int_range(ctype):
@@ -94,15 +99,19 @@ def floats(value, length, what, places=None):
 
 def joints(value, count, what="joints"):
     """One angle per joint (degrees), in a seven-place array."""
-    # The kinematics' fast path: one comparison chain per value (a str or None
-    # raises TypeError there, NaN fails it); floats() then names the wrong value.
-    sequence(value, count, what)
+    # The kinematics' fast path: C packs and checks the numbers; NaN and infinity
+    # leave the sum not finite. floats() then names the value that is wrong.
+    if type(value) not in (list, tuple) or len(value) != count:
+        sequence(value, count, what)
+    array = Floats7()
     try:
-        if all(-FLT_MAX <= v <= FLT_MAX for v in value):
-            return Floats7(*value)
-    except TypeError:
+        _PACK_JOINTS[count].pack_into(array, 0, *value)
+        if math.isfinite(math.fsum(value)):
+            return array
+    except (struct.error, TypeError, ValueError, OverflowError, KeyError):
         pass
     return floats(value, count, what, JOINT_PLACES)
+
 
 def pose(value, what="pose"):
     """[x, y, z, rx, ry, rz] (metres, radians) as a Pose; its quaternion from the
@@ -119,7 +128,7 @@ def pose(value, what="pose"):
 
 def pose_list(p):
     """A Pose as [x, y, z, rx, ry, rz]."""
-    return [p.position[0], p.position[1], p.position[2], p.euler.rx, p.euler.ry, p.euler.rz]
+    return list(_POSE_VALUES.unpack_from(p))
 
 
 def to_python(value):

@@ -121,7 +121,8 @@ class Arm:
     def forward_kinematics(self, joints):
         """The tool's pose for `joints` (one angle per joint), in the work frame."""
         array = _checks.joints(joints, self.joint_count)
-        self._kinematics()
+        if self._sock is None or _last_started is not self:
+            self._kinematics()
         return _checks.pose_list(c.Algo_Forward_Kinematics(array))
 
     def inverse_kinematics(self, pose, start, orientation_from_euler=True):
