@@ -95,7 +95,10 @@ def _names(names, count):
     return names[: max(0, min(count, len(names)))]
 
 
-_FRAME_NAMES = (lambda: (c.FRAME_NAME * 10)(), lambda o, arm: [n.name for n in _checks.to_python(o)])
+# The library's list capacities, as its records hold them: error codes, frame names.
+ErrorCodes = dict(c.JOINT_STATE._fields_)["err"]
+FrameNames = dict(c.NAMES._fields_)["names"]
+_FRAME_NAMES = (FrameNames, lambda o, arm: [n.name for n in _checks.to_python(o)])
 
 # name: (C function, parameters after the socket, docstring, result)
 TABLE = {
@@ -103,7 +106,7 @@ TABLE = {
     "joint_degrees": ("Get_Joint_Degree", (out_joints(),), "The joint angles, one per joint."),
     "state": (
         "Get_Current_Arm_State",
-        (out_joints(), out_record("Pose"), out_array(lambda: (ctypes.c_uint16 * 24)()), out(ctypes.c_uint8)),
+        (out_joints(), out_record("Pose"), out_array(ErrorCodes), out(ctypes.c_uint8)),
         "The arm's state: .joints (one angle per joint), .pose (the tool's [x, y, z, rx, ry, rz]) and "
         ".errors (the controller's error codes; [0] on a healthy arm).",
         _state,

@@ -153,7 +153,11 @@ class Arm:
         self._socket()
         status = c.RobotStatus()
         check(c.Get_Realtime_Arm_Joint_State(ctypes.byref(status)), "Get_Realtime_Arm_Joint_State")
-        sender = status.arm_ip.decode() if status.arm_ip else ""
+        # arm_ip points at the library's 16-byte text, which the next datagram rewrites:
+        # read no further than the text's room, and keep no pointer to it.
+        text = ctypes.c_void_p.from_buffer(status, c.RobotStatus.arm_ip.offset).value
+        sender = ctypes.string_at(text, 16).split(b"\0")[0].decode(errors="replace") if text else ""
+        status.arm_ip = None
         if sender != self.address:
             raise NqError(c.NQ_ERR_REALTIME, "Get_Realtime_Arm_Joint_State", "the latest state came from " + sender)
         return push.as_state(status, sender, self.joint_count)
