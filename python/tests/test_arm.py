@@ -1,6 +1,11 @@
 """nq.Arm's methods against the simulated controller: what each does reaches the arm,
 and what each reads comes back in the library's units, one value per joint."""
 
+import os
+import subprocess
+import sys
+import threading
+
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
 from arm_support import says, wait_until
@@ -19,6 +24,7 @@ def any_arm(request, start_sim, connect):
 
 
 @says("joint angles in degrees, one per joint of the connected arm")
+@says("a pose is `[x, y, z, rx, ry, rz]`, metres and radians")
 def test_moves_end_at_their_targets_with_one_angle_per_joint(any_arm):
     arm = any_arm
     assert arm.joint_count == len(arm.joint_degrees()) == len(arm.state().joints)
@@ -42,6 +48,7 @@ def test_moves_end_at_their_targets_with_one_angle_per_joint(any_arm):
     assert arm.state().errors == [0]
 
 
+@says("`movej` and `movel` wait until the arm has finished unless `block=False`")
 def test_a_move_not_waited_for_runs_on_until_paused_stopped_or_slowly_stopped(arm):
     far = [90.0] + [0.0] * (arm.joint_count - 1)
     for stop in (arm.stop, arm.slow_stop):
@@ -166,6 +173,41 @@ def test_the_kinematics_refuse_an_arm_whose_model_another_start_replaced(arm, st
         arm.forward_kinematics(joints)
     arm.restart()
     assert arm.forward_kinematics(joints) == tool
+
+
+@says("starts the library the first time in the process (`NQ_API_Init`) and connects (`Arm_Socket_Start`)")
+def test_the_first_arm_of_a_process_starts_the_library_once(start_sim):
+    ports = [start_sim().port, start_sim().port]
+    script = (
+        "import nq\n"
+        "from nq import c\n"
+        "starts = []\n"
+        "init = c.NQ_API_Init\n"
+        "c.NQ_API_Init = lambda *args: starts.append(args) or init(*args)\n"
+        "arms = [nq.Arm('127.0.0.1', port) for port in %r]\n"
+        "print(len(starts), c.m_nOutTime.value, all(not arm.closed for arm in arms))\n" % ports
+    )
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, env=os.environ, timeout=60)
+    assert out.stdout.split() == ["1", "3000", "True"], out.stderr
+
+
+def test_two_arms_move_at_once_each_to_its_own_target(start_sim, connect):
+    targets = {connect(start_sim().port): [10.0] * 6, connect(start_sim(joints=7).port): [-10.0] * 7}
+    failures = []
+
+    def move(arm, target):
+        try:
+            arm.movej(target, 20)
+        except Exception as error:
+            failures.append(error)
+
+    threads = [threading.Thread(target=move, args=pair) for pair in targets.items()]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
+    assert [arm.joint_degrees() for arm in targets] == list(targets.values())
 
 
 @says("the `with` block, or `close()`, closes the connection")
