@@ -56,8 +56,11 @@ class Arm:
         sock = c.Arm_Socket_Start(self._host.encode(), self._port, 5000)
         if sock < 32:
             raise NqError(sock, "Arm_Socket_Start", "%s:%d" % (self._host, self._port))
+        index = c.Get_Socket_Idx(sock)
+        if index < 0:  # closed by another thread meanwhile
+            raise NqError(c.NQ_ERR_NO_CONNECTION, "Get_Socket_Idx")
         self._sock = sock
-        self.joint_count = c.SockInfo[c.Get_Socket_Idx(sock)].joint_count
+        self.joint_count = c.SockInfo[index].joint_count
         _last_started = self
         push.register()
 
@@ -92,7 +95,7 @@ class Arm:
         """Closes the connection and starts it again: needed after switching the push on,
         since the library opens its push socket only while a connection starts. Also
         loads this arm's model into the kinematics."""
-        function = push._callables.get(self)
+        function = push.function_of(self)
         self.close()
         self._start()
         if function is not None:

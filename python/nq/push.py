@@ -26,7 +26,7 @@ from . import _checks, c
 _log = logging.getLogger("nq.push")
 _lock = threading.Lock()
 _callables = {}  # Arm -> callable
-_reported = set()  # (id of the Arm, exception type) logged once
+_reported = set()  # (Arm, exception type) logged once
 _failures = 0
 _thread = None
 _relay = None
@@ -101,19 +101,27 @@ def register():
             c.Realtime_Arm_Joint_State(_relay_function)
 
 
+def function_of(arm):
+    """The callable arm's states go to, or None."""
+    with _lock:
+        return _callables.get(arm)
+
+
 def subscribe(arm, function):
     """Calls function(state) with every state arm's controller address pushes; None
     stops it."""
     global _thread
-    if function is not None and not callable(function):
+    if function is None:
+        with _lock:
+            if _callables.pop(arm, None) is not None and not _callables:
+                c.Realtime_Arm_Joint_State(c.NQ_RobotStatusCallback())  # none
+            # A later callable of this Arm is reported afresh.
+            _reported.difference_update({kind for kind in _reported if kind[0] is arm})
+        return
+    if not callable(function):
         raise TypeError("on_push takes a callable or None, not %s" % type(function).__name__)
     _load_relay()
     with _lock:
-        if function is None:
-            _callables.pop(arm, None)
-            if not _callables:
-                c.Realtime_Arm_Joint_State(c.NQ_RobotStatusCallback())  # none
-            return
         first = not _callables
         _callables[arm] = function
         if first:
@@ -127,10 +135,11 @@ def subscribe(arm, function):
 def _report(arm, error):
     global _failures
     _failures += 1
-    kind = (id(arm), type(error))
-    if kind in _reported:
-        return
-    _reported.add(kind)
+    kind = (arm, type(error))
+    with _lock:
+        if kind in _reported:
+            return
+        _reported.add(kind)
     _log.error(
         "the push callable of the arm at %s raised %s (reported once; the push goes on)",
         arm.address,
