@@ -21,7 +21,7 @@ def candidates():
     except ImportError:  # a source tree: nothing is installed beside it
         pass
     else:
-        here = os.path.dirname(os.path.abspath(__file__))
+        here = os.path.dirname(os.path.realpath(__file__))
         found.append(os.path.normpath(os.path.join(here, _install.LIBRARY)))
     found.append(SONAME)
     return found
