@@ -150,20 +150,15 @@ class Arm:
         check(c.Set_Realtime_Push(self._socket(), record), "Set_Realtime_Push")
 
     def latest_push(self):
-        """The latest state pushed, when this arm's controller sent it. NqError
-        NQ_ERR_REALTIME when no state came within the last second, or when the latest
-        came from another controller (the library keeps one for the process)."""
+        """The latest state the process received: the library keeps one for all
+        connections, whichever controller sent it. Its arm_ip is None: the library's
+        UDP thread rewrites that text with every state, so only on_push tells arms
+        apart. NqError NQ_ERR_REALTIME when no state came within the last second."""
         self._socket()
         status = c.RobotStatus()
         check(c.Get_Realtime_Arm_Joint_State(ctypes.byref(status)), "Get_Realtime_Arm_Joint_State")
-        # arm_ip points at the library's 16-byte text, which the next datagram rewrites:
-        # read no further than the text's room, and keep no pointer to it.
-        text = ctypes.c_void_p.from_buffer(status, c.RobotStatus.arm_ip.offset).value
-        sender = ctypes.string_at(text, 16).split(b"\0")[0].decode(errors="replace") if text else ""
-        status.arm_ip = None
-        if sender != self.address:
-            raise NqError(c.NQ_ERR_REALTIME, "Get_Realtime_Arm_Joint_State", "the latest state came from " + sender)
-        return push.as_state(status, sender, self.joint_count)
+        status.arm_ip = None  # never read here: another thread writes it
+        return push.as_state(status, None, self.joint_count)
 
     def on_push(self, function):
         """Calls function(state) on the thread "nq-push" with each state this arm's

@@ -99,20 +99,23 @@ class SecondAddress:
         self.udp_port = self.udp_in.getsockname()[1]
         self.udp_out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.udp_out.bind(("127.0.0.2", 0))
-        self.closing = False
+        self.sockets = [self.listener, self.udp_in, self.udp_out]
+        self.threads = []
         self._start(self._accept, controller_port)
         self._start(self._datagrams, push_port)
 
     def _start(self, target, *args):
-        threading.Thread(target=target, args=args, daemon=True).start()
+        self.threads.append(threading.Thread(target=target, args=args, daemon=True))
+        self.threads[-1].start()
 
     def _accept(self, controller_port):
-        while not self.closing:
+        while True:
             try:
                 inside, _ = self.listener.accept()
-            except OSError:
+            except OSError:  # shut down
                 return
             outside = socket.create_connection(("127.0.0.1", controller_port))
+            self.sockets += [inside, outside]
             self._start(self._pump, inside, outside)
             self._start(self._pump, outside, inside)
 
@@ -123,27 +126,25 @@ class SecondAddress:
                 sink.sendall(data)
         except OSError:
             pass
-        for s in (source, sink):
+
+    def _datagrams(self, push_port):
+        try:
+            while data := self.udp_in.recv(65536):
+                self.udp_out.sendto(data, ("127.0.0.1", push_port))
+        except OSError:  # shut down
+            pass
+
+    def close(self):
+        # Shutting a socket down wakes the thread that waits on it; the sockets are
+        # closed once no thread uses them.
+        for s in list(self.sockets):
             try:
                 s.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
-
-    def _datagrams(self, push_port):
-        while not self.closing:
-            try:
-                data = self.udp_in.recv(65536)
-                self.udp_out.sendto(data, ("127.0.0.1", push_port))
-            except OSError:
-                return
-
-    def close(self):
-        self.closing = True
-        for s in (self.listener, self.udp_in, self.udp_out):
-            try:
-                s.shutdown(socket.SHUT_RDWR)  # wakes the threads waiting on it
-            except OSError:
-                pass
+        for t in list(self.threads):
+            t.join(HUNG_S)
+        for s in self.sockets:
             s.close()
 
 

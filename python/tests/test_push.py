@@ -13,7 +13,6 @@ import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
 from arm_support import HUNG_S, push_to, says, wait_until
 
-import nq
 from nq import c, push
 
 
@@ -44,6 +43,8 @@ class Received:
             return {round(s.joint_position[0], 3) for s in self.states}
 
 
+@says("`arm.latest_push()` reads the latest state the process received")
+@says("so the state's `arm_ip` is `None`")
 def test_the_callable_gets_each_state_with_one_value_per_joint(arm7, connect, sim):
     push_to(arm7, free_udp_port())
     received = Received()
@@ -53,7 +54,8 @@ def test_the_callable_gets_each_state_with_one_value_per_joint(arm7, connect, si
     received.wait_for(lambda s: s.joint_position == target, "at the move's target")
     state = received.states[-1]
     assert (state.arm_ip, len(state.joint_en_flag), state.err) == ("127.0.0.1", 7, [0])
-    assert arm7.latest_push().joint_position == target
+    latest = arm7.latest_push()
+    assert (latest.joint_position, latest.arm_ip) == (target, None)
     # Another start clears the library's callback; nq gives it back.
     connect(sim.port)
     received.wait_for_more(len(received.states) + 10, "after another arm's start")
@@ -138,22 +140,6 @@ def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, seco
     got_b.wait_for_more(len(got_b.states) + 50, "from the second arm")
     assert got_a.first_joints() == {10.0} and got_b.first_joints() == {-20.0}
     assert {s.arm_ip for s in got_b.states} == {"127.0.0.2"} and len(got_b.states[-1].joint_position) == 7
-
-
-@says("when it came from another controller it raises `nq.NqError` with status 25, as when none came")
-def test_the_latest_state_is_an_arms_own_or_refused(start_sim, connect, second_address):
-    a, b = two_controllers(start_sim, connect, second_address, same_address=False)
-    outcomes = {}
-
-    def both_seen():
-        try:
-            outcomes["own"] = b.latest_push().joint_position[0]
-        except nq.NqError as error:
-            outcomes["refused"] = error.status
-        return len(outcomes) == 2
-
-    wait_until(both_seen, "a latest state of each controller")
-    assert outcomes == {"own": -20.0, "refused": 25}
 
 
 @says("When they fall behind, 64 states wait; each newer state then drops the oldest.")
