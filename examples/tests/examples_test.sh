@@ -25,16 +25,17 @@ if [ "$1" = build ]; then
 fi
 
 # A built example, or a Python one on the installed package. An interpreter that loads a
-# sanitized library needs the sanitizer's runtime loaded first.
+# sanitized library needs the sanitizer's runtime loaded first (its own allocations are
+# never freed, so leaks are not looked for).
 run_example() {
   local example=$1
   shift
   case "$example" in
     *.py)
-      local asan
-      asan=$(ldd "$work/prefix/lib/libNQ_Service.so" | sed -nE 's/.*=> (\/[^ ]*libasan\.so[^ ]*).*/\1/p')
-      env PYTHONPATH="$work/prefix/lib/python3/dist-packages" ${asan:+LD_PRELOAD=$asan ASAN_OPTIONS=detect_leaks=0} \
-        /usr/bin/python3 "$(dirname "$0")/../python/$example" "$@" ;;
+      local runtime
+      runtime=$(ldd "$work/prefix/lib/libNQ_Service.so" | sed -nE 's/.*=> (\/[^ ]*lib[at]san\.so[^ ]*).*/\1/p')
+      env PYTHONPATH="$work/prefix/lib/python3/dist-packages" ${runtime:+LD_PRELOAD=$runtime} \
+        ASAN_OPTIONS=detect_leaks=0 /usr/bin/python3 "$(dirname "$0")/../python/$example" "$@" ;;
     *) "$work/build/$example" "$@" ;;
   esac
 }
