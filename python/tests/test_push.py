@@ -5,6 +5,7 @@ goes on."""
 
 import ctypes
 import logging
+import statistics
 import sys
 import threading
 import time
@@ -162,7 +163,8 @@ def test_a_callable_that_falls_behind_gets_the_newest_states(arm):
     wait_until(lambda: len(angles) > 64, "the states that waited")
     arm.stop()
     waited = angles[1:65]
-    step = (waited[-1] - waited[0]) / 63
+    # The angle turned between two pushes (the median: a stalled push does not count).
+    step = statistics.median(b - a for a, b in zip(waited, waited[1:]))
     # Between the state the callable held and the oldest that waited, 100 or more were dropped.
     assert step > 0 and waited[0] - angles[0] > 50 * step
 
