@@ -5,7 +5,7 @@ Times a blocking query (the joint angles) and forward kinematics through nq.Arm 
 in a C program built here against the same library, through the C functions; prints
 both, the query's ratio and the kinematics' difference per call. Several rounds
 alternate between the two, each against a fresh simulated controller.
-Usage: arm_bench.py [build dir] (default build/rel-arm; a build without sanitizers)
+Usage: arm_bench.py [build dir] (a build without sanitizers; default build/run, which scripts/run builds)
 """
 import os
 import statistics
@@ -15,7 +15,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "rel-arm"))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "run"))
 LIBRARY_DIR = os.path.join(BUILD, "nq_service")
 os.environ.setdefault("NQ_LIBRARY", os.path.join(LIBRARY_DIR, "libNQ_Service.so"))
 os.environ.setdefault("NQ_PUSH_RELAY", os.path.join(BUILD, "python", "libnq_push_relay.so"))
@@ -37,7 +37,8 @@ def simulated_controller():
 def c_program(folder):
     program = os.path.join(folder, "c_side")
     subprocess.run(
-        ["cc", "-std=c11", "-D_POSIX_C_SOURCE=200809L", "-O2", "-Wall", "-Wextra", "-I", os.path.join(ROOT, "nq_service", "include"),
+        ["cc", "-std=c11", "-D_POSIX_C_SOURCE=200809L", "-O2", "-Wall", "-Wextra",
+         "-I", os.path.join(ROOT, "nq_service", "include"),
          os.path.join(os.path.dirname(os.path.abspath(__file__)), "c_side.c"), "-o", program,
          "-L", LIBRARY_DIR, "-lNQ_Service", "-Wl,-rpath," + LIBRARY_DIR],
         check=True,
