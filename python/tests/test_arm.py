@@ -213,5 +213,6 @@ def test_two_arms_move_at_once_each_to_its_own_target(start_sim, connect):
 @says("the `with` block, or `close()`, closes the connection")
 def test_a_with_block_closes_the_connection(sim):
     with nq.Arm("127.0.0.1", sim.port) as arm:
-        assert not arm.closed
+        # The socket for nq.c's functions: a status would be below 32.
+        assert not arm.closed and arm.socket >= 32
     assert arm.closed
