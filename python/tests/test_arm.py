@@ -99,7 +99,7 @@ def test_frames_are_made_chosen_read_and_deleted_by_name(arm, kind):
         arm.set_tool_frame("grip", pose, payload=1.5, z=0.05)
     else:
         arm.set_work_frame("grip", pose)
-    assert "grip" in frames()
+    assert frames() == [first, "grip"]
     change("grip")
     current = frame()
     assert current.frame_name == "grip" and near(current.pose, pose)
@@ -107,7 +107,7 @@ def test_frames_are_made_chosen_read_and_deleted_by_name(arm, kind):
         assert (current.payload, current.z) == pytest.approx((1.5, 0.05))
     change(first)
     delete("grip")
-    assert "grip" not in frames()
+    assert frames() == [first]
 
 
 def test_queries_give_one_value_per_joint_and_the_records_fields(arm7):

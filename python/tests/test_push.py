@@ -46,20 +46,25 @@ class Received:
 
 @says("`arm.latest_push()` reads the latest state the process received")
 @says("so the state's `arm_ip` is `None`")
-def test_the_callable_gets_each_state_with_one_value_per_joint(arm7, connect, sim):
-    push_to(arm7, free_udp_port())
+@pytest.mark.parametrize("joints", [6, 7])
+def test_the_callable_gets_each_state_with_one_value_per_joint(start_sim, connect, joints):
+    sim = start_sim(joints=joints)
+    arm = connect(sim.port)
+    push_to(arm, free_udp_port())
     received = Received()
-    arm7.on_push(received)
-    target = [5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.25]
-    arm7.movej(target, 50)
+    arm.on_push(received)
+    target = [5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.25][:joints]
+    arm.movej(target, 50)
     received.wait_for(lambda s: s.joint_position == target, "at the move's target")
     state = received.states[-1]
-    assert (state.arm_ip, len(state.joint_en_flag), state.err) == ("127.0.0.1", 7, [0])
-    latest = arm7.latest_push()
+    assert (state.arm_ip, len(state.joint_en_flag), state.err) == ("127.0.0.1", joints, [0])
+    latest = arm.latest_push()
     assert (latest.joint_position, latest.arm_ip) == (target, None)
     # Another start clears the library's callback; nq gives it back.
     connect(sim.port)
     received.wait_for_more(len(received.states) + 10, "after another arm's start")
+    arm.restart()
+    received.wait_for_more(len(received.states) + 10, "after the arm's own start")
 
 
 @says("A function that raises is logged once for each kind of exception (logger `nq.push`), and the push goes on")
