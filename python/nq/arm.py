@@ -94,7 +94,8 @@ class Arm:
     def restart(self):
         """Closes the connection and starts it again: needed after switching the push on,
         since the library opens its push socket only while a connection starts. Also
-        loads this arm's model into the kinematics."""
+        loads this arm's model into the kinematics. A start that fails raises NqError
+        and leaves the Arm closed."""
         function = push.function_of(self)
         self.close()
         self._start()
@@ -163,9 +164,11 @@ class Arm:
     def on_push(self, function):
         """Calls function(state) on the thread "nq-push" with each state this arm's
         controller pushes (see nq.push: what is dropped when it falls behind, how a
-        callable that raises is reported); None stops it. The states are told apart by
-        their sender's address: Arms whose controllers share an address each receive
-        the states of all of them."""
+        callable that raises is reported); None stops it. state has the fields of
+        nq.c.RobotStatus: per-joint lists of one value per joint, err the codes
+        received, waypoint the tool pose, arm_ip the sender's address. The states are
+        told apart by that address: Arms whose controllers share an address each
+        receive the states of all of them."""
         self._socket()
         push.subscribe(self, function)
 
