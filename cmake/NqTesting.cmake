@@ -46,10 +46,17 @@ if(NQ_TESTS AND NQ_ROS2_STANDIN)
     add_test(NAME Examples.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name})
     set_tests_properties(Examples.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
   endforeach()
+  # The Python examples, on the package installed into the same prefix.
+  file(GLOB nq_python_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/python/*.py)
+  foreach(example ${nq_python_examples})
+    get_filename_component(name ${example} NAME_WE)
+    add_test(NAME Examples.python.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name}.py)
+    set_tests_properties(Examples.python.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
+  endforeach()
   # Beside scripts/run, whose driver holds the push port the controller names.
   add_test(NAME Examples.BesideTheRunCommand
     COMMAND ${nq_examples_test} beside-run ${nq_examples_work} ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-      move_arm realtime_push)
+      move_arm realtime_push move_arm.py realtime_push.py)
   set_tests_properties(Examples.BesideTheRunCommand PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED nq_examples)
 endif()
 if(NQ_TESTS)
