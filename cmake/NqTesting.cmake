@@ -56,6 +56,9 @@ if(NQ_TESTS)
   add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
+  add_test(NAME Build.CloneFolderNamesDecideNothing
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/clone_folder_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(Build.CloneFolderNamesDecideNothing PROPERTIES TIMEOUT 120)
 endif()
 # The run command on this build's programs.
 if(NQ_TESTS AND NQ_ROS2_STANDIN)
