@@ -49,19 +49,16 @@ NqArm::~NqArm() {
 
 void NqArm::read_parameters() {
     const std::string arm_configs =
-        declare_parameter<std::string>("arm_configs", read_only("Path of the device file (ctrl_io devices)"));
-    arm_ip_ = declare_parameter<std::string>("arm_ip", arm_ip_, read_only("Controller's address (TCP commands)"));
-    udp_ip_ = declare_parameter<std::string>(
-        "udp_ip", udp_ip_, read_only("Address of this computer that the controller pushes its state to"));
-    arm_type_ = declare_parameter<std::string>("arm_type", arm_type_,
-                                               read_only("Arm type, named in the log: NQ_28 or NQ_zev28"));
+        declare_parameter<std::string>(kArmConfigs.name, read_only(kArmConfigs.description));
+    arm_ip_ = declare_parameter<std::string>(kArmIp.name, arm_ip_, read_only(kArmIp.description));
+    udp_ip_ = declare_parameter<std::string>(kUdpIp.name, udp_ip_, read_only(kUdpIp.description));
+    arm_type_ = declare_parameter<std::string>(kArmType.name, arm_type_, read_only(kArmType.description));
     tcp_port_ = declare_integer(*this, kTcpPort);
     udp_port_ = declare_integer(*this, kUdpPort);
     arm_dof_ = declare_integer(*this, kArmDof);
     udp_cycle_ = declare_integer(*this, kUdpCycle);
     udp_force_coordinate_ = declare_integer(*this, kUdpForceCoordinate);
-    udp_hand_ = declare_parameter<bool>("udp_hand", udp_hand_,
-                                        read_only("Whether the push carries the dexterous hand's state"));
+    udp_hand_ = declare_parameter<bool>(kUdpHand.name, udp_hand_, read_only(kUdpHand.description));
     trajectory_mode_ = declare_integer(*this, kTrajectoryMode);
     radio_ = declare_integer(*this, kRadio);
     // Every value is known good before anything is loaded or connected.
