@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "nq_link.h"
+
 #include "ctrl_io_devices.h"
 #include "driver_parameters.h"
 #include "push_setup.h"
@@ -84,6 +86,7 @@ void NqArm::connect_to_controller() {
     motion_group_ = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
 
     Get_Arm_Version();
+    warn_of_another_joint_count(sock);
     if (ctx_.stop_requested()) throw StartupCancelled();
     Set_UDP_Configuration(udp_cycle_, udp_port_, udp_force_coordinate_, udp_ip_, udp_hand_);
     if (ctx_.stop_requested()) throw StartupCancelled();
@@ -99,6 +102,17 @@ void NqArm::Get_Arm_Version() {
     const std::string version(info.product_version, strnlen(info.product_version, sizeof info.product_version));
     RCLCPP_INFO(get_logger(), "product_version = %s", version.c_str());
     ctx_.udp_arm_state.set_force_sensor_kind(names_force_sensor(info) ? 2 : 1);
+}
+
+// The connection's start learned the model and with it the joint count; arm_dof decides how
+// many joints the driver publishes and moves, so a difference is worth a word.
+void NqArm::warn_of_another_joint_count(int sock) {
+    const int entry = Get_Socket_Idx(sock);
+    if (entry < 0) return;
+    const int model_joints = SockInfo[entry].joint_count;
+    if (model_joints == arm_dof_) return;
+    RCLCPP_WARN(get_logger(), "The controller's arm model has %d joints but arm_dof is %d: set arm_dof:=%d to match it",
+                model_joints, arm_dof_, model_joints);
 }
 
 void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand) {
