@@ -72,20 +72,24 @@ std::size_t count(const std::string& call) {
 
 }  // namespace
 
+// Seen from every object of the process, the library's included (the build hides what it
+// does not export).
+#define NQ_INTERPOSED __attribute__((visibility("default")))
+
 extern "C" {
 
-int socket(int domain, int type, int protocol) noexcept {
+NQ_INTERPOSED int socket(int domain, int type, int protocol) noexcept {
     static const auto real = next<int (*)(int, int, int)>("socket");
     const int fd = real(domain, type, protocol);
     return noted((type & 0xf) == SOCK_DGRAM ? "udp socket" : "socket", fd, __builtin_return_address(0));
 }
 
-int accept(int fd, sockaddr* addr, socklen_t* len) {
+NQ_INTERPOSED int accept(int fd, sockaddr* addr, socklen_t* len) {
     static const auto real = next<int (*)(int, sockaddr*, socklen_t*)>("accept");
     return noted("accept", real(fd, addr, len), __builtin_return_address(0));
 }
 
-int accept4(int fd, sockaddr* addr, socklen_t* len, int flags) {
+NQ_INTERPOSED int accept4(int fd, sockaddr* addr, socklen_t* len, int flags) {
     static const auto real = next<int (*)(int, sockaddr*, socklen_t*, int)>("accept4");
     return noted("accept", real(fd, addr, len, flags), __builtin_return_address(0));
 }
@@ -108,11 +112,11 @@ int make_pipe(int fds[2], int flags, const void* caller) {
 
 extern "C" {
 
-int pipe2(int fds[2], int flags) noexcept { return make_pipe(fds, flags, __builtin_return_address(0)); }
+NQ_INTERPOSED int pipe2(int fds[2], int flags) noexcept { return make_pipe(fds, flags, __builtin_return_address(0)); }
 
-int pipe(int fds[2]) noexcept { return make_pipe(fds, 0, __builtin_return_address(0)); }
+NQ_INTERPOSED int pipe(int fds[2]) noexcept { return make_pipe(fds, 0, __builtin_return_address(0)); }
 
-int eventfd(unsigned int count, int flags) noexcept {
+NQ_INTERPOSED int eventfd(unsigned int count, int flags) noexcept {
     static const auto real = next<int (*)(unsigned int, int)>("eventfd");
     return noted("eventfd", real(count, flags), __builtin_return_address(0));
 }
