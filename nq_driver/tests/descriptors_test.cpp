@@ -126,8 +126,9 @@ NQ_INTERPOSED int eventfd(unsigned int count, int flags) noexcept {
 namespace {
 
 // The driver's run with the push port held by another program: the simulated arm
-// and controller, both of the driver's probes (the connection and the push port),
-// the library's connection start-up and ROS 2's signal handling all make theirs.
+// and controller, both of the driver's probes (the connection and the push port) and
+// the library's connection start-up all make theirs (and the ROS 2 stand-in, linked
+// into this program, its own); a shared object of another maker makes some meanwhile.
 TEST_F(DriverTest, EveryDescriptorMadeIsCloseOnExec) {
     uint16_t port = 0;
     const int holder = bound_loopback(SOCK_DGRAM, &port);  // the test's own: made before watching
