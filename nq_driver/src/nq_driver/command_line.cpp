@@ -53,8 +53,6 @@ std::optional<int> answer_own_arguments(int argc, char** argv) {
         own = rclcpp::remove_ros_arguments(argc, argv);
     } catch (const rclcpp::exceptions::RCLInvalidROSArgsError& e) {
         return refuse(e.what());
-    } catch (const rclcpp::exceptions::RCLError& e) {  // rcl's other words for a command line it cannot read
-        return refuse(e.what());
     }
     if (!own.empty()) own.erase(own.begin());  // the program's name
     for (const auto& a : own) {
