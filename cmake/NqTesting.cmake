@@ -66,6 +66,9 @@ if(NQ_TESTS)
   add_test(NAME InstallDeps.WaitsForThePackageManagersLocks
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/install_deps_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   set_tests_properties(InstallDeps.WaitsForThePackageManagersLocks PROPERTIES TIMEOUT 120)
+  add_test(NAME Build.CloneFolderNamesDecideNothing
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/clone_folder_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(Build.CloneFolderNamesDecideNothing PROPERTIES TIMEOUT 120)
 endif()
 # The run command on this build's programs.
 if(NQ_TESTS AND NQ_ROS2_STANDIN)
