@@ -18,6 +18,10 @@ struct ConnectionQueue {
 
 ConnectionQueue g_queues[NQ_MAX_CONNECTIONS];
 
+// Whether t is still the connection its texts were queued for: once it is
+// gone, none of them leaves.
+bool alive(const Tie& t) { return t.current(); }
+
 Tie owner_of(int idx) { return Tie{g_queues[idx].sock, idx, g_queues[idx].generation}; }
 
 bool same(const Tie& a, const Tie& b) { return a.sock == b.sock && a.generation == b.generation; }
@@ -31,7 +35,7 @@ void release_locked(ConnectionQueue& q) {
 
 // Drops what entry idx holds for a connection that is gone.
 void drop_if_gone_locked(int idx) {
-    if (!owner_of(idx).current()) clear_locked(g_queues[idx]);
+    if (!alive(owner_of(idx))) clear_locked(g_queues[idx]);
 }
 
 // Entry idx's queue, now t's: whatever it held for an earlier connection is
@@ -64,7 +68,7 @@ Queued queue_text(const Tie& t, const Tx_Record& rec) {
     }
     // Checked under the lock the close's drop takes after it counts the new
     // generation: a text either sees the close or is dropped by it.
-    if (!t.current()) return Queued::closed;
+    if (!alive(t)) return Queued::closed;
     Tx_Queue* ring = ring_for_locked(t);
     return ring != nullptr && push_locked(ring, rec) ? Queued::yes : Queued::full;
 }
@@ -94,7 +98,7 @@ bool take_text(const Tie& t, Tx_Record* out) {
     }
     RingLock lock;
     drop_if_gone_locked(t.idx);
-    return t.current() && same(owner_of(t.idx), t) && pop_locked(&g_queues[t.idx].ring, out);
+    return alive(t) && same(owner_of(t.idx), t) && pop_locked(&g_queues[t.idx].ring, out);
 }
 
 void drop_texts(int idx, int sock) {
