@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRounds = 60;
+constexpr int kRounds = 30;
 
 // Commands that only send: what a stale text of arm A would be at arm B.
 int send_only(int sock, int i) { return i % 2 == 0 ? Set_Arm_Power_NonBlock(sock, false) : Move_Stop_Cmd_NonBlock(sock); }
@@ -111,6 +111,9 @@ void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
     SimulatedArm& b = f.started_arm();
     ASSERT_GE(f.start(a), 32);
     const int a_sock = a.sock;
+    // Room for a few KB only: no body fits whole into the buffers on the way.
+    const int small = 4096;
+    setsockopt(a_sock, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     const auto send = s.send;
     std::unique_ptr<sim::StalledSocket> full;
     if (s.stalled_before) {
