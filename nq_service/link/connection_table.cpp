@@ -6,13 +6,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "link/connection_queues.h"
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
 #include "link/reply_event.h"
 #include "link/reply_slot.h"
 #include "link/router_drag_teach.h"
 #include "link/router_pending.h"
-#include "link/connection_queues.h"
 #include "link/send_lanes.h"
 #include "link/shared_int.h"
 #include "nq_status.h"

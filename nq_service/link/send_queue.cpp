@@ -29,9 +29,7 @@ void report_dropped(int sock) {
 
 // The socket becomes its connection here, once; a socket outside the table
 // keeps the process-wide ring.
-void Add_Queue(int sock, const char* text, int len) {
-    nq::queue_for(nq::tie_of(sock), text, len);
-}
+void Add_Queue(int sock, const char* text, int len) { nq::queue_for(nq::tie_of(sock), text, len); }
 
 namespace nq {
 

@@ -2,8 +2,8 @@
 // background threads, started once per process and never stopped.
 #include <pthread.h>
 
-#include "link/shared_int.h"
 #include "link/connection_queues.h"
+#include "link/shared_int.h"
 #include "nq_link.h"
 #include "nq_status.h"
 

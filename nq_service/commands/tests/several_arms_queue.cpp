@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 constexpr int kRounds = 30;
 
 // Commands that only send: what a stale text of arm A would be at arm B.
-int send_only(int sock, int i) { return i % 2 == 0 ? Set_Arm_Power_NonBlock(sock, false) : Move_Stop_Cmd_NonBlock(sock); }
+int send_only(int sock, int i) {
+    return i % 2 == 0 ? Set_Arm_Power_NonBlock(sock, false) : Move_Stop_Cmd_NonBlock(sock);
+}
 
 bool got_any_of_as_texts(const SimulatedArm& b) {
     return !b.sim->requests("set_arm_power").empty() || !b.sim->requests("set_arm_stop").empty();
@@ -86,8 +88,7 @@ bool sender_waits_for_room(int sock) {
 
 void wait_until_a_sender_waits_for_room(int sock) {
     const auto until = std::chrono::steady_clock::now() + SeveralArms::kWait;
-    while (!sender_waits_for_room(sock) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    while (!sender_waits_for_room(sock) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(sender_waits_for_room(sock));
 }
 
