@@ -124,6 +124,8 @@ void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
     std::atomic<int> sent{-100};
     std::thread sender([&] { sent = send(a_sock); });
     wait_until_a_sender_waits_for_room(a_sock);
+    // The filler lets go of the socket before the close; the controller still reads nothing.
+    full.reset();
 
     const auto from = std::chrono::steady_clock::now();
     Arm_Socket_Close(a_sock);
@@ -136,7 +138,6 @@ void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
     float got[7] = {};
     EXPECT_EQ(Get_Joint_Degree(a_sock, got), NQ_ERR_NO_CONNECTION);
     EXPECT_EQ(Get_Joint_Degree(b.sock, got), NQ_OK);
-    full.reset();
     a.sim->pause_reading(false);
 }
 
