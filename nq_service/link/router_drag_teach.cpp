@@ -3,6 +3,7 @@
 #include "link/router_drag_teach.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,6 +87,19 @@ int open_save_file(const char* path, NQ_Status* status) {
     return fd;
 }
 
+// Whether another connection's open save writes the file fd is open on: the
+// same file under any name (a link, another spelling of the path).
+bool written_by_another_locked(int index, int fd) {
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) return true;  // unknown: never risk another save's file
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        struct stat theirs {};
+        if (i == index || g_saves[i].file == nullptr || ::fstat(fileno(g_saves[i].file), &theirs) != 0) continue;
+        if (theirs.st_dev == mine.st_dev && theirs.st_ino == mine.st_ino) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 unsigned open(int index, const char* path, NQ_Status* status) {
@@ -97,8 +111,11 @@ unsigned open(int index, const char* path, NQ_Status* status) {
     if (valid(index)) {
         Save& s = g_saves[index];
         end_locked(s, State::dropped);
+        // Another save's file is left as it is: two saves in one file would each
+        // report points the file does not hold.
+        const bool taken = fd >= 0 && written_by_another_locked(index, fd);
         // Cut to nothing only now that no point of the save just ended can reach it.
-        FILE* file = fd >= 0 && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
+        FILE* file = fd >= 0 && !taken && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
         if (file != nullptr) {
             result = NQ_OK;
             if (++g_tickets == 0) ++g_tickets;

@@ -26,6 +26,13 @@ void uploads_in_sequence(SeveralArms& f);
 void stalled_controller_holds_back_only_its_arm(SeveralArms& f);
 void upload_beside_a_stop(SeveralArms& f);
 
+// Starts, closes and commands on several threads; saves into one file
+// (several_arms_races.cpp, several_arms_save.cpp).
+void three_starts_at_once(SeveralArms& f);
+void starts_closes_and_commands_at_once(SeveralArms& f);
+void failed_start_in_the_owners_entry(SeveralArms& f);
+void save_into_a_file_another_save_writes(SeveralArms& f);
+
 }  // namespace nq::test
 
 #endif  // NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H

@@ -25,6 +25,11 @@ const SeveralArmsCase kCases[] = {
     {"UploadsInSequence", uploads_in_sequence},
     {"StalledController", stalled_controller_holds_back_only_its_arm},
     {"UploadBesideAStop", upload_beside_a_stop},
+    // Starts, closes and commands on several threads; saves into one file.
+    {"ThreeStartsAtOnce", three_starts_at_once},
+    {"StartsClosesAndCommandsAtOnce", starts_closes_and_commands_at_once},
+    {"FailedStartInTheClosedOwnersEntry", failed_start_in_the_owners_entry},
+    {"SaveIntoAFileAnotherSaveWrites", save_into_a_file_another_save_writes},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }
