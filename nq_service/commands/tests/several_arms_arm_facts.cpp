@@ -86,13 +86,19 @@ void query_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
     expect_move(b, b_target);
 }
 
-// B started last, then switches its tool: A's move keeps A's tool.
+// B switches its tool, started last and then with A started again after
+// it: either way A's move keeps A's tool (its own facts; then the process-wide
+// kinematics, which B's switch must leave alone).
 void frame_change_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
     SimulatedArm& a = f.started_arm(arm_a(), standing());
     const std::string a_target = target_now();
     SimulatedArm& b = f.started_arm(arm_b(), standing());
     ASSERT_EQ(Change_Tool_Frame(b.sock, "Long", true), NQ_OK);
     expect_move(a, a_target);
+    Arm_Socket_Close(a.sock);
+    ASSERT_GE(f.start(a), 32);
+    ASSERT_EQ(Change_Tool_Frame(b.sock, "Long", true), NQ_OK);
+    expect_move(a, a_target, 1);
 }
 
 // A pushes every 500 ms; B starts with a 5 ms cycle and pushes nothing.
