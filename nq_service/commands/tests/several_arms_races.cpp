@@ -4,6 +4,11 @@
 // facts, and the store's owner is a connection, not the table entry it had.
 // Run under ThreadSanitizer, these rows also show that no process-wide value
 // is written by two threads without a common lock.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -73,6 +78,21 @@ void at_once(F&&... fns) {
     for (auto& t : threads) t.join();
 }
 
+// How many of the ports some socket holds.
+int held_ports(const uint16_t (&ports)[3]) {
+    int held = 0;
+    for (uint16_t port : ports) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        addr.sin_port = htons(port);
+        held += ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ? 1 : 0;
+        ::close(fd);
+    }
+    return held;
+}
+
 void close_arm(SimulatedArm& a) {
     Arm_Socket_Close(a.sock);
     a.sock = -1;
@@ -80,14 +100,36 @@ void close_arm(SimulatedArm& a) {
 
 }  // namespace
 
-// Six-, seven- and six-joint arms start at the same moment, round after round.
+// Six-, seven- and six-joint arms start at the same moment, round after
+// round, each with the push on to a port of its own: the process opens one
+// push socket, and no other socket holds another of the ports.
 void three_starts_at_once(SeveralArms& f) {
     constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
-        SimulatedArm& a = f.add_arm(numbered_arm(1));
-        SimulatedArm& b = f.add_arm(numbered_arm(2, 7));
-        SimulatedArm& c = f.add_arm(numbered_arm(3));
+        sim::StartupProfile profiles[] = {numbered_arm(1), numbered_arm(2, 7), numbered_arm(3)};
+        uint16_t ports[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            ports[i] = sim::free_udp_port();
+            profiles[i].push_enable = true;
+            profiles[i].push_port = ports[i];
+        }
+        SimulatedArm& a = f.add_arm(profiles[0]);
+        SimulatedArm& b = f.add_arm(profiles[1]);
+        SimulatedArm& c = f.add_arm(profiles[2]);
+        // The push settings come to all three at once: their push sockets are
+        // opened at the same moment.
+        std::atomic<int> asked{0};
+        for (SimulatedArm* arm : {&a, &b, &c}) {
+            arm->sim->on("get_realtime_push", [&asked, arm](const sim::Request&) {
+                ++asked;
+                for (auto from = std::chrono::steady_clock::now();
+                     asked < 3 && std::chrono::steady_clock::now() - from < 2s;)
+                    std::this_thread::yield();
+                return sim::answer(sim::realtime_push_reply(arm->profile));
+            });
+        }
         at_once([&] { f.start(a); }, [&] { f.start(b); }, [&] { f.start(c); });
+        EXPECT_EQ(held_ports(ports), 1) << "round " << round;
         SimulatedArm* arms[] = {&a, &b, &c};
         const int joints[] = {6, 7, 6};
         for (int i = 0; i < 3; ++i) {
