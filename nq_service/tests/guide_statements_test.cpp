@@ -347,13 +347,22 @@ bool file_reaches(const nq::sim::TempFolder& dir, const char* name, const std::s
     return dir.read(name) == text;
 }
 
-void saves_side_by_side() {
+// Two started arms and a folder for their saves: A's controller streams a
+// save's 40 points 10 ms apart, B's sends 10 at once.
+struct SavingArms {
+    SavingArms() {
+        a.sim.on("save_trajectory", nq::sim::drag_teach_save(40, 10ms, 1000));
+        b.sim.on("save_trajectory", nq::sim::drag_teach_save(10, 0ms, 2000));
+    }
+    bool started() const { return a.sock >= 32 && b.sock >= 32; }
     Arm a, b;
-    ASSERT_GE(a.sock, 32);
-    ASSERT_GE(b.sock, 32);
-    a.sim.on("save_trajectory", nq::sim::drag_teach_save(40, 10ms, 1000));
-    b.sim.on("save_trajectory", nq::sim::drag_teach_save(10, 0ms, 2000));
     const nq::sim::TempFolder dir;
+};
+
+void saves_side_by_side() {
+    SavingArms arms;
+    ASSERT_TRUE(arms.started());
+    auto& [a, b, dir] = arms;
     int total = 0;
     ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("a").c_str(), &total), NQ_OK);
     std::this_thread::sleep_for(100ms);  // while a's points come in
@@ -776,12 +785,9 @@ void kept_copies_have_their_own_names() {
 // While arm A's save runs, arm B saves into A's file under another spelling of
 // its path; once A's save has ended, B's save into it goes on.
 void save_into_another_saves_file() {
-    Arm a, b;
-    ASSERT_GE(a.sock, 32);
-    ASSERT_GE(b.sock, 32);
-    a.sim.on("save_trajectory", nq::sim::drag_teach_save(40, 10ms, 1000));
-    b.sim.on("save_trajectory", nq::sim::drag_teach_save(10, 0ms, 2000));
-    const nq::sim::TempFolder dir;
+    SavingArms arms;
+    ASSERT_TRUE(arms.started());
+    auto& [a, b, dir] = arms;
     const std::string same_file = dir.path + "/./a";
     int total = 0;
     ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("a").c_str(), &total), NQ_OK);
