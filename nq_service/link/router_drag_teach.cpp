@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "link/regular_file.h"
+#include "link/shared_int.h"
 #include "nq_link.h"
 #include "nq_routing.h"
 
@@ -50,8 +51,9 @@ void show_latest_locked() {
     for (const Save& s : g_saves) {
         if (s.file != nullptr && (latest == nullptr || s.ticket > latest->ticket)) latest = &s;
     }
-    F_SaveDragTeach = latest ? latest->file : nullptr;
-    drag_teach_count = latest ? latest->written : 0;
+    // A program reads the pair while the receive thread writes it.
+    store_shared(F_SaveDragTeach, latest ? latest->file : nullptr);
+    store_shared(drag_teach_count, latest ? latest->written : 0);
 }
 
 void end_locked(Save& s, State as) {
@@ -152,7 +154,7 @@ void close(int index) {
 
 bool is_open() {
     std::lock_guard<std::mutex> lock(save_mutex());
-    return F_SaveDragTeach != nullptr;
+    return load_shared(F_SaveDragTeach) != nullptr;
 }
 
 bool is_open(int index) {
