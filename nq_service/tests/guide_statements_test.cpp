@@ -521,23 +521,26 @@ void printed_lines() {
 struct ClosedQuery {
     int status = -100;
     float values[7] = {};
-    Clock::duration took{};
+    Clock::duration after_close{};  // from the close to the query's end
 };
 
 ClosedQuery query_closed_while_waiting(Arm& a, const std::function<void()>& after_close = {}) {
     a.sim.on("get_joint_max_pos", nq::sim::no_answer());
     ClosedQuery q;
     const int sock = a.sock;
+    Clock::time_point ended{};
     std::thread query([&] {
-        const auto from = Clock::now();
         q.status = Get_Joint_Max_Pos(sock, q.values);
-        q.took = Clock::now() - from;
+        ended = Clock::now();
     });
-    std::this_thread::sleep_for(200ms);
+    // The start asked once; the second request is the query's, which then waits.
+    EXPECT_TRUE(a.sim.wait_request("get_joint_max_pos", kWait, 1).has_value());
     Arm_Socket_Close(sock);
+    const Clock::time_point closed = Clock::now();
     a.sock = -1;
     if (after_close) after_close();
     query.join();
+    q.after_close = ended - closed;
     return q;
 }
 
@@ -547,7 +550,7 @@ void close_ends_every_wait() {
     set_limit(m_nOutTime, 8000);
     const ClosedQuery q = query_closed_while_waiting(a);
     EXPECT_EQ(q.status, NQ_ERR_NO_CONNECTION);
-    EXPECT_LT(q.took, 4000ms);
+    EXPECT_LT(q.after_close, 100ms);
     EXPECT_EQ(q.values[0], 0.0f);
 }
 
