@@ -123,19 +123,26 @@ TEST_F(FoundationSendPath, TextsLeaveAtLeastOneTurnApart) {
 }
 
 // A hold raised while texts are being sent stops the rest until it is lowered.
+// The burst lasts 600 ms, so texts are left to stop however late this thread
+// raises the hold; a text the send thread took before it saw the hold may
+// still arrive, none after it.
 TEST_F(FoundationSendPath, HoldRaisedMidBurstStopsTheRest) {
+    constexpr std::size_t kTexts = 30;
     open_connections(1);
-    for (int i = 0; i < 6; ++i) queue_command(socks_[0], std::string("t").append(std::to_string(i)));
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < kTexts; ++i) {
+        words.push_back("t" + std::to_string(i));
+        queue_command(socks_[0], words.back());
+    }
     hold_sending(false);
     ASSERT_TRUE(sim_.wait_requests(1, kWait));
     hold_sending(true);
-    std::this_thread::sleep_for(60ms);  // a text already taken may still arrive
+    EXPECT_FALSE(sim_.wait_requests(kTexts, 300ms)) << "the hold stopped nothing";
     const std::size_t during = sim_.requests().size();
-    EXPECT_LE(during, 2u);
-    EXPECT_FALSE(sim_.wait_requests(during + 1, 150ms));
+    EXPECT_FALSE(sim_.wait_requests(during + 1, 150ms)) << "a text left while held";
     hold_sending(false);
-    ASSERT_TRUE(sim_.wait_requests(6, kWait));
-    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4", "t5"}));
+    ASSERT_TRUE(sim_.wait_requests(kTexts, kWait));
+    EXPECT_EQ(words_of(sim_.requests()), words);
 }
 
 TEST_F(FoundationSendPath, UploadHoldsTheRingThenOldestGoesFirst) {
