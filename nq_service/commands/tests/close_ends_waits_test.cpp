@@ -274,8 +274,9 @@ TEST_P(CloseEndsWaits, WithNoConnection) {
     {
         // The close alone: it wakes the wait, which then finds its connection gone.
         Waiter waiter(*this, kind, sock_);
+        const auto closed = std::chrono::steady_clock::now();
         Arm_Socket_Close(sock_);
-        waiter.expect_ended_by(std::chrono::steady_clock::now());
+        waiter.expect_ended_by(closed);
     }
     nq::store_shared(m_nOutTime, 20000);
     reconnect();
@@ -289,8 +290,8 @@ TEST_P(CloseEndsWaits, WithNoConnection) {
         std::chrono::steady_clock::time_point closed;
         {
             const nq::reply_event::Batch looks_later;  // a waiter that looks late
-            Arm_Socket_Close(sock_);
             closed = std::chrono::steady_clock::now();
+            Arm_Socket_Close(sock_);
             ASSERT_EQ(::dup2(next, sock_), sock_);
             nq::store_shared(SockInfo[idx_].sock, sock_);
             EXPECT_EQ(Init_Socket_Joint(0, sock_), 0);
