@@ -7,7 +7,6 @@
 #include "commands/family.h"
 #include "link/arm_facts.h"
 #include "nq_commands.h"
-#include "nq_kinematics.h"
 #include "nq_parsers_struct.h"
 
 using namespace nq::cmd;
@@ -40,12 +39,6 @@ void copy_names(FRAME_NAME* names, int* count, const Slot_Frame_Names& in) {
         std::memset(names[i].name, 0, sizeof(names[i].name));
         copy_name(names[i].name, in.names[i].name);
     }
-}
-
-// Position and Euler angles of the kinematics library's frame into a cached pose.
-void cache(Pose* cached, const FRAME& f) {
-    std::copy_n(f.pose.position, 3, cached->position);
-    cached->euler = f.pose.euler;
 }
 
 // Tool frame members: "payload" in grams unrounded, centre in micrometres.
@@ -247,11 +240,7 @@ int Get_Current_Tool_Frame_Block(int sock, FRAME* frame) {
 int Get_Current_Tool_Frame(int sock, FRAME* frame) {
     const Status st = ask(
         sock, [&] { return Get_Current_Tool_Frame_Block(sock, frame); }, frame);
-    if (st == NQ_OK) {
-        FRAME k{};
-        Algo_Get_Curr_ToolFrame(&k);
-        cache(&g_tool_pose, k);
-    }
+    if (st == NQ_OK) nq::arm::reload_cache(nq::arm::Frame::tool);
     return st;
 }
 
@@ -283,11 +272,7 @@ int Get_Current_Work_Frame_Block(int sock, FRAME* frame) {
 int Get_Current_Work_Frame(int sock, FRAME* frame) {
     const Status st = ask(
         sock, [&] { return Get_Current_Work_Frame_Block(sock, frame); }, frame);
-    if (st == NQ_OK) {
-        FRAME k{};
-        Algo_Get_Curr_WorkFrame(&k);
-        cache(&g_work_pose, k);
-    }
+    if (st == NQ_OK) nq::arm::reload_cache(nq::arm::Frame::work);
     return st;
 }
 

@@ -129,7 +129,10 @@ Status open_udp(int port) {
         ::close(fd);
         return NQ_OK;
     }
-    nq::store_shared(g_udp_socket, fd);
+    // Starts on other threads may have got here at the same moment: the first
+    // socket stays the process's, a later one would be lost, holding its port.
+    int none = nq::load_shared(g_udp_socket);
+    if ((none != 0 && none != -1) || !std::atomic_ref<int>(g_udp_socket).compare_exchange_strong(none, fd)) ::close(fd);
     return NQ_OK;
 }
 

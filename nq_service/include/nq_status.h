@@ -27,7 +27,7 @@ enum NQ_Status {
     NQ_ERR_ARGUMENT = 19,          // a required pointer is null, or IK input rejected
     NQ_ERR_LIST_FULL = 20,         // the pending-request list is full
     NQ_ERR_NO_SOLUTION = 21,       // inverse kinematics found no solution
-    NQ_ERR_SAVE_FILE = 22,         // the drag-teach save file could not be created or written
+    NQ_ERR_SAVE_FILE = 22,         // the drag-teach save file cannot be made or written, or another save writes it
     NQ_ERR_SAVE_REFUSED = 24,      // drag-teach save refused with no points announced
     NQ_ERR_REALTIME = 25,          // no fresh real-time state, or the UDP socket failed
     NQ_ERR_LOCAL_CHECK = -1,       // a local check failed (table full, joint out of limits, ...)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kinematics/core/frame_globals.h"
 #include "kinematics/core/param_store.h"
 #include "kinematics/core/store_state.h"
 #include "link/connection_table.h"
@@ -48,9 +49,9 @@ constexpr SetLimit kLimitSetters[kLimits] = {Algo_Set_Joint_Max_Speed, Algo_Set_
 
 std::mutex g_lock;  // guards everything below
 Facts g_facts[NQ_MAX_CONNECTIONS];
-// The connection whose facts the process-wide kinematics hold.
-int g_owner_idx = -1;
-unsigned g_owner_generation = 0;
+// The connection whose facts the process-wide kinematics hold: its number
+// (entry_generation), never its table entry, which a later connection takes.
+unsigned g_owner = 0;
 
 // Entry idx's facts while they belong to its current connection.
 Facts* own_locked(int idx) {
@@ -61,28 +62,39 @@ Facts* own_locked(int idx) {
 
 bool drives_locked(int idx) {
     const Facts* own = own_locked(idx);
-    return own == nullptr || (g_owner_idx == idx && g_owner_generation == own->generation);
+    return own == nullptr || own->generation == g_owner;
 }
 
-// Position and Euler angles of the kinematics' frame into the exported cache.
-void cache(Pose* cached, const FRAME& f) {
-    std::memcpy(cached->position, f.pose.position, sizeof(cached->position));
-    cached->euler = f.pose.euler;
+// What the process keeps of one frame: its kinematics setter and getter, the
+// exported cache and the exported matrix.
+struct ProcessFrame {
+    void (*set)(const FRAME*);
+    void (*get)(FRAME*);
+    Pose& cache;
+    Matrix& matrix;
+};
+
+const ProcessFrame& process_frame(Frame which) {
+    static const ProcessFrame kTool{Algo_Set_ToolFrame, Algo_Get_Curr_ToolFrame, g_tool_pose, Tool_Matrix};
+    static const ProcessFrame kWork{Algo_Set_WorkFrame, Algo_Get_Curr_WorkFrame, g_work_pose, Frame_Matrix};
+    return which == Frame::tool ? kTool : kWork;
 }
 
-void process_tool(const FRAME& f) {
-    Algo_Set_ToolFrame(&f);
+// The kinematics' frame into the exported cache: its position and Euler angles.
+void reload_cache_locked(Frame which) {
+    const ProcessFrame& p = process_frame(which);
     FRAME k{};
-    Algo_Get_Curr_ToolFrame(&k);
-    cache(&g_tool_pose, k);
+    p.get(&k);
+    store_frame_position(p.cache, k.pose);
 }
 
-void process_work(const FRAME& f) {
-    Algo_Set_WorkFrame(&f);
-    FRAME k{};
-    Algo_Get_Curr_WorkFrame(&k);
-    cache(&g_work_pose, k);
+void process_frame_locked(Frame which, const FRAME& f) {
+    process_frame(which).set(&f);
+    reload_cache_locked(which);
 }
+
+void process_tool(const FRAME& f) { process_frame_locked(Frame::tool, f); }
+void process_work(const FRAME& f) { process_frame_locked(Frame::work, f); }
 
 // Into this thread's current store, without the exported globals.
 void load_own(const Facts& f) {
@@ -138,8 +150,7 @@ void commit(int idx) {
     if (f->has_install) Algo_Set_Angle(f->install[0], f->install[1], f->install[2]);
     for (int k = 0; k < kLimits; ++k)
         if (f->has_limit[k]) kLimitSetters[k](f->limits[k]);
-    g_owner_idx = idx;
-    g_owner_generation = f->generation;
+    g_owner = f->generation;
 }
 
 namespace {
@@ -184,9 +195,14 @@ void set_push_cycle(int idx, int cycle) {
     if (Facts* f = own_locked(idx)) f->push_cycle = cycle;
 }
 
-bool drives_process(int idx) {
+void set_matrix(int idx, Frame which, const Pose& pose) {
     std::lock_guard<std::mutex> hold(g_lock);
-    return drives_locked(idx);
+    if (drives_locked(idx)) process_frame(which).matrix = Algo_Pos2Matrix(pose);
+}
+
+void reload_cache(Frame which) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    reload_cache_locked(which);
 }
 
 int sensor(int idx) {

@@ -35,9 +35,16 @@ void set_install(int idx, float x, float y, float z);
 void set_limit(int idx, Limit which, const float* values);
 void set_push_cycle(int idx, int cycle);
 
-// Whether a reply of entry idx goes on to the process-wide kinematics and
-// frame matrices.
-bool drives_process(int idx);
+enum class Frame { tool, work };
+
+// A good frame reply of entry idx: the exported matrix of that frame
+// (Tool_Matrix, Frame_Matrix) follows it when the entry drives the process.
+void set_matrix(int idx, Frame which, const Pose& pose);
+
+// The exported cache of that frame (g_tool_pose, g_work_pose) read again from
+// the process-wide kinematics. Every process-wide frame value changes under
+// one lock, so no start or reply leaves a cache behind its kinematics.
+void reload_cache(Frame which);
 
 // The end sensor a request of entry idx is built for.
 int sensor(int idx);

@@ -27,6 +27,14 @@ bool is_udp_socket(int fd) { return fd != 0 && fd != -1; }
 
 std::atomic<unsigned> g_entry_generation[NQ_MAX_CONNECTIONS] = {};
 
+// One count for every entry: a number names one connection process-wide.
+unsigned next_generation() {
+    static std::atomic<unsigned> counted{0};
+    unsigned n = counted.fetch_add(1) + 1;
+    while (n == 0) n = counted.fetch_add(1) + 1;  // 0 stands for none
+    return n;
+}
+
 // Starts and closes change entries one at a time under this lock.
 std::mutex& table_mutex() {
     static std::mutex m;
@@ -80,7 +88,7 @@ void nq::close_connection(int sock, bool end_push) {
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
         // A socket written straight into the freed entry is a new connection
         // even under this socket number.
-        g_entry_generation[idx].fetch_add(1);
+        g_entry_generation[idx].store(next_generation());
         // Its drag-teach save ends with it, before a new connection can take the
         // entry and start one of its own. Counted first, so a save command
         // waiting on it ends as every closed wait does.
@@ -127,7 +135,7 @@ int register_socket(int sock) {
         if (entry_socket(i) != 0) continue;
         // Counted before the entry is taken, so the socket is never seen without
         // its new generation.
-        g_entry_generation[i].fetch_add(1);
+        g_entry_generation[i].store(next_generation());
         int free_mark = 0;
         if (std::atomic_ref<int>(SockInfo[i].sock).compare_exchange_strong(free_mark, sock)) {
             // Nothing was asked on the new socket yet: whatever the slots hold

@@ -11,12 +11,14 @@ namespace nq {
 // sock is not positive or all entries are taken.
 int register_socket(int sock);
 
-// Counts the connections entered in and closed from entry index (a caller may
+// Numbers the connections entered in and closed from entry index (a caller may
 // write a socket into the exported table itself). The platform hands a closed
 // descriptor number out again at once, so a new connection in the same entry
 // can carry the old one's socket number: readers tell the two apart by this.
-// Read the socket first, then the generation: a reader that sees a new socket
-// also sees its generation.
+// Every start and close takes a number no other took, in any entry, so a
+// number names one connection of the process (0: none yet). Read the socket
+// first, then the generation: a reader that sees a new socket also sees its
+// generation.
 unsigned entry_generation(int index);
 
 // Arm_Socket_Close, which also ends the process's push when end_push is set.

@@ -9,7 +9,6 @@
 #include "link/router_pending.h"
 #include "link/shared_int.h"
 #include "nq_commands.h"
-#include "nq_kinematics.h"
 #include "nq_parsers.h"
 #include "nq_parsers_struct.h"
 #include "nq_routing.h"
@@ -26,11 +25,9 @@ void deliver(const Target& target, Effect effect, int index, int sock, char* lin
     const int status = target.parse(sock, line, payload);
     if (status == NQ_OK) {
         // The frame matrices are process-wide: only the connection the kinematics serve sets them.
-        const bool process = effect != Effect::none && arm::drives_process(index);
-        if (effect == Effect::tool_matrix && process)
-            Tool_Matrix = Algo_Pos2Matrix(reinterpret_cast<FRAME*>(payload)->pose);
-        if (effect == Effect::frame_matrix && process)
-            Frame_Matrix = Algo_Pos2Matrix(reinterpret_cast<FRAME*>(payload)->pose);
+        if (effect == Effect::tool_matrix || effect == Effect::frame_matrix)
+            arm::set_matrix(index, effect == Effect::tool_matrix ? arm::Frame::tool : arm::Frame::work,
+                            reinterpret_cast<FRAME*>(payload)->pose);
         if (effect == Effect::install_angles) {
             const auto* angles = reinterpret_cast<Slot_Install_Pose*>(payload);
             arm::set_install(index, angles->x, angles->y, angles->z);

@@ -12,7 +12,7 @@ using Parse = int (*)(int sock, char* line, void* payload);
 
 enum class Effect {
     none,
-    tool_matrix,     // a good frame reply refreshes Tool_Matrix (see arm::drives_process)
+    tool_matrix,     // a good frame reply refreshes Tool_Matrix (see arm::set_matrix)
     frame_matrix,    // ... Frame_Matrix
     install_angles,  // a good install-angle reply goes to the connection's arm facts
     joint_notice,    // notices for the start-up callback, no slot

@@ -3,6 +3,7 @@
 #include "link/router_drag_teach.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include "link/regular_file.h"
+#include "link/shared_int.h"
 #include "nq_link.h"
 #include "nq_routing.h"
 
@@ -49,8 +51,9 @@ void show_latest_locked() {
     for (const Save& s : g_saves) {
         if (s.file != nullptr && (latest == nullptr || s.ticket > latest->ticket)) latest = &s;
     }
-    F_SaveDragTeach = latest ? latest->file : nullptr;
-    drag_teach_count = latest ? latest->written : 0;
+    // A program reads the pair while the receive thread writes it.
+    store_shared(F_SaveDragTeach, latest ? latest->file : nullptr);
+    store_shared(drag_teach_count, latest ? latest->written : 0);
 }
 
 void end_locked(Save& s, State as) {
@@ -86,6 +89,19 @@ int open_save_file(const char* path, NQ_Status* status) {
     return fd;
 }
 
+// Whether another connection's open save writes the file fd is open on: the
+// same file under any name (a link, another spelling of the path).
+bool written_by_another_locked(int index, int fd) {
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) return true;  // unknown: never risk another save's file
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        struct stat theirs {};
+        if (i == index || g_saves[i].file == nullptr || ::fstat(fileno(g_saves[i].file), &theirs) != 0) continue;
+        if (theirs.st_dev == mine.st_dev && theirs.st_ino == mine.st_ino) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 unsigned open(int index, const char* path, NQ_Status* status) {
@@ -97,8 +113,11 @@ unsigned open(int index, const char* path, NQ_Status* status) {
     if (valid(index)) {
         Save& s = g_saves[index];
         end_locked(s, State::dropped);
+        // Another save's file is left as it is: two saves in one file would each
+        // report points the file does not hold.
+        const bool taken = fd >= 0 && written_by_another_locked(index, fd);
         // Cut to nothing only now that no point of the save just ended can reach it.
-        FILE* file = fd >= 0 && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
+        FILE* file = fd >= 0 && !taken && ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+") : nullptr;
         if (file != nullptr) {
             result = NQ_OK;
             if (++g_tickets == 0) ++g_tickets;
@@ -135,7 +154,7 @@ void close(int index) {
 
 bool is_open() {
     std::lock_guard<std::mutex> lock(save_mutex());
-    return F_SaveDragTeach != nullptr;
+    return load_shared(F_SaveDragTeach) != nullptr;
 }
 
 bool is_open(int index) {

@@ -22,8 +22,9 @@ namespace nq::drag_teach {
 // save takes no point until answered(). Only a regular file is taken, and
 // neither the open nor a later write can block. Returns the save's ticket; 0
 // with *status (when given) 17 when path names something other than a regular
-// file (a FIFO, device or directory), 22 when it cannot be opened or index is
-// outside the table.
+// file (a FIFO, device or directory), 22 when it cannot be opened, when
+// another connection's open save writes that file (under whatever name), or
+// index is outside the table; a refused save leaves the file untouched.
 unsigned open(int index, const char* path, NQ_Status* status = nullptr);
 // The controller accepted the save of connection index and announced
 // point_total points: from here on the save takes that connection's points.

@@ -347,13 +347,22 @@ bool file_reaches(const nq::sim::TempFolder& dir, const char* name, const std::s
     return dir.read(name) == text;
 }
 
-void saves_side_by_side() {
+// Two started arms and a folder for their saves: A's controller streams a
+// save's 40 points 10 ms apart, B's sends 10 at once.
+struct SavingArms {
+    SavingArms() {
+        a.sim.on("save_trajectory", nq::sim::drag_teach_save(40, 10ms, 1000));
+        b.sim.on("save_trajectory", nq::sim::drag_teach_save(10, 0ms, 2000));
+    }
+    bool started() const { return a.sock >= 32 && b.sock >= 32; }
     Arm a, b;
-    ASSERT_GE(a.sock, 32);
-    ASSERT_GE(b.sock, 32);
-    a.sim.on("save_trajectory", nq::sim::drag_teach_save(40, 10ms, 1000));
-    b.sim.on("save_trajectory", nq::sim::drag_teach_save(10, 0ms, 2000));
     const nq::sim::TempFolder dir;
+};
+
+void saves_side_by_side() {
+    SavingArms arms;
+    ASSERT_TRUE(arms.started());
+    auto& [a, b, dir] = arms;
     int total = 0;
     ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("a").c_str(), &total), NQ_OK);
     std::this_thread::sleep_for(100ms);  // while a's points come in
@@ -512,23 +521,26 @@ void printed_lines() {
 struct ClosedQuery {
     int status = -100;
     float values[7] = {};
-    Clock::duration took{};
+    Clock::duration after_close{};  // from the close to the query's end
 };
 
 ClosedQuery query_closed_while_waiting(Arm& a, const std::function<void()>& after_close = {}) {
     a.sim.on("get_joint_max_pos", nq::sim::no_answer());
     ClosedQuery q;
     const int sock = a.sock;
+    Clock::time_point ended{};
     std::thread query([&] {
-        const auto from = Clock::now();
         q.status = Get_Joint_Max_Pos(sock, q.values);
-        q.took = Clock::now() - from;
+        ended = Clock::now();
     });
-    std::this_thread::sleep_for(200ms);
+    // The start asked once; the second request is the query's, which then waits.
+    EXPECT_TRUE(a.sim.wait_request("get_joint_max_pos", kWait, 1).has_value());
     Arm_Socket_Close(sock);
+    const Clock::time_point closed = Clock::now();
     a.sock = -1;
     if (after_close) after_close();
     query.join();
+    q.after_close = ended - closed;
     return q;
 }
 
@@ -538,7 +550,7 @@ void close_ends_every_wait() {
     set_limit(m_nOutTime, 8000);
     const ClosedQuery q = query_closed_while_waiting(a);
     EXPECT_EQ(q.status, NQ_ERR_NO_CONNECTION);
-    EXPECT_LT(q.took, 4000ms);
+    EXPECT_LT(q.after_close, 100ms);
     EXPECT_EQ(q.values[0], 0.0f);
 }
 
@@ -771,6 +783,101 @@ void kept_copies_have_their_own_names() {
     ::rmdir(dir.c_str());
 }
 
+// --- Starts, closes and saves on several threads -----------------------------
+
+// While arm A's save runs, arm B saves into A's file under another spelling of
+// its path; once A's save has ended, B's save into it goes on.
+void save_into_another_saves_file() {
+    SavingArms arms;
+    ASSERT_TRUE(arms.started());
+    auto& [a, b, dir] = arms;
+    const std::string same_file = dir.path + "/./a";
+    int total = 0;
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("a").c_str(), &total), NQ_OK);
+    EXPECT_EQ(Save_Trajectory(b.sock, same_file.c_str(), &total), NQ_ERR_SAVE_FILE);
+    EXPECT_TRUE(b.sim.requests("save_trajectory").empty());
+    EXPECT_TRUE(file_reaches(dir, "a", nq::sim::drag_teach_file(40, 1000))) << dir.read("a");
+    for (int i = 0; i < 1000 && std::atomic_ref<FILE*>(F_SaveDragTeach).load() != nullptr; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(Save_Trajectory(b.sock, same_file.c_str(), &total), NQ_OK);
+    EXPECT_EQ(dir.read("a"), nq::sim::drag_teach_file(10, 2000));
+}
+
+// Whether some socket holds the UDP port.
+bool port_held(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    const bool held = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0;
+    ::close(fd);
+    return held;
+}
+
+// Three arms (tools 0.1, 0.2 and 0.3 m long, work frames 1, 2 and 3 m along
+// x), each pushing to a port of its own, start at the same moment.
+void starts_at_once_leave_one_arms_frames() {
+    NQ_API_Init(0, nullptr);
+    nq::sim::SimController sims[3];
+    uint16_t ports[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        nq::sim::StartupProfile p = i == 1 ? product("NQ51-T", 7) : product("NQ41-T", 6);
+        p.tool_pose = {0, 0, (i + 1) * 100000, 0, 0, 0};
+        p.work_pose = {(i + 1) * 1000000, 0, 0, 0, 0, 0};
+        p.push_enable = true;
+        p.push_port = ports[i] = nq::sim::free_udp_port();
+        nq::sim::install_startup_profile(sims[i], p);
+    }
+    std::atomic<bool> go{false};
+    int socks[3] = {};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 3; ++i)
+        starts.emplace_back([&, i] {
+            while (!go) std::this_thread::yield();
+            socks[i] = Arm_Socket_Start("127.0.0.1", sims[i].port(), 5000);
+        });
+    go = true;
+    for (auto& t : starts) t.join();
+    for (int s : socks) EXPECT_GE(s, 32);
+    FRAME tool{};
+    FRAME work{};
+    Algo_Get_Curr_ToolFrame(&tool);
+    Algo_Get_Curr_WorkFrame(&work);
+    const float arm = std::round(tool.pose.position[2] * 10.0f);
+    EXPECT_TRUE(arm >= 1.0f && arm <= 3.0f) << arm;
+    EXPECT_NEAR(work.pose.position[0], arm, 1e-4f);
+    EXPECT_NEAR(g_tool_pose.position[2], arm / 10.0f, 1e-4f);
+    EXPECT_NEAR(g_work_pose.position[0], arm, 1e-4f);
+    EXPECT_NEAR(Tool_Matrix.data[2][3], arm / 10.0f, 1e-4f);
+    EXPECT_NEAR(Frame_Matrix.data[0][3], arm, 1e-4f);
+    int held = 0;
+    for (uint16_t port : ports) held += port_held(port) ? 1 : 0;
+    EXPECT_EQ(held, 1);
+    for (int s : socks)
+        if (s >= 32) Arm_Socket_Close(s);
+}
+
+// The arm started last closes; a start that fails once it has read its frames
+// and install angles takes its table entry: the kinematics keep the closed
+// arm's facts.
+void closed_owner_is_not_its_entrys_next_connection() {
+    std::unique_ptr<Arm> a(tooled("NQ41-T", 100000, 0));
+    ASSERT_GE(a->sock, 32);
+    const Pose target = Algo_Cartesian_Tool(kBent, 0, 0, 0.01f);
+    Arm_Socket_Close(a->sock);
+    a->sock = -1;
+    nq::sim::StartupProfile other = product("NQ41-T", 6);
+    other.tool_pose = {0, 0, 250000, 0, 0, 0};
+    other.install = {0, 90, 0};
+    nq::sim::SimController late;
+    nq::sim::install_startup_profile(late, other);
+    late.on("get_joint_max_speed", nq::sim::no_answer());
+    set_limit(m_nOutTime, 300);
+    EXPECT_EQ(Arm_Socket_Start("127.0.0.1", late.port(), 5000), NQ_ERR_TIMEOUT);
+    const Pose now = Algo_Cartesian_Tool(kBent, 0, 0, 0.01f);
+    EXPECT_EQ(std::memcmp(&target, &now, sizeof(Pose)), 0);
+}
+
 // --- The table ----------------------------------------------------------------
 
 struct Statement {
@@ -822,6 +929,14 @@ const Statement kStatements[] = {
     {"ProgramFlagHoldsAll", SAYS("holds every connection: every dispatcher returns 18"),
      upload_holds_its_own_connection},
     {"KeptCopyNames", SAYS("gets a name of its own and is never written over"), kept_copies_have_their_own_names},
+    {"SaveIntoAnotherSavesFile", SAYS("is refused with 22 (`NQ_ERR_SAVE_FILE`) before the controller is asked"),
+     save_into_another_saves_file},
+    {"FramesOfOneArm", SAYS("all of them hold the frames of one arm, never a mix of two"),
+     starts_at_once_leave_one_arms_frames},
+    {"OnePushSocket", SAYS("Starts at the same moment open one push socket between them"),
+     starts_at_once_leave_one_arms_frames},
+    {"ClosedOwner", SAYS("a later connection in its table entry is not taken for it"),
+     closed_owner_is_not_its_entrys_next_connection},
 };
 
 // Names the row in test names and messages.

@@ -1,8 +1,6 @@
 // Each connection keeps its own arm's facts: another arm's failed start,
 // query, frame change or start leaves the pose a derived move sends, the
 // pushed state and the push settings of a connection as they were.
-#include <cjson/cJSON.h>
-
 #include <cmath>
 #include <string>
 #include <thread>
@@ -12,19 +10,10 @@
 #include "nq_realtime.h"
 #include "several_arms_cases.h"
 #include "several_arms_fixture.h"
+#include "several_arms_moves.h"
 
 namespace nq::test {
 namespace {
-
-// Where every arm here stands: a pose at which tool and install angles show.
-constexpr float kJoints[7] = {10.0f, -20.0f, 30.0f, 5.0f, 60.0f, -15.0f, 0.0f};
-constexpr float kShift = 0.01f;  // metres along the tool's z
-
-sim::SimArmConfig standing() {
-    sim::SimArmConfig c;
-    for (int i = 0; i < 7; ++i) c.joint[i] = kJoints[i];
-    return c;
-}
 
 // Arm A: a 0.10 m tool on an upright base; pushing to port when it is not 0.
 sim::StartupProfile arm_a(uint16_t port = 0, int cycle = 2) {
@@ -45,29 +34,6 @@ sim::StartupProfile arm_b() {
     p.install = {0, 90, 0};
     return p;
 }
-
-// The "pose" member a "movel" carries for p.
-std::string wire(const Pose& p) {
-    const float v[6] = {p.position[0] * 1000000.0f, p.position[1] * 1000000.0f, p.position[2] * 1000000.0f,
-                        p.euler.rx * 1000.0f,       p.euler.ry * 1000.0f,       p.euler.rz * 1000.0f};
-    std::string out = "[";
-    for (int i = 0; i < 6; ++i) out.append(i ? "," : "").append(std::to_string(static_cast<int>(v[i])));
-    return out + "]";
-}
-
-// The pose of the nth "movel" arm a received.
-std::string sent_pose(SimulatedArm& a, std::size_t nth = 0) {
-    const auto r = a.sim->wait_request("movel", SeveralArms::kWait, nth);
-    if (!r || !r->member("pose")) return "no movel";
-    char* text = cJSON_PrintUnformatted(r->member("pose"));
-    std::string out(text);
-    cJSON_free(text);
-    return out;
-}
-
-// The shift the process-wide kinematics compute now: right after an arm's own
-// start, that arm's target.
-std::string target_now() { return wire(Algo_Cartesian_Tool(kJoints, 0, 0, kShift)); }
 
 // The derived move on a sends target; nth: the how-manieth movel of a.
 void expect_move(SimulatedArm& a, const std::string& target, std::size_t nth = 0) {
@@ -120,13 +86,19 @@ void query_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
     expect_move(b, b_target);
 }
 
-// B started last, then switches its tool: A's move keeps A's tool.
+// B switches its tool, started last and then with A started again after
+// it: either way A's move keeps A's tool (its own facts; then the process-wide
+// kinematics, which B's switch must leave alone).
 void frame_change_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
     SimulatedArm& a = f.started_arm(arm_a(), standing());
     const std::string a_target = target_now();
     SimulatedArm& b = f.started_arm(arm_b(), standing());
     ASSERT_EQ(Change_Tool_Frame(b.sock, "Long", true), NQ_OK);
     expect_move(a, a_target);
+    Arm_Socket_Close(a.sock);
+    ASSERT_GE(f.start(a), 32);
+    ASSERT_EQ(Change_Tool_Frame(b.sock, "Long", true), NQ_OK);
+    expect_move(a, a_target, 1);
 }
 
 // A pushes every 500 ms; B starts with a 5 ms cycle and pushes nothing.

@@ -33,6 +33,12 @@ void stop_beside_an_unread_backlog(SeveralArms& f);
 void one_connection_queues_599_texts(SeveralArms& f);
 void close_during_a_stalled_upload_body(SeveralArms& f);
 void close_during_a_stalled_stream(SeveralArms& f);
+// Starts, closes and commands on several threads; saves into one file
+// (several_arms_races.cpp, several_arms_save.cpp).
+void three_starts_at_once(SeveralArms& f);
+void starts_closes_and_commands_at_once(SeveralArms& f);
+void failed_start_in_the_owners_entry(SeveralArms& f);
+void save_into_a_file_another_save_writes(SeveralArms& f);
 
 }  // namespace nq::test
 

@@ -1,6 +1,7 @@
-// A close ends the waits on its connection at once, and the next connection
-// in the same table entry (under the same socket number, where the platform
-// hands it out again) gets its own replies.
+// A close ends the waits on its connection at once (the query's own limit is
+// 6 s; it ends within 100 ms of the close), and the next connection in the
+// same table entry (under the same socket number, where the platform hands it
+// out again) gets its own replies.
 #include <thread>
 
 #include "several_arms_cases.h"
@@ -23,20 +24,21 @@ void close_during_a_wait(SeveralArms& f) {
 
     int a_status = -100;
     float a_max[7] = {};
-    std::chrono::steady_clock::duration a_took{};
+    std::chrono::steady_clock::time_point a_ended{};
     std::thread query([&] {
-        const auto from = std::chrono::steady_clock::now();
         a_status = Get_Joint_Max_Pos(a_sock, a_max);
-        a_took = std::chrono::steady_clock::now() - from;
+        a_ended = std::chrono::steady_clock::now();
     });
-    std::this_thread::sleep_for(300ms);
+    // The start asked once; the second request is the query's: it waits now.
+    EXPECT_TRUE(a.sim->wait_request("get_joint_max_pos", SeveralArms::kWait, 1)) << "the query never asked";
     Arm_Socket_Close(a_sock);
+    const auto closed = std::chrono::steady_clock::now();
     a.sock = -1;  // its number may be B's now
     const int b_sock = f.start(b);
     query.join();
 
     EXPECT_EQ(a_status, NQ_ERR_NO_CONNECTION);
-    EXPECT_LT(a_took, 3000ms) << "the close left the query waiting";
+    EXPECT_LT(a_ended - closed, 100ms) << "the close did not end the query at once";
     EXPECT_EQ(a_max[0], 0.0f);
     ASSERT_GE(b_sock, 32) << "B's start lost a reply";
     EXPECT_EQ(Get_Socket_Idx(b_sock), a_idx);

@@ -1,5 +1,7 @@
 // Drag-teach saves on several arms: each save file holds the points of its own
 // connection only, from the controller's answer on, all of them.
+#include <unistd.h>
+
 #include <atomic>
 #include <future>
 #include <string>
@@ -118,6 +120,56 @@ void close_ends_only_its_own_save(SeveralArms& f) {
     EXPECT_EQ(kept, drag_teach_file(100, 1000).substr(0, kept.size()));  // its own points, in order
     await_save_end(b.sock);
     EXPECT_EQ(dir.read("b"), drag_teach_file(50, 2000));
+}
+
+}  // namespace nq::test
+
+namespace nq::test {
+
+// Three arms save into one path at the same moment: one save takes the file,
+// the others get 22 before their controller is asked, and the file holds all
+// the points of the save that took it and no other's. While a save runs, a
+// save into its file under another name (a hard link) is refused alike; once
+// it ended, the file may be saved into again.
+void save_into_a_file_another_save_writes(SeveralArms& f) {
+    SimulatedArm* arms[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        arms[i] = &f.started_arm();
+        ASSERT_GE(arms[i]->sock, 32);
+        arms[i]->sim->on("save_trajectory", drag_teach_save(30, 10ms, 1000 * (i + 1)));
+    }
+    const sim::TempFolder dir;
+    std::atomic<bool> go{false};
+    std::future<int> saves[3];
+    for (int i = 0; i < 3; ++i) saves[i] = save_on_a_thread(arms[i]->sock, dir.file("one"), &go);
+    go = true;
+    int took = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int st = saves[i].get();
+        if (st == NQ_OK) {
+            EXPECT_EQ(took, -1) << "two saves took one file";
+            took = i;
+        } else {
+            EXPECT_EQ(st, NQ_ERR_SAVE_FILE) << "arm " << i;
+            EXPECT_TRUE(arms[i]->sim->requests("save_trajectory").empty()) << "arm " << i << "'s controller was asked";
+        }
+    }
+    ASSERT_GE(took, 0) << "no save took the file";
+    EXPECT_EQ(dir.read("one"), drag_teach_file(30, 1000 * (took + 1)));
+
+    SimulatedArm& a = *arms[0];
+    SimulatedArm& b = *arms[1];
+    a.sim->on("save_trajectory", drag_teach_save(100, 10ms, 5000));
+    int total = 0;
+    ASSERT_EQ(Save_Drag_Teach_File_NonBlock(a.sock, dir.file("two").c_str(), &total), NQ_OK);
+    ASSERT_EQ(::link(dir.file("two").c_str(), dir.file("two-link").c_str()), 0);
+    const std::size_t b_asked = b.sim->requests("save_trajectory").size();
+    EXPECT_EQ(Save_Trajectory(b.sock, dir.file("two-link").c_str(), &total), NQ_ERR_SAVE_FILE);
+    EXPECT_EQ(b.sim->requests("save_trajectory").size(), b_asked);
+    await_save_end(a.sock);
+    EXPECT_EQ(dir.read("two"), drag_teach_file(100, 5000));
+    EXPECT_EQ(Save_Trajectory(b.sock, dir.file("two-link").c_str(), &total), NQ_OK);
+    EXPECT_EQ(dir.read("two"), drag_teach_file(30, 2000));
 }
 
 }  // namespace nq::test

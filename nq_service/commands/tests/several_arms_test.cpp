@@ -33,6 +33,12 @@ const SeveralArmsCase kCases[] = {
     {"OneConnectionQueues599Texts", one_connection_queues_599_texts},
     {"CloseDuringAStalledUploadBody", close_during_a_stalled_upload_body},
     {"CloseDuringAStalledStream", close_during_a_stalled_stream},
+
+    // Starts, closes and commands on several threads; saves into one file.
+    {"ThreeStartsAtOnce", three_starts_at_once},
+    {"StartsClosesAndCommandsAtOnce", starts_closes_and_commands_at_once},
+    {"FailedStartInTheClosedOwnersEntry", failed_start_in_the_owners_entry},
+    {"SaveIntoAFileAnotherSaveWrites", save_into_a_file_another_save_writes},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }

@@ -1,5 +1,6 @@
 // The kinematics face in user units and the adapter that converts to the
 // store's radians (conversions in units.h).
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -61,6 +62,12 @@ void store_angle(float& global, float value) { std::atomic_ref<float>(global).st
 void store_frame_pose(Pose& global, const Pose& value) {
     std::lock_guard<std::mutex> lock(g_frame_mutex);
     global = value;
+}
+
+void store_frame_position(Pose& global, const Pose& value) {
+    std::lock_guard<std::mutex> lock(g_frame_mutex);
+    std::copy_n(value.position, 3, global.position);
+    global.euler = value.euler;
 }
 
 Pose load_frame_pose(const Pose& global) {

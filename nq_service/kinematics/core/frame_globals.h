@@ -9,6 +9,8 @@
 namespace nq {
 
 void store_frame_pose(Pose& global, const Pose& value);
+// Only the position and Euler angles of value; global's quaternion stays.
+void store_frame_position(Pose& global, const Pose& value);
 Pose load_frame_pose(const Pose& global);
 
 }  // namespace nq
