@@ -26,6 +26,13 @@ void uploads_in_sequence(SeveralArms& f);
 void stalled_controller_holds_back_only_its_arm(SeveralArms& f);
 void upload_beside_a_stop(SeveralArms& f);
 
+// several_arms_push.cpp
+void stopped_push_is_not_kept_current_by_a_stranger(SeveralArms& f);
+void stopped_push_turns_stale_within_its_window(SeveralArms& f);
+void callback_runs_on_after_another_arm_starts(SeveralArms& f);
+void push_arrives_after_another_arm_closes(SeveralArms& f);
+void push_switched_by_enable_alone(SeveralArms& f);
+
 }  // namespace nq::test
 
 #endif  // NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H

@@ -25,6 +25,12 @@ const SeveralArmsCase kCases[] = {
     {"UploadsInSequence", uploads_in_sequence},
     {"StalledController", stalled_controller_holds_back_only_its_arm},
     {"UploadBesideAStop", upload_beside_a_stop},
+    // The push shared by every arm.
+    {"StoppedPushBesideAStranger", stopped_push_is_not_kept_current_by_a_stranger},
+    {"StoppedPushWithinItsWindow", stopped_push_turns_stale_within_its_window},
+    {"CallbackRunsOnAfterAnotherArmStarts", callback_runs_on_after_another_arm_starts},
+    {"PushArrivesAfterAnotherArmCloses", push_arrives_after_another_arm_closes},
+    {"PushSwitchedByEnableAlone", push_switched_by_enable_alone},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }
