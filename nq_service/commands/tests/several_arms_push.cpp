@@ -136,16 +136,19 @@ void stopped_push_turns_to_25(SeveralArms& f, int b_cycle, bool stranger) {
 }
 
 // An arm's state callback, the datagrams of the arm that sent them and the
-// push socket, while another arm starts (closing: and then closes).
+// push socket, while another arm starts (closing: closes, started before the
+// callback was registered).
 void push_goes_on_through_another_arms(SeveralArms& f, bool closing) {
     const uint16_t port = sim::free_udp_port();
     f.started_arm(pushing(port, 2));
+    SimulatedArm* b = closing ? &f.started_arm() : nullptr;
     Realtime_Arm_Joint_State(on_state);
     ASSERT_TRUE(states_reach(1));
-    SimulatedArm& b = f.started_arm();
     if (closing) {
-        Arm_Socket_Close(b.sock);
-        b.sock = -1;
+        Arm_Socket_Close(b->sock);
+        b->sock = -1;
+    } else {
+        f.started_arm();
     }
     EXPECT_EQ(push_port(), port);
     const int after = states_seen();
