@@ -3,7 +3,7 @@
 // The UDP thread is the only writer of robotstatus; it writes under
 // robot_status_lock(), so copy_robot_status() never sees a record half rewritten.
 // A start while no other connection is open resets the callback and forgets
-// the current state; every start sets the push cycle.
+// the current state; a start that reads the push settings sets the push cycle.
 #ifndef NQ_LINK_REALTIME_H
 #define NQ_LINK_REALTIME_H
 
