@@ -46,16 +46,29 @@ if(NQ_TESTS AND NQ_ROS2_STANDIN)
     add_test(NAME Examples.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name})
     set_tests_properties(Examples.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
   endforeach()
+  # The Python examples, on the package installed into the same prefix.
+  file(GLOB nq_python_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/python/*.py)
+  foreach(example ${nq_python_examples})
+    get_filename_component(name ${example} NAME_WE)
+    add_test(NAME Examples.python.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name}.py)
+    set_tests_properties(Examples.python.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
+  endforeach()
   # Beside scripts/run, whose driver holds the push port the controller names.
   add_test(NAME Examples.BesideTheRunCommand
     COMMAND ${nq_examples_test} beside-run ${nq_examples_work} ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-      move_arm realtime_push)
+      move_arm realtime_push move_arm.py realtime_push.py)
   set_tests_properties(Examples.BesideTheRunCommand PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED nq_examples)
 endif()
 if(NQ_TESTS)
   add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
+  add_test(NAME InstallDeps.WaitsForThePackageManagersLocks
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/install_deps_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstallDeps.WaitsForThePackageManagersLocks PROPERTIES TIMEOUT 120)
+  add_test(NAME Build.CloneFolderNamesDecideNothing
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/clone_folder_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(Build.CloneFolderNamesDecideNothing PROPERTIES TIMEOUT 120)
 endif()
 # The run command on this build's programs.
 if(NQ_TESTS AND NQ_ROS2_STANDIN)

@@ -3,7 +3,8 @@
 #   examples_test.sh build <build dir> <source dir> <work dir> <compiler flags>
 #     installs the build into <work dir>/prefix and builds examples/ against it
 #   examples_test.sh run <work dir> <example>
-#     runs one built example against the installed simulated controller
+#     runs one built example against the installed simulated controller; an example named
+#     <name>.py is examples/python/<name>.py, run on the installed Python package
 #   examples_test.sh beside-run <work dir> <source dir> <build dir> <example>...
 #     runs built examples beside the controller and driver that scripts/run starts from
 #     the build; then the controller still pushes to the driver and a Ctrl-C ends the run
@@ -22,6 +23,22 @@ if [ "$1" = build ]; then
   cmake --build "$work/build" || fail "building the examples"
   exit 0
 fi
+
+# A built example, or a Python one on the installed package. An interpreter that loads a
+# sanitized library needs the sanitizer's runtime loaded first (its own allocations are
+# never freed, so leaks are not looked for).
+run_example() {
+  local example=$1
+  shift
+  case "$example" in
+    *.py)
+      local runtime
+      runtime=$(ldd "$work/prefix/lib/libNQ_Service.so" | sed -nE 's/.*=> (\/[^ ]*lib[at]san\.so[^ ]*).*/\1/p')
+      env PYTHONPATH="$work/prefix/lib/python3/dist-packages" ${runtime:+LD_PRELOAD=$runtime} \
+        ASAN_OPTIONS=detect_leaks=0 /usr/bin/python3 "$(dirname "$0")/../python/$example" "$@" ;;
+    *) "$work/build/$example" "$@" ;;
+  esac
+}
 
 port() { /usr/bin/python3 -c 'import socket,sys; s=socket.socket(socket.AF_INET,int(sys.argv[1])); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' "$1"; }
 log=$(mktemp)
@@ -45,7 +62,7 @@ if [ "$1" = beside-run ]; then
   grep -q "Publishing the pushed state" "$log" || failed "the driver did not publish the pushed state"
   for example in "$@"; do
     status=0
-    "$work/build/$example" 127.0.0.1 "$tcp" 127.0.0.1 "$example_udp" || status=$?
+    run_example "$example" 127.0.0.1 "$tcp" 127.0.0.1 "$example_udp" || status=$?
     [ "$status" -eq 0 ] || failed "$example ended with $status beside the run"
   done
   push=$(/usr/bin/python3 "$src/examples/tests/push_settings.py" "$tcp")
@@ -67,4 +84,4 @@ for _ in $(seq 1 200); do grep -q listening "$log" && break; kill -0 "$sim" || b
 grep -q listening "$log" || failed "the simulated controller did not start"
 # Every example takes the controller's address and port; the push example also this
 # computer's address and the push port.
-"$work/build/$example" 127.0.0.1 "$tcp" 127.0.0.1 "$udp" || fail "$example ended with $?"
+run_example "$example" 127.0.0.1 "$tcp" 127.0.0.1 "$udp" || fail "$example ended with $?"

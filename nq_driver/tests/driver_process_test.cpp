@@ -13,17 +13,29 @@ using namespace driver_test;
 
 namespace {
 
+std::vector<std::string> as_ros_parameters(const std::vector<std::string>& params) {
+    std::vector<std::string> args{"--ros-args"};
+    for (const auto& p : params) {
+        args.push_back("-p");
+        args.push_back(p);
+    }
+    return args;
+}
+
+struct CommandLine {
+    std::vector<std::string> args;  // after the program's name
+};
+
 class DriverProcess {
 public:
-    explicit DriverProcess(const std::vector<std::string>& params) {
+    explicit DriverProcess(const std::vector<std::string>& params)
+        : DriverProcess(CommandLine{as_ros_parameters(params)}) {}
+    explicit DriverProcess(const CommandLine& line) {
         char path[] = "/tmp/nq_driver_out_XXXXXX";
         const int fd = mkstemp(path);
         output_ = path;
-        std::vector<std::string> args{NQ_DRIVER_EXE, "--ros-args"};
-        for (const auto& p : params) {
-            args.push_back("-p");
-            args.push_back(p);
-        }
+        std::vector<std::string> args{NQ_DRIVER_EXE};
+        args.insert(args.end(), line.args.begin(), line.args.end());
         pid_ = fork();
         if (pid_ == 0) {
             // The program starts with no signal blocked, whatever the forking thread had.
@@ -138,6 +150,45 @@ TEST(DriverProgram, RefusesEachNumericParameterOutsideItsRangeWithOneLine) {
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << given << "\n" << out;
     }
     std::remove(devices.c_str());
+}
+
+// What the driver takes outside --ros-args is --help only: an argument it does not take, there
+// or among the ROS arguments, ends it before it starts ROS 2 with status 2 and one line that
+// names the argument and says how parameters are given.
+TEST(DriverProgram, RefusesUnknownArgumentsWithOneLineAndHelpPrintsTheUsage) {
+    const std::string how = "; parameters are given as --ros-args -p name:=value (nq_driver --help lists them)\n";
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string says;  // the whole line for a refusal; empty: rcl's words, then how
+    };
+    const std::vector<Row> rows{
+        {{"--bogus"}, 2, "nq_driver: unknown argument '--bogus'" + how},
+        {{"--ros-args", "--bogus"}, 2, "nq_driver: unknown ROS argument '--bogus'" + how},
+        {{"--ros-args", "-p", "udp_cycle:=20", "--bogus", "-x"},
+         2,
+         "nq_driver: unknown ROS arguments '--bogus', '-x'" + how},
+        {{"udp_cycle:=20", "--ros-args", "-p", "arm_ip:=127.0.0.1"},
+         2,
+         "nq_driver: unknown argument 'udp_cycle:=20'" + how},
+        {{"--ros-args", "-p"}, 2, ""},
+        {{"--help"}, 0, "usage: nq_driver [--help] [--ros-args [-p name:=value]... [--params-file file]...]\n"},
+        {{"--ros-args", "-p", "udp_cycle:=20", "--", "-h"}, 0, "udp_cycle             Period of the state push"},
+    };
+    for (const Row& row : rows) {
+        DriverProcess driver(CommandLine{row.args});
+        const std::string name = ::testing::PrintToString(row.args);
+        EXPECT_EQ(driver.exit_status(), row.status) << name;
+        const std::string out = driver.output();
+        if (row.says.empty()) {
+            EXPECT_TRUE(out.starts_with("nq_driver: ") && out.ends_with(how)) << name << "\n" << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << name << "\n" << out;
+        } else if (row.status != 0) {
+            EXPECT_EQ(out, row.says) << name;
+        } else {
+            EXPECT_NE(out.find(row.says), std::string::npos) << name << "\n" << out;
+        }
+    }
 }
 
 }  // namespace

@@ -31,19 +31,25 @@ std::mutex g_log_mutex;
 std::vector<std::string> g_log;
 
 void capture_log() {
-    rcutils_logging_set_output_handler([](const rcutils_log_location_t*, int, const char*, rcutils_time_point_value_t,
-                                          const char* format, va_list* args) {
+    {
+        std::lock_guard<std::mutex> lock(g_log_mutex);
+        g_log.clear();  // an earlier run's lines are not this one's
+    }
+    rcutils_logging_set_output_handler([](const rcutils_log_location_t*, int severity, const char*,
+                                          rcutils_time_point_value_t, const char* format, va_list* args) {
         char line[512];
         vsnprintf(line, sizeof line, format, *args);
         std::lock_guard<std::mutex> lock(g_log_mutex);
-        g_log.emplace_back(line);
+        g_log.emplace_back(std::string(severity == RCUTILS_LOG_SEVERITY_WARN ? "[WARN] " : "") + line);
     });
 }
 
-bool logged(const std::string& part) {
+std::size_t times_logged(const std::string& part) {
     std::lock_guard<std::mutex> lock(g_log_mutex);
-    return std::any_of(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
+    return std::count_if(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
 }
+
+bool logged(const std::string& part) { return times_logged(part) > 0; }
 
 double median_gap_ms(const std::vector<Clock::time_point>& t) {
     std::vector<double> gaps;
@@ -103,6 +109,51 @@ TEST_F(DriverTest, SevenJointArmGetsSevenValuesEverywhere) {
     EXPECT_EQ(errors.messages().back().dof, 7);
     EXPECT_EQ(errors.messages().back().joint_error.size(), 7u);
 }
+
+// The model the connection's start names decides the arm's joint count; an arm_dof other
+// than that gets one warning at start naming both.
+struct JointCountRow {
+    const char* name;
+    int model_joints;
+    const char* product_version;
+    std::vector<std::string> params;
+    const char* warning;  // nullptr: none
+};
+
+class JointCountAtStart : public DriverTest, public ::testing::WithParamInterface<JointCountRow> {};
+
+TEST_P(JointCountAtStart, DifferenceFromArmDofIsWarnedOnce) {
+    const JointCountRow& row = GetParam();
+    nq::sim::StartupProfile profile;
+    profile.product_version = row.product_version;
+    simulate(arm_at({10, 20, 30, 40, 50, 60, 70}, row.model_joints), profile);
+    start(row.params);
+    capture_log();
+    // Logged once the start has looked at the joint count.
+    ASSERT_TRUE(eventually([&] { return logged("UDP_Configuration is"); }, 15000ms));
+    EXPECT_EQ(times_logged("joints but arm_dof is"), row.warning ? 1u : 0u);
+    if (row.warning) {
+        EXPECT_EQ(times_logged(row.warning), 1u) << row.warning;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JointCountAtStart,
+    ::testing::Values(
+        JointCountRow{"SevenJointModelDefaultArmDof",
+                      7,
+                      "NQ51-T",
+                      {},
+                      "[WARN] The controller's arm model has 7 joints but arm_dof is 6: set arm_dof:=7 to "
+                      "match it"},
+        JointCountRow{"SixJointModelArmDofSeven",
+                      6,
+                      "NQ41-T",
+                      {"arm_dof:=7"},
+                      "[WARN] The controller's arm model has 6 joints but arm_dof is 7: set arm_dof:=6 to "
+                      "match it"},
+        JointCountRow{"SevenJointModelArmDofSeven", 7, "NQ51-T", {"arm_dof:=7"}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverTest, PushDisabledBeforeStartStillReachesTheDriver) {
     // The controller pushed nowhere when the driver connected: the driver configures

@@ -132,11 +132,16 @@ TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
          "tcp_port:=eighty (string) is refused: an integer from 1 to 65535"},
         {"hand flag of the wrong type", {"arm_configs:=DEVICES", "udp_hand:=3"}, "udp_hand"},
     };
-    // Each case is a whole run of the driver; the runs share this process.
+    // Each case is a whole run of the driver; the runs share this process. The driver writes
+    // its own lines to stderr; its log lines go where rcutils writes the console: one stream
+    // for every line, chosen once a process when rcutils' logging starts (stderr, or stdout
+    // with RCUTILS_LOGGING_USE_STDOUT=1, buffered as RCUTILS_LOGGING_BUFFERED_STREAM says).
+    // A later rclcpp::init sets logging up again and keeps that stream. So both are read.
     for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         const int refused = refused_before_connecting(c.params);
-        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string said = ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(refused, 7) << c.name;
         EXPECT_NE(said.find(c.error), std::string::npos) << c.name << ": " << said;
     }

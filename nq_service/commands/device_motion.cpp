@@ -92,7 +92,7 @@ Status device_motion(int sock, const Request& req, const DeviceMotion& m) {
     if (Status st = req.print(t)) return st;
     clear_finish(c.idx);
     if (m.ack) nq::slot::clear(*m.ack, c.idx);
-    Add_Queue(c.sock, t.data, t.len);
+    nq::queue_for(c, t.data, t.len);
     const int start = Get_Program_Runtime();
     if (m.ack) {
         const std::optional<Limit> ack_limit = m.ack_limit ? m.ack_limit : m.limit;

@@ -5,6 +5,7 @@
 
 #include "commands/family.h"
 #include "commands/file_names.h"
+#include "link/connection_queues.h"
 #include "link/router_drag_teach.h"
 #include "nq_gen2.h"
 
@@ -50,7 +51,7 @@ Status save_file(int sock, const char* path, int* total_num, Limit limit, bool a
     const unsigned save = nq::drag_teach::open(c.idx, path, &refused);
     if (save == 0) return refused;
     nq::slot::reset(nq::slot::array_of(Save_Trajectory_Cmd), c.idx);
-    Add_Queue(c.sock, t.data, t.len);
+    nq::queue_for(c, t.data, t.len);
     if (Status st = await(Save_Trajectory_Cmd, c, limit)) {
         nq::drag_teach::close(c.idx);
         return st;

@@ -57,7 +57,7 @@ Status accept(const Conn& c) {
 Status queue_move(const Conn& c, const Request& req) {
     RequestText t;
     if (Status st = req.print(t)) return st;
-    Add_Queue(c.sock, t.data, t.len);
+    nq::queue_for(c, t.data, t.len);
     return NQ_OK;
 }
 

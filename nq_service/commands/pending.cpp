@@ -86,9 +86,9 @@ Status pending(int sock, const Request& req, int key_code, LineParser parse, Lim
     if (Status st = req.print(t)) return st;
     uint64_t id = 0;
     if (Status st = add(c, key_code, &id)) return st;
-    if (send_now(sock, t) != NQ_OK) {
+    if (Status st = send_now(c, t)) {
         drop(id);
-        return NQ_ERR_SEND;
+        return st;
     }
     char line[sizeof(SockeRIinfos[0].text)];
     if (Status st = waited(nq::await(c, limit, [&] { return collect(id, line); }))) {

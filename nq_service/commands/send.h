@@ -12,8 +12,10 @@ namespace nq::cmd {
 // fit; nothing is queued then.
 Status queue(const Conn& c, const Request& req, RequestText& out, std::size_t capacity = kRequestBytes);
 
-// Writes the whole text to the socket now, or nothing: 0, or 6.
-Status send_now(int sock, const RequestText& text);
+// Writes the whole text to c's socket now, or nothing: 0, 6, or 5 when c's
+// connection is gone.
+Status send_now(const Conn& c, const char* data, int len);
+inline Status send_now(const Conn& c, const RequestText& text) { return send_now(c, text.data, text.len); }
 
 }  // namespace nq::cmd
 

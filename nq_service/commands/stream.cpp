@@ -13,9 +13,9 @@ namespace {
 
 // Streams are answered by state lines, not reply slots. A set-point that could
 // not be written whole is reported (6) rather than passed off as sent.
-Status stream(int sock, StreamText& t) {
+Status stream(const Conn& c, StreamText& t) {
     if (Status st = t.finish()) return st;
-    return nq::send_whole(sock, t.data(), static_cast<std::size_t>(t.size())) > 0 ? NQ_OK : NQ_ERR_SEND;
+    return send_now(c, t.data(), t.size());
 }
 
 // "movej_canfd" (canfd) and "movej_follow" set-points.
@@ -34,7 +34,7 @@ Status joint_stream(int sock, const char* word, const float* joint, bool canfd, 
             .integer("expand", wire_expand)
             .integer("trajectory_mode", trajectory_mode)
             .integer("radio", radio);
-    return stream(sock, t);
+    return stream(c, t);
 }
 
 // "movep_canfd" (canfd) and "movep_follow" set-points.
@@ -47,7 +47,7 @@ Status pose_stream(int sock, const char* word, const Pose& pose, bool canfd, boo
     StreamText t(word);
     t.ints(p.key, p.values, p.count);
     if (canfd) t.flag("follow", follow).integer("trajectory_mode", trajectory_mode).integer("radio", radio);
-    return stream(sock, t);
+    return stream(c, t);
 }
 
 // Adds the Cartesian set-point of a force-position sample; false when refused.
@@ -64,7 +64,7 @@ Status direct(int sock, const Request& r) {
     if (Status st = resolve(sock, &c)) return st;
     RequestText t;
     if (Status st = r.print(t, kMaxRequestBytes)) return st;
-    return send_now(sock, t);
+    return send_now(c, t);
 }
 
 // Stream dispatchers: 18 during an upload, 19 for a null pointer.

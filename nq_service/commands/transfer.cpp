@@ -44,7 +44,7 @@ Transfer::~Transfer() {
 
 Status run_request(const Conn& c, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], const RequestText& text, Limit limit) {
     nq::slot::clear(slots, c.idx);
-    if (send_now(c.sock, text) != NQ_OK) return NQ_ERR_SEND;
+    if (Status st = send_now(c, text)) return st;
     if (Status st = await(slots, c, limit)) return st;
     return nq::slot::take_clear(slots, c);
 }
@@ -54,17 +54,20 @@ namespace {
 // Sends size bytes, piece(at, n) giving the n bytes from offset at (null when
 // they cannot be read). The controller counts the announced size off the
 // stream: a body cut short would take the next command's text as its own
-// bytes, so any failure ends the connection for writing.
+// bytes, so any failure ends the connection for writing. A close cuts the
+// body short at once (it ends the socket for writing): that is 5, and no byte
+// leaves once the connection is gone, its number may be another's by then.
 template <class Piece>
 Status send_pieces(const Conn& c, std::size_t size, Piece piece) {
     std::lock_guard<nq::SendLock> body(nq::send_mutex(c.sock));
     for (std::size_t at = 0; at < size;) {
+        if (!c.current()) return NQ_ERR_NO_CONNECTION;
         const std::size_t n = std::min(kPieceBytes, size - at);
         const char* data = piece(at, n);
         const Status st = data == nullptr ? NQ_ERR_FILE : send_piece(c, data, n) ? NQ_OK : NQ_ERR_SEND;
         if (st != NQ_OK) {
             nq::end_writing(c.sock);
-            return st;
+            return c.current() ? st : NQ_ERR_NO_CONNECTION;
         }
         at += n;
     }

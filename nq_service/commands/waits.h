@@ -13,6 +13,7 @@
 #include "commands/dispatch.h"
 #include "commands/request.h"
 #include "commands/send.h"
+#include "link/connection_queues.h"
 #include "link/entry_tie.h"
 #include "link/reply_slot.h"
 #include "nq_link.h"
@@ -100,7 +101,7 @@ Status print_clear_queue(const Conn& c, B&& request, std::size_t capacity, S&...
     RequestText t;
     if (Status st = build(std::forward<B>(request), c).print(t, capacity)) return st;
     (nq::slot::clear(slots, c.idx), ...);
-    Add_Queue(c.sock, t.data, t.len);
+    nq::queue_for(c, t.data, t.len);
     return NQ_OK;
 }
 

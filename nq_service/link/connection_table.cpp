@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "link/connection_queues.h"
 #include "link/realtime.h"
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
@@ -15,7 +16,6 @@
 #include "link/router_pending.h"
 #include "link/send_lanes.h"
 #include "link/shared_int.h"
-#include "link/tx_ring.h"
 #include "nq_status.h"
 
 Socket_Entry SockInfo[NQ_MAX_CONNECTIONS] = {};
@@ -109,9 +109,16 @@ void nq::close_connection(int sock, bool end_push) {
         nq::reply_event::signal(idx);
     }
     if (end_push) end_push_when_no_connection_is_left();
+    // A sender waiting on a stalled controller (an upload's body, a stream)
+    // holds the lane: ending the socket for writing wakes it with an error at
+    // once, so the close never waits out its limit.
     nq::SendLane& lane = nq::lane_of(sock);
-    std::lock_guard<nq::SendLock> lock(lane.lock);
-    nq::ring_purge_socket(&Socket_Tx_Buffer, sock);
+    if (!lane.lock.try_lock()) {
+        nq::end_writing(sock);
+        lane.lock.lock();
+    }
+    std::lock_guard<nq::SendLock> lock(lane.lock, std::adopt_lock);
+    nq::drop_texts(idx, sock);
     lane.has_text = false;
     nq::close_read_socket(sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor

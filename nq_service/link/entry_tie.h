@@ -24,6 +24,15 @@ struct Tie {
 // sock's connection now; 0 with *out filled, or 5 when sock is not in the table.
 int tie_to(int sock, Tie* out);
 
+// tie_to for a socket that may be outside the table: its tie then has idx -1
+// (always current); one closed meanwhile is not current.
+inline Tie tie_of(int sock) {
+    Tie t;
+    t.sock = sock;
+    (void)tie_to(sock, &t);
+    return t;
+}
+
 enum class Waited { ready, limit, closed };
 
 // Waits until ready() holds, the limit passes since start, or the connection

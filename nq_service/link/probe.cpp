@@ -19,8 +19,8 @@ namespace {
 constexpr int reply_limit_ms = 500;
 constexpr std::size_t text_bytes = 300;
 
-// {"command":"get_joint_max_speed"} printed formatted, then "\r\n".
-int send_probe(int sock) {
+// {"command":"get_joint_max_speed"} printed formatted, then "\r\n", on t's connection.
+int send_probe(const nq::Tie& t) {
     cJSON* request = cJSON_CreateObject();
     if (request == nullptr) return -1;
     cJSON_AddItemToObject(request, "command", cJSON_CreateString("get_joint_max_speed"));
@@ -35,7 +35,7 @@ int send_probe(int sock) {
         std::memcpy(text + len, "\r\n", 3);
     }
     cJSON_free(printed);
-    return fits ? nq::send_whole(sock, text, len + 2) : -1;
+    return fits ? nq::send_whole(t, text, len + 2) : -1;
 }
 
 }  // namespace
@@ -52,9 +52,8 @@ int Arm_Socket_State(int sock) {
 // the connection ends the wait at once with 5, as a missing answer does.
 int Arm_Socket_State_Block(int sock) {
     // A socket outside the table has no slot: its probe can only time out.
-    nq::Tie tie;
-    nq::tie_to(sock, &tie);
-    if (send_probe(sock) <= 0) return NQ_ERR_SEND;
+    const nq::Tie tie = nq::tie_of(sock);
+    if (send_probe(tie) <= 0) return tie.current() ? NQ_ERR_SEND : NQ_ERR_NO_CONNECTION;
     const int start = Get_Program_Runtime();
     for (;;) {
         if (nq::await(tie, start, reply_limit_ms, [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, tie.idx); }) !=
@@ -69,4 +68,8 @@ int Arm_Socket_State_Block(int sock) {
     }
 }
 
-int Arm_Socket_State_nBlock(int sock) { return send_probe(sock) <= 0 ? NQ_ERR_SEND : NQ_OK; }
+int Arm_Socket_State_nBlock(int sock) {
+    const nq::Tie tie = nq::tie_of(sock);
+    if (send_probe(tie) <= 0) return tie.current() ? NQ_ERR_SEND : NQ_ERR_NO_CONNECTION;
+    return NQ_OK;
+}

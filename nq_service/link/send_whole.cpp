@@ -73,4 +73,10 @@ int send_whole(int sock, const void* data, size_t len) {
     return send_whole_held(sock, data, len);
 }
 
+// Looked at under the lock a close takes before it closes the descriptor.
+int send_whole(const Tie& t, const void* data, size_t len) {
+    std::lock_guard<SendLock> lock(send_mutex(t.sock));
+    return t.current() ? send_whole_held(t.sock, data, len) : -1;
+}
+
 }  // namespace nq

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "link/entry_tie.h"
 #include "link/limit.h"
 
 namespace nq {
@@ -25,6 +26,9 @@ constexpr int kSendWholeLimitMs = 500;
 // holds back no other. A queued text the send thread left unfinished on the
 // socket goes first. Returns len (0 for an empty send) or -1.
 int send_whole(int sock, const void* data, size_t len);
+// send_whole on t's connection: nothing leaves once it is gone, since its
+// socket number may already be another connection's (-1 then).
+int send_whole(const Tie& t, const void* data, size_t len);
 
 // A mutex whose holder runs at the priority of its most urgent waiter, so a
 // real-time sender (a streaming player) never waits behind an ordinary thread

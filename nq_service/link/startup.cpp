@@ -2,8 +2,8 @@
 // background threads, started once per process and never stopped.
 #include <pthread.h>
 
+#include "link/connection_queues.h"
 #include "link/shared_int.h"
-#include "link/tx_ring.h"
 #include "nq_link.h"
 #include "nq_status.h"
 
@@ -41,7 +41,7 @@ int NQ_API_Init(int /*dev_mode*/, NQ_Callback cb) {
     nq::store_shared(m_nOutTime, 3000);
     // A fresh empty ring on every call; the previous storage is released.
     NQ_Mutex_Lock();
-    nq::ring_renew(&Socket_Tx_Buffer, NQ_TX_RING_RECORDS);
+    nq::renew_queues();
     NQ_Mutex_UnLock();
 
     // Only the first caller, even among concurrent ones, starts the threads.
@@ -55,7 +55,7 @@ int NQ_API_Init(int /*dev_mode*/, NQ_Callback cb) {
 
 int NQ_API_UnInit() {
     NQ_Mutex_Lock();
-    NQ_Queue_Deleate(&Socket_Tx_Buffer);
+    nq::release_queues();
     NQ_Mutex_UnLock();
     return NQ_OK;
 }

@@ -19,29 +19,11 @@ namespace {
 pthread_cond_t g_record_added = PTHREAD_COND_INITIALIZER;
 unsigned g_changes = 0;
 
-void changed_locked() {
-    ++g_changes;
-    pthread_cond_broadcast(&g_record_added);
-}
+using nq::RingLock;
 
-class RingLock {
-public:
-    RingLock() { Queue_Mutex_Lock(); }
-    ~RingLock() { Queue_Mutex_UnLock(); }
-    RingLock(const RingLock&) = delete;
-    RingLock& operator=(const RingLock&) = delete;
-};
-
-// A ring without storage (or without a sane capacity) counts as full and empty.
-bool usable(const Tx_Queue* q) { return q != nullptr && q->buf != nullptr && q->capacity > 0; }
-bool full_locked(const Tx_Queue* q) { return !usable(q) || (q->tail + 1) % q->capacity == q->head; }
-bool empty_locked(const Tx_Queue* q) { return !usable(q) || q->head == q->tail; }
-
-void copy_record(Tx_Record* to, const Tx_Record* from) {
-    to->len = from->len;
-    to->sock = from->sock;
-    std::memcpy(to->data, from->data, static_cast<size_t>(from->len));
-}
+using nq::copy_record;
+using nq::empty_locked;
+using nq::full_locked;
 
 int create_locked(Tx_Queue* q, int count) {
     nq::store_shared(QueuelockInit, 1);
@@ -80,25 +62,16 @@ int NQ_Queue_Empty(Tx_Queue* q) {
     return empty_locked(q) ? 1 : 0;
 }
 
-// A record whose len does not fit is refused like a full ring: copying it
-// would run past the record.
 int NQ_Enqueu(Tx_Queue* q, const Tx_Record* rec) {
-    if (rec == nullptr || !nq::record_len_fits(rec->len)) return 0;
+    if (rec == nullptr) return 0;
     RingLock lock;
-    if (full_locked(q)) return 0;
-    copy_record(&q->buf[q->tail], rec);
-    q->tail = (q->tail + 1) % q->capacity;
-    changed_locked();
-    return 1;
+    return nq::push_locked(q, *rec) ? 1 : 0;
 }
 
 int NQ_Dequeue(Tx_Queue* q, Tx_Record* out) {
     if (out == nullptr) return 0;
     RingLock lock;
-    if (empty_locked(q)) return 0;
-    copy_record(out, &q->buf[q->head]);
-    q->head = (q->head + 1) % q->capacity;
-    return 1;
+    return nq::pop_locked(q, out) ? 1 : 0;
 }
 
 void NQ_Queue_Clear(Tx_Queue* q) {
@@ -114,6 +87,41 @@ void NQ_Queue_Deleate(Tx_Queue* q) {
 }
 
 namespace nq {
+
+RingLock::RingLock() { Queue_Mutex_Lock(); }
+RingLock::~RingLock() { Queue_Mutex_UnLock(); }
+
+bool usable(const Tx_Queue* q) { return q != nullptr && q->buf != nullptr && q->capacity > 0; }
+bool full_locked(const Tx_Queue* q) { return !usable(q) || (q->tail + 1) % q->capacity == q->head; }
+bool empty_locked(const Tx_Queue* q) { return !usable(q) || q->head == q->tail; }
+
+void copy_record(Tx_Record* to, const Tx_Record* from) {
+    to->len = from->len;
+    to->sock = from->sock;
+    std::memcpy(to->data, from->data, static_cast<size_t>(from->len));
+}
+
+void changed_locked() {
+    ++g_changes;
+    pthread_cond_broadcast(&g_record_added);
+}
+
+// A record whose len does not fit is refused like a full ring: copying it
+// would run past the record.
+bool push_locked(Tx_Queue* q, const Tx_Record& rec) {
+    if (!record_len_fits(rec.len) || full_locked(q)) return false;
+    copy_record(&q->buf[q->tail], &rec);
+    q->tail = (q->tail + 1) % q->capacity;
+    changed_locked();
+    return true;
+}
+
+bool pop_locked(Tx_Queue* q, Tx_Record* out) {
+    if (empty_locked(q)) return false;
+    copy_record(out, &q->buf[q->head]);
+    q->head = (q->head + 1) % q->capacity;
+    return true;
+}
 
 int ring_renew(Tx_Queue* q, int count) {
     if (q == nullptr) return 0;

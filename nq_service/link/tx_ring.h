@@ -35,6 +35,29 @@ void ring_wake();
 // A record length the ring can carry.
 constexpr bool record_len_fits(int len) { return len >= 0 && len <= NQ_TX_RECORD_BYTES; }
 
+// Holds Queue_hMutex, which guards every ring and the connections' queues.
+class RingLock {
+public:
+    RingLock();
+    ~RingLock();
+    RingLock(const RingLock&) = delete;
+    RingLock& operator=(const RingLock&) = delete;
+};
+
+// The ring steps below, for a caller that holds RingLock. A ring without
+// storage (or without a sane capacity) counts as full and empty.
+bool usable(const Tx_Queue* q);
+bool full_locked(const Tx_Queue* q);
+bool empty_locked(const Tx_Queue* q);
+void copy_record(Tx_Record* to, const Tx_Record* from);
+// Adds rec at the tail and wakes ring_wait_change; false when full or rec's
+// length does not fit.
+bool push_locked(Tx_Queue* q, const Tx_Record& rec);
+// Takes the record at the head; false when empty.
+bool pop_locked(Tx_Queue* q, Tx_Record* out);
+// Counts a change and wakes ring_wait_change.
+void changed_locked();
+
 }  // namespace nq
 
 #endif  // NQ_LINK_TX_RING_H

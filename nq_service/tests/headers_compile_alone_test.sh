@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Each installed header compiles alone, as the only include of a translation unit,
-# without a warning: as C++17, and also as C11 when GUIDE.md's header table gives it
-# an API entry not marked "C++ only". The table is the list: a header it leaves out
-# fails here rather than going unchecked.
+# without a warning: as C++17, and also as C11 unless its row of GUIDE.md's header table
+# marks it "C++ only". The table is the list: a header it leaves out fails here rather
+# than going unchecked. The guide's sentence on the languages names the same C++-only
+# headers as the table.
 # Usage: headers_compile_alone_test.sh <build dir> <source dir> <C compiler> <C++ compiler>
 set -euo pipefail
 build=$1 src=$2 cc=$3 cxx=$4
@@ -18,16 +19,21 @@ awk -F'|' '
   /^## / { in_table = ($0 == "## Installed headers") ; next }
   !in_table || !/^\|/ { next }
   {
-    api = $3
-    gsub(/^ +| +$/, "", api)
-    langs = api == "" ? "c++17" : (api ~ /C\+\+ only/ ? "c++17" : "c11,c++17")
+    langs = $0 ~ /C\+\+ only/ ? "c++17" : "c11,c++17"
     cell = $2
     while (match(cell, /`[A-Za-z0-9_.]+\.h`/)) {
       print substr(cell, RSTART + 1, RLENGTH - 2), langs
       cell = substr(cell, RSTART + RLENGTH)
     }
   }' "$src/GUIDE.md" > "$tmp/table"
-grep -q 'c11' "$tmp/table" || { echo "no C API header found in the header table of GUIDE.md" >&2; exit 1; }
+grep -q 'c11' "$tmp/table" || { echo "no C header found in the header table of GUIDE.md" >&2; exit 1; }
+table_cpp=$(awk '$2 == "c++17" { print $1 }' "$tmp/table" | sort | tr '\n' ' ')
+said_cpp=$(tr '\n' ' ' <"$src/GUIDE.md" | tr -s ' ' | sed -nE 's/.*marks C\+\+ only \(([^)]*)\).*/\1/p' |
+  grep -oE '[A-Za-z0-9_.]+\.h' | sort | tr '\n' ' ')
+if [ "$table_cpp" != "$said_cpp" ]; then
+  echo "GUIDE.md names the C++-only headers as '$said_cpp', its header table marks '$table_cpp'" >&2
+  exit 1
+fi
 
 status=0 checked=0
 for path in "$include"/*.h; do

@@ -6,7 +6,9 @@
 # turn and each gets ports of its own. On build trees of stand-ins: the driver starts only
 # once a slow controller listens, and a driver that ignores Ctrl-C is killed after the
 # stop wait, or at once at a second Ctrl-C however soon it follows the first. --help and
-# -h print the usage and start nothing.
+# -h print the usage and start nothing, and what is not a ROS argument is refused in one line.
+# However the run ends (a signal, SIGKILL, a pipe closed while it speaks), neither of its
+# programs is left; its output never holds the shell's own job lines.
 # Usage: run_test.sh <source dir> <build dir>
 set -euo pipefail
 src=$1
@@ -14,6 +16,7 @@ build=$2
 work=$(mktemp -d "$build/run_test_XXXXXX")
 holder=""
 run_pid=""
+leftover=""
 declare -A runs=()
 cleanup() {
   # A run still going (a failed check) is stopped in order, or at last killed.
@@ -25,6 +28,8 @@ cleanup() {
     kill -KILL -- "-$pid" 2>/dev/null || true
   done
   [ -z "$holder" ] || { kill -KILL "$holder" && wait "$holder"; } 2>/dev/null || true
+  # shellcheck disable=SC2086 # one id each
+  [ -z "$leftover" ] || kill -KILL $leftover 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,6 +66,7 @@ held=$(cat "$work/holder")
 start_run() {
   log=$work/$1.log
   shift
+  : >"$log" # emptied here: a run that reuses the name has not started writing yet
   setsid env --default-signal=INT "$src/scripts/run" "$@" >"$log" 2>&1 &
   run_pid=$!
   runs[$log]=$run_pid
@@ -76,12 +82,15 @@ wait_for() {
   done
   grep -qF "$1" "$log" || fail "no \"$1\""
 }
-# The run's exit status into $status, once it has ended (within a minute).
+# The run's exit status into $status, once it has ended (within a minute). Its output holds
+# its own lines and its programs' only, never the shell's note of a program a signal ended.
+# (The test's shell notes a run killed here: that note goes nowhere.)
 run_status() {
-  for _ in $(seq 1 1200); do kill -0 "$run_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 1 1200); do kill -0 "$run_pid" || break; sleep 0.05; done 2>/dev/null
   kill -0 "$run_pid" 2>/dev/null && fail "the run did not end"
   status=0
-  wait "$run_pid" || status=$?
+  { wait "$run_pid" || status=$?; } 2>/dev/null
+  ! grep -E "line [0-9]+: +[0-9]+ " "$log" || fail "the shell's job line is in the run's output"
 }
 line_of() { { grep -nF "$1" "$log" || true; } | head -1 | cut -d: -f1; }
 # The process id of the run's program with the given name.
@@ -111,6 +120,24 @@ for args in "--help" "-h" "-p udp_cycle:=20 --help"; do
   done
   [ ! -e "$work/cmake_ran" ] && [ ! -e "$work/help_tree" ] || fail "scripts/run $args built"
   grep -q "sim_controller\|nq_driver\]" "$log" && fail "scripts/run $args started a program"
+done
+
+# What is not a ROS argument is refused with one line that names it and shows the way, and a
+# failure, before anything is installed, built or started (its output into a pipe, as a user
+# pipes it into head).
+for case in "--bogus|'--bogus'" "-p|'-p'" "-p udp_cycle|'-p udp_cycle'" "udp_cycle:=20 -p x:=1|'udp_cycle:=20'"; do
+  args=${case%%|*} named=${case#*|}
+  log=$work/refused.log
+  status=0
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  PATH=$work/bin:$PATH NQ_RUN_PREBUILT=0 NQ_RUN_BUILD_DIR=$work/help_tree "$src/scripts/run" $args 2>&1 |
+    head -5 >"$log" || status=$?
+  [ "$status" -ne 0 ] || fail "scripts/run $args ended with 0"
+  [ "$(wc -l <"$log")" -eq 1 ] || fail "scripts/run $args said more than one line"
+  for words in "run: $named" "-p name:=value" "scripts/run --help"; do
+    grep -qF -- "$words" "$log" || fail "scripts/run $args does not say \"$words\""
+  done
+  [ ! -e "$work/cmake_ran" ] && [ ! -e "$work/help_tree" ] || fail "scripts/run $args built"
 done
 
 # Ports taken: the run picks others and reaches the pushed state; Ctrl-C stops it in order.
@@ -223,6 +250,118 @@ run_status
 [ "$status" -ne 0 ] || fail "a dead controller ended the run with 0"
 grep -qF "run: the simulated controller ended on its own (killed by SIGKILL)" "$log" || fail "no line naming the controller"
 grep -qF "[nq_driver]: Stopped" "$log" || fail "the driver was not stopped"
+
+# However the run ends, neither of its programs outlives it: each row ends a run that reached
+# the pushed state and watches the programs it had started. The run stops them in order on
+# SIGINT (as Ctrl-C sends it to the group), SIGTERM and SIGHUP (as a closed terminal sends
+# it). They go with it when it is killed, and when it dies writing to a pipe whose reader has
+# left: as it tells of its driver's end (killed here, as a crash would end it), or as it says
+# that it stops them.
+# Python: the processes' pidfds, taken while they run (a reused id is not taken for them), and
+# the ids of those still running 10 s after the call.
+watch_py='
+import os, select, time
+def pidfds(pids):
+    return {os.pidfd_open(int(pid)): pid for pid in pids}
+def still_running(fds):
+    poller = select.poll()
+    for fd in fds:
+        poller.register(fd, select.POLLIN)
+    left, deadline = set(fds), time.monotonic() + 10
+    while left and deadline > time.monotonic():
+        for fd, _ in poller.poll((deadline - time.monotonic()) * 1000):
+            left.discard(fd)
+            poller.unregister(fd)
+    return [fds[fd] for fd in left]
+'
+# The watcher holds none of the test's descriptors: the pipe the run writes to, for one.
+watch() { # <pid> ...: watches them from now on; told that the run ended, names those left
+  coproc WATCH { exec /usr/bin/python3 -c "$watch_py"'
+import sys
+os.closerange(3, os.sysconf("SC_OPEN_MAX"))
+fds = pidfds(sys.argv[1:])
+print("watching", flush=True)
+sys.stdin.readline()
+print(" ".join(still_running(fds)) or "none", flush=True)' "$@"; }
+  read -r -u "${WATCH[0]}" _
+}
+for row in "pipe crash" "pipe TERM" "log INT" "log TERM" "log HUP" "log KILL"; do
+  read -r output end <<<"$row"
+  if [ "$output" = pipe ]; then
+    log=$work/pipe_$end.log
+    rm -f "$work/pipe"
+    mkfifo "$work/pipe"
+    NQ_RUN_STOP_WAIT=1 setsid env --default-signal=INT,PIPE "$src/scripts/run" >"$work/pipe" 2>&1 &
+    run_pid=$!
+    runs[$log]=$run_pid
+    exec {reader}<"$work/pipe"
+    while IFS= read -r -t 60 -u "$reader" line; do
+      echo "$line" >>"$log"
+      [[ $line != *"Publishing the pushed state"* ]] || break
+    done
+  else
+    start_run "$end"
+    wait_for "Publishing the pushed state"
+  fi
+  sim=$(program_of_run sim_controller) driver=$(program_of_run nq_driver)
+  [ -n "$sim" ] && [ -n "$driver" ] || fail "no programs to watch ($row)"
+  watch "$sim" "$driver"
+  [ "$output" = log ] || exec {reader}<&-
+  case $end in
+    crash) kill -KILL "$driver" ;;
+    INT | HUP) kill -"$end" -- "-$run_pid" ;;
+    *) kill -"$end" "$run_pid" ;;
+  esac
+  run_status
+  echo ended >&"${WATCH[1]}"
+  read -r -u "${WATCH[0]}" left
+  wait "$WATCH_PID" || true
+  if [ "$left" != none ]; then
+    leftover+=" $left"
+    fail "the run ended by $row left process $left running"
+  fi
+  case $row in
+    "log INT" | "log TERM" | "log HUP")
+      [ "$status" -eq 0 ] || fail "$end ended the run with $status"
+      [ "$(line_of "[nq_driver]: Stopped")" -lt "$(line_of "sim_controller: stopped")" ] ||
+        fail "$end did not stop the driver, then the controller"
+      ;;
+  esac
+done
+
+# A closed terminal (the run's own, as a terminal program starts it): the run stops both in
+# order though nobody reads it any more (its exit status 0 says that neither had to be
+# killed), and neither is left.
+log=$work/terminal.log
+/usr/bin/python3 -c "$watch_py"'
+import pty, signal, sys
+pid, terminal = pty.fork()
+if pid == 0:
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+said = b""
+while b"Publishing the pushed state" not in said:
+    if not select.select([terminal], [], [], 60)[0]:
+        sys.exit(f"no pushed state within 60 s: {said}")
+    said += os.read(terminal, 4096)
+print(said.decode(errors="replace"), flush=True)
+def parent(p):
+    try:
+        with open(f"/proc/{p}/stat") as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError):
+        return None
+fds = pidfds(p for p in os.listdir("/proc") if p.isdigit() and parent(p) == pid)
+if len(fds) != 2:
+    sys.exit(f"programs of the run: {sorted(fds.values())}")
+os.close(terminal)
+_, status = os.waitpid(pid, 0)
+left = still_running(fds)
+if left:
+    os.system("kill -KILL " + " ".join(left))
+    sys.exit(f"left running: {left}")
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.exit(f"the run ended with {os.waitstatus_to_exitcode(status)}")' "$src/scripts/run" >"$log" 2>&1 || fail "a closed terminal"
 
 # A build tree whose controller and driver are the build's, or the script given for either.
 stand_ins() { # <name> <controller script or ""> <driver script or "">

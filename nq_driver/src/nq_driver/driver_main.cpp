@@ -5,10 +5,9 @@
 #include <memory>
 #include <thread>
 
-#include <rcutils/allocator.h>
-
 #include <rclcpp/rclcpp.hpp>
 
+#include "command_line.h"
 #include "driver_context.h"
 #include "driver_parameters.h"
 #include "machine.h"
@@ -30,7 +29,8 @@ int nq_driver_main(int argc, char** argv) {
 int run_driver(DriverContext& ctx, int argc, char** argv) {
     // A SIGINT that ended an earlier run in this process is not this run's.
     clear_sigint();
-    rclcpp::init(argc, argv, rclcpp::InitOptions(rcutils_get_default_allocator()), rclcpp::SignalHandlerOptions::All);
+    if (const auto status = answer_own_arguments(argc, argv)) return *status;
+    if (const auto status = init_ros(argc, argv)) return *status;
     // Whatever library call runs when the driver stops, it ends instead of holding up the shutdown.
     const ShutdownEndsReplyWaits end_waits(ctx);
     auto machine = std::make_unique<Machine>(ctx, kPlayerCycle);

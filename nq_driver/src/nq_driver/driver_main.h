@@ -4,8 +4,9 @@
 
 struct DriverContext;
 
-// Every argument goes to rclcpp::init. Returns 0 after an orderly shutdown (also when
-// stopped while waiting for the controller), 1 when a node could not be built.
+// ROS arguments go to rclcpp::init; the program's own are --help only. Returns 0 after an
+// orderly shutdown (also when stopped while waiting for the controller) and after --help,
+// 1 when a node could not be built, 2 for an argument it does not know.
 int nq_driver_main(int argc, char** argv);
 
 // The same run on a context of the caller's, which must be fresh (one per run) and

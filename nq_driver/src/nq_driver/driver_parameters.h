@@ -61,6 +61,24 @@ inline constexpr IntegerParameter kTrajectoryMode{
 inline constexpr IntegerParameter kRadio{
     "radio", 0, 0, 255, 1, "", "Smoothing value of movej_canfd_cmd and movep_canfd_cmd"};
 
+// The driver's parameters in the order its usage lists them.
+inline constexpr IntegerParameter kIntegerParameters[] = {
+    kTcpPort, kUdpPort, kArmDof, kUdpCycle, kUdpForceCoordinate, kTrajectoryMode, kRadio};
+
+// A text or flag parameter; "arm_configs" has no default and must be given.
+struct OtherParameter {
+    const char* name;
+    const char* type;
+    const char* description;
+};
+inline constexpr OtherParameter kArmConfigs{"arm_configs", "string", "Path of the device file (ctrl_io devices)"};
+inline constexpr OtherParameter kArmIp{"arm_ip", "string", "Controller's address (TCP commands)"};
+inline constexpr OtherParameter kUdpIp{"udp_ip", "string",
+                                       "Address of this computer that the controller pushes its state to"};
+inline constexpr OtherParameter kArmType{"arm_type", "string", "Arm type, named in the log: NQ_28 or NQ_zev28"};
+inline constexpr OtherParameter kUdpHand{"udp_hand", "bool", "Whether the push carries the dexterous hand's state"};
+inline constexpr OtherParameter kOtherParameters[] = {kArmConfigs, kArmIp, kUdpIp, kArmType, kUdpHand};
+
 // "a multiple of 5 from 5 to 1000 ms", "6 or 7", "an integer from 1 to 65535".
 std::string allowed_values(const IntegerParameter& parameter);
 

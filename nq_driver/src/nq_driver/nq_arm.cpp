@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "nq_link.h"
+
 #include "ctrl_io_devices.h"
 #include "driver_parameters.h"
 #include "push_setup.h"
@@ -49,19 +51,16 @@ NqArm::~NqArm() {
 
 void NqArm::read_parameters() {
     const std::string arm_configs =
-        declare_parameter<std::string>("arm_configs", read_only("Path of the device file (ctrl_io devices)"));
-    arm_ip_ = declare_parameter<std::string>("arm_ip", arm_ip_, read_only("Controller's address (TCP commands)"));
-    udp_ip_ = declare_parameter<std::string>(
-        "udp_ip", udp_ip_, read_only("Address of this computer that the controller pushes its state to"));
-    arm_type_ = declare_parameter<std::string>("arm_type", arm_type_,
-                                               read_only("Arm type, named in the log: NQ_28 or NQ_zev28"));
+        declare_parameter<std::string>(kArmConfigs.name, read_only(kArmConfigs.description));
+    arm_ip_ = declare_parameter<std::string>(kArmIp.name, arm_ip_, read_only(kArmIp.description));
+    udp_ip_ = declare_parameter<std::string>(kUdpIp.name, udp_ip_, read_only(kUdpIp.description));
+    arm_type_ = declare_parameter<std::string>(kArmType.name, arm_type_, read_only(kArmType.description));
     tcp_port_ = declare_integer(*this, kTcpPort);
     udp_port_ = declare_integer(*this, kUdpPort);
     arm_dof_ = declare_integer(*this, kArmDof);
     udp_cycle_ = declare_integer(*this, kUdpCycle);
     udp_force_coordinate_ = declare_integer(*this, kUdpForceCoordinate);
-    udp_hand_ = declare_parameter<bool>("udp_hand", udp_hand_,
-                                        read_only("Whether the push carries the dexterous hand's state"));
+    udp_hand_ = declare_parameter<bool>(kUdpHand.name, udp_hand_, read_only(kUdpHand.description));
     trajectory_mode_ = declare_integer(*this, kTrajectoryMode);
     radio_ = declare_integer(*this, kRadio);
     // Every value is known good before anything is loaded or connected.
@@ -87,6 +86,7 @@ void NqArm::connect_to_controller() {
     motion_group_ = create_callback_group(rclcpp::CallbackGroupType::MutuallyExclusive, true);
 
     Get_Arm_Version();
+    warn_of_another_joint_count(sock);
     if (ctx_.stop_requested()) throw StartupCancelled();
     Set_UDP_Configuration(udp_cycle_, udp_port_, udp_force_coordinate_, udp_ip_, udp_hand_);
     if (ctx_.stop_requested()) throw StartupCancelled();
@@ -102,6 +102,17 @@ void NqArm::Get_Arm_Version() {
     const std::string version(info.product_version, strnlen(info.product_version, sizeof info.product_version));
     RCLCPP_INFO(get_logger(), "product_version = %s", version.c_str());
     ctx_.udp_arm_state.set_force_sensor_kind(names_force_sensor(info) ? 2 : 1);
+}
+
+// The connection's start learned the model and with it the joint count; arm_dof decides how
+// many joints the driver publishes and moves, so a difference is worth a word.
+void NqArm::warn_of_another_joint_count(int sock) {
+    const int entry = Get_Socket_Idx(sock);
+    if (entry < 0) return;
+    const int model_joints = SockInfo[entry].joint_count;
+    if (model_joints == arm_dof_) return;
+    RCLCPP_WARN(get_logger(), "The controller's arm model has %d joints but arm_dof is %d: set arm_dof:=%d to match it",
+                model_joints, arm_dof_, model_joints);
 }
 
 void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand) {

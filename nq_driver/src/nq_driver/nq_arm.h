@@ -34,6 +34,7 @@ public:
     DriverContext& context() { return ctx_; }
 
     void Get_Arm_Version();
+    void warn_of_another_joint_count(int sock);
     void Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand);
 
     // Push and configuration.

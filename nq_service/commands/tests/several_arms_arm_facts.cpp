@@ -54,7 +54,7 @@ std::string wire(const Pose& p) {
     const float v[6] = {p.position[0] * 1000000.0f, p.position[1] * 1000000.0f, p.position[2] * 1000000.0f,
                         p.euler.rx * 1000.0f,       p.euler.ry * 1000.0f,       p.euler.rz * 1000.0f};
     std::string out = "[";
-    for (int i = 0; i < 6; ++i) out += (i ? "," : "") + std::to_string(static_cast<int>(v[i]));
+    for (int i = 0; i < 6; ++i) out.append(i ? "," : "").append(std::to_string(static_cast<int>(v[i])));
     return out + "]";
 }
 

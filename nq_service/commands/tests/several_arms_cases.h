@@ -26,6 +26,14 @@ void uploads_in_sequence(SeveralArms& f);
 void stalled_controller_holds_back_only_its_arm(SeveralArms& f);
 void upload_beside_a_stop(SeveralArms& f);
 
+// several_arms_queue.cpp
+void queued_text_never_reaches_the_next_connection(SeveralArms& f);
+void stop_beside_a_read_backlog(SeveralArms& f);
+void stop_beside_an_unread_backlog(SeveralArms& f);
+void one_connection_queues_599_texts(SeveralArms& f);
+void close_during_a_stalled_upload_body(SeveralArms& f);
+void close_during_a_stalled_stream(SeveralArms& f);
+
 // several_arms_push.cpp
 void stopped_push_is_not_kept_current_by_a_stranger(SeveralArms& f);
 void stopped_push_turns_stale_within_its_window(SeveralArms& f);

@@ -158,13 +158,26 @@ void stalled_controller_holds_back_only_its_arm(SeveralArms& f) {
     const sim::StalledSocket full(a.sock);
     // Queued texts for A: each would hold a single send path for half a second.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Move_Stop_Cmd(a.sock, false), NQ_OK);
+    // And a stream on A whose set-points each wait half a second for room,
+    // holding A's send path all that time.
+    const float joints[7] = {1, 2, 3, 4, 5, 6, 0};
+    std::atomic<bool> streaming{true};
+    std::atomic<int> set_points{0};
+    std::thread stream([&] {
+        while (streaming) {
+            ++set_points;
+            Movej_CANFD(a.sock, joints, false, 0);
+        }
+    });
+    while (set_points < 2) std::this_thread::sleep_for(1ms);  // the first set-point waited for room
 
     // B's move is accepted within its fixed 100 ms, and B's query answers within its limit.
-    const float joints[7] = {1, 2, 3, 4, 5, 6, 0};
     EXPECT_EQ(Movej_Cmd(b.sock, joints, 20, 0, 0, false), NQ_OK);
     EXPECT_TRUE(b.sim->wait_request("movej", SeveralArms::kWait).has_value());
     float got[7] = {};
     EXPECT_EQ(Get_Joint_Degree(b.sock, got), NQ_OK);
+    streaming = false;
+    stream.join();
     a.sim->pause_reading(false);
 }
 

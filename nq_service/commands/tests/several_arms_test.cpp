@@ -25,6 +25,15 @@ const SeveralArmsCase kCases[] = {
     {"UploadsInSequence", uploads_in_sequence},
     {"StalledController", stalled_controller_holds_back_only_its_arm},
     {"UploadBesideAStop", upload_beside_a_stop},
+
+    // Queued texts and sends belong to their connection.
+    {"QueuedTextNeverReachesTheNextConnection", queued_text_never_reaches_the_next_connection},
+    {"StopBesideABacklogThatIsRead", stop_beside_a_read_backlog},
+    {"StopBesideABacklogThatIsNotRead", stop_beside_an_unread_backlog},
+    {"OneConnectionQueues599Texts", one_connection_queues_599_texts},
+    {"CloseDuringAStalledUploadBody", close_during_a_stalled_upload_body},
+    {"CloseDuringAStalledStream", close_during_a_stalled_stream},
+
     // The push shared by every arm.
     {"StoppedPushBesideAStranger", stopped_push_is_not_kept_current_by_a_stranger},
     {"StoppedPushWithinItsWindow", stopped_push_turns_stale_within_its_window},

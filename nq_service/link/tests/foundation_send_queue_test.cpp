@@ -6,9 +6,12 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "foundation_link_fixture.h"
+#include "link/send_lanes.h"
 #include "link/send_whole.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -123,19 +126,29 @@ TEST_F(FoundationSendPath, TextsLeaveAtLeastOneTurnApart) {
 }
 
 // A hold raised while texts are being sent stops the rest until it is lowered.
+// The send thread looks at the hold under the socket's send lock, so once the
+// test held that lock after raising the hold, every text taken before has left
+// whole and none is taken after: what is still queued then is what the hold
+// stopped.
 TEST_F(FoundationSendPath, HoldRaisedMidBurstStopsTheRest) {
     open_connections(1);
-    for (int i = 0; i < 6; ++i) queue_command(socks_[0], std::string("t").append(std::to_string(i)));
+    constexpr int kBurst = 20;  // 400 ms of turns: the hold lands inside it
+    std::vector<std::string> burst;
+    for (int i = 0; i < kBurst; ++i) burst.push_back("t" + std::to_string(i));
+    for (const std::string& word : burst) queue_command(socks_[0], word);
     hold_sending(false);
     ASSERT_TRUE(sim_.wait_requests(1, kWait));
     hold_sending(true);
-    std::this_thread::sleep_for(60ms);  // a text already taken may still arrive
-    const std::size_t during = sim_.requests().size();
-    EXPECT_LE(during, 2u);
-    EXPECT_FALSE(sim_.wait_requests(during + 1, 150ms));
+    { const std::lock_guard<nq::SendLock> passed(nq::send_mutex(socks_[0])); }
+    const int stopped = ring_count();
+    ASSERT_GT(stopped, 0) << "the whole burst left before the hold";
+    const auto sent = static_cast<std::size_t>(kBurst - stopped);
+    ASSERT_TRUE(sim_.wait_requests(sent, kWait));
+    EXPECT_FALSE(sim_.wait_requests(sent + 1, 150ms));
+    EXPECT_EQ(ring_count(), stopped);
     hold_sending(false);
-    ASSERT_TRUE(sim_.wait_requests(6, kWait));
-    EXPECT_EQ(words_of(sim_.requests()), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4", "t5"}));
+    ASSERT_TRUE(sim_.wait_requests(kBurst, kWait));
+    EXPECT_EQ(words_of(sim_.requests()), burst);
 }
 
 TEST_F(FoundationSendPath, UploadHoldsTheRingThenOldestGoesFirst) {
@@ -310,9 +323,11 @@ TEST_F(FoundationSendPath, StalledSendsNeverLeaveTornTexts) {
 }
 
 // Queued texts their socket does not take wait with that socket alone: another
-// controller's text leaves meanwhile, and each stuck one is dropped whole once
-// its 500 ms are up, leaving the stream usable. The stalled peer is a local
-// socket pair whose reader never reads, so it stays full.
+// controller's text leaves meanwhile, also while a direct sender on the stalled
+// socket waits for room, and each stuck text stays the stalled socket's own: it
+// leaves whole once its reader reads within the text's 500 ms, and is dropped
+// whole after them, leaving the stream usable. The stalled peer is a local
+// socket pair whose reader reads only when told.
 TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
     open_connections(1);
     int pair[2];
@@ -320,19 +335,12 @@ TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
     const int small = 4096;
     setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     const std::string filler(512, ' ');
-    size_t filled = 0;
-    for (ssize_t n; (n = send(pair[0], filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;)
-        filled += static_cast<size_t>(n);
-    hold_sending(false);
-    const auto queued = sim::Clock::now();
-    queue_command(pair[0], "stuck");
-    queue_command(pair[0], "stuck_too");
-    queue_command(socks_[0], "free");
-    const auto free_text = sim_.wait_request("free", kWait);
-    ASSERT_TRUE(free_text.has_value());
-    EXPECT_LT(free_text->arrival - queued, 400ms);  // well before the first stuck text's 500 ms are up
-
-    std::this_thread::sleep_for(1200ms);  // both stuck texts given up
+    const auto fill = [&] {
+        size_t filled = 0;
+        for (ssize_t n; (n = send(pair[0], filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0;)
+            filled += static_cast<size_t>(n);
+        return filled;
+    };
     const auto read_all = [&](size_t at_least) {
         std::string got;
         char buf[4096];
@@ -345,6 +353,49 @@ TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
         }
         return got;
     };
+    size_t filled = fill();
+    hold_sending(false);
+
+    // A direct sender on the stalled socket waits for room, holding its send path.
+    const std::string direct = command_text("direct");
+    std::atomic<sim::Clock::time_point> direct_ended{sim::Clock::time_point::max()};
+    std::thread waiting([&] {
+        EXPECT_EQ(nq::send_whole(pair[0], direct.data(), direct.size()), -1);
+        direct_ended = sim::Clock::now();
+    });
+    nq::SendLock& stalled_path = nq::send_mutex(pair[0]);
+    for (int held = 0; held < 3;) {
+        if (stalled_path.try_lock()) {
+            stalled_path.unlock();
+            held = 0;
+        } else {
+            ++held;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    queue_command(pair[0], "stuck");
+    queue_command(socks_[0], "free");
+    const auto free_text = sim_.wait_request("free", kWait);
+    ASSERT_TRUE(free_text.has_value());
+    EXPECT_LT(free_text->arrival, direct_ended.load());  // it did not wait for the stalled socket's sender
+    waiting.join();
+
+    // The stuck text was taken once the direct sender let go: read before its
+    // 500 ms are up, it leaves whole.
+    std::string got = read_all(filled);
+    EXPECT_EQ(got, std::string(filled, ' '));
+    got = read_all(command_text("stuck").size());
+    if (sim::Clock::now() - direct_ended.load() < 400ms) EXPECT_EQ(got, command_text("stuck"));
+
+    // Stuck for good: given up whole after its 500 ms.
+    filled = fill();
+    queue_command(pair[0], "stuck_too");
+    const auto given_up = [&] {
+        nq::SendLane& lane = nq::lane_of(pair[0]);
+        const std::lock_guard<nq::SendLock> looking(lane.lock);
+        return ring_count() == 0 && !lane.has_text;
+    };
+    while (!given_up()) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(read_all(filled), std::string(filled, ' '));
     queue_command(pair[0], "kept");
     EXPECT_EQ(read_all(command_text("kept").size()), command_text("kept"));

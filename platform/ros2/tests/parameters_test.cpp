@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <type_traits>
 
 #include "ros_test_support.hpp"
 
@@ -141,10 +142,27 @@ TEST_F(ParametersTest, ErrorsCarryRclcppTypesAndTexts)
     "{integer}, setting it to {string} is not allowed.");
 
   rclcpp::shutdown();
-  const std::vector<const char *> unknown{"x", "--ros-args", "--bogus"};
-  EXPECT_THROW(rclcpp::init(3, unknown.data()), rclcpp::exceptions::UnknownROSArgsError);
+  const std::vector<const char *> unknown{"x", "--ros-args", "--bogus", "-p", "a:=1", "-x"};
+  try {
+    rclcpp::init(6, unknown.data());
+    ADD_FAILURE() << "unknown ROS arguments taken";
+  } catch (const rclcpp::exceptions::UnknownROSArgsError & e) {
+    EXPECT_EQ(e.unknown_ros_args, (std::vector<std::string>{"--bogus", "-x"}));
+    EXPECT_STREQ(e.what(), "found unknown ROS arguments: '--bogus', '-x'");
+  }
+  // Outside --ros-args (before it, or after its closing --) the arguments are the program's.
+  const std::vector<const char *> own{"x", "--bogus", "--ros-args", "-p", "a:=1", "--", "-v"};
+  EXPECT_NO_THROW(rclcpp::init(7, own.data()));
+  EXPECT_EQ(
+    rclcpp::remove_ros_arguments(7, own.data()), (std::vector<std::string>{"x", "--bogus", "-v"}));
+  rclcpp::shutdown();
   const std::vector<const char *> remap{"x", "--ros-args", "-r", "a:=b"};
   EXPECT_THROW(rclcpp::init(4, remap.data()), rclcpp::UnsupportedError);
+  // As in rclcpp, these share only RCLErrorBase with RCLError: its handler does not take them.
+  static_assert(
+    !std::is_base_of_v<rclcpp::exceptions::RCLError, rclcpp::exceptions::RCLInvalidROSArgsError>);
+  static_assert(
+    !std::is_base_of_v<rclcpp::exceptions::RCLError, rclcpp::exceptions::RCLInvalidArgument>);
   const std::vector<const char *> dangling{"x", "--ros-args", "-p"};
   EXPECT_THROW(rclcpp::init(3, dangling.data()), rclcpp::exceptions::RCLInvalidROSArgsError);
   const std::vector<const char *> missing_file{

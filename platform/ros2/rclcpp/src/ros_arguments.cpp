@@ -348,11 +348,7 @@ RosArguments parse_ros_arguments(int argc, char const * const * argv)
     }
   }
   if (!unknown.empty()) {
-    std::string list;
-    for (const auto & a : unknown) {
-      list += (list.empty() ? "" : "', '") + a;
-    }
-    throw rclcpp::exceptions::UnknownROSArgsError(list);
+    throw rclcpp::exceptions::UnknownROSArgsError(std::move(unknown));
   }
   return arguments;
 }

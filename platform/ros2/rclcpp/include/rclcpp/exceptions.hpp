@@ -3,37 +3,58 @@
 // The rclcpp exception types the stand-in raises, with rclcpp's texts.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rclcpp
 {
 namespace exceptions
 {
 
-// Failure of the layer below rclcpp (rcl in a real build).
-class RCLError : public std::runtime_error
+// What every failure of the layer below rclcpp (rcl in a real build) is. As in rclcpp, the
+// kinds below share only this base: a handler of RCLError does not see the other two.
+class RCLErrorBase
+{
+public:
+  virtual ~RCLErrorBase() = default;
+};
+
+class RCLError : public RCLErrorBase, public std::runtime_error
 {
 public:
   explicit RCLError(const std::string & message) : std::runtime_error(message) {}
 };
 
-class RCLInvalidArgument : public RCLError
+class RCLInvalidArgument : public RCLErrorBase, public std::invalid_argument
 {
 public:
-  using RCLError::RCLError;
+  explicit RCLInvalidArgument(const std::string & message) : std::invalid_argument(message) {}
 };
 
-class RCLInvalidROSArgsError : public RCLError
+class RCLInvalidROSArgsError : public RCLErrorBase, public std::runtime_error
 {
 public:
-  using RCLError::RCLError;
+  explicit RCLInvalidROSArgsError(const std::string & message) : std::runtime_error(message) {}
 };
 
 class UnknownROSArgsError : public std::runtime_error
 {
 public:
-  explicit UnknownROSArgsError(const std::string & args)
-  : std::runtime_error("found unknown ROS arguments: '" + args + "'")
+  explicit UnknownROSArgsError(std::vector<std::string> && unknown_ros_args_in)
+  : std::runtime_error("found unknown ROS arguments: '" + join(unknown_ros_args_in) + "'"),
+    unknown_ros_args(unknown_ros_args_in)
   {
+  }
+
+  const std::vector<std::string> unknown_ros_args;
+
+private:
+  static std::string join(const std::vector<std::string> & args)
+  {
+    std::string list;
+    for (const auto & a : args) {
+      list += (list.empty() ? "" : "', '") + a;
+    }
+    return list;
   }
 };
 

@@ -1,0 +1,180 @@
+"""Python values to C arguments, checked before any of them reaches the library, and
+C results back to Python values.
+
+Each argument shape turns one Python value into the ctypes value of its C parameter,
+or raises TypeError (a value of another kind: None, a string where a number goes) or
+ValueError (the right kind, but a wrong length or outside what the C type holds).
+"""
+
+import ctypes
+import math
+import numbers
+import os
+import struct
+import types
+
+from . import c
+
+FLT_MAX = 3.4028234663852886e38
+# Every per-joint array is given seven places: the library reads seven values on a
+# seven-joint arm, so a six-joint list never lets it read past the array.
+JOINT_PLACES = 7
+Floats7 = ctypes.c_float * JOINT_PLACES
+# Packing as C floats refuses what is no number and what a float does not hold.
+_PACK_JOINTS = {n: struct.Struct("=%df" % n) for n in (6, 7)}
+# A Pose's position and Euler angles, its quaternion passed over.
+_POSE_VALUES = struct.Struct("=3f16x3f")
+
+
+def _int_range(ctype):
+    bits = 8 * ctypes.sizeof(ctype)
+    if ctype(-1).value == -1:
+        return -(1 << (bits - 1)), (1 << (bits - 1)) - 1
+    return 0, (1 << bits) - 1
+
+
+def integer(value, ctype, what):
+    """A whole number that ctype holds."""
+    if not isinstance(value, numbers.Integral):
+        raise TypeError("%s must be a whole number, not %s" % (what, type(value).__name__))
+    low, high = _int_range(ctype)
+    if not low <= value <= high:
+        raise ValueError("%s must be from %d to %d (%s), not %d" % (what, low, high, ctype.__name__, value))
+    return int(value)
+
+
+def real(value, what):
+    """A number a C float holds: finite, and within the float's range."""
+    if not isinstance(value, numbers.Real):
+        raise TypeError("%s must be a number, not %s" % (what, type(value).__name__))
+    if not -FLT_MAX <= value <= FLT_MAX:
+        raise ValueError("%s must be a finite number a C float holds, not %r" % (what, value))
+    return float(value)
+
+
+def flag(value, what):
+    """True or False (1 or 0 also do); any other truth value is refused."""
+    if isinstance(value, bool) or (isinstance(value, numbers.Integral) and value in (0, 1)):
+        return bool(value)
+    raise TypeError("%s must be True or False, not %r" % (what, value))
+
+
+def text(value, limit, what):
+    """A str of at most `limit` bytes (UTF-8) with no NUL, as bytes."""
+    if not isinstance(value, str):
+        raise TypeError("%s must be a str, not %s" % (what, type(value).__name__))
+    data = value.encode()
+    if b"\0" in data:
+        raise ValueError("%s must not contain a NUL character" % what)
+    if limit is not None and len(data) > limit:
+        raise ValueError("%s must be at most %d bytes, not %d" % (what, limit, len(data)))
+    return data
+
+
+def path(value, what):
+    """A file path: a str or an os.PathLike naming one."""
+    if isinstance(value, os.PathLike):
+        value = os.fspath(value)
+    if not isinstance(value, str):
+        raise TypeError("%s must be a path (str or os.PathLike of str), not %s" % (what, type(value).__name__))
+    return text(value, None, what)
+
+
+def sequence(value, length, what):
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or not hasattr(value, "__getitem__"):
+        raise TypeError("%s must be a list of %d numbers, not %s" % (what, length, type(value).__name__))
+    if len(value) != length:
+        raise ValueError("%s must hold %d values, not %d" % (what, length, len(value)))
+    return value
+
+
+def floats(value, length, what, places=None):
+    """`length` numbers as a C float array of `places` (default `length`) elements."""
+    sequence(value, length, what)
+    array = (ctypes.c_float * (places or length))()
+    for i in range(length):
+        array[i] = real(value[i], "%s[%d]" % (what, i))
+    return array
+
+
+def joints(value, count, what="joints"):
+    """One angle per joint (degrees), in a seven-place array."""
+    # The kinematics' fast path: C packs and checks the numbers; NaN and infinity
+    # leave the sum not finite. floats() then names the value that is wrong.
+    if type(value) not in (list, tuple) or len(value) != count:
+        sequence(value, count, what)
+    array = Floats7()
+    try:
+        _PACK_JOINTS[count].pack_into(array, 0, *value)
+        if math.isfinite(math.fsum(value)):
+            return array
+    except (struct.error, TypeError, ValueError, OverflowError, KeyError):
+        pass
+    return floats(value, count, what, JOINT_PLACES)
+
+
+def pose(value, what="pose"):
+    """[x, y, z, rx, ry, rz] (metres, radians) as a Pose; its quaternion from the
+    Euler angles, by the library."""
+    if isinstance(value, c.Pose):
+        return value
+    x, y, z, rx, ry, rz = floats(value, 6, what)
+    p = c.Pose()
+    p.position[0], p.position[1], p.position[2] = x, y, z
+    p.euler = c.Euler(rx, ry, rz)
+    p.quaternion = c.Algo_Euler2Quaternion(p.euler)
+    return p
+
+
+def pose_list(p):
+    """A Pose as [x, y, z, rx, ry, rz]."""
+    return list(_POSE_VALUES.unpack_from(p))
+
+
+def to_python(value):
+    """A C result as plain Python: records as namespaces of their fields, poses as
+    [x, y, z, rx, ry, rz], arrays as lists, character arrays and C strings as str."""
+    if isinstance(value, c.Pose):
+        return pose_list(value)
+    if isinstance(value, ctypes.Structure):
+        return types.SimpleNamespace(**{name: to_python(getattr(value, name)) for name, *_ in value._fields_})
+    if isinstance(value, ctypes.Array):
+        if value._type_ is ctypes.c_char:
+            return value.value.decode(errors="replace")
+        return [to_python(v) for v in value]
+    if isinstance(value, bytes):
+        return value.decode(errors="replace")
+    if isinstance(value, ctypes._SimpleCData):
+        return to_python(value.value)
+    return value
+
+
+def _field(value, ctype, what):
+    if ctype is ctypes.c_bool:
+        return flag(value, what)
+    if ctype in (ctypes.c_float, ctypes.c_double):
+        return real(value, what)
+    if isinstance(ctype, type) and issubclass(ctype, ctypes.Array) and ctype._type_ is ctypes.c_char:
+        return text(value, ctype._length_ - 1, what)
+    return integer(value, ctype, what)
+
+
+def record(value, ctype, what, changes=None):
+    """A record of scalar and text fields from one of its kind, a mapping or a
+    namespace (as to_python gives it) holding every field; `changes` replace fields."""
+    if isinstance(value, ctype):
+        value = to_python(value)
+    fields = dict(vars(value)) if isinstance(value, types.SimpleNamespace) else value
+    if not hasattr(fields, "keys"):
+        kind = type(value).__name__
+        raise TypeError("%s must be a %s, a mapping or a namespace, not %s" % (what, ctype.__name__, kind))
+    fields = dict(fields, **(changes or {}))
+    names = [name for name, *_ in ctype._fields_]
+    unknown = sorted(set(fields) - set(names))
+    missing = [name for name in names if name not in fields]
+    if unknown or missing:
+        raise ValueError("%s: unknown fields %s, missing fields %s" % (what, unknown, missing))
+    out = ctype()
+    for name, field_type, *_ in ctype._fields_:
+        setattr(out, name, _field(fields[name], field_type, "%s.%s" % (what, name)))
+    return out
