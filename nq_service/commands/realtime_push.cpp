@@ -10,12 +10,15 @@ using namespace nq::cmd;
 
 namespace {
 
+constexpr int kLastPort = 65535;
+
 // sensor: the end sensor of the connection's arm (force_coordinate only with one).
 Request push_request(const Realtime_Push_Config& cfg, int sensor) {
     Request r("set_realtime_push");
     if (cfg.cycle > 0) r.integer("cycle", cfg.cycle);
     r.flag("enable", cfg.enable);
-    r.integer("port", cfg.port);
+    // 0 or less: not given, the controller keeps its port.
+    if (cfg.port > 0) r.integer("port", cfg.port);
     if (sensor != 0 && cfg.force_coordinate >= 0) r.integer("force_coordinate", cfg.force_coordinate);
     const std::size_t ip_len = strnlen(cfg.ip, sizeof(cfg.ip));
     if (ip_len >= 7 && ip_len <= 15) {
@@ -44,8 +47,8 @@ Request push_request(const Realtime_Push_Config& cfg, int sensor) {
 }  // namespace
 
 int Set_Realtime_Push_Block(int sock, Realtime_Push_Config config) {
-    // A port the controller would cut to another one, or none, is never sent.
-    if (!nq::valid_port(config.port)) return NQ_ERR_ARGUMENT;
+    // A port the controller would cut to another one is never sent.
+    if (config.port > kLastPort) return NQ_ERR_ARGUMENT;
     return ack(sock, Set_Realtime_Push_Cmd,
                [&](const Conn& c) { return push_request(config, nq::arm::sensor(c.idx)); });
 }
@@ -63,12 +66,12 @@ int Get_Realtime_Push(int sock, Realtime_Push_Config* config) {
 
 void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { nq::g_robot_status_callback.store(callback); }
 
-// The latest pushed state, once one arrived within the freshness window.
+// The latest pushed state, once it is current (within its sender's window).
 int Get_Realtime_Arm_Joint_State(RobotStatus* state) {
     if (state == nullptr) return NQ_ERR_ARGUMENT;
     constexpr int kFreshPollMs = 5;
     const int start = Get_Program_Runtime();
-    while (!nq::g_robot_status_fresh.load()) {
+    while (!nq::state_is_current()) {
         if (since(start) >= out_time_max().ms()) return NQ_ERR_REALTIME;
         sleep_cp(kFreshPollMs);
     }

@@ -175,9 +175,12 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
     const int push_st = Get_Realtime_Push(sock, &push);
     // A failed query leaves the freshness window as it was.
     if (push_st == NQ_OK) nq::arm::set_push_cycle(idx, push.cycle);
-    Realtime_Arm_Joint_State(nullptr);
-    // Another arm's pushed state stays current through this start.
-    if (!nq::arm::others_connected(idx)) nq::g_robot_status_fresh.store(false);
+    // Another arm's push goes on through this start: its callback and its
+    // current state stay.
+    if (!nq::arm::others_connected(idx)) {
+        Realtime_Arm_Joint_State(nullptr);
+        nq::forget_current_state();
+    }
     const int udp = nq::load_shared(g_udp_socket);
     if (push_st == NQ_OK && push.enable && (udp == 0 || udp == -1))
         if (Status st = open_udp(push.port)) return fail(sock, st);

@@ -68,16 +68,18 @@ NQ_API int Set_Install_Pose_NonBlock(int sock, float x, float y, float z);
 NQ_API int Get_Current_Trajectory(int sock, ARM_CTRL_MODES* type, float* data);
 NQ_API int Get_Current_Trajectory_Block(int sock, ARM_CTRL_MODES* type, float* data);
 
-// Real-time push settings.
+// Real-time push settings. A port of 0 or less is not sent (the controller
+// keeps its own); one above 65535 gives 19 and nothing is sent.
 NQ_API int Set_Realtime_Push(int sock, Realtime_Push_Config config);
 NQ_API int Set_Realtime_Push_Block(int sock, Realtime_Push_Config config);
 NQ_API int Get_Realtime_Push(int sock, Realtime_Push_Config* config);
 NQ_API int Get_Realtime_Push_Block(int sock, Realtime_Push_Config* config);
-// The callback the UDP thread hands every pushed state to (null: none); every
-// start-up clears it.
+// The callback the UDP thread hands every pushed state to (null: none); a
+// start-up while no other connection is open clears it.
 NQ_API void Realtime_Arm_Joint_State(void (*callback)(RobotStatus));
-// The latest pushed state: 0, 19 for a null state, or 25 when none arrived
-// fresh within 1000 ms.
+// The latest pushed state, current for its sender's freshness window from its
+// arrival: 0, 19 for a null state, or 25 when none is current within
+// m_nOutTime_max ms (1000).
 NQ_API int Get_Realtime_Arm_Joint_State(RobotStatus* state);
 
 // Joint limits (degrees per second, per second squared, degrees), drive limits,

@@ -6,12 +6,7 @@
 
 #include "nq_link.h"
 
-int Get_Program_Runtime() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<int32_t>(static_cast<uint32_t>(ms));
-}
+int Get_Program_Runtime() { return static_cast<int32_t>(static_cast<uint32_t>(nq::monotonic_ms())); }
 
 // Sleeps to an absolute monotonic deadline so that a signal (the driver's SIGINT
 // handler) neither cuts the sleep short nor stretches it; long sleeps are fine too.
@@ -37,5 +32,11 @@ int sleep_cp(int ms) {
 namespace nq {
 
 int runtime_since(int earlier) { return runtime_elapsed(Get_Program_Runtime(), earlier); }
+
+std::int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 }  // namespace nq

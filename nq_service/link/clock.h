@@ -17,6 +17,10 @@ constexpr int runtime_elapsed(int later, int earlier) {
 // Milliseconds since an earlier Get_Program_Runtime reading.
 int runtime_since(int earlier);
 
+// The monotonic clock in milliseconds, whole: what Get_Program_Runtime cuts to
+// 32 bits. For times that must never wrap.
+std::int64_t monotonic_ms();
+
 }  // namespace nq
 
 #endif  // NQ_LINK_CLOCK_H

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "link/connection_queues.h"
+#include "link/realtime.h"
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
 #include "link/reply_event.h"
@@ -49,6 +50,22 @@ void recount_locked() {
     nq::store_shared(m_nSockInfoLen, in_use);
 }
 
+// The push socket serves every connection, so only the close of the last one
+// ends it. Decided under the table lock: a start entered meanwhile keeps it,
+// and a start entered after finds it gone and opens its own.
+void end_push_when_no_connection_is_left() {
+    int udp = 0;
+    {
+        std::lock_guard<std::mutex> changing(table_mutex());
+        for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i)
+            if (nq::entry_socket(i) > 0) return;
+        udp = nq::exchange_shared(g_udp_socket, -1);
+    }
+    if (!is_udp_socket(udp)) return;
+    nq::forget_current_state();
+    nq::close_read_socket(udp);
+}
+
 }  // namespace
 
 // A socket of 0 or less is never in the table: 0 marks free entries.
@@ -71,8 +88,8 @@ int Init_Socket_Joint(int robot_type, int sock) {
     return NQ_OK;
 }
 
-// Arm_Socket_Close of any connection also ends the real-time push of the
-// process; a failed start closes only its own connection. The entry is freed
+// Arm_Socket_Close of the last open connection also ends the real-time push
+// of the process; a failed start closes only its own connection. The entry is freed
 // before the descriptor is closed, so no other thread finds it under a number
 // the platform may already hand out again; the socket's queued texts are
 // dropped under the send lock for the same reason. Every wait on the
@@ -99,10 +116,7 @@ void nq::close_connection(int sock, bool end_push) {
         nq::pending::forget(sock);
         nq::reply_event::signal(idx);
     }
-    if (end_push) {
-        const int udp = nq::exchange_shared(g_udp_socket, -1);
-        if (is_udp_socket(udp)) nq::close_read_socket(udp);
-    }
+    if (end_push) end_push_when_no_connection_is_left();
     // A sender waiting on a stalled controller (an upload's body, a stream)
     // holds the lane: ending the socket for writing wakes it with an error at
     // once, so the close never waits out its limit.

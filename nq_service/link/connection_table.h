@@ -21,7 +21,8 @@ int register_socket(int sock);
 // generation.
 unsigned entry_generation(int index);
 
-// Arm_Socket_Close, which also ends the process's push when end_push is set.
+// Arm_Socket_Close, which also ends the process's push when end_push is set
+// and no other connection is open.
 void close_connection(int sock, bool end_push);
 
 // The socket of entry index, read atomically (the receive thread polls the

@@ -2,8 +2,8 @@
 //
 // The UDP thread is the only writer of robotstatus; it writes under
 // robot_status_lock(), so copy_robot_status() never sees a record half rewritten.
-// The connection start resets the callback, and the fresh flag when no other
-// connection is open, and sets the push cycle through the atomics below.
+// A start while no other connection is open resets the callback and forgets
+// the current state; a start that reads the push settings sets the push cycle.
 #ifndef NQ_LINK_REALTIME_H
 #define NQ_LINK_REALTIME_H
 
@@ -20,18 +20,21 @@ namespace nq {
 
 // The one RobotStatus callback of the process (null: none).
 extern std::atomic<NQ_RobotStatusCallback> g_robot_status_callback;
-// 1 while datagrams keep coming within the freshness window.
-extern std::atomic<bool> g_robot_status_fresh;
 // Push cycle of the last start's push settings, in 5 ms units: the window for
 // a sender that is no started connection (arm::push_cycle_for).
 extern std::atomic<int> g_push_cycle;
 
-// Longest pass of the UDP loop that keeps the state fresh, in ms.
+// How long a pushed state stays current after it arrived, in ms, for an arm
+// pushing every push_cycle × 5 ms.
 constexpr int freshness_window_ms(int push_cycle) { return push_cycle * 100 + 199; }
-// Whether a pass of `elapsed_ms` (a clock difference taken modulo 2^32) keeps the flag.
-constexpr bool pass_keeps_fresh(std::uint32_t elapsed_ms, int push_cycle) {
-    return static_cast<std::int64_t>(elapsed_ms) <= freshness_window_ms(push_cycle);
-}
+
+// A state from a connected controller arrived at arrived_ms (monotonic_ms):
+// it is current for window_ms from then on, until the next one arrives.
+void mark_state_current(std::int64_t arrived_ms, int window_ms);
+// No state is current until the next one arrives.
+void forget_current_state();
+// Whether the latest pushed state is still current.
+bool state_is_current();
 
 // Whether a port from a caller or the controller names a real port; outside
 // 1..65535 it would be cut to another port (0: any) on its way into a sockaddr.

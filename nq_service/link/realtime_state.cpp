@@ -2,9 +2,12 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
+#include "link/clock.h"
 #include "link/realtime.h"
 
 RobotStatus robotstatus;
@@ -12,10 +15,14 @@ RobotStatus robotstatus;
 namespace nq {
 
 std::atomic<NQ_RobotStatusCallback> g_robot_status_callback{nullptr};
-std::atomic<bool> g_robot_status_fresh{false};
 std::atomic<int> g_push_cycle{0};
 
 namespace {
+
+// Until when (monotonic ms) the latest state is current. One value, so the
+// arrival and its window never come apart.
+constexpr std::int64_t kNoneCurrent = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> g_current_until{kNoneCurrent};
 
 std::mutex& robot_status_lock() {
     static std::mutex lock;
@@ -40,6 +47,12 @@ bool same_host(const sockaddr_storage& peer, const in_addr& addr) {
 }
 
 }  // namespace
+
+void mark_state_current(std::int64_t arrived_ms, int window_ms) { g_current_until.store(arrived_ms + window_ms); }
+
+void forget_current_state() { g_current_until.store(kNoneCurrent); }
+
+bool state_is_current() { return monotonic_ms() <= g_current_until.load(); }
 
 void copy_robot_status(RobotStatus* out) {
     if (!out) return;

@@ -39,6 +39,7 @@
 #include "stalled_socket.h"
 #include "startup_profile.h"
 #include "temp_folder.h"
+#include "udp_stranger.h"
 
 namespace {
 
@@ -612,6 +613,101 @@ void push_port_out_of_range() {
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", a.sim.port() + 65536, 5000), NQ_ERR_ARGUMENT);
 }
 
+// --- The push shared by every connection ------------------------------------
+
+std::atomic<int> g_pushed_states{0};
+std::atomic<long long> g_last_state_ms{0};
+
+long long steady_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void count_state(RobotStatus) {
+    g_last_state_ms = steady_ms();
+    ++g_pushed_states;
+}
+
+// Whether n more states than `from` reached the callback within kWait.
+bool states_come(int from, int n = 3) {
+    const auto until = Clock::now() + kWait;
+    while (g_pushed_states.load() < from + n) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+bool push_socket_open() { return std::atomic_ref<int>(g_udp_socket).load() > 0; }
+
+void push_outlives_the_other_connections() {
+    std::unique_ptr<Arm> a(new Arm(pushing_to(nq::sim::free_udp_port())));
+    ASSERT_GE(a->sock, 32);
+    Realtime_Arm_Joint_State(count_state);
+    ASSERT_TRUE(states_come(0, 1));
+    {
+        Arm b;
+        ASSERT_GE(b.sock, 32);
+        EXPECT_TRUE(states_come(g_pushed_states.load())) << "B's start cleared A's callback";
+    }
+    EXPECT_TRUE(push_socket_open()) << "B's close closed the push socket";
+    EXPECT_TRUE(states_come(g_pushed_states.load())) << "no push after B's close";
+    a.reset();
+    EXPECT_FALSE(push_socket_open()) << "the last close left the push socket";
+    // Registered while no connection is open: the next start clears it.
+    Arm c(pushing_to(nq::sim::free_udp_port()));
+    ASSERT_GE(c.sock, 32);
+    const int before = g_pushed_states.load();
+    RobotStatus state{};
+    ASSERT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    EXPECT_EQ(g_pushed_states.load(), before) << "the callback outlived a start with no other connection";
+}
+
+Realtime_Push_Config enable_only(bool enable) { return {0, enable, 0, -1, "", -1, -1, -1, -1, -1, -1}; }
+
+// Switched off with settings that change only "enable", while another host
+// sends to the push port every 5 ms.
+void pushed_state_is_current_for_its_window() {
+    const uint16_t port = nq::sim::free_udp_port();
+    nq::sim::StartupProfile p = pushing_to(port);
+    p.push_cycle = 2;  // a window of 399 ms
+    Arm a(p);
+    ASSERT_GE(a.sock, 32);
+    Realtime_Arm_Joint_State(count_state);
+    ASSERT_TRUE(states_come(0, 1));
+    set_limit(m_nOutTime_max, 0);  // no wait: 0 only for a current state
+    RobotStatus state{};
+    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    set_limit(m_nOutTime_max, 1000);
+    const nq::sim::UdpStranger stranger(port, "{\"joint_status\":{}}");
+    ASSERT_TRUE(stranger.ready());
+    ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
+    const auto give_up = Clock::now() + 5s;
+    int status = NQ_OK;
+    while ((status = Get_Realtime_Arm_Joint_State(&state)) == NQ_OK && Clock::now() < give_up)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_EQ(status, NQ_ERR_REALTIME);
+    EXPECT_LE(steady_ms() - g_last_state_ms.load(), 399 + 1000 + 300);
+    EXPECT_GT(stranger.sent(), 100);
+}
+
+void push_port_not_given() {
+    const uint16_t port = nq::sim::free_udp_port();
+    Arm a(pushing_to(port));
+    ASSERT_GE(a.sock, 32);
+    ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
+    const auto r = a.sim.wait_request("set_realtime_push", kWait);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->member("port"), nullptr);
+    Realtime_Push_Config now{};
+    ASSERT_EQ(Get_Realtime_Push(a.sock, &now), NQ_OK);
+    EXPECT_EQ(now.port, port);
+    EXPECT_FALSE(now.enable);
+    Realtime_Push_Config beyond = enable_only(true);
+    beyond.port = 65536;
+    EXPECT_EQ(Set_Realtime_Push(a.sock, beyond), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(a.sim.requests("set_realtime_push").size(), 1u);
+}
+
 const float kBent[7] = {10, -20, 30, 5, 60, -15, 0};
 
 // An NQ41 standing at kBent with a tool of tool_um along z on a base turned install_y about y.
@@ -937,6 +1033,20 @@ const Statement kStatements[] = {
      starts_at_once_leave_one_arms_frames},
     {"ClosedOwner", SAYS("a later connection in its table entry is not taken for it"),
      closed_owner_is_not_its_entrys_next_connection},
+
+    // The push shared by every connection.
+    {"PushOutlivesOtherConnections", SAYS("a close closes the push socket, only when no other connection is open"),
+     push_outlives_the_other_connections},
+    {"LastCloseEndsThePush", SAYS("When no other connection is open, it also closes the process's UDP push socket"),
+     push_outlives_the_other_connections},
+    {"StartWithNoOtherClearsTheCallback", SAYS("An `Arm_Socket_Start` while no other connection is open clears it"),
+     push_outlives_the_other_connections},
+    {"CurrentStateAtOnce", SAYS("While it is current, `Get_Realtime_Arm_Joint_State` returns 0 with it at once"),
+     pushed_state_is_current_for_its_window},
+    {"StoppedPushTurnsTo25", SAYS("at the latest the window plus 1000 ms after the last state"),
+     pushed_state_is_current_for_its_window},
+    {"StrangersChangeNothing", SAYS("any other sender's change nothing"), pushed_state_is_current_for_its_window},
+    {"PushPortNotGiven", SAYS("`Set_Realtime_Push` takes a `port` of 0 or less as not given"), push_port_not_given},
 };
 
 // Names the row in test names and messages.

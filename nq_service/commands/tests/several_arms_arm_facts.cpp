@@ -1,13 +1,16 @@
 // Each connection keeps its own arm's facts: another arm's failed start,
 // query, frame change or start leaves the pose a derived move sends, the
 // pushed state and the push settings of a connection as they were.
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
 
+#include "eventually.h"
 #include "nq_kinematics.h"
 #include "nq_motion.h"
 #include "nq_realtime.h"
+#include "push_socket.h"
 #include "several_arms_cases.h"
 #include "several_arms_fixture.h"
 #include "several_arms_moves.h"
@@ -41,9 +44,13 @@ void expect_move(SimulatedArm& a, const std::string& target, std::size_t nth = 0
     EXPECT_EQ(sent_pose(a, nth), target);
 }
 
-// After another arm's failed start: a's push still arrives, the process-wide
-// kinematics still hold a model, and a's move goes where a's facts say.
+// After another arm's failed start: the push socket still stands on a's port
+// and a's push still arrives, the process-wide kinematics still hold a model,
+// and a's move goes where a's facts say.
 void expect_arm_as_it_was(SimulatedArm& a, const std::string& target) {
+    EXPECT_EQ(push_port(), a.profile.push_port);
+    const int sent = a.arm->datagrams_sent();
+    ASSERT_TRUE(sim::eventually([&] { return a.arm->datagrams_sent() > sent; }, SeveralArms::kWait));
     RobotStatus state{};
     EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
     const Pose fk = Algo_Forward_Kinematics(kJoints);
@@ -101,19 +108,34 @@ void frame_change_on_one_arm_leaves_the_others_moves(SeveralArms& f) {
     expect_move(a, a_target, 1);
 }
 
-// A pushes every 500 ms; B starts with a 5 ms cycle and pushes nothing.
+// A pushes every 500 ms: each state is current for 10,199 ms. B starts with a
+// 5 ms cycle and pushes nothing. The getter, asked not to wait, tells whether
+// the state is current at that moment.
 void start_of_a_fast_arm_leaves_a_slow_push_fresh(SeveralArms& f) {
-    f.started_arm(arm_a(sim::free_udp_port(), 100), standing());
+    SimulatedArm& a = f.started_arm(arm_a(sim::free_udp_port(), 100), standing());
     RobotStatus state{};
     ASSERT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    // A's last state before B's start, with none after it: B's start leaves it current.
+    Realtime_Push_Config push{};
+    ASSERT_EQ(Get_Realtime_Push(a.sock, &push), NQ_OK);
+    push.enable = false;
+    ASSERT_EQ(Set_Realtime_Push(a.sock, push), NQ_OK);
     sim::StartupProfile b = arm_b();
     b.push_cycle = 1;
     f.started_arm(b, standing());
-    // Over several of A's cycles.
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK) << "call " << i;
-        std::this_thread::sleep_for(300ms);
+    store_shared(m_nOutTime_max, 0);
+    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK) << "B's start ended A's current state";
+    // A's states after B's start keep A's window, over three of A's cycles.
+    push.enable = true;
+    ASSERT_EQ(Set_Realtime_Push(a.sock, push), NQ_OK);
+    const int sent = a.arm->datagrams_sent();
+    ASSERT_TRUE(sim::eventually([&] { return a.arm->datagrams_sent() > sent; }, SeveralArms::kWait));
+    int stale = 0;
+    for (const auto until = std::chrono::steady_clock::now() + 1500ms; std::chrono::steady_clock::now() < until;) {
+        stale += Get_Realtime_Arm_Joint_State(&state) == NQ_OK ? 0 : 1;
+        std::this_thread::sleep_for(10ms);
     }
+    EXPECT_EQ(stale, 0) << "judged by B's cycle";
 }
 
 // A has a force sensor, B none, B started last.

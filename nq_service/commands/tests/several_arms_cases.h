@@ -40,6 +40,13 @@ void starts_closes_and_commands_at_once(SeveralArms& f);
 void failed_start_in_the_owners_entry(SeveralArms& f);
 void save_into_a_file_another_save_writes(SeveralArms& f);
 
+// several_arms_push.cpp
+void stopped_push_is_not_kept_current_by_a_stranger(SeveralArms& f);
+void stopped_push_turns_stale_within_its_window(SeveralArms& f);
+void callback_runs_on_after_another_arm_starts(SeveralArms& f);
+void push_arrives_after_another_arm_closes(SeveralArms& f);
+void push_switched_by_enable_alone(SeveralArms& f);
+
 }  // namespace nq::test
 
 #endif  // NQ_COMMANDS_TESTS_SEVERAL_ARMS_CASES_H

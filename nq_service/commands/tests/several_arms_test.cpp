@@ -39,6 +39,13 @@ const SeveralArmsCase kCases[] = {
     {"StartsClosesAndCommandsAtOnce", starts_closes_and_commands_at_once},
     {"FailedStartInTheClosedOwnersEntry", failed_start_in_the_owners_entry},
     {"SaveIntoAFileAnotherSaveWrites", save_into_a_file_another_save_writes},
+
+    // The push shared by every arm.
+    {"StoppedPushBesideAStranger", stopped_push_is_not_kept_current_by_a_stranger},
+    {"StoppedPushWithinItsWindow", stopped_push_turns_stale_within_its_window},
+    {"CallbackRunsOnAfterAnotherArmStarts", callback_runs_on_after_another_arm_starts},
+    {"PushArrivesAfterAnotherArmCloses", push_arrives_after_another_arm_closes},
+    {"PushSwitchedByEnableAlone", push_switched_by_enable_alone},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }

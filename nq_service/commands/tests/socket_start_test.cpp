@@ -20,6 +20,7 @@
 #include "nq_kinematics.h"
 #include "nq_link.h"
 #include "nq_status.h"
+#include "push_socket.h"
 #include "sim_controller.h"
 #include "startup_profile.h"
 
@@ -34,16 +35,6 @@ bool table_empty() {
     for (const Socket_Entry& e : SockInfo)
         if (nq::load_shared(const_cast<int&>(e.sock)) != 0) return false;
     return true;
-}
-
-// The port the process's push socket is bound to; -1 when there is none.
-int push_socket_port() {
-    const int udp = nq::load_shared(g_udp_socket);
-    if (udp == 0 || udp == -1) return -1;
-    sockaddr_in bound{};
-    socklen_t len = sizeof bound;
-    if (getsockname(udp, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return -1;
-    return ntohs(bound.sin_port);
 }
 
 class Start : public ::testing::Test {
@@ -171,13 +162,13 @@ TEST_F(Start, SilentPushQueryStillStartsWithoutUdp) {
 TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     StartupProfile p;
     ASSERT_GE(start(p), 32);
-    EXPECT_EQ(push_socket_port(), -1);  // push disabled: none
+    EXPECT_EQ(nq::test::push_port(), -1);  // push disabled: none
 
     const int port = 38000 + (getpid() % 1000);
     p.push_enable = true;
     p.push_port = port;
     ASSERT_GE(start(p), 32);
-    EXPECT_EQ(push_socket_port(), port);
+    EXPECT_EQ(nq::test::push_port(), port);
     const int udp = nq::load_shared(g_udp_socket);
 
     // A later start-up keeps the one socket.
@@ -215,7 +206,7 @@ TEST_F(Start, BusyPushPortKeepsTheConnectionWithoutThePush) {
     p.push_port = port;
     const int sock = start(p);
     ASSERT_GE(sock, 32);
-    EXPECT_EQ(push_socket_port(), -1);
+    EXPECT_EQ(nq::test::push_port(), -1);
     float x = 0, y = 0, z = 0;
     EXPECT_EQ(Get_Install_Pose(sock, &x, &y, &z), NQ_OK);
     RobotStatus state{};
@@ -223,7 +214,7 @@ TEST_F(Start, BusyPushPortKeepsTheConnectionWithoutThePush) {
 
     close(taken);
     ASSERT_GE(start(p), 32);
-    EXPECT_EQ(push_socket_port(), port);
+    EXPECT_EQ(nq::test::push_port(), port);
 }
 
 TEST_F(Start, StartUpClearsTheStateCallback) {

@@ -19,6 +19,7 @@
 #include "nq_commands.h"
 #include "nq_link.h"
 #include "nq_status.h"
+#include "push_socket.h"
 #include "sim_controller.h"
 #include "startup_profile.h"
 
@@ -26,24 +27,12 @@ extern char** environ;
 
 using namespace std::chrono_literals;
 using nq::sim::StartupProfile;
+using nq::test::push_port;
+using nq::test::push_socket;
 
 namespace {
 
 constexpr nq::sim::Millis kWait = 3000ms;
-
-int push_socket() {
-    const int udp = nq::load_shared(g_udp_socket);
-    return udp == 0 || udp == -1 ? -1 : udp;
-}
-
-// The port the process's push socket is bound to; -1 when there is none.
-int push_port() {
-    sockaddr_in bound{};
-    socklen_t len = sizeof bound;
-    const int udp = push_socket();
-    if (udp < 0 || getsockname(udp, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return -1;
-    return ntohs(bound.sin_port);
-}
 
 // A UDP port no socket holds at the moment.
 int free_udp_port() {
@@ -147,7 +136,8 @@ TEST_F(StartSockets, ChildProgramsHoldNoneOfTheLibrarysDescriptors) {
 
 // A port outside 1..65535 would reach the socket address cut to 16 bits: 70000 as
 // 4464, -1 as 65535, 65536 and 0 as "any". Wherever it comes from, it binds,
-// connects or is sent nowhere.
+// connects or is sent nowhere; in the caller's push settings, 0 or less is no
+// port at all and leaves the controller's.
 TEST_F(StartSockets, PortsOutsideTheRangeReachNoSocket) {
     const struct {
         int port;
@@ -157,13 +147,20 @@ TEST_F(StartSockets, PortsOutsideTheRangeReachNoSocket) {
     ASSERT_GE(sock, 32);
     std::size_t sent = 0;
     for (const auto& c : cases) {
-        // The caller's push settings: refused before anything is sent.
+        // The caller's push settings: above the range refused before anything is
+        // sent, below it sent without a port.
         Realtime_Push_Config push{1, true, c.port, -1, "127.0.0.1", -1, -1, -1, -1, -1, -1};
-        EXPECT_EQ(Set_Realtime_Push(sock, push), c.valid ? NQ_OK : NQ_ERR_ARGUMENT) << c.port;
-        if (c.valid) {
+        const bool not_given = c.port <= 0;
+        EXPECT_EQ(Set_Realtime_Push(sock, push), c.valid || not_given ? NQ_OK : NQ_ERR_ARGUMENT) << c.port;
+        if (c.valid || not_given) {
             const auto r = sim_.wait_request("set_realtime_push", kWait, sent++);
-            ASSERT_TRUE(r && r->member("port")) << c.port;
-            EXPECT_EQ(r->member("port")->valueint, c.port);
+            ASSERT_TRUE(r.has_value()) << c.port;
+            if (not_given) {
+                EXPECT_EQ(r->member("port"), nullptr) << c.port;
+            } else {
+                ASSERT_NE(r->member("port"), nullptr) << c.port;
+                EXPECT_EQ(r->member("port")->valueint, c.port);
+            }
         }
         // The caller's controller port: refused rather than connected to a cut one.
         const int connections = sim_.connections();

@@ -92,11 +92,19 @@ TEST_F(State, PushSettingsSendOnlyWhatIsSet) {
         {{0, true, 65535, -1, "192.168.100.1001", -1, -1, -1, -1, -1, -1},
          2,
          "{\"command\":\"set_realtime_push\",\"enable\":true,\"port\":65535,\"custom\":{}}"},
+        // A port of 0 or less is not given: the controller keeps its own.
+        {{0, true, 0, -1, "", -1, -1, -1, -1, -1, -1},
+         1,
+         "{\"command\":\"set_realtime_push\",\"enable\":true,\"custom\":{}}"},
+        {{0, false, -1, -1, "", -1, -1, -1, -1, -1, -1},
+         0,
+         "{\"command\":\"set_realtime_push\",\"enable\":false,\"custom\":{}}"},
     };
+    answer("set_realtime_push", [this] { publish(Set_Realtime_Push_Cmd, idx_, 0); });
     std::size_t nth = 0;
     for (const Case& c : cases) {
         nq::store_shared(Curr_Senser_Type, c.sensor);
-        Set_Realtime_Push(sock_, c.cfg);
+        EXPECT_EQ(Set_Realtime_Push(sock_, c.cfg), NQ_OK) << c.members;
         auto r = sim_.wait_request("set_realtime_push", kWait, nth++);
         ASSERT_TRUE(r && r->json);
         char* text = cJSON_PrintUnformatted(r->json.get());

@@ -385,7 +385,9 @@ TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
     std::string got = read_all(filled);
     EXPECT_EQ(got, std::string(filled, ' '));
     got = read_all(command_text("stuck").size());
-    if (sim::Clock::now() - direct_ended.load() < 400ms) EXPECT_EQ(got, command_text("stuck"));
+    if (sim::Clock::now() - direct_ended.load() < 400ms) {
+        EXPECT_EQ(got, command_text("stuck"));
+    }
 
     // Stuck for good: given up whole after its 500 ms.
     filled = fill();

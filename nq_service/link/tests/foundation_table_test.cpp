@@ -90,7 +90,8 @@ TEST(FoundationTable, CountFollowsASocketEnteredDirectly) {
     EXPECT_EQ(m_nSockInfoLen, 1);
 }
 
-TEST(FoundationTable, ClosingAnyConnectionEndsTheUdpPush) {
+// The push socket serves every connection: only the last close ends it.
+TEST(FoundationTable, ClosingTheLastConnectionEndsTheUdpPush) {
     const int tcp_a = socket(AF_INET, SOCK_STREAM, 0);
     const int tcp_b = socket(AF_INET, SOCK_STREAM, 0);
     const int udp = socket(AF_INET, SOCK_DGRAM, 0);
@@ -104,11 +105,16 @@ TEST(FoundationTable, ClosingAnyConnectionEndsTheUdpPush) {
     EXPECT_EQ(g_udp_socket, udp);
 
     Arm_Socket_Close(tcp_a);
-    EXPECT_FALSE(fd_open(udp));
+    EXPECT_TRUE(fd_open(udp));
     EXPECT_FALSE(fd_open(tcp_a));
     EXPECT_TRUE(fd_open(tcp_b));
-    EXPECT_EQ(g_udp_socket, -1);
+    EXPECT_EQ(g_udp_socket, udp);
     EXPECT_EQ(Get_Socket_Idx(tcp_b), 1);
+
+    Arm_Socket_Close(tcp_b);
+    EXPECT_FALSE(fd_open(udp));
+    EXPECT_FALSE(fd_open(tcp_b));
+    EXPECT_EQ(g_udp_socket, -1);
 }
 
 TEST(FoundationTable, CloseWithoutUdpSocketClosesOnlyTheConnection) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "link/clock.h"
 #include "link/realtime.h"
 #include "nq_realtime.h"
 
@@ -200,12 +201,16 @@ TEST(RealtimeDatagram, ArmStatusWords) {
     EXPECT_EQ(get_arm_status_from_string(nullptr), 0);
 }
 
+// A state is current for its sender's window from its arrival, and no longer.
 TEST(RealtimeDatagram, FreshnessWindow) {
     EXPECT_EQ(nq::freshness_window_ms(2), 399);
-    EXPECT_TRUE(nq::pass_keeps_fresh(399, 2));
-    EXPECT_FALSE(nq::pass_keeps_fresh(400, 2));
-    EXPECT_TRUE(nq::pass_keeps_fresh(199, 0));
-    EXPECT_FALSE(nq::pass_keeps_fresh(0xFFFFFFFFu, 2));
+    EXPECT_EQ(nq::freshness_window_ms(0), 199);
+    nq::mark_state_current(nq::monotonic_ms() - 400, nq::freshness_window_ms(2));
+    EXPECT_FALSE(nq::state_is_current());
+    nq::mark_state_current(nq::monotonic_ms() - 300, nq::freshness_window_ms(2));
+    EXPECT_TRUE(nq::state_is_current());
+    nq::forget_current_state();
+    EXPECT_FALSE(nq::state_is_current());
 }
 
 }  // namespace

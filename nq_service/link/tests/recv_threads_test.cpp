@@ -25,6 +25,7 @@
 #include "nq_commands.h"
 #include "nq_link.h"
 #include "sim_controller.h"
+#include "udp_stranger.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(RealtimeThread, DatagramFromTheControllerReachesTheCallbackInDegrees) {
     EXPECT_FLOAT_EQ(st.waypoint.position[0], 0.1f);
     ASSERT_NE(st.arm_ip, nullptr);
     EXPECT_STREQ(st.arm_ip, "127.0.0.1");
-    EXPECT_TRUE(nq::g_robot_status_fresh.load());
+    EXPECT_TRUE(nq::state_is_current());
     RobotStatus copy{};
     nq::copy_robot_status(&copy);
     EXPECT_FLOAT_EQ(copy.joint_position[0], 90.5f);
@@ -198,38 +199,45 @@ TEST_F(RealtimeThread, FullSizeAndOversizedDatagramsAreSafe) {
     EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 4.0f);
 }
 
-TEST_F(RealtimeThread, FreshFlagClearsWhenThePushStops) {
-    // A wide window (cycle 10: 1199 ms), so only the receive time-out clears the flag.
-    connect(400ms, 10);
+// The controller's last state stops being current by its window (cycle 2:
+// 399 ms from its arrival) while another host keeps sending, with the socket's
+// receive time-out far away.
+TEST_F(RealtimeThread, StateStopsBeingCurrentByItsWindowWhileAStrangerSends) {
+    connect(5000ms, 2);
+    const nq::sim::UdpStranger stranger(port_, datagram(-170000));
+    ASSERT_TRUE(stranger.ready());
+    ASSERT_TRUE(eventually([&] { return stranger.sent() > 0; }));
+    const auto sent = Clock::now();
     ASSERT_TRUE(push(datagram(1000)));
     ASSERT_TRUE(wait_seen(1));
-    EXPECT_TRUE(nq::g_robot_status_fresh.load());
-    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }));
+    const auto seen_at = Clock::now();
+    EXPECT_TRUE(eventually([] { return !nq::state_is_current(); }, 3000ms));
+    const auto stale_at = Clock::now();
+    EXPECT_GE(stale_at - sent, 398ms);  // not before its window
+    EXPECT_LE(stale_at - seen_at, 399ms + 200ms) << "the stranger kept it current";
+    const int before = stranger.sent();
+    EXPECT_TRUE(eventually([&] { return stranger.sent() >= before + 20; }));
+    EXPECT_FALSE(nq::state_is_current());
     ASSERT_TRUE(push(datagram(1000)));
     ASSERT_TRUE(wait_seen(2));
-    EXPECT_TRUE(nq::g_robot_status_fresh.load());
+    EXPECT_EQ(seen().size(), 2u);  // none of the stranger's
 }
 
-TEST_F(RealtimeThread, SlowPassesLeaveTheStateStale) {
-    // Cycle 0: a pass longer than 199 ms leaves the flag 0; the receive time-out
-    // is far away, so only the window rule can clear it.
+TEST_F(RealtimeThread, SlowCallbackDoesNotStretchTheWindow) {
+    // Cycle 0: current for 199 ms from arrival, while the callback still runs.
     connect(5000ms, 0);
     g_callback_delay_ms = 260;
     ASSERT_TRUE(push(datagram(1000)));
     ASSERT_TRUE(wait_seen(1));
-    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }, 1000ms));
+    EXPECT_FALSE(nq::state_is_current());
     g_callback_delay_ms = 0;
-    // After a pause the datagram still updates the state but leaves it stale...
-    std::this_thread::sleep_for(300ms);
+    // A state after a pause longer than its window is current from its arrival.
+    nq::g_push_cycle.store(2);
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(push(datagram(2000)));
     ASSERT_TRUE(wait_seen(2));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(nq::g_robot_status_fresh.load());
+    EXPECT_TRUE(nq::state_is_current());
     EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 2.0f);
-    // ...until the next quick one.
-    ASSERT_TRUE(push(datagram(3000)));
-    ASSERT_TRUE(wait_seen(3));
-    EXPECT_TRUE(eventually([] { return nq::g_robot_status_fresh.load(); }, 1000ms));
 }
 
 TEST_F(RealtimeThread, ClosingAConnectionEndsThePushUntilANewSocket) {
@@ -239,7 +247,7 @@ TEST_F(RealtimeThread, ClosingAConnectionEndsThePushUntilANewSocket) {
     // Closed while the thread waits on it: the state goes stale at once, not
     // after the receive time-out.
     Arm_Socket_Close(ctrl_);
-    EXPECT_TRUE(eventually([] { return !nq::g_robot_status_fresh.load(); }, 1000ms));
+    EXPECT_TRUE(eventually([] { return !nq::state_is_current(); }, 1000ms));
     EXPECT_EQ(nq::load_shared(g_udp_socket), -1);
     ctrl_ = nq::sim::connect_to(sim_.port());
     ASSERT_GE(nq::register_socket(ctrl_), 0);
