@@ -77,6 +77,18 @@ public:
         return *arms_.back();
     }
 
+    // A controller with room for a few KB that answers "run_project" and then
+    // stops reading: an upload's body stalls on it. Not started yet.
+    SimulatedArm& arm_that_stalls_uploads() {
+        SimulatedArm& a = add_arm();
+        a.sim->limit_receive_buffer(4096);
+        a.sim->on("run_project", [&a](const sim::Request&) {
+            a.sim->pause_reading(true);
+            return sim::answer("{\"command\":\"run_project\",\"project_state\":true}");
+        });
+        return a;
+    }
+
     // Arm_Socket_Start on arm a's controller; its result (a socket or a status).
     int start(SimulatedArm& a) {
         a.sock = Arm_Socket_Start("127.0.0.1", a.sim->port(), 5000);

@@ -103,12 +103,7 @@ struct StalledSender {
 // 100 ms, the sender's call ends with 5, and so does every call after.
 void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
     store_shared(m_nOutTime, 3000);
-    SimulatedArm& a = f.add_arm();
-    a.sim->limit_receive_buffer(4096);
-    a.sim->on("run_project", [&a](const sim::Request&) {
-        a.sim->pause_reading(true);
-        return sim::answer("{\"command\":\"run_project\",\"project_state\":true}");
-    });
+    SimulatedArm& a = f.arm_that_stalls_uploads();
     SimulatedArm& b = f.started_arm();
     ASSERT_GE(f.start(a), 32);
     const int a_sock = a.sock;

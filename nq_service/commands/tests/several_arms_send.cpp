@@ -182,13 +182,8 @@ void stalled_controller_holds_back_only_its_arm(SeveralArms& f) {
 }
 
 void upload_beside_a_stop(SeveralArms& f) {
-    SimulatedArm& a = f.add_arm();
-    a.sim->limit_receive_buffer(4096);
     // A's controller takes the run request and then stops reading the body.
-    a.sim->on("run_project", [&a](const sim::Request&) {
-        a.sim->pause_reading(true);
-        return sim::answer("{\"command\":\"run_project\",\"project_state\":true}");
-    });
+    SimulatedArm& a = f.arm_that_stalls_uploads();
     SimulatedArm& b = f.started_arm();
     ASSERT_GE(f.start(a), 32);
     ASSERT_GE(b.sock, 32);
