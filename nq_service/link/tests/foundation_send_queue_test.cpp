@@ -134,7 +134,7 @@ TEST_F(FoundationSendPath, HoldRaisedMidBurstStopsTheRest) {
     open_connections(1);
     constexpr int kBurst = 30;  // 600 ms of turns: the hold lands inside it
     std::vector<std::string> burst;
-    for (int i = 0; i < kBurst; ++i) burst.push_back("t" + std::to_string(i));
+    for (int i = 0; i < kBurst; ++i) burst.push_back(std::string("t").append(std::to_string(i)));
     for (const std::string& word : burst) queue_command(socks_[0], word);
     hold_sending(false);
     ASSERT_TRUE(sim_.wait_requests(1, kWait));
