@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ std::optional<int> answer_own_arguments(int argc, char** argv) {
     std::vector<std::string> own;
     try {
         own = rclcpp::remove_ros_arguments(argc, argv);
-    } catch (const rclcpp::exceptions::RCLInvalidROSArgsError& e) {
+    } catch (const std::exception& e) {  // rcl's parse error, or a form this rclcpp does not take
         return refuse(e.what());
     }
     if (!own.empty()) own.erase(own.begin());  // the program's name
@@ -71,7 +72,7 @@ std::optional<int> init_ros(int argc, char** argv) {
                      rclcpp::SignalHandlerOptions::All);
     } catch (const rclcpp::exceptions::UnknownROSArgsError& e) {
         return refuse(unknown("ROS ", e.unknown_ros_args));
-    } catch (const rclcpp::exceptions::RCLInvalidROSArgsError& e) {
+    } catch (const std::exception& e) {  // rcl's parse error, or a form this rclcpp does not take
         return refuse(e.what());
     }
     return std::nullopt;
