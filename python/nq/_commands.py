@@ -3,7 +3,8 @@ function, its parameters after the socket in C order, and what the method return
 
 A method checks every argument (nq._checks) before it calls, raises NqError for a
 status other than 0 and returns the out-parameters: one as itself, several as a
-tuple, or what the row's `result` makes of them.
+tuple, or what the row's `result` makes of them. A move with block=False returns
+the nq.Move that watches it; Ctrl-C during a move's wait stops the arm first.
 """
 
 import ctypes
@@ -119,7 +120,8 @@ TABLE = {
     "movej": (
         "Movej_Cmd",
         (joints(), SPEED, R, CONNECT, BLOCK),
-        "Joint move to `joints`. block: wait until the arm has finished (trajectory_connect 0).",
+        "Joint move to `joints`. block: wait until the arm has finished (trajectory_connect 0); "
+        "block=False: the nq.Move, to wait on.",
     ),
     "movel": ("Movel_Cmd", (pose(), SPEED, R, CONNECT, BLOCK), "Linear move of the tool to `pose`."),
     "movej_p": ("Movej_P_Cmd", (pose(), SPEED, R, CONNECT, BLOCK), "Joint-interpolated move to the tool pose `pose`."),
@@ -199,10 +201,18 @@ TABLE = {
     "set_analog_output": (
         "Set_AO_State",
         (u8("number"), real("voltage"), BLOCK),
-        "Sets analog output `number` (volts).",
+        "Sets analog output `number` to `voltage` volts (sent in thousandths of a volt).",
     ),
-    "analog_output": ("Get_AO_State", (u8("number"), out(ctypes.c_uint8)), "Analog output `number`."),
-    "analog_input": ("Get_AI_State", (u8("number"), out(ctypes.c_uint8)), "Analog input `number`."),
+    "analog_output": (
+        "Get_AO_State",
+        (u8("number"), out(ctypes.c_uint8)),
+        "Analog output `number`, in whole volts (the fraction the controller drops).",
+    ),
+    "analog_input": (
+        "Get_AI_State",
+        (u8("number"), out(ctypes.c_uint8)),
+        "Analog input `number`, in whole volts (the fraction the controller drops).",
+    ),
     # Gripper: positions, speeds and forces are the controller's integers; timeout in seconds.
     "set_gripper_position": (
         "Set_Gripper_Position",
@@ -246,6 +256,17 @@ TABLE = {
 }
 
 
+# Calls that wait for a device to finish, or hold the controller's move channel
+# meanwhile: one at a time on a connection, beside the calls that ask and are answered.
+MOTION = {
+    "movej", "movel", "movej_p", "movec", "step_joint", "run_program",
+    "set_gripper_position", "gripper_pick", "gripper_release",
+}  # fmt: skip
+# Arm moves: block=False gives a Move; Ctrl-C during the wait stops the arm.
+MOVES = {"movej", "movel", "movej_p", "movec"}
+STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program"}
+
+
 def signature(params):
     kinds = inspect.Parameter
     listed = [kinds("self", kinds.POSITIONAL_OR_KEYWORD)]
@@ -260,6 +281,8 @@ def signature(params):
 
 def make_method(name, cname, params, doc, result=None):
     sig = signature(params)
+    motion = name in MOTION
+    stops = name in STOPPED_BY_CTRL_C
 
     def method(self, *args, **kwargs):
         bound = sig.bind(self, *args, **kwargs)
@@ -273,9 +296,17 @@ def make_method(name, cname, params, doc, result=None):
                 o = p.make()
                 outs.append((p, o))
                 cargs.append(o if isinstance(o, ctypes.Array) else ctypes.byref(o))
-        sock = self._socket()
         # Looked up at each call, so that a test may put a recorder in its place.
-        check(getattr(c, cname)(sock, *cargs), cname)
+        function = getattr(c, cname)
+        if name in MOVES and not values["block"]:
+            return self._move(cname, *cargs)
+        try:
+            status = self._call(function, *cargs, motion=motion)
+        except KeyboardInterrupt as interrupt:
+            if not stops or not values.get("block", True):
+                raise
+            raise self._stop_after(interrupt, cname) from None
+        check(status, cname, None, self._where())
         got = [p.read(o, self) for p, o in outs]
         if result is not None:
             return result(*got)
