@@ -18,20 +18,21 @@ _NO_DEFAULT = inspect.Parameter.empty
 
 
 class In:
-    """One input; kw: keyword-only in Python."""
+    """One input; kw: keyword-only in Python; hint: its type in arm.pyi."""
 
-    def __init__(self, name, convert, default=_NO_DEFAULT, kw=False):
-        self.name, self.convert, self.default, self.kw = name, convert, default, kw
+    def __init__(self, name, convert, default=_NO_DEFAULT, kw=False, hint="int"):
+        self.name, self.convert, self.default, self.kw, self.hint = name, convert, default, kw, hint
 
 
 class Out:
-    """One out-parameter: make() gives the ctypes object, read(obj, arm) its value."""
+    """One out-parameter: make() gives the ctypes object, read(obj, arm) its value,
+    hint its type in arm.pyi."""
 
-    def __init__(self, make, read):
-        self.make, self.read = make, read
+    def __init__(self, make, read, hint="int"):
+        self.make, self.read, self.hint = make, read, hint
 
 
-BLOCK = In("block", lambda v, arm: _checks.flag(v, "block"), True)
+BLOCK = In("block", lambda v, arm: _checks.flag(v, "block"), True, hint="bool")
 
 
 def integer(name, default=_NO_DEFAULT, kw=False, ctype=ctypes.c_int):
@@ -43,43 +44,44 @@ def u8(name, default=_NO_DEFAULT, kw=False):
 
 
 def real(name, default=_NO_DEFAULT, kw=False):
-    return In(name, lambda v, arm: _checks.real(v, name), default, kw)
+    return In(name, lambda v, arm: _checks.real(v, name), default, kw, "float")
 
 
 def flag(name, default=_NO_DEFAULT):
-    return In(name, lambda v, arm: _checks.flag(v, name), default)
+    return In(name, lambda v, arm: _checks.flag(v, name), default, hint="bool")
 
 
 def name_text(name, limit=10):
-    return In(name, lambda v, arm: _checks.text(v, limit, name))
+    return In(name, lambda v, arm: _checks.text(v, limit, name), hint="str")
 
 
 def path(name):
-    return In(name, lambda v, arm: _checks.path(v, name))
+    return In(name, lambda v, arm: _checks.path(v, name), hint="Union[str, os.PathLike[str]]")
 
 
 def joints(name="joints"):
-    return In(name, lambda v, arm: _checks.joints(v, arm.joint_count, name))
+    return In(name, lambda v, arm: _checks.joints(v, arm.joint_count, name), hint="Sequence[float]")
 
 
 def pose(name="pose"):
-    return In(name, lambda v, arm: _checks.pose(v, name))
+    return In(name, lambda v, arm: _checks.pose(v, name), hint="Sequence[float]")
 
 
 def out(ctype):
-    return Out(ctype, lambda o, arm: o.value)
+    return Out(ctype, lambda o, arm: o.value, "float" if ctype is ctypes.c_float else "int")
 
 
 def out_joints():
-    return Out(_checks.Floats7, lambda o, arm: list(o[: arm.joint_count]))
+    return Out(_checks.Floats7, lambda o, arm: list(o[: arm.joint_count]), "List[float]")
 
 
 def out_record(type_name):
-    return Out(lambda: getattr(c, type_name)(), lambda o, arm: _checks.to_python(o))
+    hint = "List[float]" if type_name == "Pose" else "SimpleNamespace"
+    return Out(lambda: getattr(c, type_name)(), lambda o, arm: _checks.to_python(o), hint)
 
 
 def out_array(make):
-    return Out(make, lambda o, arm: _checks.to_python(o))
+    return Out(make, lambda o, arm: _checks.to_python(o), "List[Any]")
 
 
 SPEED = u8("speed", 20)
@@ -318,6 +320,32 @@ def make_method(name, cname, params, doc, result=None):
     method.__signature__ = sig
     method.__doc__ = "%s\n\nCalls %s." % (doc, cname)
     return method
+
+
+# The types of the rows whose `result` makes their value.
+_RESULT_HINTS = {"state": "SimpleNamespace", "tool_frames": "List[str]", "work_frames": "List[str]",
+                 "install_pose": "List[float]"}  # fmt: skip
+
+
+def stub_lines():
+    """The table's methods as arm.pyi declares them."""
+    lines = []
+    for name, (cname, params, *rest) in TABLE.items():
+        ins = [p for p in params if isinstance(p, In)]
+        outs = [p.hint for p in params if isinstance(p, Out)]
+        listed = ["self"]
+        for p in sorted(ins, key=lambda p: p.kw):
+            if p.kw and "*" not in listed:
+                listed.append("*")
+            listed.append("%s: %s%s" % (p.name, p.hint, "" if p.default is _NO_DEFAULT else " = ..."))
+        if name in MOVES:
+            returns = "Optional[Move]"
+        elif name in _RESULT_HINTS:
+            returns = _RESULT_HINTS[name]
+        else:
+            returns = "None" if not outs else outs[0] if len(outs) == 1 else "Tuple[%s]" % ", ".join(outs)
+        lines.append("    def %s(%s) -> %s: ..." % (name, ", ".join(listed), returns))
+    return lines
 
 
 def install(cls):

@@ -1,0 +1,151 @@
+"""Ctrl-C ends any call that waits: a real SIGINT to a child interpreter whose call is
+seen waiting. A move it ends is stopped first and the Arm stays usable; a start it
+ends leaves no connection behind; a start has a time limit."""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+import pytest
+from arm_support import HUNG_S
+
+import nq
+
+# Generous for a loaded machine: the call itself would wait tens of seconds.
+PROMPT_S = 1.0
+
+
+def child(script, *args):
+    return subprocess.Popen(
+        [sys.executable, "-c", script, *map(str, args)],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        env=os.environ,
+    )
+
+
+def interrupt(process, when_line):
+    """Waits for the child's line `when_line`, sends SIGINT; the monotonic time sent."""
+    line = process.stdout.readline().strip()
+    assert line == when_line, (line, process.stderr.read() if process.poll() is not None else "")
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    return sent
+
+
+MOVE = """
+import sys, threading, time, nq
+port = int(sys.argv[1])
+arm, watch = nq.Arm("127.0.0.1", port), nq.Arm("127.0.0.1", port)
+def moving():
+    while watch.joint_degrees()[0] < 0.05:
+        time.sleep(0.01)
+    print("waiting", flush=True)
+threading.Thread(target=moving).start()
+try:
+    arm.movej([90.0, 0, 0, 0, 0, 0], 1)
+except KeyboardInterrupt as error:
+    print(time.monotonic(), flush=True)
+    print(error, flush=True)
+# Stopped: it stands still; then the Arm moves again.
+held = watch.joint_degrees()
+time.sleep(0.3)
+print(watch.joint_degrees() == held and held[0] < 90, flush=True)
+arm.movej([0.0] * 6, 100)
+print(arm.joint_degrees()[0] == 0.0, flush=True)
+"""
+
+
+def test_ctrl_c_ends_a_blocking_move_at_once_and_stops_the_arm(sim):
+    process = child(MOVE, sim.port)
+    sent = interrupt(process, "waiting")
+    out, err = process.communicate(timeout=HUNG_S)
+    lines = out.splitlines()
+    assert len(lines) == 4, err
+    assert float(lines[0]) - sent < PROMPT_S
+    assert "Movej_Cmd interrupted" in lines[1] and "the arm was stopped" in lines[1]
+    assert lines[2:] == ["True", "True"], err
+
+
+class HeldController:
+    """Forwards a connection to `port`, holding what the client sends until release();
+    `asked` is set once the first request came."""
+
+    def __init__(self, port):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.asked, self.released = threading.Event(), threading.Event()
+        threading.Thread(target=self._serve, args=(port,), daemon=True).start()
+
+    def _serve(self, port):
+        inside, _ = self.listener.accept()
+        first = inside.recv(65536)
+        self.asked.set()
+        self.released.wait(HUNG_S)
+        outside = socket.create_connection(("127.0.0.1", port))
+        outside.sendall(first)
+        for source, sink in ((inside, outside), (outside, inside)):
+            threading.Thread(target=self._pump, args=(source, sink), daemon=True).start()
+
+    @staticmethod
+    def _pump(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+        except OSError:
+            pass
+
+
+START = """
+import sys, time, nq
+from nq import c
+try:
+    nq.Arm("127.0.0.1", int(sys.argv[1]))
+except KeyboardInterrupt:
+    print(time.monotonic(), flush=True)
+sys.stdin.readline()  # the controller answers from now on
+deadline = time.monotonic() + 30
+while c.m_nSockInfoLen.value and time.monotonic() < deadline:
+    time.sleep(0.01)
+print(c.m_nSockInfoLen.value, flush=True)
+"""
+
+
+def test_ctrl_c_ends_a_start_and_the_connection_it_made_is_closed(sim):
+    held = HeldController(sim.port)
+    process = child(START, held.port)
+    assert held.asked.wait(HUNG_S)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    assert float(process.stdout.readline()) - sent < PROMPT_S
+    held.released.set()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    out, err = process.communicate(timeout=HUNG_S)
+    assert out.split() == ["0"], err
+
+
+@pytest.fixture
+def silent():
+    """A controller that takes the connection and never answers."""
+    with socket.create_server(("127.0.0.1", 0)) as listener:
+        yield listener.getsockname()[1]
+
+
+def test_a_start_fails_within_its_time_limit(silent):
+    # Each start-up query would wait a minute.
+    nq.c.m_nOutTime.value, before = 60000, nq.c.m_nOutTime.value
+    try:
+        began = time.monotonic()
+        with pytest.raises(TimeoutError) as error:
+            nq.Arm("127.0.0.1", silent, timeout=0.5)
+        assert time.monotonic() - began < HUNG_S
+    finally:
+        nq.c.m_nOutTime.value = before
+    assert "127.0.0.1:%d" % silent in str(error.value) and isinstance(error.value, nq.NqError)
