@@ -19,15 +19,30 @@ import nq
 PROMPT_S = 1.0
 
 
+STARTED = []
+
+
+@pytest.fixture(autouse=True)
+def _no_child_left():
+    yield
+    while STARTED:
+        process = STARTED.pop()
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def child(script, *args):
-    return subprocess.Popen(
+    """A child interpreter running script; killed after the test if still running."""
+    STARTED.append(subprocess.Popen(
         [sys.executable, "-c", script, *map(str, args)],
         stdin=subprocess.PIPE,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         text=True,
         env=os.environ,
-    )
+    ))
+    return STARTED[-1]
 
 
 def interrupt(process, when_line):
@@ -110,7 +125,7 @@ try:
 except KeyboardInterrupt:
     print(time.monotonic(), flush=True)
 sys.stdin.readline()  # the controller answers from now on
-deadline = time.monotonic() + 30
+deadline = time.monotonic() + 10
 while c.m_nSockInfoLen.value and time.monotonic() < deadline:
     time.sleep(0.01)
 print(c.m_nSockInfoLen.value, flush=True)
@@ -132,20 +147,19 @@ def test_ctrl_c_ends_a_start_and_the_connection_it_made_is_closed(sim):
 
 
 @pytest.fixture
-def silent():
-    """A controller that takes the connection and never answers."""
-    with socket.create_server(("127.0.0.1", 0)) as listener:
+def dropping():
+    """A port whose listener's queue is full: the system drops further connection
+    requests, as a host that drops packets does, and a connect waits minutes."""
+    with socket.socket() as listener, socket.socket() as queued:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(0)
+        queued.connect(listener.getsockname())
         yield listener.getsockname()[1]
 
 
-def test_a_start_fails_within_its_time_limit(silent):
-    # Each start-up query would wait a minute.
-    nq.c.m_nOutTime.value, before = 60000, nq.c.m_nOutTime.value
-    try:
-        began = time.monotonic()
-        with pytest.raises(TimeoutError) as error:
-            nq.Arm("127.0.0.1", silent, timeout=0.5)
-        assert time.monotonic() - began < HUNG_S
-    finally:
-        nq.c.m_nOutTime.value = before
-    assert "127.0.0.1:%d" % silent in str(error.value) and isinstance(error.value, nq.NqError)
+def test_a_start_fails_within_its_time_limit(dropping):
+    began = time.monotonic()
+    with pytest.raises(TimeoutError) as error:
+        nq.Arm("127.0.0.1", dropping, timeout=0.5)
+    assert time.monotonic() - began < HUNG_S
+    assert "127.0.0.1:%d" % dropping in str(error.value) and isinstance(error.value, nq.NqError)
