@@ -11,6 +11,7 @@ import sys
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
+from arm_support import says
 
 import nq
 from nq import _commands, c
@@ -48,6 +49,7 @@ def test_a_mapping_is_not_a_list_of_values(arm, calls, function, call):
         ("127.0.0.1", True, TypeError),
     ],
 )
+@says("anything else raises `ValueError` before anything is sent")
 def test_a_host_or_port_c_would_misread_is_refused_before_a_connection(calls, host, port, error):
     started = calls("Arm_Socket_Start")
     with pytest.raises(error):
@@ -60,6 +62,7 @@ def test_a_name_that_resolves_connects(sim):
         assert arm.address == "127.0.0.1" and len(arm.joint_degrees()) == 6
 
 
+@says("A missing connection raises `nq.NqConnectionError`, also a `ConnectionError`")
 def test_errors_are_connection_and_timeout_errors_naming_what_they_concern(start_sim, tmp_path):
     sim = start_sim()
     gone = start_sim()

@@ -11,7 +11,7 @@ import threading
 import time
 
 import pytest
-from arm_support import HUNG_S
+from arm_support import HUNG_S, says
 
 import nq
 
@@ -77,6 +77,7 @@ print(arm.joint_degrees()[0] == 0.0, flush=True)
 """
 
 
+@says("Ctrl-C ends any call that waits with `KeyboardInterrupt`; a move it interrupts is stopped first")
 def test_ctrl_c_ends_a_blocking_move_at_once_and_stops_the_arm(sim):
     process = child(MOVE, sim.port)
     sent = interrupt(process, "waiting")
@@ -157,6 +158,7 @@ def dropping():
         yield listener.getsockname()[1]
 
 
+@says("`timeout` (seconds, default 10, `None` for none) limits the start")
 def test_a_start_fails_within_its_time_limit(dropping):
     began = time.monotonic()
     with pytest.raises(TimeoutError) as error:

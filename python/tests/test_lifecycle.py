@@ -8,13 +8,14 @@ import pickle
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
-from arm_support import push_to, wait_until
+from arm_support import push_to, says, wait_until
 from conftest import free_udp_port
 
 import nq
 from nq import c
 
 
+@says("An Arm dropped without `close()` is closed with a `ResourceWarning`")
 def test_an_arm_dropped_open_is_closed_with_a_resource_warning(sim):
     arm = nq.Arm("127.0.0.1", sim.port)
     sock = arm.socket
@@ -24,6 +25,7 @@ def test_an_arm_dropped_open_is_closed_with_a_resource_warning(sim):
     assert c.Get_Socket_Idx(sock) < 0
 
 
+@says("In a child made by `os.fork()` an inherited Arm raises `nq.NqError` naming the fork")
 def test_a_forked_child_is_told_of_the_fork(arm):
     pid = os.fork()
     if pid == 0:

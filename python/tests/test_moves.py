@@ -3,7 +3,7 @@ it and raises its failure, stop() stops the arm."""
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
-from arm_support import HUNG_S, wait_until
+from arm_support import HUNG_S, says, wait_until
 
 import nq
 
@@ -15,6 +15,7 @@ def test_a_move_not_waited_for_can_be_waited_on(arm):
     assert move.done() and arm.joint_degrees() == target
 
 
+@says("`wait(timeout=None)` waits for its end and raises its failure")
 def test_a_stopped_move_ends_and_its_wait_raises(arm):
     move = arm.movej([90.0] + [0.0] * 5, 1, block=False)
     wait_until(lambda: arm.joint_degrees()[0] > 0.05, "the move started")

@@ -5,6 +5,7 @@ import threading
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
+from arm_support import says
 
 import nq
 from nq import c
@@ -12,6 +13,7 @@ from nq import c
 ROUNDS = 200
 
 
+@says("An Arm may be shared between threads: calls whose answers could be mistaken run one at a time")
 def test_two_threads_asking_one_arm_each_get_their_own_answer(arm):
     arm.set_digital_output(1, True)
     arm.set_digital_output(2, False)
@@ -31,6 +33,7 @@ def test_two_threads_asking_one_arm_each_get_their_own_answer(arm):
     assert wrong == []
 
 
+@says("`close()` waits for the calls other threads have under way")
 def test_a_call_racing_close_never_reaches_the_next_connection(start_sim, monkeypatch):
     first, other = start_sim(), start_sim()
     real = c.Set_AO_State
