@@ -79,17 +79,36 @@ def test_errors_are_connection_and_timeout_errors_naming_what_they_concern(start
     assert isinstance(nq.NqError(7, "Get_Joint_Degree"), TimeoutError)
 
 
-def test_a_commands_function_refuses_none_for_a_pointer(arm):
-    joints = (ctypes.c_float * 7)()
-    for function, args in (
-        (c.Get_Joint_Degree_Block, (arm.socket, None)),
-        (c.Get_Joint_Degree, (arm.socket, None)),
-        (c.Movej_Cmd_NonBlock, (arm.socket, None, 10, 0, 0)),
-        (c.Change_Tool_Frame_Block, (arm.socket, None)),
-    ):
-        with pytest.raises(ctypes.ArgumentError):
-            function(*args)
-    assert c.Get_Joint_Degree_Block(arm.socket, joints) == 0
+# In a child: a pointer the library took as NULL could end the interpreter.
+NONE_FOR_POINTERS = """
+import ctypes, sys, nq
+from nq import c
+arm = nq.Arm("127.0.0.1", int(sys.argv[1]))
+for function, args in (
+    (c.Get_Joint_Degree_Block, (arm.socket, None)),
+    (c.Get_Joint_Degree, (arm.socket, None)),
+    (c.Movej_Cmd_NonBlock, (arm.socket, None, 10, 0, 0)),
+    (c.Change_Tool_Frame_Block, (arm.socket, None)),
+):
+    try:
+        print(function.__name__, function(*args), flush=True)
+    except ctypes.ArgumentError:
+        print(function.__name__, "refused", flush=True)
+print(c.Get_Joint_Degree_Block(arm.socket, (ctypes.c_float * 7)()))
+arm.close()
+"""
+
+
+def test_a_commands_function_refuses_none_for_a_pointer(sim):
+    run = subprocess.run([sys.executable, "-c", NONE_FOR_POINTERS, str(sim.port)], capture_output=True, text=True)
+    assert run.stdout.split("\n") == [
+        "Get_Joint_Degree_Block refused",
+        "Get_Joint_Degree refused",
+        "Movej_Cmd_NonBlock refused",
+        "Change_Tool_Frame_Block refused",
+        "0",
+        "",
+    ], run.stderr[-2000:]
 
 
 def test_the_version_is_the_projects():
