@@ -11,7 +11,7 @@ import threading
 import time
 
 import pytest
-from arm_support import HUNG_S, says
+from arm_support import HUNG_S, pump, says
 
 import nq
 
@@ -107,15 +107,7 @@ class HeldController:
         outside = socket.create_connection(("127.0.0.1", port))
         outside.sendall(first)
         for source, sink in ((inside, outside), (outside, inside)):
-            threading.Thread(target=self._pump, args=(source, sink), daemon=True).start()
-
-    @staticmethod
-    def _pump(source, sink):
-        try:
-            while data := source.recv(65536):
-                sink.sendall(data)
-        except OSError:
-            pass
+            threading.Thread(target=pump, args=(source, sink), daemon=True).start()
 
 
 START = """
