@@ -146,7 +146,11 @@ class Arm:
         self._motion = threading.Lock()  # moves and what waits for their end
         self.joint_count = 0
         self._check_fork()
-        self.address = _calls.run(_checks.host, host, limit=timeout)
+        try:
+            self.address = _calls.run(_checks.host, host, limit=timeout)
+        except _calls.TimedOut:
+            detail = "the name did not resolve within %g s" % timeout
+            raise NqError(c.NQ_ERR_TIMEOUT, "getaddrinfo", detail, self._where()) from None
         _init_library()
         self._start()
 

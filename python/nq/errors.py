@@ -1,7 +1,9 @@
 """The exceptions a status other than 0 becomes."""
 
+from typing import Any, Optional
+
 # What each status means to the caller, where its name does not say it.
-_MEANINGS = {
+_MEANINGS: "dict[int, str]" = {
     1: "the controller refused the command: it answered false (a value outside the arm's limits, or a command "
     "its current state does not take)",
     2: "the library is not started",
@@ -44,12 +46,12 @@ class NqError(Exception):
     TimeoutError) for an answer that did not come in time.
     """
 
-    def __new__(cls, status=0, call="", detail=None, where=None):
+    def __new__(cls, status: int = 0, call: str = "", detail: Any = None, where: Optional[str] = None) -> "NqError":
         if cls is NqError:
             cls = _KINDS.get(status, NqError)
         return super().__new__(cls)
 
-    def __init__(self, status, call, detail=None, where=None):
+    def __init__(self, status: int, call: str, detail: Any = None, where: Optional[str] = None) -> None:
         from . import c
 
         self.status = status
@@ -87,7 +89,7 @@ class NqTimeoutError(NqError, TimeoutError):
 _KINDS = {4: NqConnectionError, 5: NqConnectionError, 6: NqConnectionError, 7: NqTimeoutError}
 
 
-def check(status, call, detail=None, where=None):
+def check(status: int, call: str, detail: Any = None, where: Optional[str] = None) -> None:
     """Raises NqError for a status other than 0."""
     if status != 0:
         raise NqError(status, call, detail, where)

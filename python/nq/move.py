@@ -2,6 +2,7 @@
 
 import threading
 import time
+from typing import Any, Optional
 
 from . import _calls, c
 from .errors import NqError
@@ -21,14 +22,14 @@ class Move:
     out: a move blended into the next one (trajectory_connect) ends with the last.
     """
 
-    def __init__(self, arm, call):
+    def __init__(self, arm: Any, call: str) -> None:
         self._arm, self._call = arm, call
         self._ended = threading.Event()
-        self._error = None
+        self._error: Optional[NqError] = None
         self._stopping = False
         threading.Thread(target=self._watch, name="nq-move", daemon=True).start()
 
-    def _watch(self):
+    def _watch(self) -> None:
         seen, idle = False, 0
         try:
             while True:
@@ -45,11 +46,11 @@ class Move:
             self._error = error
         self._ended.set()
 
-    def done(self):
+    def done(self) -> bool:
         """True once the move has ended (or failed)."""
         return self._ended.is_set()
 
-    def wait(self, timeout=None):
+    def wait(self, timeout: Optional[float] = None) -> bool:
         """Waits until the move has ended, at most `timeout` seconds (None: no limit);
         True when it has, False when the time ran out first. Raises nq.NqError when the
         move failed: NQ_ERR_NOT_COMPLETED after stop(), the status of the query that
@@ -67,12 +68,12 @@ class Move:
             raise self._error
         return True
 
-    def stop(self):
+    def stop(self) -> None:
         """Stops the arm at once (Move_Stop_Cmd, acknowledged); wait() then raises
         NQ_ERR_NOT_COMPLETED unless the move had already ended."""
         self._stopping = True
         self._arm.stop()
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return "<nq.Move %s (%s)>" % (self._call, "ended" if self.done() else "running")
 
