@@ -90,24 +90,66 @@ def test_ctrl_c_ends_a_blocking_move_at_once_and_stops_the_arm(sim):
 
 
 class HeldController:
-    """Forwards a connection to `port`, holding what the client sends until release();
-    `asked` is set once the first request came."""
+    """Forwards a connection to the controller at `port`. While held, what the client
+    sends waits here (`asked` is set once some came) until release()."""
 
-    def __init__(self, port):
+    def __init__(self, port, held):
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.port = self.listener.getsockname()[1]
-        self.asked, self.released = threading.Event(), threading.Event()
+        self.asked = threading.Event()
+        self.lock = threading.Lock()
+        self.holding, self.waiting, self.outside = held, b"", None
         threading.Thread(target=self._serve, args=(port,), daemon=True).start()
 
     def _serve(self, port):
         inside, _ = self.listener.accept()
-        first = inside.recv(65536)
-        self.asked.set()
-        self.released.wait(HUNG_S)
-        outside = socket.create_connection(("127.0.0.1", port))
-        outside.sendall(first)
-        for source, sink in ((inside, outside), (outside, inside)):
-            threading.Thread(target=pump, args=(source, sink), daemon=True).start()
+        self.outside = socket.create_connection(("127.0.0.1", port))
+        threading.Thread(target=pump, args=(self.outside, inside), daemon=True).start()
+        try:
+            while data := inside.recv(65536):
+                with self.lock:
+                    if self.holding:
+                        self.waiting += data
+                        self.asked.set()
+                        continue
+                self.outside.sendall(data)
+        except OSError:
+            pass
+
+    def hold(self):
+        with self.lock:
+            self.holding = True
+
+    def release(self):
+        with self.lock:
+            self.holding = False
+            self.outside.sendall(self.waiting)
+
+
+STALLED = """
+import sys, time, nq
+arm = nq.Arm("127.0.0.1", int(sys.argv[1]))
+nq.c.m_nOutTime.value = 60000  # the query would wait a minute
+print("connected", flush=True)
+sys.stdin.readline()  # the controller stalls from now on
+try:
+    arm.joint_degrees()
+except KeyboardInterrupt:
+    print(time.monotonic(), flush=True)
+"""
+
+
+def test_ctrl_c_ends_a_query_the_controller_does_not_answer(sim):
+    held = HeldController(sim.port, held=False)
+    process = child(STALLED, held.port)
+    assert process.stdout.readline().strip() == "connected", process.stderr.read()
+    held.hold()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    assert held.asked.wait(HUNG_S)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    assert float(process.stdout.readline()) - sent < PROMPT_S
 
 
 START = """
@@ -126,13 +168,13 @@ print(c.m_nSockInfoLen.value, flush=True)
 
 
 def test_ctrl_c_ends_a_start_and_the_connection_it_made_is_closed(sim):
-    held = HeldController(sim.port)
+    held = HeldController(sim.port, held=True)
     process = child(START, held.port)
     assert held.asked.wait(HUNG_S)
     sent = time.monotonic()
     process.send_signal(signal.SIGINT)
     assert float(process.stdout.readline()) - sent < PROMPT_S
-    held.released.set()
+    held.release()
     process.stdin.write("\n")
     process.stdin.flush()
     out, err = process.communicate(timeout=HUNG_S)
