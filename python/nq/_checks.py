@@ -6,10 +6,13 @@ or raises TypeError (a value of another kind: None, a string where a number goes
 ValueError (the right kind, but a wrong length or outside what the C type holds).
 """
 
+import collections.abc
 import ctypes
+import ipaddress
 import math
 import numbers
 import os
+import socket
 import struct
 import types
 
@@ -41,6 +44,38 @@ def integer(value, ctype, what):
     if not low <= value <= high:
         raise ValueError("%s must be from %d to %d (%s), not %d" % (what, low, high, ctype.__name__, value))
     return int(value)
+
+
+def port(value, what="port"):
+    """A port number: a whole number, not True or False."""
+    if isinstance(value, bool):
+        raise TypeError("%s must be a whole number, not bool" % what)
+    return integer(value, ctypes.c_int, what)
+
+
+def host(value, resolve=socket.getaddrinfo):
+    """The dotted IPv4 address of `value`: an address in strict dotted form (four
+    decimal numbers, no leading zeros), or a name that resolves to an IPv4 address.
+    The shorter and octal forms C would also read ("127.1", "0177.0.0.1") and
+    anything else are refused: they name no address, or another one than meant."""
+    text(value, None, "host")
+    try:
+        return str(ipaddress.IPv4Address(value))
+    except ValueError:
+        pass
+    try:
+        socket.inet_aton(value)
+    except OSError:
+        pass
+    else:
+        raise ValueError("host must be a dotted IPv4 address such as 192.168.1.18, not %r" % value)
+    if not value or value != value.strip():
+        raise ValueError("host must be an IPv4 address or a name, not %r" % value)
+    try:
+        found = resolve(value, None, socket.AF_INET, socket.SOCK_STREAM)
+    except (socket.gaierror, UnicodeError) as error:
+        raise ValueError("host %r does not resolve to an IPv4 address: %s" % (value, error)) from None
+    return found[0][4][0]
 
 
 def real(value, what):
@@ -81,7 +116,12 @@ def path(value, what):
 
 
 def sequence(value, length, what):
-    if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or not hasattr(value, "__getitem__"):
+    # A mapping indexes by its keys: {1: 0, 2: 0, ...} is not a list of values.
+    if (
+        isinstance(value, (str, bytes, collections.abc.Mapping))
+        or not hasattr(value, "__len__")
+        or not hasattr(value, "__getitem__")
+    ):
         raise TypeError("%s must be a list of %d numbers, not %s" % (what, length, type(value).__name__))
     if len(value) != length:
         raise ValueError("%s must hold %d values, not %d" % (what, length, len(value)))

@@ -3,7 +3,8 @@ function, its parameters after the socket in C order, and what the method return
 
 A method checks every argument (nq._checks) before it calls, raises NqError for a
 status other than 0 and returns the out-parameters: one as itself, several as a
-tuple, or what the row's `result` makes of them.
+tuple, or what the row's `result` makes of them. A move with block=False returns
+the nq.Move that watches it; Ctrl-C during a move's wait stops the arm first.
 """
 
 import ctypes
@@ -17,20 +18,21 @@ _NO_DEFAULT = inspect.Parameter.empty
 
 
 class In:
-    """One input; kw: keyword-only in Python."""
+    """One input; kw: keyword-only in Python; hint: its type in arm.pyi."""
 
-    def __init__(self, name, convert, default=_NO_DEFAULT, kw=False):
-        self.name, self.convert, self.default, self.kw = name, convert, default, kw
+    def __init__(self, name, convert, default=_NO_DEFAULT, kw=False, hint="int"):
+        self.name, self.convert, self.default, self.kw, self.hint = name, convert, default, kw, hint
 
 
 class Out:
-    """One out-parameter: make() gives the ctypes object, read(obj, arm) its value."""
+    """One out-parameter: make() gives the ctypes object, read(obj, arm) its value,
+    hint its type in arm.pyi."""
 
-    def __init__(self, make, read):
-        self.make, self.read = make, read
+    def __init__(self, make, read, hint="int"):
+        self.make, self.read, self.hint = make, read, hint
 
 
-BLOCK = In("block", lambda v, arm: _checks.flag(v, "block"), True)
+BLOCK = In("block", lambda v, arm: _checks.flag(v, "block"), True, hint="bool")
 
 
 def integer(name, default=_NO_DEFAULT, kw=False, ctype=ctypes.c_int):
@@ -42,43 +44,44 @@ def u8(name, default=_NO_DEFAULT, kw=False):
 
 
 def real(name, default=_NO_DEFAULT, kw=False):
-    return In(name, lambda v, arm: _checks.real(v, name), default, kw)
+    return In(name, lambda v, arm: _checks.real(v, name), default, kw, "float")
 
 
 def flag(name, default=_NO_DEFAULT):
-    return In(name, lambda v, arm: _checks.flag(v, name), default)
+    return In(name, lambda v, arm: _checks.flag(v, name), default, hint="bool")
 
 
 def name_text(name, limit=10):
-    return In(name, lambda v, arm: _checks.text(v, limit, name))
+    return In(name, lambda v, arm: _checks.text(v, limit, name), hint="str")
 
 
 def path(name):
-    return In(name, lambda v, arm: _checks.path(v, name))
+    return In(name, lambda v, arm: _checks.path(v, name), hint="Union[str, os.PathLike[str]]")
 
 
 def joints(name="joints"):
-    return In(name, lambda v, arm: _checks.joints(v, arm.joint_count, name))
+    return In(name, lambda v, arm: _checks.joints(v, arm.joint_count, name), hint="Sequence[float]")
 
 
 def pose(name="pose"):
-    return In(name, lambda v, arm: _checks.pose(v, name))
+    return In(name, lambda v, arm: _checks.pose(v, name), hint="Sequence[float]")
 
 
 def out(ctype):
-    return Out(ctype, lambda o, arm: o.value)
+    return Out(ctype, lambda o, arm: o.value, "float" if ctype is ctypes.c_float else "int")
 
 
 def out_joints():
-    return Out(_checks.Floats7, lambda o, arm: list(o[: arm.joint_count]))
+    return Out(_checks.Floats7, lambda o, arm: list(o[: arm.joint_count]), "List[float]")
 
 
 def out_record(type_name):
-    return Out(lambda: getattr(c, type_name)(), lambda o, arm: _checks.to_python(o))
+    hint = "List[float]" if type_name == "Pose" else "SimpleNamespace"
+    return Out(lambda: getattr(c, type_name)(), lambda o, arm: _checks.to_python(o), hint)
 
 
 def out_array(make):
-    return Out(make, lambda o, arm: _checks.to_python(o))
+    return Out(make, lambda o, arm: _checks.to_python(o), "List[Any]")
 
 
 SPEED = u8("speed", 20)
@@ -119,7 +122,8 @@ TABLE = {
     "movej": (
         "Movej_Cmd",
         (joints(), SPEED, R, CONNECT, BLOCK),
-        "Joint move to `joints`. block: wait until the arm has finished (trajectory_connect 0).",
+        "Joint move to `joints`. block: wait until the arm has finished (trajectory_connect 0); "
+        "block=False: the nq.Move, to wait on.",
     ),
     "movel": ("Movel_Cmd", (pose(), SPEED, R, CONNECT, BLOCK), "Linear move of the tool to `pose`."),
     "movej_p": ("Movej_P_Cmd", (pose(), SPEED, R, CONNECT, BLOCK), "Joint-interpolated move to the tool pose `pose`."),
@@ -199,10 +203,18 @@ TABLE = {
     "set_analog_output": (
         "Set_AO_State",
         (u8("number"), real("voltage"), BLOCK),
-        "Sets analog output `number` (volts).",
+        "Sets analog output `number` to `voltage` volts (sent in thousandths of a volt).",
     ),
-    "analog_output": ("Get_AO_State", (u8("number"), out(ctypes.c_uint8)), "Analog output `number`."),
-    "analog_input": ("Get_AI_State", (u8("number"), out(ctypes.c_uint8)), "Analog input `number`."),
+    "analog_output": (
+        "Get_AO_State",
+        (u8("number"), out(ctypes.c_uint8)),
+        "Analog output `number`, in whole volts (the fraction the controller drops).",
+    ),
+    "analog_input": (
+        "Get_AI_State",
+        (u8("number"), out(ctypes.c_uint8)),
+        "Analog input `number`, in whole volts (the fraction the controller drops).",
+    ),
     # Gripper: positions, speeds and forces are the controller's integers; timeout in seconds.
     "set_gripper_position": (
         "Set_Gripper_Position",
@@ -246,6 +258,17 @@ TABLE = {
 }
 
 
+# Calls that wait for a device to finish, or hold the controller's move channel
+# meanwhile: one at a time on a connection, beside the calls that ask and are answered.
+MOTION = {
+    "movej", "movel", "movej_p", "movec", "step_joint", "run_program",
+    "set_gripper_position", "gripper_pick", "gripper_release",
+}  # fmt: skip
+# Arm moves: block=False gives a Move; Ctrl-C during the wait stops the arm.
+MOVES = {"movej", "movel", "movej_p", "movec"}
+STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program"}
+
+
 def signature(params):
     kinds = inspect.Parameter
     listed = [kinds("self", kinds.POSITIONAL_OR_KEYWORD)]
@@ -260,6 +283,8 @@ def signature(params):
 
 def make_method(name, cname, params, doc, result=None):
     sig = signature(params)
+    motion = name in MOTION
+    stops = name in STOPPED_BY_CTRL_C
 
     def method(self, *args, **kwargs):
         bound = sig.bind(self, *args, **kwargs)
@@ -273,9 +298,17 @@ def make_method(name, cname, params, doc, result=None):
                 o = p.make()
                 outs.append((p, o))
                 cargs.append(o if isinstance(o, ctypes.Array) else ctypes.byref(o))
-        sock = self._socket()
         # Looked up at each call, so that a test may put a recorder in its place.
-        check(getattr(c, cname)(sock, *cargs), cname)
+        function = getattr(c, cname)
+        if name in MOVES and not values["block"]:
+            return self._move(cname, *cargs)
+        try:
+            status = self._call(function, *cargs, motion=motion)
+        except KeyboardInterrupt as interrupt:
+            if not stops or not values.get("block", True):
+                raise
+            raise self._stop_after(interrupt, cname) from None
+        check(status, cname, None, self._where())
         got = [p.read(o, self) for p, o in outs]
         if result is not None:
             return result(*got)
@@ -287,6 +320,32 @@ def make_method(name, cname, params, doc, result=None):
     method.__signature__ = sig
     method.__doc__ = "%s\n\nCalls %s." % (doc, cname)
     return method
+
+
+# The types of the rows whose `result` makes their value.
+_RESULT_HINTS = {"state": "SimpleNamespace", "tool_frames": "List[str]", "work_frames": "List[str]",
+                 "install_pose": "List[float]"}  # fmt: skip
+
+
+def stub_lines():
+    """The table's methods as arm.pyi declares them."""
+    lines = []
+    for name, (cname, params, *rest) in TABLE.items():
+        ins = [p for p in params if isinstance(p, In)]
+        outs = [p.hint for p in params if isinstance(p, Out)]
+        listed = ["self"]
+        for p in sorted(ins, key=lambda p: p.kw):
+            if p.kw and "*" not in listed:
+                listed.append("*")
+            listed.append("%s: %s%s" % (p.name, p.hint, "" if p.default is _NO_DEFAULT else " = ..."))
+        if name in MOVES:
+            returns = "Optional[Move]"
+        elif name in _RESULT_HINTS:
+            returns = _RESULT_HINTS[name]
+        else:
+            returns = "None" if not outs else outs[0] if len(outs) == 1 else "Tuple[%s]" % ", ".join(outs)
+        lines.append("    def %s(%s) -> %s: ..." % (name, ", ".join(listed), returns))
+    return lines
 
 
 def install(cls):

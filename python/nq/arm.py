@@ -1,16 +1,30 @@
 """nq.Arm: one connection to one arm's controller."""
 
 import ctypes
-import ipaddress
+import os
 import threading
+import warnings
+import weakref
 
-from . import _checks, _commands, c, push
+from . import _calls, _checks, _commands, c, push
 from .errors import NqError, check
+from .move import Move
 
 _init_lock = threading.Lock()
 _initialised = False
+# Set in a child forked after the library started: the library's threads, which
+# carry every answer, stay in the parent.
+_forked = False
 # The Arm whose start succeeded last: the library's kinematics hold its arm's model.
-_last_started = None
+_last_started = lambda: None  # noqa: E731 (a dead weak reference)
+# Started connections below this are statuses.
+_FIRST_SOCKET = 32
+# Moves whose wait Ctrl-C ends: the arm is stopped first.
+_FORK_TEXT = (
+    "this process was forked (os.fork(), or multiprocessing's 'fork' start method) from one that had started "
+    "the library: its threads did not come along, so no answer would arrive. Open Arms in a process that was "
+    "started, not forked (multiprocessing's 'spawn' or 'forkserver')"
+)
 
 
 def _init_library():
@@ -21,8 +35,85 @@ def _init_library():
             _initialised = True
 
 
+def _after_fork():
+    global _forked, _init_lock
+    _init_lock = threading.Lock()
+    if _initialised:
+        _forked = True
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_after_fork)
+
+
+class _Connection:
+    """One started connection: its socket number stays the Arm's until no call uses it.
+
+    The library hands a closed connection's number to the next start, so a number
+    read before close() and used after would reach another arm. Calls hold the
+    connection while they use its number; close() waits for the last of them.
+    """
+
+    def __init__(self, sock, joint_count):
+        self.sock, self.joint_count = sock, joint_count
+        self.lock = threading.Lock()
+        self.idle = threading.Event()
+        self.idle.set()
+        self.users = 0
+        self.closing = False
+        self.left_to_last = False  # a close given up on: the last call closes it
+
+    def enter(self):
+        """The socket number, held until leave(); None once closing."""
+        with self.lock:
+            if self.closing:
+                return None
+            self.users += 1
+            self.idle.clear()
+            return self.sock
+
+    def leave(self):
+        with self.lock:
+            self.users -= 1
+            last = self.users == 0
+            if last:
+                self.idle.set()
+            close = last and self.left_to_last
+        if close:
+            c.Arm_Socket_Close(self.sock)
+
+    def close(self):
+        """Refuses new calls, waits for those under way, then closes. False when
+        another thread closes it."""
+        with self.lock:
+            if self.closing:
+                return False
+            self.closing = True
+        try:
+            _calls.wait(self.idle)
+        except BaseException:  # Ctrl-C
+            with self.lock:
+                self.left_to_last = self.users > 0
+                now = not self.left_to_last
+            if now:
+                c.Arm_Socket_Close(self.sock)
+            raise
+        c.Arm_Socket_Close(self.sock)
+        return True
+
+
+def _close_started(sock):
+    # The start of an Arm whose caller gave up on it (Ctrl-C, time limit).
+    if sock >= _FIRST_SOCKET:
+        c.Arm_Socket_Close(sock)
+
+
 class Arm:
-    """A connection to the controller at `host` (a dotted IPv4 address) and `port`.
+    """A connection to the controller at `host` and `port`.
+
+    host: a dotted IPv4 address ("192.168.1.18") or a name that resolves to one
+    ("localhost"); anything else raises ValueError before anything is sent. timeout:
+    seconds the start may take, None for no limit; NqTimeoutError when it runs out.
 
     Units are the library's: joint angles in degrees, one per joint (joint_count, 6 or
     7); positions in metres; a pose is [x, y, z, rx, ry, rz], its Euler angles in
@@ -31,43 +122,137 @@ class Arm:
     the wrong kind, ValueError for a wrong length or a number the C type does not hold;
     a closed Arm raises NqError NQ_ERR_NO_CONNECTION.
 
-    The first Arm of the process starts the library (NQ_API_Init). Several Arms drive
-    several arms; give each connection's calls one thread at a time. Use it in a with
-    block, or call close().
+    Ctrl-C ends any call that waits with KeyboardInterrupt; a move it interrupts is
+    stopped first. An Arm may be shared between threads: calls whose answers the
+    library could not tell apart run one at a time, and a call racing close() runs on
+    this Arm's connection or raises NqError NQ_ERR_NO_CONNECTION. A move with
+    block=False returns an nq.Move to wait on.
+
+    The first Arm of the process starts the library (NQ_API_Init). Use it in a with
+    block, or call close(); an Arm dropped open is closed with a ResourceWarning.
     """
 
-    def __init__(self, host, port=8080):
-        _checks.text(host, None, "host")
-        self._port = _checks.integer(port, ctypes.c_int, "port")
-        self._host = host
-        try:
-            self.address = str(ipaddress.IPv4Address(host))
-        except ValueError:
-            self.address = host  # the library refuses it (connect failed)
-        self._sock = None
+    _conn = None  # before __init__ ends, as after close()
+
+    def __init__(self, host, port=8080, timeout=10.0):
+        self._host = _checks.text(host, None, "host").decode()
+        self._port = _checks.port(port)
+        if timeout is not None:
+            timeout = _checks.real(timeout, "timeout")
+            if timeout <= 0:
+                raise ValueError("timeout must be a positive number of seconds or None, not %r" % timeout)
+        self._limit = timeout
+        self._exchange = threading.Lock()  # the calls that ask and are answered
+        self._motion = threading.Lock()  # moves and what waits for their end
         self.joint_count = 0
+        self._check_fork()
+        try:
+            self.address = _calls.run(_checks.host, host, limit=timeout)
+        except _calls.TimedOut:
+            detail = "the name did not resolve within %g s" % timeout
+            raise NqError(c.NQ_ERR_TIMEOUT, "getaddrinfo", detail, self._where()) from None
         _init_library()
         self._start()
 
     # Connection.
 
+    def _where(self):
+        return "arm at %s:%d" % (self._host, self._port)
+
+    def _check_fork(self):
+        if _forked:
+            raise NqError(c.NQ_ERR_NO_CONNECTION, "Arm", _FORK_TEXT, self._where())
+
     def _start(self):
         global _last_started
-        sock = c.Arm_Socket_Start(self._host.encode(), self._port, 5000)
-        if sock < 32:
-            raise NqError(sock, "Arm_Socket_Start", "%s:%d" % (self._host, self._port))
+        self._check_fork()
+        limit_ms = 0 if self._limit is None else min(int(self._limit * 1000), 2**31 - 1)
+        try:
+            sock = _calls.run(
+                c.Arm_Socket_Start, self.address.encode(), self._port, limit_ms, limit=self._limit, left=_close_started
+            )
+        except _calls.TimedOut:
+            detail = "no connection within %g s" % self._limit
+            raise NqError(c.NQ_ERR_TIMEOUT, "Arm_Socket_Start", detail, self._where()) from None
+        if sock < _FIRST_SOCKET:
+            detail = None
+            if sock == c.NQ_ERR_LOCAL_CHECK and c.m_nSockInfoLen.value >= len(c.SockInfo):
+                detail = "all %d connections the library holds are in use: close one first" % len(c.SockInfo)
+            raise NqError(sock, "Arm_Socket_Start", detail, self._where())
         index = c.Get_Socket_Idx(sock)
         if index < 0:  # closed by another thread meanwhile
-            raise NqError(c.NQ_ERR_NO_CONNECTION, "Get_Socket_Idx")
-        self._sock = sock
+            raise NqError(c.NQ_ERR_NO_CONNECTION, "Get_Socket_Idx", None, self._where())
         self.joint_count = c.SockInfo[index].joint_count
-        _last_started = self
+        self._conn = _Connection(sock, self.joint_count)
+        _last_started = weakref.ref(self)
         push.register()
 
-    def _socket(self):
-        sock = self._sock
+    def _enter(self):
+        """The connection and its socket number, held until the connection's leave()."""
+        self._check_fork()
+        conn = self._conn
+        sock = None if conn is None else conn.enter()
         if sock is None:
-            raise NqError(c.NQ_ERR_NO_CONNECTION, "Arm", "the connection is closed")
+            raise NqError(c.NQ_ERR_NO_CONNECTION, "Arm", "the connection is closed", self._where())
+        return conn, sock
+
+    def _call(self, function, *args, motion=False):
+        """function(socket, *args) on this Arm's connection, one call at a time of its
+        kind: its status."""
+        conn, sock = self._enter()
+        lock = self._motion if motion else self._exchange
+
+        def call():
+            try:
+                with lock:
+                    # An interrupted caller's call never begins late.
+                    if _calls.given_up():
+                        return c.NQ_ERR_NO_CONNECTION
+                    return function(sock, *args)
+            finally:
+                conn.leave()
+
+        return _calls.run(call)
+
+    def _stop_after(self, interrupt, what):
+        """The KeyboardInterrupt to raise for `interrupt`, which ended the wait of the
+        move `what`: the arm stopped, or why it might not have."""
+        try:
+            status = self._call(c.Move_Stop_Cmd_Block)
+        except KeyboardInterrupt:
+            outcome = "a second Ctrl-C ended the stop before its acknowledgement: the arm may still move"
+        except NqError as error:
+            outcome = "the stop failed (%s): the arm may still move" % error
+        else:
+            if status == 0:
+                outcome = "the arm was stopped (Move_Stop_Cmd acknowledged)"
+            else:
+                outcome = "the stop failed (%s): the arm may still move" % NqError(status, "Move_Stop_Cmd_Block")
+        stopped = KeyboardInterrupt("%s interrupted on the %s: %s" % (what, self._where(), outcome))
+        stopped.__traceback__ = interrupt.__traceback__
+        return stopped
+
+    def _trajectory(self):
+        """The controller's current trajectory type: 0 when the arm runs none."""
+        mode = ctypes.c_uint()
+        values = (ctypes.c_float * 7)()
+        status = self._call(c.Get_Current_Trajectory, ctypes.byref(mode), values, motion=True)
+        check(status, "Get_Current_Trajectory", None, self._where())
+        return mode.value
+
+    def _move(self, call, *args):
+        """Sends a move without waiting for its end: the Move that watches it."""
+        check(self._call(getattr(c, call), *args, motion=True), call, None, self._where())
+        return Move(self, call)
+
+    @property
+    def _sock(self):
+        conn = self._conn
+        return None if conn is None or conn.closing else conn.sock
+
+    def _socket(self):
+        conn, sock = self._enter()
+        conn.leave()
         return sock
 
     @property
@@ -81,15 +266,27 @@ class Arm:
 
     def close(self):
         """Closes the connection (also the process's push socket, as the library
-        does); a closed Arm refuses every call. Closing twice does nothing."""
+        does); a closed Arm refuses every call. Calls other threads have under way
+        on it end first: close() waits for them (stop a move first). Closing twice
+        does nothing."""
         global _last_started
-        sock, self._sock = self._sock, None
-        if sock is None:
+        conn = self._conn
+        if conn is None or conn.closing:
             return
         push.subscribe(self, None)
-        if _last_started is self:
-            _last_started = None
-        c.Arm_Socket_Close(sock)
+        if _last_started() is self:
+            _last_started = lambda: None  # noqa: E731
+        if _forked:  # the parent's connection: neither its number nor its table entry are this process's
+            conn.closing = True
+            return
+        conn.close()
+
+    def __del__(self):
+        conn = self._conn
+        if conn is None or conn.closing or _forked:
+            return
+        warnings.warn("unclosed %r" % (self,), ResourceWarning, source=self)
+        self.close()
 
     def restart(self):
         """Closes the connection and starts it again: needed after switching the push on,
@@ -109,7 +306,8 @@ class Arm:
         self.close()
 
     def __repr__(self):
-        state = "closed" if self.closed else "socket %d, %d joints" % (self._sock, self.joint_count)
+        sock = self._sock
+        state = "closed" if sock is None else "socket %d, %d joints" % (sock, self.joint_count)
         return "nq.Arm(%r, %d) (%s)" % (self._host, self._port, state)
 
     # Kinematics: the library keeps one model for the process, the model of the arm
@@ -117,7 +315,7 @@ class Arm:
 
     def _kinematics(self):
         self._socket()
-        if _last_started is not self:
+        if _last_started() is not self:
             raise RuntimeError(
                 "the kinematics hold the model of the arm started last, not this one's: call restart() first"
             )
@@ -125,7 +323,7 @@ class Arm:
     def forward_kinematics(self, joints):
         """The tool's pose for `joints` (one angle per joint), in the work frame."""
         array = _checks.joints(joints, self.joint_count)
-        if self._sock is None or _last_started is not self:
+        if self._sock is None or _last_started() is not self:
             self._kinematics()
         return _checks.pose_list(c.Algo_Forward_Kinematics(array))
 
@@ -148,7 +346,7 @@ class Arm:
         with `changes` (enable=True, port=..., ip=..., cycle=... in 5 ms units). The
         library receives the push on a connection started after it: call restart()."""
         record = _checks.record(config, c.Realtime_Push_Config, "config", changes)
-        check(c.Set_Realtime_Push(self._socket(), record), "Set_Realtime_Push")
+        check(self._call(c.Set_Realtime_Push, record), "Set_Realtime_Push", None, self._where())
 
     def latest_push(self):
         """The latest state the process received: the library keeps one for all
@@ -193,8 +391,9 @@ class Arm:
         params.auto_start = int(_checks.flag(auto_start, "auto_start"))
         params.save_copy = int(_checks.flag(save_copy, "save_copy"))
         line = ctypes.c_int(0)
-        status = c.Send_TrajectoryFile(self._socket(), params, ctypes.byref(line))
-        check(status, "Send_TrajectoryFile", "line %d" % line.value if line.value else None)
+        status = self._call(c.Send_TrajectoryFile, params, ctypes.byref(line), motion=True)
+        where = "file %s, %s" % (name.decode(), self._where())
+        check(status, "Send_TrajectoryFile", "line %d" % line.value if line.value else None, where)
 
     def upload_program(self, path, *, save_id=0, plan_speed=50):
         """Uploads the file `path` into the controller's program store without running
@@ -208,7 +407,8 @@ class Arm:
         data.page_num = _checks.integer(page, ctypes.c_int32, "page")
         data.page_size = _checks.integer(page_size, ctypes.c_int32, "page_size")
         data.vague_search = _checks.text(search, 31, "search")
-        check(c.Get_Program_Trajectory_List(self._socket(), ctypes.byref(data)), "Get_Program_Trajectory_List")
+        status = self._call(c.Get_Program_Trajectory_List, ctypes.byref(data))
+        check(status, "Get_Program_Trajectory_List", None, self._where())
         result = _checks.to_python(data)
         shown = max(0, min(data.page_size, data.total_size - (data.page_num - 1) * data.page_size, len(result.list)))
         result.list = result.list[:shown]

@@ -165,5 +165,5 @@ def _run():
         for arm, function in receivers:
             try:
                 function(as_state(status, address, arm.joint_count))
-            except Exception as error:  # a callable's failure must not end the push
+            except BaseException as error:  # a callable's failure, SystemExit included, must not end the push
                 _report(arm, error)

@@ -87,6 +87,15 @@ def calls(monkeypatch):
     return watch
 
 
+def pump(source, sink):
+    """Copies what source receives to sink until either closes."""
+    try:
+        while data := source.recv(65536):
+            sink.sendall(data)
+    except OSError:
+        pass
+
+
 class SecondAddress:
     """A controller reached at 127.0.0.2: its TCP port forwarded from there, and the
     states it pushes to `udp_port` sent on from 127.0.0.2 to `push_port`."""
@@ -116,16 +125,8 @@ class SecondAddress:
                 return
             outside = socket.create_connection(("127.0.0.1", controller_port))
             self.sockets += [inside, outside]
-            self._start(self._pump, inside, outside)
-            self._start(self._pump, outside, inside)
-
-    @staticmethod
-    def _pump(source, sink):
-        try:
-            while data := source.recv(65536):
-                sink.sendall(data)
-        except OSError:
-            pass
+            self._start(pump, inside, outside)
+            self._start(pump, outside, inside)
 
     def _datagrams(self, push_port):
         try:

@@ -1,0 +1,201 @@
+"""Ctrl-C ends any call that waits: a real SIGINT to a child interpreter whose call is
+seen waiting. A move it ends is stopped first and the Arm stays usable; a start it
+ends leaves no connection behind; a start has a time limit."""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+import pytest
+from arm_support import HUNG_S, pump, says
+
+import nq
+
+# Generous for a loaded machine: the call itself would wait tens of seconds.
+PROMPT_S = 1.0
+
+
+STARTED = []
+
+
+@pytest.fixture(autouse=True)
+def _no_child_left():
+    yield
+    while STARTED:
+        process = STARTED.pop()
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def child(script, *args):
+    """A child interpreter running script; killed after the test if still running."""
+    STARTED.append(subprocess.Popen(
+        [sys.executable, "-c", script, *map(str, args)],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        env=os.environ,
+    ))
+    return STARTED[-1]
+
+
+def interrupt(process, when_line):
+    """Waits for the child's line `when_line`, sends SIGINT; the monotonic time sent."""
+    line = process.stdout.readline().strip()
+    assert line == when_line, (line, process.stderr.read() if process.poll() is not None else "")
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    return sent
+
+
+MOVE = """
+import sys, threading, time, nq
+port = int(sys.argv[1])
+arm, watch = nq.Arm("127.0.0.1", port), nq.Arm("127.0.0.1", port)
+def moving():
+    while watch.joint_degrees()[0] < 0.05:
+        time.sleep(0.01)
+    print("waiting", flush=True)
+threading.Thread(target=moving).start()
+try:
+    arm.movej([90.0, 0, 0, 0, 0, 0], 1)
+except KeyboardInterrupt as error:
+    print(time.monotonic(), flush=True)
+    print(error, flush=True)
+# Stopped: it stands still; then the Arm moves again.
+held = watch.joint_degrees()
+time.sleep(0.3)
+print(watch.joint_degrees() == held and held[0] < 90, flush=True)
+arm.movej([0.0] * 6, 100)
+print(arm.joint_degrees()[0] == 0.0, flush=True)
+"""
+
+
+@says("Ctrl-C ends any call that waits with `KeyboardInterrupt`; a move it interrupts is stopped first")
+def test_ctrl_c_ends_a_blocking_move_at_once_and_stops_the_arm(sim):
+    process = child(MOVE, sim.port)
+    sent = interrupt(process, "waiting")
+    out, err = process.communicate(timeout=HUNG_S)
+    lines = out.splitlines()
+    assert len(lines) == 4, err
+    assert float(lines[0]) - sent < PROMPT_S
+    assert "Movej_Cmd interrupted" in lines[1] and "the arm was stopped" in lines[1]
+    assert lines[2:] == ["True", "True"], err
+
+
+class HeldController:
+    """Forwards a connection to the controller at `port`. While held, what the client
+    sends waits here (`asked` is set once some came) until release()."""
+
+    def __init__(self, port, held):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.asked = threading.Event()
+        self.lock = threading.Lock()
+        self.holding, self.waiting, self.outside = held, b"", None
+        threading.Thread(target=self._serve, args=(port,), daemon=True).start()
+
+    def _serve(self, port):
+        inside, _ = self.listener.accept()
+        self.outside = socket.create_connection(("127.0.0.1", port))
+        threading.Thread(target=pump, args=(self.outside, inside), daemon=True).start()
+        try:
+            while data := inside.recv(65536):
+                with self.lock:
+                    if self.holding:
+                        self.waiting += data
+                        self.asked.set()
+                        continue
+                self.outside.sendall(data)
+        except OSError:
+            pass
+
+    def hold(self):
+        with self.lock:
+            self.holding = True
+
+    def release(self):
+        with self.lock:
+            self.holding = False
+            self.outside.sendall(self.waiting)
+
+
+STALLED = """
+import sys, time, nq
+arm = nq.Arm("127.0.0.1", int(sys.argv[1]))
+nq.c.m_nOutTime.value = 60000  # the query would wait a minute
+print("connected", flush=True)
+sys.stdin.readline()  # the controller stalls from now on
+try:
+    arm.joint_degrees()
+except KeyboardInterrupt:
+    print(time.monotonic(), flush=True)
+"""
+
+
+def test_ctrl_c_ends_a_query_the_controller_does_not_answer(sim):
+    held = HeldController(sim.port, held=False)
+    process = child(STALLED, held.port)
+    assert process.stdout.readline().strip() == "connected", process.stderr.read()
+    held.hold()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    assert held.asked.wait(HUNG_S)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    assert float(process.stdout.readline()) - sent < PROMPT_S
+
+
+START = """
+import sys, time, nq
+from nq import c
+try:
+    nq.Arm("127.0.0.1", int(sys.argv[1]))
+except KeyboardInterrupt:
+    print(time.monotonic(), flush=True)
+sys.stdin.readline()  # the controller answers from now on
+deadline = time.monotonic() + 10
+while c.m_nSockInfoLen.value and time.monotonic() < deadline:
+    time.sleep(0.01)
+print(c.m_nSockInfoLen.value, flush=True)
+"""
+
+
+def test_ctrl_c_ends_a_start_and_the_connection_it_made_is_closed(sim):
+    held = HeldController(sim.port, held=True)
+    process = child(START, held.port)
+    assert held.asked.wait(HUNG_S)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    assert float(process.stdout.readline()) - sent < PROMPT_S
+    held.release()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    out, err = process.communicate(timeout=HUNG_S)
+    assert out.split() == ["0"], err
+
+
+@pytest.fixture
+def dropping():
+    """A port whose listener's queue is full: the system drops further connection
+    requests, as a host that drops packets does, and a connect waits minutes."""
+    with socket.socket() as listener, socket.socket() as queued:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(0)
+        queued.connect(listener.getsockname())
+        yield listener.getsockname()[1]
+
+
+@says("`timeout` (seconds, default 10, `None` for none) limits the start")
+def test_a_start_fails_within_its_time_limit(dropping):
+    began = time.monotonic()
+    with pytest.raises(TimeoutError) as error:
+        nq.Arm("127.0.0.1", dropping, timeout=0.5)
+    assert time.monotonic() - began < HUNG_S
+    assert "127.0.0.1:%d" % dropping in str(error.value) and isinstance(error.value, nq.NqError)
