@@ -83,6 +83,10 @@ Request& Request::ints(const char* key, const int* values, int count) {
 }
 
 Request& Request::floats(const char* key, const float* values, int count) {
+    if (!values) {
+        valid_ = false;
+        count = 0;
+    }
     cJSON* array = cJSON_CreateArray();
     for (int i = 0; array && i < count; ++i) {
         if (!std::isfinite(values[i])) valid_ = false;
@@ -94,7 +98,7 @@ Request& Request::floats(const char* key, const float* values, int count) {
 
 Request& Request::scaled_array(const char* key, const float* values, int count, float factor) {
     int wire[16] = {};
-    if (count < 0 || count > 16) {
+    if (!values || count < 0 || count > 16) {
         valid_ = false;
         count = 0;
     }
