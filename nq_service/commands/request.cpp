@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "link/ipv4.h"
 #include "nq_status.h"
 
 namespace nq::cmd {
@@ -70,6 +71,11 @@ Request& Request::text(const char* key, const char* value) {
     if (!value) valid_ = false;
     add(key, cJSON_CreateString(value ? value : ""));
     return *this;
+}
+
+Request& Request::address(const char* key, const char* value) {
+    if (!nq::parse_ipv4(value)) valid_ = false;
+    return text(key, value);
 }
 
 Request& Request::flag(const char* key, bool value) {
