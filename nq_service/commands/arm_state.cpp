@@ -47,7 +47,7 @@ Status current_joints(int sock, float* joints) {
 // The record is cleared around each query: a reply that failed part-way hands
 // out zeros, never joints or codes of an earlier reply.
 int Get_Current_Arm_State_Block(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
-    return query(
+    return query_into(
         sock, Arm_Current_State_Cmd, Request("get_current_arm_state"),
         [&](const Slot_Arm_State& s, const Conn& c) {
             std::copy_n(s.joint, c.joints, joint);
@@ -59,7 +59,7 @@ int Get_Current_Arm_State_Block(int sock, float* joint, Pose* pose, uint16_t* er
             *err_count = static_cast<uint8_t>(n);
             std::copy_n(s.err, n, err);
         },
-        Take::consume_clear);
+        Take::consume_clear, joint, pose, err, err_count);
 }
 int Get_Current_Arm_State(int sock, float* joint, Pose* pose, uint16_t* err, uint8_t* err_count) {
     return ask(
@@ -122,11 +122,14 @@ int Get_Arm_Init_Pose(int sock, float* j) {
 }
 
 int Get_Install_Pose_Block(int sock, float* x, float* y, float* z) {
-    return query(sock, Get_Install_Pose_Cmd, Request("get_install_pose"), [&](const Slot_Install_Pose& p, const Conn&) {
-        *x = p.x;
-        *y = p.y;
-        *z = p.z;
-    });
+    return query_into(
+        sock, Get_Install_Pose_Cmd, Request("get_install_pose"),
+        [&](const Slot_Install_Pose& p, const Conn&) {
+            *x = p.x;
+            *y = p.y;
+            *z = p.z;
+        },
+        Take::consume, x, y, z);
 }
 // The controller's install angles also go into the connection's kinematics;
 // -1 when they do not hold them afterwards.

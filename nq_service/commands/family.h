@@ -24,6 +24,15 @@ Status either(int sock, bool block, B&& blocking, N&& sending, const Guards& g =
     return dispatch(g, sock, pointers, block, std::forward<B>(blocking), std::forward<N>(sending));
 }
 
+// Send-and-wait query that writes through out...: 19 for a null one, before
+// anything is sent.
+template <class P, class B, class Use, class... Out>
+Status query_into(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use, Take take,
+                  Out*... out) {
+    if (Status st = need(out...)) return st;
+    return query(sock, slots, std::forward<B>(request), std::forward<Use>(use), take);
+}
+
 // Copies the connection's joints of a per-joint payload into out.
 template <class T>
 auto joints_into(T* out) {
@@ -39,14 +48,14 @@ auto whole_into(T* out) {
 // Query of a per-joint payload.
 template <class T, std::size_t N>
 Status joint_query(int sock, Reply_Slot_Of<T[N]> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out) {
-    return query(sock, slots, Request(word), joints_into(out));
+    return query_into(sock, slots, Request(word), joints_into(out), Take::consume, out);
 }
 
 // Query of one whole payload.
 template <class T>
 Status whole_query(int sock, Reply_Slot_Of<T> (&slots)[NQ_MAX_CONNECTIONS], const char* word, T* out,
                    Take take = Take::consume) {
-    return query(sock, slots, Request(word), whole_into(out), take);
+    return query_into(sock, slots, Request(word), whole_into(out), take, out);
 }
 
 }  // namespace nq::cmd

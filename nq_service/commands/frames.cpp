@@ -233,9 +233,9 @@ int Delete_Work_Frame(int sock, const char* frame_name, bool block) {
 
 // Queries: each leaves its record empty for the next one.
 int Get_Current_Tool_Frame_Block(int sock, FRAME* frame) {
-    return query(
+    return query_into(
         sock, Current_Tool_Cmd, Request("get_current_tool_frame"),
-        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
+        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear, frame);
 }
 int Get_Current_Tool_Frame(int sock, FRAME* frame) {
     const Status st = ask(
@@ -245,9 +245,9 @@ int Get_Current_Tool_Frame(int sock, FRAME* frame) {
 }
 
 int Get_Given_Tool_Frame_Block(int sock, const char* tool_name, FRAME* frame) {
-    return query(
+    return query_into(
         sock, Given_Tool_Cmd, named("get_tool_frame", "tool_name", tool_name),
-        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
+        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear, tool_name, frame);
 }
 int Get_Given_Tool_Frame(int sock, const char* tool_name, FRAME* frame) {
     return ask(
@@ -255,9 +255,10 @@ int Get_Given_Tool_Frame(int sock, const char* tool_name, FRAME* frame) {
 }
 
 int Get_All_Tool_Frame_Block(int sock, FRAME_NAME* names, int* count) {
-    return query(
+    return query_into(
         sock, Get_All_Tool_Frame_Cmd, Request("get_total_tool_frame"),
-        [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear);
+        [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear, names,
+        count);
 }
 int Get_All_Tool_Frame(int sock, FRAME_NAME* names, int* count) {
     return ask(
@@ -265,9 +266,9 @@ int Get_All_Tool_Frame(int sock, FRAME_NAME* names, int* count) {
 }
 
 int Get_Current_Work_Frame_Block(int sock, FRAME* frame) {
-    return query(
+    return query_into(
         sock, Current_Work_Cmd, Request("get_current_work_frame"),
-        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear);
+        [&](const FRAME& f, const Conn&) { copy_frame(frame, f); }, Take::consume_clear, frame);
 }
 int Get_Current_Work_Frame(int sock, FRAME* frame) {
     const Status st = ask(
@@ -278,13 +279,13 @@ int Get_Current_Work_Frame(int sock, FRAME* frame) {
 
 // frame_name must hold 11 bytes: it is rewritten with the name the reply carries.
 int Get_Given_Work_Frame_Block(int sock, char* frame_name, Pose* pose) {
-    return query(
+    return query_into(
         sock, Given_Work_Frame_Cmd, named("get_work_frame", "frame_name", frame_name),
         [&](const Slot_Named_Pose& p, const Conn&) {
             copy_name(frame_name, p.frame_name);
             *pose = p.pose;
         },
-        Take::consume_clear);
+        Take::consume_clear, frame_name, pose);
 }
 int Get_Given_Work_Frame(int sock, char* frame_name, Pose* pose) {
     return ask(
@@ -292,9 +293,10 @@ int Get_Given_Work_Frame(int sock, char* frame_name, Pose* pose) {
 }
 
 int Get_All_Work_Frame_Blcok(int sock, FRAME_NAME* names, int* count) {
-    return query(
+    return query_into(
         sock, Get_All_Work_Frame_Cmd, Request("get_total_work_frame"),
-        [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear);
+        [&](const Slot_Frame_Names& n, const Conn&) { copy_names(names, count, n); }, Take::consume_clear, names,
+        count);
 }
 int Get_All_Work_Frame(int sock, FRAME_NAME* names, int* count) {
     return ask(

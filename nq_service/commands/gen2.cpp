@@ -82,7 +82,7 @@ int Set_Controller_ResetIP_NC_E(int sock) {
 }
 
 int Set_Controller_IP_Block_NC_E(int sock, const char* ip) {
-    return ack(sock, Set_Controller_IP_NC_Cmd, std::move(Request("set_NetIP").text("ip", ip)));
+    return ack(sock, Set_Controller_IP_NC_Cmd, std::move(Request("set_NetIP").address("ip", ip)));
 }
 int Set_Controller_IP_NC_E(int sock, const char* ip) {
     return gen2(

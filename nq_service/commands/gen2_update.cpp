@@ -42,10 +42,11 @@ int Run_Update_Software_Block_E(int sock, const char* update_name, int, int file
 }
 
 int Send_Update_Software_Block_E(int sock, const char* path, int) {
+    if (path == nullptr) return NQ_ERR_ARGUMENT;
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
     long size = 0;
-    File f(path ? open_sized(path, &size) : nullptr);
+    File f(open_sized(path, &size));
     if (!f) return NQ_ERR_FILE;
     clear_verdict(c);
     return update_body(c, f.get(), size);

@@ -246,11 +246,13 @@ int Get_Joint_EN_State(int sock, unsigned char* flags) {
 }
 
 int Get_Joint_Err_Flag_Block(int sock, unsigned short* errors, unsigned short* brakes) {
-    return query(sock, Get_Joint_Err_Flag_Cmd, Request("get_joint_err_flag"),
-                 [&](const Slot_Joint_Err_Flag& f, const Conn& c) {
-                     std::copy_n(f.err_flag, c.joints, errors);
-                     std::copy_n(f.brake_state, c.joints, brakes);
-                 });
+    return query_into(
+        sock, Get_Joint_Err_Flag_Cmd, Request("get_joint_err_flag"),
+        [&](const Slot_Joint_Err_Flag& f, const Conn& c) {
+            std::copy_n(f.err_flag, c.joints, errors);
+            std::copy_n(f.brake_state, c.joints, brakes);
+        },
+        Take::consume, errors, brakes);
 }
 int Get_Joint_Err_Flag(int sock, unsigned short* errors, unsigned short* brakes) {
     return ask(
@@ -285,6 +287,7 @@ int Stop_Calibrate(int sock, bool block) {
         kPendingGuards);
 }
 int Get_Calibrate_State_Block(int sock, float* states, short* errors, int* code) {
+    if (Status st = need(states, errors, code)) return st;
     char line[NQ_PENDING_TEXT_BYTES];
     const Status st = pending(sock, Request("get_calibrate_state"), kKeyCalibrateState, nullptr, out_time(), line);
     return st != NQ_OK ? st : Parser_Get_Calibrate_State(sock, line, states, reinterpret_cast<uint16_t*>(errors), code);

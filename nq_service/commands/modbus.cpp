@@ -32,7 +32,7 @@ Request close_bus(int port) {
 
 Request tcp_mode(const char* ip, int port, int timeout) {
     Request r("set_modbustcp_mode");
-    r.text("ip", ip).integer("port", port).integer("timeout", timeout);
+    r.address("ip", ip).integer("port", port).integer("timeout", timeout);
     return r;
 }
 

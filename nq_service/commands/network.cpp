@@ -32,7 +32,7 @@ Request high_speed_eth(uint8_t mode) {
 
 Request high_ethernet(const char* ip, const char* mask, const char* gateway) {
     Request r("set_high_ethernet");
-    r.text("ip", ip).text("mask", mask).text("gateway", gateway);
+    r.address("ip", ip).address("mask", mask).address("gateway", gateway);
     return r;
 }
 
@@ -126,7 +126,7 @@ int Save_Device_Info_All(int sock) {
 
 int Set_NetIP_Block(int sock, const char* ip) {
     Request r("set_NetIP");
-    r.text("ip", ip);
+    r.address("ip", ip);
     return ack(sock, Set_NetIP_Cmd, std::move(r));
 }
 int Set_NetIP(int sock, const char* ip) {

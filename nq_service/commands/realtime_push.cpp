@@ -20,12 +20,13 @@ Request push_request(const Realtime_Push_Config& cfg, int sensor) {
     // 0 or less: not given, the controller keeps its port.
     if (cfg.port > 0) r.integer("port", cfg.port);
     if (sensor != 0 && cfg.force_coordinate >= 0) r.integer("force_coordinate", cfg.force_coordinate);
+    // A text of another length is not given: the controller keeps its address.
     const std::size_t ip_len = strnlen(cfg.ip, sizeof(cfg.ip));
     if (ip_len >= 7 && ip_len <= 15) {
         char ip[16];
         std::memcpy(ip, cfg.ip, ip_len);
         ip[ip_len] = '\0';
-        r.text("ip", ip);
+        r.address("ip", ip);
     }
     // Optional blocks: a negative flag leaves the key out.
     const struct {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "link/ipv4.h"
 #include "nq_status.h"
 
 namespace nq::cmd {
@@ -72,6 +73,11 @@ Request& Request::text(const char* key, const char* value) {
     return *this;
 }
 
+Request& Request::address(const char* key, const char* value) {
+    if (!nq::parse_ipv4(value)) valid_ = false;
+    return text(key, value);
+}
+
 Request& Request::flag(const char* key, bool value) {
     add(key, cJSON_CreateBool(value));
     return *this;
@@ -83,6 +89,10 @@ Request& Request::ints(const char* key, const int* values, int count) {
 }
 
 Request& Request::floats(const char* key, const float* values, int count) {
+    if (!values) {
+        valid_ = false;
+        count = 0;
+    }
     cJSON* array = cJSON_CreateArray();
     for (int i = 0; array && i < count; ++i) {
         if (!std::isfinite(values[i])) valid_ = false;
@@ -94,7 +104,7 @@ Request& Request::floats(const char* key, const float* values, int count) {
 
 Request& Request::scaled_array(const char* key, const float* values, int count, float factor) {
     int wire[16] = {};
-    if (count < 0 || count > 16) {
+    if (!values || count < 0 || count > 16) {
         valid_ = false;
         count = 0;
     }

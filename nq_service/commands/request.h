@@ -40,7 +40,11 @@ public:
     Request& unrounded(const char* key, float product);
     Request& number(const char* key, double value);
     Request& text(const char* key, const char* value);
+    // A dotted IPv4 address; any other text (see parse_ipv4) makes the whole
+    // request invalid.
+    Request& address(const char* key, const char* value);
     Request& flag(const char* key, bool value);
+    // The array members: null values make the whole request invalid.
     Request& ints(const char* key, const int* values, int count);
     // Single-precision values sent as they are.
     Request& floats(const char* key, const float* values, int count);

@@ -15,6 +15,7 @@
 #include "commands/dispatch.h"
 #include "link/arm_facts.h"
 #include "link/connection_table.h"
+#include "link/ipv4.h"
 #include "link/realtime.h"
 #include "link/reply_slot.h"
 #include "link/shared_int.h"
@@ -139,12 +140,11 @@ Status open_udp(int port) {
 }  // namespace
 
 int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
-    if (ip == nullptr || !nq::valid_port(port)) return NQ_ERR_ARGUMENT;
+    sockaddr_in addr{};
+    if (!nq::parse_ipv4(ip, &addr.sin_addr) || !nq::valid_port(port)) return NQ_ERR_ARGUMENT;
     const int sock = open_tcp();
     if (sock < 0) return NQ_ERR_SOCKET_CREATE;
-    sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = inet_addr(ip);
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         // Not registered yet: only this socket goes, the process's push stays.

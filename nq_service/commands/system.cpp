@@ -26,13 +26,15 @@ Request power_request(bool power) { return std::move(Request("set_arm_power").in
 }  // namespace
 
 int Get_Controller_State_Block(int sock, float* voltage, float* current, float* temperature, uint16_t* err_flag) {
-    return query(sock, Get_Controller_State_Cmd, Request("get_controller_state"),
-                 [&](const Slot_Controller_State& s, const Conn&) {
-                     *voltage = s.voltage;
-                     *current = s.current;
-                     *temperature = s.temperature;
-                     *err_flag = static_cast<uint16_t>(s.err_flag);
-                 });
+    return query_into(
+        sock, Get_Controller_State_Cmd, Request("get_controller_state"),
+        [&](const Slot_Controller_State& s, const Conn&) {
+            *voltage = s.voltage;
+            *current = s.current;
+            *temperature = s.temperature;
+            *err_flag = static_cast<uint16_t>(s.err_flag);
+        },
+        Take::consume, voltage, current, temperature, err_flag);
 }
 int Get_Controller_State(int sock, float* voltage, float* current, float* temperature, uint16_t* err_flag) {
     return ask(
@@ -65,6 +67,7 @@ int Clear_System_Err(int sock, bool block) {
 
 // version must hold NQ_HARDWARE_VERSION_BYTES bytes.
 int Get_Arm_Hardware_Version_Block(int sock, char* version) {
+    if (Status st = need(version)) return st;
     char line[NQ_PENDING_TEXT_BYTES];
     const Status st =
         pending(sock, Request("get_arm_hardware_version"), kKeyArmHardwareVersion, nullptr, out_time(), line);
@@ -76,14 +79,16 @@ int Get_Arm_Hardware_Version(int sock, char* version) {
 
 int Get_Arm_Software_Version_Block(int sock, char* plan_version, char* ctrl_version, char* kernal1, char* kernal2,
                                    char* product_version) {
-    return query(sock, Get_Arm_Software_Version_Cmd, Request("get_arm_software_version"),
-                 [&](const Slot_Software_Version& v, const Conn&) {
-                     copy_text(plan_version, v.plan);
-                     copy_text(ctrl_version, v.ctrl);
-                     copy_text(kernal1, v.kernel1);
-                     copy_text(kernal2, v.kernel2);
-                     copy_text(product_version, v.product);
-                 });
+    return query_into(
+        sock, Get_Arm_Software_Version_Cmd, Request("get_arm_software_version"),
+        [&](const Slot_Software_Version& v, const Conn&) {
+            copy_text(plan_version, v.plan);
+            copy_text(ctrl_version, v.ctrl);
+            copy_text(kernal1, v.kernel1);
+            copy_text(kernal2, v.kernel2);
+            copy_text(product_version, v.product);
+        },
+        Take::consume, plan_version, ctrl_version, kernal1, kernal2, product_version);
 }
 int Get_Arm_Software_Version(int sock, char* plan_version, char* ctrl_version, char* kernal1, char* kernal2,
                              char* product_version) {
@@ -106,13 +111,15 @@ int Get_Log_File(int sock, bool block) {
 }
 
 int Get_System_Runtime_Block(int sock, int* day, int* hour, int* min, int* sec) {
-    return query(sock, Get_System_Runtime_Cmd, Request("get_system_runtime"),
-                 [&](const Slot_System_Runtime& r, const Conn&) {
-                     *day = r.day;
-                     *hour = r.hour;
-                     *min = r.min;
-                     *sec = r.sec;
-                 });
+    return query_into(
+        sock, Get_System_Runtime_Cmd, Request("get_system_runtime"),
+        [&](const Slot_System_Runtime& r, const Conn&) {
+            *day = r.day;
+            *hour = r.hour;
+            *min = r.min;
+            *sec = r.sec;
+        },
+        Take::consume, day, hour, min, sec);
 }
 int Get_System_Runtime(int sock, int* day, int* hour, int* min, int* sec) {
     return ask(
@@ -130,8 +137,9 @@ int Clear_System_Runtime(int sock, bool block) {
 }
 
 int Get_Joint_Odom_Block(int sock, float* odom) {
-    return query(sock, Get_Joint_Odom_Cmd, Request("get_joint_odom"),
-                 [&](const Slot_Joint_Odom& o, const Conn& c) { joints_into(odom)(o.odom, c); });
+    return query_into(
+        sock, Get_Joint_Odom_Cmd, Request("get_joint_odom"),
+        [&](const Slot_Joint_Odom& o, const Conn& c) { joints_into(odom)(o.odom, c); }, Take::consume, odom);
 }
 int Get_Joint_Odom(int sock, float* odom) {
     return ask(

@@ -73,6 +73,7 @@ int Parser_Get_Arm_Software_Version_E(int* plan, int* ctrl, int* kernel1, int* k
 }
 
 int Parser_Get_Arm_Software_Info(char* line, ArmSoftwareInfo* out) {
+    if (!out) return NQ_ERR_ARGUMENT;
     // Members of nested objects: a missing object or member gives 9, a non-text 11.
     struct Nested {
         const char* parent;

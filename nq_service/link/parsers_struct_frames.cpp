@@ -85,10 +85,12 @@ constexpr FrameRules work_current_e{"frame_name", 9, false, false, NQ_ERR_OTHER_
 constexpr FrameRules work_given_e{nullptr, 0, false, false, NQ_ERR_OTHER_DEVICE, false, false, NQ_OK, 1.0f};
 
 Status frame_record(const char* line, const FrameRules& rules, FRAME* out, bool with_payload) {
+    if (!out) return NQ_ERR_ARGUMENT;
     return nq::parse::frame(line, rules, out->frame_name, &out->pose, with_payload ? out : nullptr);
 }
 
 Status names(const char* line, const char* key, std::size_t chars, FRAME_NAME* out, int* count) {
+    if (!out) return NQ_ERR_ARGUMENT;
     return nq::parse::name_list(line, key, chars, out->name, sizeof(FRAME_NAME), count);
 }
 
@@ -120,5 +122,6 @@ int Parser_Get_All_Work_Frame_E(char* line, FRAME_NAME* out, int* count) {
     return names(line, "frame_names", 9, out, count);
 }
 int Parser_Get_Electronic_Fence_List_Names(char* line, ElectronicFenceNames* out, int* count) {
+    if (!out) return NQ_ERR_ARGUMENT;
     return nq::parse::name_list(line, "name_list", 10, out->name, sizeof(ElectronicFenceNames), count);
 }

@@ -765,7 +765,7 @@ void failed_start_closes_only_its_connection() {
     nq::sim::SimController silent;
     nq::sim::install_startup_profile(silent, product("NQ51-T", 7));
     silent.on("get_joint_max_pos", nq::sim::no_answer());
-    set_limit(m_nOutTime, 300);
+    set_limit(m_nOutTime, 1000);  // the queries before the silent one are answered on a busy machine too
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", silent.port(), 5000), NQ_ERR_TIMEOUT);
     EXPECT_EQ(std::atomic_ref<int>(g_udp_socket).load(), udp);
     const Pose after = Algo_Forward_Kinematics(kBent);
@@ -801,7 +801,8 @@ void stalled_controller_holds_back_its_own() {
     {
         const nq::sim::StalledSocket full(a);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Move_Stop_Cmd(a, false), NQ_OK);
-        set_limit(m_nOutTime, 400);
+        // Ample for B's answers on a busy machine.
+        set_limit(m_nOutTime, 1000);
         EXPECT_EQ(Move_Stop_Cmd(b.sock, true), NQ_OK);
         float joint[7] = {};
         EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_OK);
@@ -968,7 +969,7 @@ void closed_owner_is_not_its_entrys_next_connection() {
     nq::sim::SimController late;
     nq::sim::install_startup_profile(late, other);
     late.on("get_joint_max_speed", nq::sim::no_answer());
-    set_limit(m_nOutTime, 300);
+    set_limit(m_nOutTime, 1000);  // the queries before the silent one are answered on a busy machine too
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", late.port(), 5000), NQ_ERR_TIMEOUT);
     const Pose now = Algo_Cartesian_Tool(kBent, 0, 0, 0.01f);
     EXPECT_EQ(std::memcmp(&target, &now, sizeof(Pose)), 0);

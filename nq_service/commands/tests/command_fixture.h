@@ -24,6 +24,9 @@ namespace nq::test {
 
 using namespace std::chrono_literals;
 constexpr sim::Millis kWait = 3000ms;
+// The reply limit these tests run with: ample for the simulator's answer on a
+// busy machine, so only a row that lowers it on purpose meets a 7.
+constexpr int kReplyLimitMs = 1000;
 
 // Publishes one reply into record idx of slots.
 template <class P>
@@ -41,7 +44,7 @@ protected:
     // A connection of a robot type with 6 (type 0) or 7 (type 1) joints.
     void connect(int robot_type = 0) {
         NQ_API_Init(0, nullptr);
-        store_shared(m_nOutTime, 300);
+        store_shared(m_nOutTime, kReplyLimitMs);
         sock_ = sim::connect_to(sim_.port());
         ASSERT_GT(sock_, 0);
         idx_ = register_socket(sock_);

@@ -232,7 +232,7 @@ TEST_F(ForceRecord, LimitNearTheTopOfIntStillWaitsForTheAnswer) {
             nq::sim::answer_after(50ms, R"({"command":"stop_force_position","stop_state":true})"));
     nq::store_shared(m_nOutTime, INT_MAX - 1000);
     const int status = Stop_Force_Postion(sock_, true);
-    nq::store_shared(m_nOutTime, 300);
+    nq::store_shared(m_nOutTime, kReplyLimitMs);
     EXPECT_EQ(status, NQ_OK);
 }
 

@@ -40,7 +40,7 @@ TEST_F(Ack, ReturnsTheControllersStatus) {
 TEST_F(Ack, SilenceGivesSevenAfterTheTimeLimit) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Clear_System_Err(sock_, true), NQ_ERR_TIMEOUT);
-    EXPECT_GE(elapsed_ms(start), 299);  // the limit is read on a whole-millisecond clock
+    EXPECT_GE(elapsed_ms(start), kReplyLimitMs - 1);  // the limit is read on a whole-millisecond clock
     EXPECT_EQ(request_text("clear_system_err"), "{\n\t\"command\":\t\"clear_system_err\"\n}");
 }
 

@@ -165,6 +165,7 @@ TEST_F(Moves, DerivedMovesStartFromTheMeasuredJoints) {
 TEST_F(Moves, DerivedMoveReturnsTheFailedStateQuery) {
     nq::store_shared(m_nOutTime, 100);
     EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, pose_of(0, 0, 0, 0, 0, 0), 10, 0, 0, true), NQ_ERR_TIMEOUT);
+    nq::store_shared(m_nOutTime, kReplyLimitMs);  // the state query below is answered
     const float measured[7] = {};
     arm_at(measured, 11);
     EXPECT_EQ(MoveCartesianTool_Cmd(sock_, nullptr, 0, 0, 0.01f, 0, 10, 0, 0, true), 11);

@@ -167,8 +167,9 @@ std::string program_page(int page_size, std::initializer_list<int> ids) {
 TEST_F(Programs, PageAfterALateAnswerHoldsOnlyItsOwnEntries) {
     std::atomic<int> asked{0};
     sim_.on("get_program_trajectory_list", [&](const nq::sim::Request&) {
-        return ++asked == 1 ? nq::sim::answer_after(500ms, program_page(3, {1, 2, 3}))
-                            : nq::sim::answer(program_page(3, {7}));
+        return ++asked == 1
+                   ? nq::sim::answer_after(std::chrono::milliseconds(kReplyLimitMs + 200), program_page(3, {1, 2, 3}))
+                   : nq::sim::answer(program_page(3, {7}));
     });
     ProgramTrajectoryData page{};
     ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_ERR_TIMEOUT);

@@ -23,8 +23,8 @@ TEST_F(Routed, AcknowledgementQueryAndPendingRequest) {
 }
 
 TEST_F(Routed, AnswerArrivingAfterItsCommandGaveUpIsNotTakenByTheNext) {
-    sim_.on("get_joint_degree",
-            nq::sim::answer_after(450ms, "{\"state\":\"joint_degree\",\"joint\":[9000,0,0,0,0,0]}"));
+    sim_.on("get_joint_degree", nq::sim::answer_after(std::chrono::milliseconds(kReplyLimitMs + 150),
+                                                      "{\"state\":\"joint_degree\",\"joint\":[9000,0,0,0,0,0]}"));
     float joint[7] = {};
     EXPECT_EQ(Get_Joint_Degree(sock_, joint), NQ_ERR_TIMEOUT);
     std::this_thread::sleep_for(300ms);  // the late answer is in the slot now

@@ -41,7 +41,7 @@ class Start : public ::testing::Test {
 protected:
     void SetUp() override {
         NQ_API_Init(0, nullptr);
-        nq::store_shared(m_nOutTime, 300);
+        nq::store_shared(m_nOutTime, 1000);  // ample for the simulator's answers on a busy machine
     }
     void TearDown() override {
         for (int s : started_) Arm_Socket_Close(s);

@@ -74,4 +74,4 @@ int find_min_index(const double* v, int n) {
     return best;
 }
 
-int get_time_of_day(struct timeval* tv) { return gettimeofday(tv, nullptr); }
+int get_time_of_day(struct timeval* tv) { return tv ? gettimeofday(tv, nullptr) : -1; }

@@ -222,6 +222,7 @@ using namespace nq::ik7;
 
 void jacobian_mor5(const float* q, mat* J, mat* T, float d1, float d3, float d5, float d7, float a3, float a4,
                    float a6) {
+    if (q == nullptr || J == nullptr || T == nullptr) return;
     const LinkTable links = mor5_links(d1, d3, d5, d7, a3, a4, a6);
     float Tf[16], Jf[6][kJoints];
     flange_pose_jacobian(links, q, Tf, Jf);
@@ -262,6 +263,7 @@ int nq::ik_mor5(const KinModel& k, float* q_ref, float* q_out, const mat& target
 }
 
 int inverse_kinematics_mor5(const float* q_ref, float* q_out, mat target) {
+    if (q_ref == nullptr || q_out == nullptr) return -1;
     float ref[8] = {};
     for (int i = 0; i < kJoints; ++i) ref[i] = q_ref[i];
     return nq::ik_mor5(nq::kin_snapshot(), ref, q_out, target);

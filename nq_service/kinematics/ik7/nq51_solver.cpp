@@ -182,5 +182,6 @@ int nq::ik_nq51(const KinModel& k, float* q_ref, float* q_out, const mat& target
 }
 
 int inverse_kinematics_nq_51(float* q_ref, float* q_out, mat target) {
+    if (q_ref == nullptr || q_out == nullptr) return -1;
     return nq::ik_nq51(nq::kin_snapshot(), q_ref, q_out, target);
 }

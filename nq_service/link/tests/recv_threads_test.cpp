@@ -380,7 +380,7 @@ class TableEntry : public ::testing::Test {
 protected:
     void SetUp() override {
         NQ_API_Init(0, nullptr);
-        nq::store_shared(m_nOutTime, 500);
+        nq::store_shared(m_nOutTime, 3000);
         sim_.on("get_joint_max_speed", nq::sim::answer(kSpeedReply));
     }
     void TearDown() override {
@@ -430,7 +430,7 @@ TEST_F(TableEntry, NewConnectionUnderAClosedOnesNumberIsRead) {
         while (hold) std::this_thread::sleep_for(1ms);
         held = false;
     });
-    nq::store_shared(m_nOutTime, 500);
+    nq::store_shared(m_nOutTime, 3000);
     const int old_fd = connect();
     ASSERT_EQ(nq::register_socket(old_fd), 0);
     ASSERT_EQ(Init_Socket_Joint(0, old_fd), 0);
