@@ -92,3 +92,25 @@ TEST(OnInitTest, SevenJointsAndDefaultsAreTaken) {
 
 }  // namespace
 }  // namespace nq_hardware_test
+
+namespace nq_hardware_test {
+namespace {
+
+// A controller takes every joint's position command or none: a partial one is refused.
+TEST(CommandClaimTest, AControllerOfAnotherJointCountIsRefusedWithOneLine) {
+    nq::ros2::ControlLoop loop(load_plugin());
+    ASSERT_EQ(loop.initialize(description(6, 8080, 8089)), lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED);
+    std::vector<std::string> all;
+    for (int j = 1; j <= 6; ++j) all.push_back("joint" + std::to_string(j) + "/position");
+    LogLines log;
+    EXPECT_EQ(loop.claim(all), hardware_interface::return_type::OK);
+    EXPECT_EQ(loop.claim({}), hardware_interface::return_type::OK);  // a broadcaster claims no command
+    all.pop_back();
+    EXPECT_EQ(loop.claim(all), hardware_interface::return_type::ERROR);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("claims the position commands of 5 joints: the arm takes all 6"), std::string::npos)
+        << log.lines()[0];
+}
+
+}  // namespace
+}  // namespace nq_hardware_test

@@ -28,34 +28,8 @@ struct ComponentInfo
   std::unordered_map<std::string, std::string> parameters;
 };
 
-struct JointInfo
-{
-  std::string name;
-  std::vector<std::string> interfaces;
-  std::string role;
-  double mechanical_reduction = 1.0;
-  double offset = 0.0;
-};
-
-struct ActuatorInfo
-{
-  std::string name;
-  std::vector<std::string> interfaces;
-  std::string role;
-  double mechanical_reduction = 1.0;
-  double offset = 0.0;
-};
-
-struct TransmissionInfo
-{
-  std::string name;
-  std::string type;
-  std::vector<JointInfo> joints;
-  std::vector<ActuatorInfo> actuators;
-  std::unordered_map<std::string, std::string> parameters;
-};
-
-// One <ros2_control> block: <hardware> holds the plugin and its <param>s.
+// One <ros2_control> block: <hardware> holds the plugin and its <param>s. (Transmissions are
+// not part of the stand-in.)
 struct HardwareInfo
 {
   std::string name;
@@ -65,7 +39,6 @@ struct HardwareInfo
   std::vector<ComponentInfo> joints;
   std::vector<ComponentInfo> sensors;
   std::vector<ComponentInfo> gpios;
-  std::vector<TransmissionInfo> transmissions;
   std::string original_xml;
 };
 

@@ -25,40 +25,15 @@ public:
     ERROR = lifecycle_msgs::msg::Transition::TRANSITION_CALLBACK_ERROR
   };
 
-  virtual CallbackReturn on_configure(const State & previous_state);
-  virtual CallbackReturn on_cleanup(const State & previous_state);
-  virtual CallbackReturn on_shutdown(const State & previous_state);
-  virtual CallbackReturn on_activate(const State & previous_state);
-  virtual CallbackReturn on_deactivate(const State & previous_state);
-  virtual CallbackReturn on_error(const State & previous_state);
+  virtual CallbackReturn on_configure(const State &) { return CallbackReturn::SUCCESS; }
+  virtual CallbackReturn on_cleanup(const State &) { return CallbackReturn::SUCCESS; }
+  virtual CallbackReturn on_shutdown(const State &) { return CallbackReturn::SUCCESS; }
+  virtual CallbackReturn on_activate(const State &) { return CallbackReturn::SUCCESS; }
+  virtual CallbackReturn on_deactivate(const State &) { return CallbackReturn::SUCCESS; }
+  virtual CallbackReturn on_error(const State &) { return CallbackReturn::FAILURE; }
 
   virtual ~LifecycleNodeInterface() {}
 };
-
-inline LifecycleNodeInterface::CallbackReturn LifecycleNodeInterface::on_configure(const State &)
-{
-  return CallbackReturn::SUCCESS;
-}
-inline LifecycleNodeInterface::CallbackReturn LifecycleNodeInterface::on_cleanup(const State &)
-{
-  return CallbackReturn::SUCCESS;
-}
-inline LifecycleNodeInterface::CallbackReturn LifecycleNodeInterface::on_shutdown(const State &)
-{
-  return CallbackReturn::SUCCESS;
-}
-inline LifecycleNodeInterface::CallbackReturn LifecycleNodeInterface::on_activate(const State &)
-{
-  return CallbackReturn::SUCCESS;
-}
-inline LifecycleNodeInterface::CallbackReturn LifecycleNodeInterface::on_deactivate(const State &)
-{
-  return CallbackReturn::SUCCESS;
-}
-inline LifecycleNodeInterface::CallbackReturn LifecycleNodeInterface::on_error(const State &)
-{
-  return CallbackReturn::FAILURE;
-}
 
 }  // namespace node_interfaces
 }  // namespace rclcpp_lifecycle
