@@ -190,6 +190,36 @@ TEST_P(DescriptionOfEveryPair, InertiasAndLimitsAreTheModels) {
     }
 }
 
+// Every link's shapes are its joint's housing (along its axis, at its origin) and rods
+// from its origin to each joint or flange it carries, so RViz draws the posture. Table
+// lengths stand in the file as their decimals, not their single-precision values: 1e-7 m.
+TEST_P(DescriptionOfEveryPair, RodsJoinEachLinkToWhatItCarries) {
+    const PairCase p = GetParam();
+    const auto model = parsed(description(p.type, p.sensor));
+    ASSERT_TRUE(model);
+    for (const auto& [name, link] : model->links_) {
+        std::vector<KDL::Vector> ends;
+        for (const auto& j : link->child_joints) {
+            const KDL::Vector at = frame_of(j->parent_to_joint_origin_transform).p;
+            if (at.Norm() > 1e-9) ends.push_back(at);
+        }
+        size_t rods = 0;
+        for (const auto& visual : link->visual_array) {
+            ASSERT_EQ(visual->geometry->type, urdf::Geometry::CYLINDER) << name;
+            const double length = static_cast<const urdf::Cylinder&>(*visual->geometry).length;
+            const KDL::Frame at = frame_of(visual->origin);
+            const KDL::Vector half = at.M * KDL::Vector(0, 0, length / 2);
+            if (at.p.Norm() < 1e-12 && (half - KDL::Vector(0, 0, length / 2)).Norm() < 1e-12) continue;  // housing
+            ASSERT_LT((at.p - half).Norm(), 1e-7) << name << ": a rod that does not start at the link's origin";
+            bool reaches = false;
+            for (const KDL::Vector& e : ends) reaches = reaches || (at.p + half - e).Norm() < 1e-7;
+            EXPECT_TRUE(reaches) << name << ": a rod that reaches no joint";
+            ++rods;
+        }
+        EXPECT_EQ(rods, ends.size()) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, DescriptionOfEveryPair, ::testing::ValuesIn(described_pairs()), pair_name);
 
 }  // namespace
