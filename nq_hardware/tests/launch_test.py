@@ -71,10 +71,11 @@ def monkeypatch_module():
 
 @pytest.fixture(scope='module')
 def installed(tmp_path_factory):
-    """The package's part of an install of this build."""
+    """This package's and the description package's part of an install of this build."""
     prefix = tmp_path_factory.mktemp('prefix')
-    subprocess.run(['cmake', '--install', os.environ['NQ_BUILD_DIR'], '--component', 'nq_hardware',
-                    '--prefix', str(prefix)], check=True, stdout=subprocess.DEVNULL)
+    for component in ('nq_hardware', 'nq_description'):
+        subprocess.run(['cmake', '--install', os.environ['NQ_BUILD_DIR'], '--component', component,
+                        '--prefix', str(prefix)], check=True, stdout=subprocess.DEVNULL)
     return prefix
 
 
@@ -129,10 +130,11 @@ def test_files_of_this_package_are_installed(launched, installed):
         assert (installed / 'share' / package / relative).is_file(), relative
 
 
-def test_description_comes_from_the_description_program(launched):
+def test_description_comes_from_the_description_program(launched, installed):
     joins = [path_of(j) for j in objects(launched, 'PathJoinSubstitution')]
     package, program = DESCRIPTION_PROGRAM
     assert (package, 'prefix', f'lib/{package}/{program}') in joins
+    assert os.access(installed / 'lib' / package / program, os.X_OK)
     assert package in exec_depends()
     command = objects(launched, 'Command')
     assert len(command) == 1
