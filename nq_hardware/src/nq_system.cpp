@@ -38,7 +38,7 @@ int64_t freshness_window_ns(int udp_cycle_ms) {
 }  // namespace
 
 NqSystem::NqSystem() = default;
-NqSystem::~NqSystem() { disconnect(); }
+NqSystem::~NqSystem() { disconnect(true); }
 
 CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
     if (SystemInterface::on_init(info) != CallbackReturn::SUCCESS) return CallbackReturn::ERROR;
@@ -121,13 +121,13 @@ bool NqSystem::wait_for_first_state() {
     return true;
 }
 
-CallbackReturn NqSystem::disconnect() {
+CallbackReturn NqSystem::disconnect(bool report) {
     streaming_ = false;
     if (!link_) return CallbackReturn::SUCCESS;
     const std::string failed = link_->close();
     link_.reset();
     receiver_.reset();
-    if (failed.empty()) return CallbackReturn::SUCCESS;
+    if (failed.empty() || !report) return CallbackReturn::SUCCESS;
     RCLCPP_ERROR(logger(), "%s", failed.c_str());
     return CallbackReturn::ERROR;
 }
@@ -151,13 +151,14 @@ CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
     return CallbackReturn::SUCCESS;
 }
 
-CallbackReturn NqSystem::on_deactivate(const rclcpp_lifecycle::State&) { return disconnect(); }
-CallbackReturn NqSystem::on_cleanup(const rclcpp_lifecycle::State&) { return disconnect(); }
-CallbackReturn NqSystem::on_shutdown(const rclcpp_lifecycle::State&) { return disconnect(); }
+CallbackReturn NqSystem::on_deactivate(const rclcpp_lifecycle::State&) { return disconnect(true); }
+CallbackReturn NqSystem::on_cleanup(const rclcpp_lifecycle::State&) { return disconnect(true); }
+CallbackReturn NqSystem::on_shutdown(const rclcpp_lifecycle::State&) { return disconnect(true); }
 
 CallbackReturn NqSystem::on_error(const rclcpp_lifecycle::State&) {
-    // Unconfigured again: a new configure connects anew.
-    disconnect();
+    // Unconfigured again: a new configure connects anew. The failure was logged where it
+    // happened; a stop that fails on a lost connection adds nothing to it.
+    disconnect(false);
     return CallbackReturn::SUCCESS;
 }
 

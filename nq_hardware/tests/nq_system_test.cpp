@@ -177,6 +177,34 @@ TEST_P(NqSystemTest, DeactivationStopsTheArmSwitchesThePushOffAndCloses) {
     EXPECT_EQ(set_points().size(), streamed);
 }
 
+TEST_P(NqSystemTest, VelocityComesFromSuccessivePushedPositions) {
+    // joint1 at 20 deg/s: 0.1 deg a cycle. The push carries no speeds here.
+    double sum = 0;
+    int samples = 0;
+    const auto ramp = [&](ControlLoop& l, int cycle) {
+        l.set_command("joint1/position", (kStart[0] + 0.1 * cycle) * kDeg);
+        if (cycle >= 100) {
+            sum += l.state_value("joint1/velocity") / kDeg;
+            ++samples;
+        }
+    };
+    ASSERT_EQ(loop.run(400, ramp), 400);
+    EXPECT_NEAR(sum / samples, 20.0, 4.0);
+    EXPECT_EQ(loop.state_value("joint2/velocity"), 0.0);
+}
+
+TEST_P(NqSystemTest, ALostConnectionFailsWriteWithOneLine) {
+    LogLines log;
+    ASSERT_EQ(loop.run(10, nullptr), 10);
+    arm.sim.send(arm.sim.connections() - 1, nq::sim::reset_connection());
+    ASSERT_TRUE(arm.sim.wait_closed(arm.sim.connections() - 1, kArrive));
+    // The push goes on: only the set-point's send tells the connection is gone.
+    loop.run(2000, nullptr);
+    ASSERT_TRUE(loop.taken_out_at().has_value());
+    ASSERT_EQ(log.lines().size(), 1u) << log.lines().back();
+    EXPECT_NE(log.lines()[0].find("the connection is lost"), std::string::npos) << log.lines()[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(Joints, NqSystemTest, ::testing::Values(6, 7),
                          [](const auto& info) { return std::to_string(info.param) + "Joints"; });
 

@@ -45,7 +45,8 @@ public:
 
 private:
     hardware_interface::CallbackReturn connect();
-    hardware_interface::CallbackReturn disconnect();
+    // Stops, switches the push back and closes; a failure is logged when report is set.
+    hardware_interface::CallbackReturn disconnect(bool report);
     bool wait_for_first_state();
     bool fresh_state(int64_t now_ns);
 
