@@ -45,7 +45,8 @@ TEST_P(DescriptionBlockTest, DrivesTheArm) {
     const std::string urdf =
         run(std::string(NQ_URDF) + " --model " + row.model + " --sensor t --prefix '" + row.prefix +
             "' --param arm_ip=127.0.0.1 --param tcp_port=" + std::to_string(arm.sim.port()) +
-            " --param udp_ip=127.0.0.1 --param udp_port=" + std::to_string(arm.udp_port) + " --param udp_cycle=5");
+            " --param udp_ip=127.0.0.1 --param udp_port=" + std::to_string(arm.udp_port) +
+            " --param udp_cycle=" + std::to_string(kUdpCycleMs));
     const auto blocks = hardware_interface::parse_control_resources_from_urdf(urdf);
     ASSERT_EQ(blocks.size(), 1u);
     const auto& info = blocks[0];

@@ -55,7 +55,7 @@ hardware_interface::HardwareInfo description(int joints, int tcp_port, int udp_p
                                 {"tcp_port", std::to_string(tcp_port)},
                                 {"udp_ip", "127.0.0.1"},
                                 {"udp_port", std::to_string(udp_port)},
-                                {"udp_cycle", "5"}};
+                                {"udp_cycle", std::to_string(kUdpCycleMs)}};
     for (int j = 1; j <= joints; ++j) {
         hardware_interface::ComponentInfo joint;
         joint.name = "joint" + std::to_string(j);

@@ -18,6 +18,10 @@
 namespace nq_hardware_test {
 
 inline constexpr double kDeg = 3.14159265358979323846 / 180.0;
+// The push cycle the tests ask for: its freshness window (10 units x 100 + 199 = 1199 ms) is
+// longer than a busy machine stalls the simulated arm's pushes.
+inline constexpr int kUdpCycleMs = 50;
+inline constexpr int kFreshnessWindowMs = kUdpCycleMs / 5 * 100 + 199;
 
 // Every log line of the process at warning or above, while it lives.
 class LogLines {

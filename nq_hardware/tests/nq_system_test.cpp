@@ -150,11 +150,12 @@ TEST_P(NqSystemTest, StoppedPushFailsReadWithinTheFreshnessWindowAndACycle) {
     const auto stopped = ControlLoop::Clock::now();
     loop.run(2000, nullptr);
     ASSERT_TRUE(loop.taken_out_at().has_value());
-    // Freshness window of a 5 ms push: 299 ms; one cycle more, and a generous margin for a busy machine.
-    EXPECT_LE(*loop.taken_out_at() - stopped, milliseconds(299 + 5 + 1000));
+    // The freshness window and one cycle more, with a generous margin for a busy machine.
+    EXPECT_LE(*loop.taken_out_at() - stopped, milliseconds(kFreshnessWindowMs + 5 + 1000));
     EXPECT_EQ(loop.state(), State::PRIMARY_STATE_UNCONFIGURED);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("no pushed state"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(std::to_string(kFreshnessWindowMs) + " ms"), std::string::npos) << log.lines()[0];
 }
 
 TEST_P(NqSystemTest, DeactivationStopsTheArmSwitchesThePushOffAndCloses) {
