@@ -114,7 +114,7 @@ CallbackReturn NqSystem::connect() {
 bool NqSystem::wait_for_first_state() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::nanoseconds(window_ns_) + kFirstStateGrace;
     PushedState s;
-    while (!(receiver_->latest(&s) && steady_ns() - s.arrival_ns <= window_ns_)) {
+    while (!(receiver_->latest(&s) == PushReceiver::Read::kState && steady_ns() - s.arrival_ns <= window_ns_)) {
         if (std::chrono::steady_clock::now() >= give_up) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPushUnitMs));
     }
@@ -164,8 +164,13 @@ CallbackReturn NqSystem::on_error(const rclcpp_lifecycle::State&) {
 
 // Takes the latest push into the state interfaces; false when none is current.
 bool NqSystem::fresh_state(int64_t now_ns) {
+    if (!receiver_) return false;
     PushedState s;
-    if (!receiver_ || !receiver_->latest(&s)) return false;
+    switch (receiver_->latest(&s)) {
+        case PushReceiver::Read::kNone: return false;
+        case PushReceiver::Read::kBusy: return last_count_ != 0 && now_ns - last_arrival_ns_ <= window_ns_;
+        case PushReceiver::Read::kState: break;
+    }
     if (now_ns - s.arrival_ns > window_ns_) return false;
     if (s.count == last_count_) return true;
     const bool speeds = link_->pushes_speed();

@@ -54,27 +54,19 @@ void PushReceiver::on_push(RobotStatus status) {
 
 void PushReceiver::store(const RobotStatus& status, int64_t arrival_ns) {
     const uint64_t s = sequence_.load(std::memory_order_relaxed);
+    // Each value is stored with release: a reader that sees it also sees the odd sequence
+    // stored before it, and so takes nothing half stored.
     sequence_.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     for (int j = 0; j < 7; ++j) {
-        position_[j].store(status.joint_position[j], std::memory_order_relaxed);
-        speed_[j].store(status.joint_speed[j], std::memory_order_relaxed);
+        position_[j].store(status.joint_position[j], std::memory_order_release);
+        speed_[j].store(status.joint_speed[j], std::memory_order_release);
     }
-    arrival_ns_.store(arrival_ns, std::memory_order_relaxed);
-    count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    arrival_ns_.store(arrival_ns, std::memory_order_release);
+    count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     sequence_.store(s + 2, std::memory_order_release);
 }
 
-void PushReceiver::forget() {
-    std::lock_guard<std::mutex> lock(receivers_mutex());  // one writer at a time
-    const uint64_t s = sequence_.load(std::memory_order_relaxed);
-    sequence_.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    count_.store(0, std::memory_order_relaxed);
-    sequence_.store(s + 2, std::memory_order_release);
-}
-
-bool PushReceiver::latest(PushedState* out) const {
+PushReceiver::Read PushReceiver::latest(PushedState* out) const {
     // A writer finishes a push in well under a microsecond: a few tries suffice, and a
     // reader that still finds it busy keeps the previous push rather than wait.
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -82,18 +74,18 @@ bool PushReceiver::latest(PushedState* out) const {
         if (before & 1) continue;
         PushedState s;
         for (int j = 0; j < 7; ++j) {
-            s.position_deg[j] = position_[j].load(std::memory_order_relaxed);
-            s.speed_deg_s[j] = speed_[j].load(std::memory_order_relaxed);
+            s.position_deg[j] = position_[j].load(std::memory_order_acquire);
+            s.speed_deg_s[j] = speed_[j].load(std::memory_order_acquire);
         }
-        s.arrival_ns = arrival_ns_.load(std::memory_order_relaxed);
-        s.count = count_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        s.arrival_ns = arrival_ns_.load(std::memory_order_acquire);
+        s.count = count_.load(std::memory_order_acquire);
+        // After the acquiring loads: a store begun meanwhile shows here.
         if (sequence_.load(std::memory_order_relaxed) != before) continue;
-        if (s.count == 0) return false;
+        if (s.count == 0) return Read::kNone;
         *out = s;
-        return true;
+        return Read::kState;
     }
-    return false;
+    return Read::kBusy;
 }
 
 }  // namespace nq_hardware

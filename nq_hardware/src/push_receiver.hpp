@@ -26,11 +26,11 @@ public:
     PushReceiver(const PushReceiver&) = delete;
     PushReceiver& operator=(const PushReceiver&) = delete;
 
-    // The latest push; false before the first one, or while a push is being stored (the
-    // caller keeps the previous one).
-    bool latest(PushedState* out) const;
-    // Forgets every push so far (a new connection).
-    void forget();
+    // The latest push into *out (kState); kNone before the first one; kBusy while a push is
+    // being stored, which the caller meets when the UDP thread is preempted mid-copy: it keeps
+    // the push it took before.
+    enum class Read { kState, kBusy, kNone };
+    Read latest(PushedState* out) const;
 
     // The library's callback: registered again after every connection start, which clears it.
     static void on_push(RobotStatus status);
