@@ -39,17 +39,25 @@ ln -s "$(cd "$src" && pwd)" "$work/ws/src/nq"
 listed=$(cd "$work/ws" && colcon list --paths "${paths[@]}") || fail "colcon list with the README's paths"
 expected=$'nq_description\tsrc/nq/nq_description\t(ros.ament_cmake)
 nq_driver\tsrc/nq/nq_driver\t(ros.ament_cmake)
+nq_hardware\tsrc/nq/nq_hardware\t(ros.ament_cmake)
 nq_service\tsrc/nq\t(ros.cmake)
 tarvik_nq_ros_interfaces\tsrc/nq/platform/ros2/interfaces/tarvik_nq_ros_interfaces\t(ros.ament_cmake)
 tarvik_protocol\tsrc/nq/platform/ros2/interfaces/tarvik_protocol\t(ros.ament_cmake)'
 [ "$listed" = "$expected" ] || fail "colcon finds: $listed"
-# Build order: the driver last, after the three packages it depends on.
+# Build order: the driver after the three packages it depends on, the hardware interface after
+# the library.
 order=$(cd "$work/ws" && colcon list --topological-order --names-only --paths "${paths[@]}")
-[ "$(tail -n1 <<<"$order")" = nq_driver ] || fail "build order: $order"
+position() { grep -nx "$1" <<<"$order" | cut -d: -f1; }
+for n in nq_service tarvik_nq_ros_interfaces tarvik_protocol; do
+  [ "$(position "$n")" -lt "$(position nq_driver)" ] || fail "build order: $order"
+done
+[ "$(position nq_service)" -lt "$(position nq_hardware)" ] || fail "build order: $order"
 deps=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_driver)
 for n in nq_service tarvik_nq_ros_interfaces tarvik_protocol; do
   grep -q "^ *build: .*\b$n\b" <<<"$deps" || fail "nq_driver does not build-depend on $n"
 done
+deps=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_hardware)
+grep -q "^ *build: .*\bnq_service\b" <<<"$deps" || fail "nq_hardware does not build-depend on nq_service"
 info=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_description)
 grep -q "^ *build: .*\bnq_service\b" <<<"$info" || fail "nq_description does not build-depend on nq_service"
 # What the README says of a plain colcon build: it finds only this folder's package.

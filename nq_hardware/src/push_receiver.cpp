@@ -1,0 +1,91 @@
+#include "push_receiver.hpp"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace nq_hardware {
+
+namespace {
+
+// The library's state callback carries no pointer of ours: the receivers of the process are
+// found here, each taking the pushes of its own controller's address.
+std::mutex& receivers_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<PushReceiver*>& receivers() {
+    static std::vector<PushReceiver*> r;
+    return r;
+}
+
+}  // namespace
+
+int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+PushReceiver::PushReceiver(const std::string& sender) {
+    // The library names the sender in its own dotted form.
+    in_addr addr{};
+    if (inet_pton(AF_INET, sender.c_str(), &addr) == 1) inet_ntop(AF_INET, &addr, sender_, sizeof sender_);
+    std::lock_guard<std::mutex> lock(receivers_mutex());
+    receivers().push_back(this);
+}
+
+PushReceiver::~PushReceiver() {
+    std::lock_guard<std::mutex> lock(receivers_mutex());
+    auto& r = receivers();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void PushReceiver::on_push(RobotStatus status) {
+    const int64_t now = steady_ns();
+    std::lock_guard<std::mutex> lock(receivers_mutex());
+    for (PushReceiver* r : receivers()) {
+        if (status.arm_ip && std::strncmp(status.arm_ip, r->sender_, sizeof r->sender_) == 0) r->store(status, now);
+    }
+}
+
+void PushReceiver::store(const RobotStatus& status, int64_t arrival_ns) {
+    const uint64_t s = sequence_.load(std::memory_order_relaxed);
+    // Each value is stored with release: a reader that sees it also sees the odd sequence
+    // stored before it, and so takes nothing half stored.
+    sequence_.store(s + 1, std::memory_order_relaxed);
+    for (int j = 0; j < 7; ++j) {
+        position_[j].store(status.joint_position[j], std::memory_order_release);
+        speed_[j].store(status.joint_speed[j], std::memory_order_release);
+    }
+    arrival_ns_.store(arrival_ns, std::memory_order_release);
+    count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    sequence_.store(s + 2, std::memory_order_release);
+}
+
+PushReceiver::Read PushReceiver::latest(PushedState* out) const {
+    // A writer finishes a push in well under a microsecond: a few tries suffice, and a
+    // reader that still finds it busy keeps the previous push rather than wait.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const uint64_t before = sequence_.load(std::memory_order_acquire);
+        if (before & 1) continue;
+        PushedState s;
+        for (int j = 0; j < 7; ++j) {
+            s.position_deg[j] = position_[j].load(std::memory_order_acquire);
+            s.speed_deg_s[j] = speed_[j].load(std::memory_order_acquire);
+        }
+        s.arrival_ns = arrival_ns_.load(std::memory_order_acquire);
+        s.count = count_.load(std::memory_order_acquire);
+        // After the acquiring loads: a store begun meanwhile shows here.
+        if (sequence_.load(std::memory_order_relaxed) != before) continue;
+        if (s.count == 0) return Read::kNone;
+        *out = s;
+        return Read::kState;
+    }
+    return Read::kBusy;
+}
+
+}  // namespace nq_hardware

@@ -1,0 +1,53 @@
+// The arm's pushed state, handed from the library's UDP thread to the real-time loop: the
+// loop takes the latest state without waiting and without allocating.
+#ifndef NQ_HARDWARE_PUSH_RECEIVER_HPP
+#define NQ_HARDWARE_PUSH_RECEIVER_HPP
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "nq_realtime.h"
+
+namespace nq_hardware {
+
+struct PushedState {
+    float position_deg[7] = {};
+    float speed_deg_s[7] = {};
+    int64_t arrival_ns = 0;  // steady clock
+    uint64_t count = 0;      // pushes received so far; 0: none yet
+};
+
+class PushReceiver {
+public:
+    // Takes the pushes of the controller at sender (dotted IPv4) while it lives.
+    explicit PushReceiver(const std::string& sender);
+    ~PushReceiver();
+    PushReceiver(const PushReceiver&) = delete;
+    PushReceiver& operator=(const PushReceiver&) = delete;
+
+    // The latest push into *out (kState); kNone before the first one; kBusy while a push is
+    // being stored, which the caller meets when the UDP thread is preempted mid-copy: it keeps
+    // the push it took before.
+    enum class Read { kState, kBusy, kNone };
+    Read latest(PushedState* out) const;
+
+    // The library's callback: registered again after every connection start, which clears it.
+    static void on_push(RobotStatus status);
+
+private:
+    void store(const RobotStatus& status, int64_t arrival_ns);
+
+    char sender_[16] = {};
+    std::atomic<uint64_t> sequence_{0};  // odd while a push is stored
+    std::atomic<float> position_[7] = {};
+    std::atomic<float> speed_[7] = {};
+    std::atomic<int64_t> arrival_ns_{0};
+    std::atomic<uint64_t> count_{0};
+};
+
+int64_t steady_ns();
+
+}  // namespace nq_hardware
+
+#endif  // NQ_HARDWARE_PUSH_RECEIVER_HPP

@@ -1,0 +1,13 @@
+#ifndef NQ_PLATFORM_ROS2_HARDWARE_INTERFACE_TYPES_HARDWARE_INTERFACE_RETURN_VALUES_HPP
+#define NQ_PLATFORM_ROS2_HARDWARE_INTERFACE_TYPES_HARDWARE_INTERFACE_RETURN_VALUES_HPP
+#include <cstdint>
+
+namespace hardware_interface
+{
+enum class return_type : std::uint8_t {
+  OK = 0,
+  ERROR = 1,
+};
+}  // namespace hardware_interface
+
+#endif  // NQ_PLATFORM_ROS2_HARDWARE_INTERFACE_TYPES_HARDWARE_INTERFACE_RETURN_VALUES_HPP
