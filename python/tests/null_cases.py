@@ -25,6 +25,8 @@ LEGAL_NULL = {
     ("Send_TrajectoryFile", 2): (None, "err_line is written only when given"),
     ("Send_TrajectoryFile_Block", 8): (None, "err_line is written only when given"),
     ("Send_Project_Block", 3): (None, "err_line is written only when given"),
+    ("Algo_Robot_Description", 2): (None, "a null prefix is no prefix"),
+    ("Algo_Robot_Description", 3): (None, "null hardware parameters write no ros2_control block"),
 }
 # A null function pointer registers no callback (switches the calls off).
 CALLBACK_REASON = "a null callback registers none"
@@ -102,9 +104,13 @@ def null(t):
 
 
 def call(c, sock, name, position):
-    _, _, args = next(f for f in _c_decls.FUNCTIONS if f[0] == name)
+    _, result_type, args = next(f for f in _c_decls.FUNCTIONS if f[0] == name)
     values = [null(t) if i == position else valid(t, i == 0, sock) for i, t in enumerate(args)]
-    result = getattr(c, name)(*values)
+    # The library's own check is what is tested: a fresh function object, without the
+    # refusal of None that nq.c adds to a command's functions.
+    function = c.lib[name]
+    function.restype, function.argtypes = result_type, args
+    result = function(*values)
     return result if isinstance(result, int) else None
 
 
