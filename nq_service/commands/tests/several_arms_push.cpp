@@ -33,8 +33,9 @@ struct Seen {
     Clock::time_point last{};
 };
 
+// Never destroyed: the UDP thread may call back while the process exits.
 Seen& seen() {
-    static Seen s;
+    static Seen& s = *new Seen;
     return s;
 }
 
@@ -187,7 +188,7 @@ struct Origins {
 };
 
 Origins& origins() {
-    static Origins o;
+    static Origins& o = *new Origins;
     return o;
 }
 

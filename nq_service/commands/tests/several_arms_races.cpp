@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "link/connection_table.h"
 #include "nq_commands.h"
 #include "nq_kinematics.h"
@@ -139,7 +140,8 @@ void three_starts_at_once(SeveralArms& f) {
         const int owner = expect_one_arm_in_the_process();
         EXPECT_TRUE(owner >= 1 && owner <= 3) << "round " << round;
         at_once([&] { close_arm(a); }, [&] { close_arm(b); }, [&] { close_arm(c); });
-        EXPECT_EQ(held_ports(ports), 0) << "round " << round;
+        // A socket goes once the UDP thread's wait on it has ended (within 100 ms).
+        EXPECT_TRUE(sim::eventually([&] { return held_ports(ports) == 0; }, SeveralArms::kWait)) << "round " << round;
     }
 }
 
