@@ -5,12 +5,11 @@ import ipaddress
 import threading
 
 from . import _checks, _commands, c, push
+from ._arm_push_kin import PushKinematics
 from .errors import NqError, check
 
 _init_lock = threading.Lock()
 _initialised = False
-# The Arm whose start succeeded last: the library's kinematics hold its arm's model.
-_last_started = None
 
 
 def _init_library():
@@ -21,7 +20,7 @@ def _init_library():
             _initialised = True
 
 
-class Arm:
+class Arm(PushKinematics):
     """A connection to the controller at `host` (a dotted IPv4 address) and `port`.
 
     Units are the library's: joint angles in degrees, one per joint (joint_count, 6 or
@@ -52,7 +51,6 @@ class Arm:
     # Connection.
 
     def _start(self):
-        global _last_started
         sock = c.Arm_Socket_Start(self._host.encode(), self._port, 5000)
         if sock < 32:
             raise NqError(sock, "Arm_Socket_Start", "%s:%d" % (self._host, self._port))
@@ -61,7 +59,6 @@ class Arm:
             raise NqError(c.NQ_ERR_NO_CONNECTION, "Get_Socket_Idx")
         self._sock = sock
         self.joint_count = c.SockInfo[index].joint_count
-        _last_started = self
         push.register()
 
     def _socket(self):
@@ -82,20 +79,16 @@ class Arm:
     def close(self):
         """Closes the connection (also the process's push socket, as the library
         does); a closed Arm refuses every call. Closing twice does nothing."""
-        global _last_started
         sock, self._sock = self._sock, None
         if sock is None:
             return
         push.subscribe(self, None)
-        if _last_started is self:
-            _last_started = None
         c.Arm_Socket_Close(sock)
 
     def restart(self):
         """Closes the connection and starts it again: needed after switching the push on,
-        since the library opens its push socket only while a connection starts. Also
-        loads this arm's model into the kinematics. A start that fails raises NqError
-        and leaves the Arm closed."""
+        since the library opens its push socket only while a connection starts. A start
+        that fails raises NqError and leaves the Arm closed."""
         function = push.function_of(self)
         self.close()
         self._start()
@@ -111,35 +104,6 @@ class Arm:
     def __repr__(self):
         state = "closed" if self.closed else "socket %d, %d joints" % (self._sock, self.joint_count)
         return "nq.Arm(%r, %d) (%s)" % (self._host, self._port, state)
-
-    # Kinematics: the library keeps one model for the process, the model of the arm
-    # whose connection started last.
-
-    def _kinematics(self):
-        self._socket()
-        if _last_started is not self:
-            raise RuntimeError(
-                "the kinematics hold the model of the arm started last, not this one's: call restart() first"
-            )
-
-    def forward_kinematics(self, joints):
-        """The tool's pose for `joints` (one angle per joint), in the work frame."""
-        array = _checks.joints(joints, self.joint_count)
-        if self._sock is None or _last_started is not self:
-            self._kinematics()
-        return _checks.pose_list(c.Algo_Forward_Kinematics(array))
-
-    def inverse_kinematics(self, pose, start, orientation_from_euler=True):
-        """The joint angles that put the tool at `pose`, searched from the joints
-        `start`. NqError NQ_ERR_NO_SOLUTION when it is out of reach."""
-        target = _checks.pose(pose)
-        array = _checks.joints(start, self.joint_count, "start")
-        use_euler = _checks.flag(orientation_from_euler, "orientation_from_euler")
-        self._kinematics()
-        solution = _checks.Floats7()
-        status = c.Algo_Inverse_Kinematics(array, ctypes.byref(target), solution, int(use_euler))
-        check(status, "Algo_Inverse_Kinematics")
-        return list(solution[: self.joint_count])
 
     # Real-time push.
 
@@ -166,9 +130,8 @@ class Arm:
         controller pushes (see nq.push: what is dropped when it falls behind, how a
         callable that raises is reported); None stops it. state has the fields of
         nq.c.RobotStatus: per-joint lists of one value per joint, err the codes
-        received, waypoint the tool pose, arm_ip the sender's address. The states are
-        told apart by that address: Arms whose controllers share an address each
-        receive the states of all of them."""
+        received, waypoint the tool pose, arm_ip the sender's address. Each Arm gets
+        its own controller's states only (start_push switches the push on)."""
         self._socket()
         push.subscribe(self, function)
 
