@@ -131,6 +131,9 @@ int NQ_Service::Service_Get_Install_Pose(int sock, float* x, float* y, float* z)
 
 // Real-time push.
 void NQ_Service::Service_Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { Realtime_Arm_Joint_State(callback); }
+void NQ_Service::Service_Realtime_Arm_Joint_State_Origin(NQ_RobotStatusOriginCallback callback) {
+    Realtime_Arm_Joint_State_Origin(callback);
+}
 int NQ_Service::Service_Set_Realtime_Push(int sock, Realtime_Push_Config config) {
     return Set_Realtime_Push(sock, config);
 }

@@ -49,8 +49,14 @@ Request push_request(const Realtime_Push_Config& cfg, int sensor) {
 int Set_Realtime_Push_Block(int sock, Realtime_Push_Config config) {
     // A port the controller would cut to another one is never sent.
     if (config.port > kLastPort) return NQ_ERR_ARGUMENT;
-    return ack(sock, Set_Realtime_Push_Cmd,
-               [&](const Conn& c) { return push_request(config, nq::arm::sensor(c.idx)); });
+    Conn asked;
+    const int st = ack(sock, Set_Realtime_Push_Cmd, [&](const Conn& c) {
+        asked = c;
+        return push_request(config, nq::arm::sensor(c.idx));
+    });
+    // The freshness window and the origin follow what the controller now pushes.
+    if (st == NQ_OK && asked.current()) nq::arm::set_push(asked.idx, config.cycle, config.port);
+    return st;
 }
 int Set_Realtime_Push(int sock, Realtime_Push_Config config) {
     return ask(sock, [&] { return Set_Realtime_Push_Block(sock, config); });
@@ -65,6 +71,8 @@ int Get_Realtime_Push(int sock, Realtime_Push_Config* config) {
 }
 
 void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { nq::g_robot_status_callback.store(callback); }
+
+void Realtime_Arm_Joint_State_Origin(NQ_RobotStatusOriginCallback cb) { nq::g_robot_status_origin_callback.store(cb); }
 
 // The latest pushed state, once it is current (within its sender's window).
 int Get_Realtime_Arm_Joint_State(RobotStatus* state) {

@@ -1,20 +1,20 @@
 // Connection start-up: connect, register, learn the arm model, the
-// controller's frames, install angles, joint limits and push cycle into the
-// connection's own facts, open the process's UDP push socket when the push is
-// on, and load the kinematics library only once all of it succeeded.
+// controller's frames, install angles, joint limits and push settings into the
+// connection's own facts, receive its push port when the push is on, and load
+// the kinematics library only once all of it succeeded.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "commands/dispatch.h"
 #include "link/arm_facts.h"
 #include "link/connection_table.h"
+#include "link/push_sockets.h"
 #include "link/realtime.h"
 #include "link/reply_slot.h"
 #include "link/shared_int.h"
@@ -31,7 +31,6 @@ constexpr int kMaxDescriptor = 100000;
 // Sockets handed out sit above every status code, so a caller can never take a
 // live connection for a failure.
 constexpr int kFirstDescriptor = 32;
-constexpr int kUdpReceiveTimeoutS = 2;
 
 struct Token {
     const char* text;
@@ -105,37 +104,6 @@ Status load_limits(int sock) {
     return NQ_OK;
 }
 
-// The one UDP socket of the process, bound to the configured push port. A port
-// another program holds (a driver on the same computer) leaves the process
-// without a push socket but the start-up succeeds: commands still work, the
-// state query answers 25 as when no state arrives, and a later start-up tries
-// the port again. A port outside 1..65535 is treated alike: cut to 16 bits it
-// would bind another port, and 0 a random one, where nothing ever arrives.
-Status open_udp(int port) {
-    if (!nq::valid_port(port)) return NQ_OK;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return NQ_ERR_REALTIME;
-    timeval tv{kUdpReceiveTimeoutS, 0};
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) != 0) {
-        std::perror("setsockopt");
-        ::close(fd);
-        return NQ_ERR_REALTIME;
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return NQ_OK;
-    }
-    // Starts on other threads may have got here at the same moment: the first
-    // socket stays the process's, a later one would be lost, holding its port.
-    int none = nq::load_shared(g_udp_socket);
-    if ((none != 0 && none != -1) || !std::atomic_ref<int>(g_udp_socket).compare_exchange_strong(none, fd)) ::close(fd);
-    return NQ_OK;
-}
-
 }  // namespace
 
 int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
@@ -156,6 +124,7 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
         ::close(sock);
         return NQ_ERR_LOCAL_CHECK;
     }
+    const unsigned generation = nq::entry_generation(idx);
 
     ArmSoftwareInfo info{};
     if (int st = Get_Arm_Software_Info(sock, &info)) return fail(sock, Status::reported(st));
@@ -174,16 +143,19 @@ int Arm_Socket_Start(const char* ip, int port, int /*timeout: not applied*/) {
     Realtime_Push_Config push{};
     const int push_st = Get_Realtime_Push(sock, &push);
     // A failed query leaves the freshness window as it was.
-    if (push_st == NQ_OK) nq::arm::set_push_cycle(idx, push.cycle);
-    // Another arm's push goes on through this start: its callback and its
+    if (push_st == NQ_OK) nq::arm::set_push(idx, push.cycle, push.port);
+    // Another arm's push goes on through this start: its callbacks and its
     // current state stay.
     if (!nq::arm::others_connected(idx)) {
         Realtime_Arm_Joint_State(nullptr);
+        Realtime_Arm_Joint_State_Origin(nullptr);
         nq::forget_current_state();
     }
-    const int udp = nq::load_shared(g_udp_socket);
-    if (push_st == NQ_OK && push.enable && (udp == 0 || udp == -1))
-        if (Status st = open_udp(push.port)) return fail(sock, st);
+    // A port that cannot be bound leaves this connection without its push, but
+    // the start succeeds: commands still work, and the state query answers 25
+    // as when no state arrives.
+    if (push_st == NQ_OK && push.enable)
+        if (int st = nq::push::need(push.port, idx, generation)) return fail(sock, Status::reported(st));
     nq::arm::commit(idx);
     if (push_st == NQ_OK) nq::g_push_cycle.store(push.cycle);
     return sock;

@@ -115,6 +115,7 @@ public:
 
     // Real-time push.
     void Service_Realtime_Arm_Joint_State(void (*callback)(RobotStatus));
+    void Service_Realtime_Arm_Joint_State_Origin(NQ_RobotStatusOriginCallback callback);
     int Service_Set_Realtime_Push(int sock, Realtime_Push_Config config);
     int Service_Get_Realtime_Push(int sock, Realtime_Push_Config* config);
 

@@ -68,6 +68,20 @@ typedef struct {
 
 typedef void (*NQ_RobotStatusCallback)(RobotStatus);
 
+// Where a pushed state came from, so a program with several arms tells them apart.
+typedef struct {
+    int socket;       // the connection whose controller's address and push port match; -1: none, or several
+    int port;         // the local UDP port the datagram arrived on
+    char sender[16];  // the sender's dotted IPv4 address
+} RobotStatusOrigin;
+
+typedef void (*NQ_RobotStatusOriginCallback)(RobotStatus, RobotStatusOrigin);
+
+// Registers a function the UDP thread calls with every pushed state and its
+// origin (NULL: none). It runs beside the Realtime_Arm_Joint_State callback,
+// both when both are set, and a start clears it as it clears that one.
+NQ_API void Realtime_Arm_Joint_State_Origin(NQ_RobotStatusOriginCallback cb);
+
 NQ_API RobotStatus robotstatus;
 
 // Parses one datagram's text into *st; returns 0, 9, 10 or 11. Fields read before
@@ -79,6 +93,7 @@ NQ_API int get_arm_status_from_string(const char* word);
 
 #ifdef __cplusplus
 static_assert(sizeof(RobotStatus) == 480, "RobotStatus layout");
+static_assert(sizeof(RobotStatusOrigin) == 24, "RobotStatusOrigin layout");
 #endif
 
 #endif  // NQ_REALTIME_H

@@ -36,6 +36,7 @@ struct Facts {
     float install[3] = {};
     float limits[kLimits][7] = {};
     int push_cycle = 0;
+    int push_port = 0;  // 0: not known
     // The controller's address, read once when the start succeeds: the UDP
     // thread matches every datagram's sender against it.
     bool has_peer = false;
@@ -190,9 +191,12 @@ void set_limit(int idx, Limit which, const float* values) {
     if (drives_locked(idx)) kLimitSetters[k](values);
 }
 
-void set_push_cycle(int idx, int cycle) {
+void set_push(int idx, int cycle, int port) {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (Facts* f = own_locked(idx)) f->push_cycle = cycle;
+    Facts* f = own_locked(idx);
+    if (f == nullptr) return;
+    if (cycle > 0) f->push_cycle = cycle;
+    if (port > 0) f->push_port = port;
 }
 
 void set_matrix(int idx, Frame which, const Pose& pose) {
@@ -220,6 +224,20 @@ int push_cycle_for(const sockaddr_in& from) {
             longest = std::max(longest, f->push_cycle);
     }
     return longest >= 0 ? longest : g_push_cycle.load();
+}
+
+int origin_socket(const sockaddr_in& from, int port) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    int found = -1;
+    int matches = 0;
+    for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i) {
+        const Facts* f = own_locked(i);
+        if (f && f->started && f->has_peer && f->peer.s_addr == from.sin_addr.s_addr && f->push_port == port) {
+            found = entry_socket(i);
+            ++matches;
+        }
+    }
+    return matches == 1 && found > 0 ? found : -1;
 }
 
 bool others_connected(int idx) {

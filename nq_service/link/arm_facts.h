@@ -33,7 +33,9 @@ void set_tool(int idx, const FRAME& f);
 void set_work(int idx, const FRAME& f);
 void set_install(int idx, float x, float y, float z);
 void set_limit(int idx, Limit which, const float* values);
-void set_push_cycle(int idx, int cycle);
+// The push settings entry idx's controller now has: cycle in 5 ms units and
+// port; a value of 0 or less leaves that one as it was.
+void set_push(int idx, int cycle, int port);
 
 enum class Frame { tool, work };
 
@@ -53,6 +55,10 @@ int sensor(int idx);
 // started connections whose controller has that address; without one, the
 // cycle the last start read.
 int push_cycle_for(const sockaddr_in& from);
+
+// The socket of the one started connection whose controller has the address
+// of `from` and pushes to port; -1 when none or several do.
+int origin_socket(const sockaddr_in& from, int port);
 
 // Whether an entry other than idx holds a connection.
 bool others_connected(int idx);

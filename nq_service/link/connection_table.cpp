@@ -1,4 +1,4 @@
-// The table of up to 20 controller connections and the process-wide UDP socket.
+// The table of up to 20 controller connections; the close of the last ends the push.
 #include "link/connection_table.h"
 
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "link/connection_queues.h"
+#include "link/push_sockets.h"
 #include "link/realtime.h"
 #include "link/recv_socket_guard.h"
 #include "link/recv_wake.h"
@@ -50,20 +51,20 @@ void recount_locked() {
     nq::store_shared(m_nSockInfoLen, in_use);
 }
 
-// The push socket serves every connection, so only the close of the last one
-// ends it. Decided under the table lock: a start entered meanwhile keeps it,
-// and a start entered after finds it gone and opens its own.
+// A push socket serves the connections that need its port, so it closes with
+// the last of them. Whether none is left is decided under the table lock: a
+// start entered meanwhile keeps the push, and a start entered after opens its own.
 void end_push_when_no_connection_is_left() {
+    nq::push::release_closed();
     int udp = 0;
     {
         std::lock_guard<std::mutex> changing(table_mutex());
         for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i)
             if (nq::entry_socket(i) > 0) return;
-        udp = nq::exchange_shared(g_udp_socket, -1);
+        udp = nq::push::take_foreign();
     }
-    if (!is_udp_socket(udp)) return;
     nq::forget_current_state();
-    nq::close_read_socket(udp);
+    if (is_udp_socket(udp)) nq::close_read_socket(udp);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 //
 // The UDP thread is the only writer of robotstatus; it writes under
 // robot_status_lock(), so copy_robot_status() never sees a record half rewritten.
-// A start while no other connection is open resets the callback and forgets
-// the current state; a start that reads the push settings sets the push cycle.
+// A start while no other connection is open resets the callbacks and forgets
+// the current state; a start that reads the push settings, and a
+// Set_Realtime_Push, set the connection's push cycle.
 #ifndef NQ_LINK_REALTIME_H
 #define NQ_LINK_REALTIME_H
 
@@ -18,8 +19,9 @@
 
 namespace nq {
 
-// The one RobotStatus callback of the process (null: none).
+// The RobotStatus callbacks of the process, plain and with the origin (null: none).
 extern std::atomic<NQ_RobotStatusCallback> g_robot_status_callback;
+extern std::atomic<NQ_RobotStatusOriginCallback> g_robot_status_origin_callback;
 // Push cycle of the last start's push settings, in 5 ms units: the window for
 // a sender that is no started connection (arm::push_cycle_for).
 extern std::atomic<int> g_push_cycle;
@@ -46,9 +48,14 @@ void copy_robot_status(RobotStatus* out);
 // Largest datagram read; longer ones are cut and then fail to parse.
 inline constexpr std::size_t kDatagramBytes = 1024;
 
+// Parser_Realtime_Arm_Joint_State; *whole tells whether every member was read
+// (a status of 10 then only says that err holds the first 24 codes).
+int parse_realtime_state(const char* data, RobotStatus* st, bool* whole);
+
 // Parses one received datagram (data[len] must be writable) into robotstatus
 // with the sender's address, and returns a copy of the updated record.
-RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from);
+// *is_state: the datagram was read whole as a state.
+RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from, bool* is_state);
 
 // Whether the peer of TCP socket sock (0 or less: none) has address addr.
 bool peer_has_address(int sock, const in_addr& addr);

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "link/parser_rules.h"
+#include "link/realtime.h"
 #include "nq_realtime.h"
 
 using nq::Field;
@@ -191,9 +192,10 @@ int get_arm_status_from_string(const char* word) {
     return ARM_IDLE;
 }
 
-int Parser_Realtime_Arm_Joint_State(const char* data, RobotStatus* st) {
+int nq::parse_realtime_state(const char* data, RobotStatus* st, bool* whole) {
+    *whole = false;
     if (!st) return kParseMissing;
-    return nq::with_reply(data, [st](const cJSON* root) {
+    return nq::with_reply(data, [st, whole](const cJSON* root) {
         using Step = Status (*)(const cJSON*, RobotStatus*);
         for (Step step :
              {read_hand, read_aloha, read_arm_status, read_lift, read_expand, read_joint_status, read_waypoint})
@@ -202,6 +204,12 @@ int Parser_Realtime_Arm_Joint_State(const char* data, RobotStatus* st) {
         if (errors != kParseOk && errors != kParseBadLength) return errors;
         for (Step step : {read_six_force, read_one_force})
             if (Status status = step(root, st)) return status;
+        *whole = true;
         return errors;
     });
+}
+
+int Parser_Realtime_Arm_Joint_State(const char* data, RobotStatus* st) {
+    bool whole = false;
+    return nq::parse_realtime_state(data, st, &whole);
 }

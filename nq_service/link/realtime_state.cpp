@@ -15,6 +15,7 @@ RobotStatus robotstatus;
 namespace nq {
 
 std::atomic<NQ_RobotStatusCallback> g_robot_status_callback{nullptr};
+std::atomic<NQ_RobotStatusOriginCallback> g_robot_status_origin_callback{nullptr};
 std::atomic<int> g_push_cycle{0};
 
 namespace {
@@ -60,12 +61,12 @@ void copy_robot_status(RobotStatus* out) {
     *out = robotstatus;
 }
 
-RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from) {
+RobotStatus apply_datagram(char* data, std::size_t len, const sockaddr_in& from, bool* is_state) {
     data[len] = '\0';
     std::lock_guard<std::mutex> hold(robot_status_lock());
     if (!inet_ntop(AF_INET, &from.sin_addr, g_sender_text, sizeof g_sender_text)) g_sender_text[0] = '\0';
     robotstatus.arm_ip = g_sender_text;
-    robotstatus.errCode = Parser_Realtime_Arm_Joint_State(data, &robotstatus);
+    robotstatus.errCode = parse_realtime_state(data, &robotstatus, is_state);
     return robotstatus;
 }
 

@@ -79,6 +79,7 @@ const std::size_t kMethods[] = {
     method<int (NQ_Service::*)(int, float, float, float, bool)>(&NQ_Service::Service_Set_Install_Pose),
     method<int (NQ_Service::*)(int, float*, float*, float*)>(&NQ_Service::Service_Get_Install_Pose),
     method<void (NQ_Service::*)(void (*)(RobotStatus))>(&NQ_Service::Service_Realtime_Arm_Joint_State),
+    method<void (NQ_Service::*)(NQ_RobotStatusOriginCallback)>(&NQ_Service::Service_Realtime_Arm_Joint_State_Origin),
     method<int (NQ_Service::*)(int, Realtime_Push_Config)>(&NQ_Service::Service_Set_Realtime_Push),
     method<int (NQ_Service::*)(int, Realtime_Push_Config*)>(&NQ_Service::Service_Get_Realtime_Push),
     method<int (NQ_Service::*)(int, unsigned char, float, bool)>(&NQ_Service::Service_Set_Joint_Speed),

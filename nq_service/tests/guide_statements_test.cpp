@@ -678,7 +678,7 @@ void pushed_state_is_current_for_its_window() {
     RobotStatus state{};
     EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
     set_limit(m_nOutTime_max, 1000);
-    const nq::sim::UdpStranger stranger(port, "{\"joint_status\":{}}");
+    const nq::sim::UdpStranger stranger(port, nq::sim::state_datagram());
     ASSERT_TRUE(stranger.ready());
     ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
     const auto give_up = Clock::now() + 5s;
@@ -948,7 +948,7 @@ void starts_at_once_leave_one_arms_frames() {
     EXPECT_NEAR(Frame_Matrix.data[0][3], arm, 1e-4f);
     int held = 0;
     for (uint16_t port : ports) held += port_held(port) ? 1 : 0;
-    EXPECT_EQ(held, 1);
+    EXPECT_EQ(held, 3);
     for (int s : socks)
         if (s >= 32) Arm_Socket_Close(s);
 }
@@ -1011,7 +1011,7 @@ const Statement kStatements[] = {
     {"ExportedSave", SAYS("show the save opened last among those still open"), exported_save_is_the_latest_open},
     {"StartBeforeInit", SAYS("`Arm_Socket_Start` before `NQ_API_Init` prints it"), start_before_init_prints},
     {"PrintedLines", SAYS("The library prints these lines"), printed_lines},
-    {"CloseOnExec", SAYS("Every descriptor the library opens (connections, the push socket, files) is close-on-exec"),
+    {"CloseOnExec", SAYS("Every descriptor the library opens (connections, the push sockets, files) is close-on-exec"),
      descriptors_close_on_exec},
     {"PushPortRange", SAYS("A push port outside 1..65535 binds nothing"), push_port_out_of_range},
     {"OwnArmFacts", SAYS("computes its target with its own connection's"), derived_moves_use_their_own_arm},
@@ -1029,13 +1029,14 @@ const Statement kStatements[] = {
      save_into_another_saves_file},
     {"FramesOfOneArm", SAYS("all of them hold the frames of one arm, never a mix of two"),
      starts_at_once_leave_one_arms_frames},
-    {"OnePushSocket", SAYS("Starts at the same moment open one push socket between them"),
+    {"OnePushSocket", SAYS("Starts at the same moment each receive their own push port"),
      starts_at_once_leave_one_arms_frames},
     {"ClosedOwner", SAYS("a later connection in its table entry is not taken for it"),
      closed_owner_is_not_its_entrys_next_connection},
 
     // The push shared by every connection.
-    {"PushOutlivesOtherConnections", SAYS("a close closes the push socket, only when no other connection is open"),
+    {"PushOutlivesOtherConnections",
+     SAYS("a close closes a push port's socket only when no other open connection's push settings name that port"),
      push_outlives_the_other_connections},
     {"LastCloseEndsThePush", SAYS("When no other connection is open, it also closes the process's UDP push socket"),
      push_outlives_the_other_connections},

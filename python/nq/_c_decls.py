@@ -108,6 +108,9 @@ class Reply_Slot(_c.Structure):
 class RobotStatus(_c.Structure):
     pass
 
+class RobotStatusOrigin(_c.Structure):
+    pass
+
 class Send_Project_Params(_c.Structure):
     pass
 
@@ -461,6 +464,12 @@ RobotStatus._fields_ = [
     ('aloha_io2_state', _c.c_int),
 ]
 NQ_RobotStatusCallback = _c.CFUNCTYPE(None, RobotStatus)
+RobotStatusOrigin._fields_ = [
+    ('socket', _c.c_int),
+    ('port', _c.c_int),
+    ('sender', (_c.c_char * 16)),
+]
+NQ_RobotStatusOriginCallback = _c.CFUNCTYPE(None, RobotStatus, RobotStatusOrigin)
 Payload_Params._fields_ = [
     ('mass', _c.c_float),
     ('centre', (_c.c_float * 3)),
@@ -1584,6 +1593,7 @@ FUNCTIONS = (
     ('Read_Multiple_Input_Registers', _c.c_int, (_c.c_int, _c.c_int, _c.c_int, _c.c_int, _c.c_int, _c.POINTER(_c.c_int))),
     ('Read_Multiple_Input_Registers_Block', _c.c_int, (_c.c_int, _c.c_int, _c.c_int, _c.c_int, _c.c_int, _c.POINTER(_c.c_int))),
     ('Realtime_Arm_Joint_State', None, (NQ_RobotStatusCallback,)),
+    ('Realtime_Arm_Joint_State_Origin', None, (NQ_RobotStatusOriginCallback,)),
     ('RecvThread', None, ()),
     ('Rodrigues_rotate_simplify', Euler, (_c.POINTER(_c.c_int), Euler, _c.c_float, Pose)),
     ('Rodrigues_rotate_simplify_tool', Euler, (_c.POINTER(_c.c_int), Euler, _c.c_float, Pose)),
@@ -2245,6 +2255,7 @@ RECORDS = (
     Realtime_Push_Config,
     Reply_Slot,
     RobotStatus,
+    RobotStatusOrigin,
     Send_Project_Params,
     Slot_Arm_State,
     Slot_Coil_Values,

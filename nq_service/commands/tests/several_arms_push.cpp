@@ -112,7 +112,7 @@ void stopped_push_turns_to_25(SeveralArms& f, int b_cycle, bool stranger) {
     ASSERT_TRUE(eventually([&] { return b.arm->datagrams_sent() > b_before; }));
     std::unique_ptr<sim::UdpStranger> other;
     if (stranger) {
-        other = std::make_unique<sim::UdpStranger>(port, "{\"joint_status\":{}}");
+        other = std::make_unique<sim::UdpStranger>(port, sim::state_datagram());
         ASSERT_TRUE(other->ready());
         ASSERT_TRUE(eventually([&] { return other->sent() > 0; }));
     }

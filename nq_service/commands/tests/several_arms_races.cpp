@@ -101,8 +101,8 @@ void close_arm(SimulatedArm& a) {
 }  // namespace
 
 // Six-, seven- and six-joint arms start at the same moment, round after
-// round, each with the push on to a port of its own: the process opens one
-// push socket, and no other socket holds another of the ports.
+// round, each with the push on to a port of its own: each port is received,
+// and the closes at the same moment let go of every one.
 void three_starts_at_once(SeveralArms& f) {
     constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
@@ -129,7 +129,7 @@ void three_starts_at_once(SeveralArms& f) {
             });
         }
         at_once([&] { f.start(a); }, [&] { f.start(b); }, [&] { f.start(c); });
-        EXPECT_EQ(held_ports(ports), 1) << "round " << round;
+        EXPECT_EQ(held_ports(ports), 3) << "round " << round;
         SimulatedArm* arms[] = {&a, &b, &c};
         const int joints[] = {6, 7, 6};
         for (int i = 0; i < 3; ++i) {
@@ -139,6 +139,7 @@ void three_starts_at_once(SeveralArms& f) {
         const int owner = expect_one_arm_in_the_process();
         EXPECT_TRUE(owner >= 1 && owner <= 3) << "round " << round;
         at_once([&] { close_arm(a); }, [&] { close_arm(b); }, [&] { close_arm(c); });
+        EXPECT_EQ(held_ports(ports), 0) << "round " << round;
     }
 }
 

@@ -181,7 +181,7 @@ TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     std::thread pusher([&] {
         nq::sim::UdpSender sender(static_cast<uint16_t>(port));
         while (pushing) {
-            sender.send("{\"joint_status\":{\"joint_position\":[1000,0,0,0,0,0]}}");
+            sender.send(nq::sim::state_datagram(1000));
             std::this_thread::sleep_for(5ms);
         }
     });
