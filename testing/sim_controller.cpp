@@ -470,14 +470,6 @@ uint16_t free_udp_port() {
     return ntohs(a.sin_port);
 }
 
-std::string state_datagram(int joint1_millideg) {
-    return "{\"joint_status\":{\"joint_current\":[0,0,0,0,0,0],\"joint_en_flag\":[1,1,1,1,1,1],"
-           "\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[" +
-           std::to_string(joint1_millideg) +
-           ",0,0,0,0,0],\"joint_temperature\":[0,0,0,0,0,0],\"joint_voltage\":[0,0,0,0,0,0]},"
-           "\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[0,0,0],\"position\":[0,0,0]},\"err\":[0]}";
-}
-
 UdpSender::UdpSender(uint16_t port, const char* address) : port_(port), address_(address) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) throw std::runtime_error("sim: udp socket");

@@ -196,9 +196,6 @@ int connect_to(uint16_t port);
 // A UDP port on 127.0.0.1 that nobody held a moment ago (for a push port).
 uint16_t free_udp_port();
 
-// A pushed state that reads whole as one, joint 1 at joint1_millideg.
-std::string state_datagram(int joint1_millideg = 0);
-
 class UdpSender {
 public:
     explicit UdpSender(uint16_t port, const char* address = "127.0.0.1");

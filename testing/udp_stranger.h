@@ -17,6 +17,15 @@
 
 namespace nq::sim {
 
+// A pushed state that reads whole as one, joint 1 at joint1_millideg.
+inline std::string state_datagram(int joint1_millideg = 0) {
+    return "{\"joint_status\":{\"joint_current\":[0,0,0,0,0,0],\"joint_en_flag\":[1,1,1,1,1,1],"
+           "\"joint_err_code\":[0,0,0,0,0,0],\"joint_position\":[" +
+           std::to_string(joint1_millideg) +
+           ",0,0,0,0,0],\"joint_temperature\":[0,0,0,0,0,0],\"joint_voltage\":[0,0,0,0,0,0]},"
+           "\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[0,0,0],\"position\":[0,0,0]},\"err\":[0]}";
+}
+
 class UdpStranger {
 public:
     UdpStranger(uint16_t port, std::string datagram, const char* from = "127.0.0.2")

@@ -46,6 +46,10 @@ void stopped_push_turns_stale_within_its_window(SeveralArms& f);
 void callback_runs_on_after_another_arm_starts(SeveralArms& f);
 void push_arrives_after_another_arm_closes(SeveralArms& f);
 void push_switched_by_enable_alone(SeveralArms& f);
+void push_cycle_set_after_the_start(SeveralArms& f);
+void slow_callback_leaves_no_waiting_state_current(SeveralArms& f);
+void cut_off_text_from_the_controller_marks_nothing(SeveralArms& f);
+void second_push_port_is_received(SeveralArms& f);
 
 }  // namespace nq::test
 

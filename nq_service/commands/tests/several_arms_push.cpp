@@ -1,14 +1,17 @@
-// The one push socket serves every arm: another arm's start or close leaves an
-// arm's callback running and its push arriving, a state stops being current
-// by its own window whoever else sends, and push settings may change only
-// "enable".
+// The push sockets serve every arm: each arm's push port is received, with
+// its origin; another arm's start or close leaves an arm's callback running
+// and its push arriving; a state stops being current by its own window,
+// whoever else sends and whatever the callback does; and push settings may
+// change only "enable".
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "eventually.h"
 #include "nq_realtime.h"
@@ -97,6 +100,22 @@ std::string push_request(SimulatedArm& a, std::size_t nth) {
 // Time the getter takes to tell what scheduling adds to a wait.
 constexpr auto kLate = 300ms;
 
+// How long after its last state the getter may still answer 0 or wait: the
+// window of a cycle, the getter's own wait, and scheduling.
+std::chrono::milliseconds stale_limit(int cycle) {
+    return std::chrono::milliseconds(100 * cycle + 199 + load_shared(m_nOutTime_max)) + kLate;
+}
+
+// Asks the getter until it answers 25, or give_up passes; when it stopped.
+Clock::time_point when_stale(Clock::time_point give_up) {
+    RobotStatus state{};
+    int status = NQ_OK;
+    while ((status = Get_Realtime_Arm_Joint_State(&state)) == NQ_OK && Clock::now() < give_up)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_EQ(status, NQ_ERR_REALTIME) << "still current";
+    return Clock::now();
+}
+
 // A and B push to the one port, cycle 2 and b_cycle (both at 127.0.0.1, so
 // every state is judged by the longer), with or without a stranger sending
 // every 5 ms; both are switched off. The getter turns to 25 at the latest the
@@ -120,16 +139,8 @@ void stopped_push_turns_to_25(SeveralArms& f, int b_cycle, bool stranger) {
     ASSERT_EQ(Set_Realtime_Push(b.sock, switched(b, false)), NQ_OK);
     const int strangers_then = other ? other->sent() : 0;
 
-    const auto window = std::chrono::milliseconds(100 * b_cycle + 199);
-    const auto limit = window + std::chrono::milliseconds(load_shared(m_nOutTime_max)) + kLate;
-    const auto give_up = Clock::now() + limit + 3s;
-    RobotStatus state{};
-    int status = NQ_OK;
-    while ((status = Get_Realtime_Arm_Joint_State(&state)) == NQ_OK && Clock::now() < give_up)
-        std::this_thread::sleep_for(2ms);
-    const auto turned = Clock::now();
-    ASSERT_EQ(status, NQ_ERR_REALTIME) << "still current " << (stranger ? "beside a stranger" : "");
-    EXPECT_LE(turned - last_state(), limit);
+    const auto limit = stale_limit(b_cycle);
+    EXPECT_LE(when_stale(Clock::now() + limit + 3s) - last_state(), limit);
     if (other) {
         EXPECT_GT(other->sent() - strangers_then, 100) << "the stranger sent through the wait";
     }
@@ -155,6 +166,41 @@ void push_goes_on_through_another_arms(SeveralArms& f, bool closing) {
     EXPECT_TRUE(states_reach(after + 5)) << "A's callback ran " << states_seen() - after << " times after";
     RobotStatus state{};
     EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+}
+
+// A callback that takes its time, as one that draws or logs.
+void on_state_slowly(RobotStatus s) {
+    std::this_thread::sleep_for(50ms);
+    on_state(s);
+}
+
+// A state and where it came from, as the origin callback saw them.
+struct Origin {
+    RobotStatusOrigin origin;
+    float joint1;
+};
+
+struct Origins {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Origin> seen;
+};
+
+Origins& origins() {
+    static Origins o;
+    return o;
+}
+
+void on_origin(RobotStatus s, RobotStatusOrigin o) {
+    std::lock_guard<std::mutex> hold(origins().lock);
+    origins().seen.push_back({o, s.joint_position[0]});
+    origins().changed.notify_all();
+}
+
+// How many states came from socket's connection.
+int from_connection(const std::vector<Origin>& seen, int socket) {
+    return static_cast<int>(
+        std::count_if(seen.begin(), seen.end(), [socket](const Origin& o) { return o.origin.socket == socket; }));
 }
 
 }  // namespace
@@ -199,6 +245,83 @@ void push_switched_by_enable_alone(SeveralArms& f) {
     EXPECT_EQ(Set_Realtime_Push(a.sock, beyond), NQ_ERR_ARGUMENT);
     EXPECT_EQ(a.sim->requests("set_realtime_push").size(), 2u);
     EXPECT_TRUE(b.sim->requests("set_realtime_push").empty());
+}
+
+// A pushes every 500 ms; set to every 5 ms and switched off, its state turns
+// stale by the window of the cycle it has now, not the one its start read.
+void push_cycle_set_after_the_start(SeveralArms& f) {
+    SimulatedArm& a = f.started_arm(pushing(sim::free_udp_port(), 100));
+    Realtime_Push_Config faster = enable_only(true);
+    faster.cycle = 1;
+    ASSERT_EQ(Set_Realtime_Push(a.sock, faster), NQ_OK);
+    Realtime_Arm_Joint_State(on_state);
+    ASSERT_TRUE(states_reach(5));
+    ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
+    const auto off = Clock::now();
+    const auto limit = stale_limit(1);
+    EXPECT_LE(when_stale(off + limit + 3s) - off, limit);
+}
+
+// A pushes every 5 ms to a callback that takes 50 ms, so datagrams wait for
+// the UDP thread; A is switched off once dozens wait. Its state turns stale by
+// its window from when they reached the computer, not from when they were read.
+void slow_callback_leaves_no_waiting_state_current(SeveralArms& f) {
+    constexpr int kWaiting = 60;  // 3 s of callbacks
+    SimulatedArm& a = f.started_arm(pushing(sim::free_udp_port(), 1));
+    const int sent_before = a.arm->datagrams_sent();
+    Realtime_Arm_Joint_State(on_state_slowly);
+    ASSERT_TRUE(eventually([&] { return a.arm->datagrams_sent() - sent_before - states_seen() >= kWaiting; }));
+    ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
+    const auto off = Clock::now();
+    const auto limit = stale_limit(1);
+    EXPECT_LE(when_stale(off + limit + 5s) - off, limit);
+}
+
+// A pushes every 10 ms, and cut-off text comes from A's controller's address
+// every 5 ms: once A is switched off its state turns stale by its window.
+void cut_off_text_from_the_controller_marks_nothing(SeveralArms& f) {
+    const uint16_t port = sim::free_udp_port();
+    SimulatedArm& a = f.started_arm(pushing(port, 2));
+    Realtime_Arm_Joint_State(on_state);
+    ASSERT_TRUE(states_reach(1));
+    const std::string whole = sim::state_datagram();
+    const sim::UdpStranger cut(port, whole.substr(0, whole.size() / 2), "127.0.0.1");
+    ASSERT_TRUE(cut.ready());
+    ASSERT_TRUE(eventually([&] { return cut.sent() > 0; }));
+    ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
+    const auto off = Clock::now();
+    const int cut_then = cut.sent();
+    const auto limit = stale_limit(2);
+    EXPECT_LE(when_stale(off + limit + 3s) - off, limit);
+    EXPECT_GT(cut.sent() - cut_then, 100) << "the cut-off text came through the wait";
+}
+
+// A pushes to port P and B to port Q: each arm's states arrive, each with the
+// port it came to, its sender and its own connection.
+void second_push_port_is_received(SeveralArms& f) {
+    const uint16_t p = sim::free_udp_port();
+    uint16_t q = sim::free_udp_port();
+    while (q == p) q = sim::free_udp_port();
+    sim::SimArmConfig at10;
+    at10.joint[0] = 10;
+    sim::SimArmConfig at20;
+    at20.joint[0] = 20;
+    SimulatedArm& a = f.started_arm(pushing(p, 1), at10);
+    SimulatedArm& b = f.started_arm(pushing(q, 1), at20);
+    Realtime_Arm_Joint_State_Origin(on_origin);
+    std::unique_lock<std::mutex> hold(origins().lock);
+    const bool both = origins().changed.wait_for(hold, SeveralArms::kWait, [&] {
+        return from_connection(origins().seen, a.sock) >= 3 && from_connection(origins().seen, b.sock) >= 3;
+    });
+    EXPECT_TRUE(both) << "states from A: " << from_connection(origins().seen, a.sock)
+                      << ", from B: " << from_connection(origins().seen, b.sock);
+    for (const Origin& o : origins().seen) {
+        const bool from_a = o.joint1 == 10.0f;
+        EXPECT_TRUE(from_a || o.joint1 == 20.0f) << o.joint1;
+        EXPECT_EQ(o.origin.socket, from_a ? a.sock : b.sock) << o.joint1;
+        EXPECT_EQ(o.origin.port, from_a ? p : q) << o.joint1;
+        EXPECT_STREQ(o.origin.sender, "127.0.0.1");
+    }
 }
 
 }  // namespace nq::test

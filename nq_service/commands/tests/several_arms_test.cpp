@@ -40,12 +40,16 @@ const SeveralArmsCase kCases[] = {
     {"FailedStartInTheClosedOwnersEntry", failed_start_in_the_owners_entry},
     {"SaveIntoAFileAnotherSaveWrites", save_into_a_file_another_save_writes},
 
-    // The push shared by every arm.
+    // The push sockets shared by every arm.
     {"StoppedPushBesideAStranger", stopped_push_is_not_kept_current_by_a_stranger},
     {"StoppedPushWithinItsWindow", stopped_push_turns_stale_within_its_window},
     {"CallbackRunsOnAfterAnotherArmStarts", callback_runs_on_after_another_arm_starts},
     {"PushArrivesAfterAnotherArmCloses", push_arrives_after_another_arm_closes},
     {"PushSwitchedByEnableAlone", push_switched_by_enable_alone},
+    {"StoppedPushAfterItsCycleWasSet", push_cycle_set_after_the_start},
+    {"StoppedPushBehindASlowCallback", slow_callback_leaves_no_waiting_state_current},
+    {"StoppedPushBesideCutOffText", cut_off_text_from_the_controller_marks_nothing},
+    {"SecondPushPort", second_push_port_is_received},
 };
 
 TEST_P(SeveralArms, OneArmLeavesTheOthersAsTheyWere) { GetParam().run(*this); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "push_socket.h"
 #include "sim_controller.h"
 #include "startup_profile.h"
+#include "udp_stranger.h"
 
 using namespace std::chrono_literals;
 using nq::sim::StartupProfile;
@@ -191,8 +193,9 @@ TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     pusher.join();
 }
 
-// Another program (a driver beside this one) holds the push port: the connection
-// serves commands without the push, and a start-up after the port was freed gets it.
+// Another program (a driver beside this one) holds the push port: the start says
+// so in one line, the connection serves commands without the push, and a
+// start-up after the port was freed gets it.
 TEST_F(Start, BusyPushPortKeepsTheConnectionWithoutThePush) {
     const int port = 39000 + (getpid() % 1000);
     const int taken = socket(AF_INET, SOCK_DGRAM, 0);
@@ -204,7 +207,10 @@ TEST_F(Start, BusyPushPortKeepsTheConnectionWithoutThePush) {
     StartupProfile p;
     p.push_enable = true;
     p.push_port = port;
+    testing::internal::CaptureStderr();
     const int sock = start(p);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "push port " + std::to_string(port) + " cannot be bound: " + std::strerror(EADDRINUSE) + "\n");
     ASSERT_GE(sock, 32);
     EXPECT_EQ(nq::test::push_port(), -1);
     float x = 0, y = 0, z = 0;
