@@ -4,6 +4,7 @@ own arm, whichever other Arms the process holds."""
 import ctypes
 import os
 import socket
+from typing import TYPE_CHECKING, Any, List, Optional, Sequence
 
 from . import _checks, c
 from .errors import NqError, check
@@ -16,10 +17,20 @@ class PushKinematics:
     own arm (the library's *_Of calls), however many Arms the process holds and
     whichever started last."""
 
-    _push_port = None  # the local UDP port this Arm's controller pushes to
-    _push_before = None  # the controller's push settings before start_push
+    _push_port: Optional[int] = None  # the local UDP port this Arm's controller pushes to
+    _push_before: Any = None  # the controller's push settings before start_push
 
-    def forward_kinematics(self, joints):
+    if TYPE_CHECKING:  # what nq.Arm gives the methods below
+        joint_count: int
+        address: str
+        _sock: Optional[int]
+
+        def _socket(self) -> int: ...
+        def push_config(self) -> Any: ...
+        def set_push_config(self, config: Any, **changes: Any) -> None: ...
+        def restart(self) -> None: ...
+
+    def forward_kinematics(self, joints: Sequence[float]) -> List[float]:
         """The tool's pose for `joints` (degrees, one per joint), in the work frame:
         [x, y, z, rx, ry, rz] in metres and radians."""
         array = _checks.joints(joints, self.joint_count)
@@ -27,7 +38,9 @@ class PushKinematics:
         check(c.Algo_Forward_Kinematics_Of(self._socket(), array, ctypes.byref(pose)), "Algo_Forward_Kinematics_Of")
         return _checks.pose_list(pose)
 
-    def inverse_kinematics(self, pose, start, orientation_from_euler=True):
+    def inverse_kinematics(
+        self, pose: Sequence[float], start: Sequence[float], orientation_from_euler: bool = True
+    ) -> List[float]:
         """The joint angles (degrees) that put the tool at `pose` (metres, radians),
         searched from the joints `start`. NqError NQ_ERR_NO_SOLUTION when it is out of
         reach."""
@@ -39,7 +52,7 @@ class PushKinematics:
         check(status, "Algo_Inverse_Kinematics_Of")
         return list(solution[: self.joint_count])
 
-    def start_push(self, cycle_ms=5, port=8089, ip=None):
+    def start_push(self, cycle_ms: int = 5, port: int = 8089, ip: Optional[str] = None) -> None:
         """Has the controller push its state every `cycle_ms` (a multiple of 5 ms) to
         UDP `port` of `ip` (default: this computer's address on the connection to the
         controller), and starts the connection again so that the library receives
@@ -61,24 +74,22 @@ class PushKinematics:
         self._push_port = port
         self.restart()
 
-    def stop_push(self):
-        """Puts back the controller's push settings from before start_push (or, without
-        one, switches the push off). on_push's callable stays, and gets states again
-        after the next start_push."""
+    def stop_push(self) -> None:
+        """Puts back the controller's push settings from before start_push; without a
+        start_push, does nothing. on_push's callable stays, and gets states again after
+        the next start_push."""
         before, self._push_before = self._push_before, None
         self._push_port = None
-        if before is None:
-            self.set_push_config(self.push_config(), enable=False)
-        else:
+        if before is not None:
             self.set_push_config(before)
 
-    def _local_address(self):
+    def _local_address(self) -> str:
         # The address this computer's end of the connection has: the one the
         # controller reaches it at.
         with socket.socket(fileno=_dup(self._socket())) as s:
             return s.getsockname()[0]
 
-    def _receives(self, origin):
+    def _receives(self, origin: Any) -> bool:
         """Whether a state with this RobotStatusOrigin is this Arm's: from its own
         connection's controller when the library tells it, else from its controller's
         address to its push port."""
@@ -87,7 +98,7 @@ class PushKinematics:
         return origin.sender == self.address and self._push_port in (None, origin.port)
 
 
-def _dup(fd):
+def _dup(fd: int) -> int:
     try:
         return os.dup(fd)
     except OSError as e:
