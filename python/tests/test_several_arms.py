@@ -1,12 +1,14 @@
 """Several Arms in one process: each computes its kinematics with its own arm, whichever
 Arm started last and while others start."""
 
+import ctypes
 import threading
 
 from arm_support import *  # noqa: F401,F403 (fixtures)
 from arm_support import HUNG_S, says
 
 import nq
+from nq import c
 
 JOINTS = [10.0, -20.0, 30.0, 15.0, 25.0, -5.0, 12.0]
 
@@ -66,3 +68,18 @@ def test_each_arms_kinematics_hold_while_two_other_arms_start_and_close(start_si
     assert failures == [] and min(starts) >= 20
     assert wrong == []
 
+
+
+def test_the_library_computes_nothing_for_a_socket_that_is_no_connection(arm):
+    joints = (ctypes.c_float * 7)(*JOINTS)
+    pose = c.Pose()
+    pose.position[0] = 7.0
+    closed = arm.socket
+    arm.close()
+    refusals = [
+        (c.Algo_Forward_Kinematics_Of(closed, joints, ctypes.byref(pose)), "NQ_ERR_NO_CONNECTION"),
+        (c.Algo_Inverse_Kinematics_Of(closed, joints, ctypes.byref(pose), joints, 1), "NQ_ERR_NO_CONNECTION"),
+        (c.Algo_Forward_Kinematics_Of(closed, joints, None), "NQ_ERR_ARGUMENT"),
+    ]
+    assert [(c.STATUS_NAMES.get(status), name) for status, name in refusals] == [(n, n) for _, n in refusals]
+    assert pose.position[0] == 7.0 and list(joints) == [ctypes.c_float(v).value for v in JOINTS]
