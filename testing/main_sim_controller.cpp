@@ -1,5 +1,5 @@
 // The simulated controller as a program: the default start-up profile and a
-// simulated arm on 127.0.0.1, until SIGINT or SIGTERM. Options: see kUsage.
+// simulated arm on 127.0.0.1 (or the address given), until SIGINT or SIGTERM. Options: see kUsage.
 #include <signal.h>
 
 #include <cerrno>
@@ -15,8 +15,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sim_controller [--port N] [--joints 6|7] [--help]\n"
-    "  --port N      TCP port on 127.0.0.1 to listen on (default 8080; 0: any free port, shown in the start line)\n"
+    "usage: sim_controller [--port N] [--address A] [--joints 6|7] [--help]\n"
+    "  --port N      TCP port to listen on (default 8080; 0: any free port, shown in the start line)\n"
+    "  --address A   IPv4 address to listen on and push from (default 127.0.0.1; another loopback address\n"
+    "                such as 127.0.0.2 is a second controller address on this computer)\n"
     "  --joints 6|7  joints of the simulated arm (default 6; 7 reports a seven-joint model)\n"
     "  --help        print this help and exit\n";
 
@@ -41,6 +43,7 @@ int refuse(const char* why, const char* what) {
 int main(int argc, char** argv) {
     int port = 8080;
     int joints = 6;
+    std::string address = "127.0.0.1";
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
         if (option == "--port") {
             if (!whole_number(value, 0, 65535, &port))
                 return refuse("--port needs a number 0..65535, not ", value ? value : "nothing");
+        } else if (option == "--address") {
+            if (value == nullptr) return refuse("--address needs an IPv4 address, not ", "nothing");
+            address = value;
         } else if (option == "--joints") {
             if (!whole_number(value, 6, 7, &joints))
                 return refuse("--joints needs 6 or 7, not ", value ? value : "nothing");
@@ -71,9 +77,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<nq::sim::SimController> sim;
     try {
-        sim = std::make_unique<nq::sim::SimController>(static_cast<uint16_t>(port));
+        sim = std::make_unique<nq::sim::SimController>(static_cast<uint16_t>(port), address);
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "sim_controller: cannot listen on TCP port %d of 127.0.0.1: %s\n", port,
+        std::fprintf(stderr, "sim_controller: cannot listen on TCP port %d of %s: %s\n", port, address.c_str(),
                      e.code().message().c_str());
         return 1;
     }
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
     profile.joints = joints;
     if (joints == 7) profile.product_version = "NQ51-T";
     const auto arm = nq::sim::install_default_arm(*sim, profile);
-    std::printf("sim_controller: listening on 127.0.0.1:%u (%d joints); Ctrl-C stops it\n", sim->port(), joints);
+    std::printf("sim_controller: listening on %s:%u (%d joints); Ctrl-C stops it\n", address.c_str(), sim->port(),
+                joints);
     std::fflush(stdout);
 
     int signal_number = 0;

@@ -124,6 +124,12 @@ struct SimArm::Core : ArmMotion {
 
 SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared<Core>(sim, std::move(config))) {
     core_->udp_fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // A controller at another address pushes from it, as a real one does.
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (core_->udp_fd_ >= 0 && sim.address() != "127.0.0.1" &&
+        inet_pton(AF_INET, sim.address().c_str(), &from.sin_addr) == 1)
+        (void)bind(core_->udp_fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
     const std::shared_ptr<Core> c = core_;
     for (const char* w : {"movej", "movej_p", "movel", "movec", "moves"})
         sim.on(w, [c](const Request& r) { return c->on_move(r); });

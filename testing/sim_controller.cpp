@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace nq::sim {
 
@@ -108,17 +109,18 @@ struct SimController::Connection {
     BodyHandler body_done;
 };
 
-SimController::SimController(uint16_t port) {
+SimController::SimController(uint16_t port, std::string address) : address_(std::move(address)) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0 || pipe2(wake_fds_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("sim: socket");
     const int one = 1;
     setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_fd_, 32) != 0) {
-        const int error = errno;
+    const bool parsed = inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) == 1;
+    if (!parsed || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listen_fd_, 32) != 0) {
+        const int error = parsed ? errno : EINVAL;
         ::close(listen_fd_);
         ::close(wake_fds_[0]);
         ::close(wake_fds_[1]);

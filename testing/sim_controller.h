@@ -2,8 +2,8 @@
 // controller's text protocol, plus a UDP datagram sender.
 //
 // TCP side (SimController):
-//   - Listens on 127.0.0.1, on an ephemeral port unless one is given; port()
-//     tells which. Accepts any number of connections; each gets an index in
+//   - Listens on 127.0.0.1 (or the loopback address given), on an ephemeral
+//     port unless one is given; port() tells which. Accepts any number of connections; each gets an index in
 //     accept order (0, 1, ...).
 //   - Cuts what arrives on each connection into requests at "\r\n" and records
 //     every request: connection, raw text (without the "\r\n"), parsed JSON
@@ -103,12 +103,15 @@ class SimController {
 public:
     // Throws std::system_error (with the socket call's errno) when the port
     // cannot be bound, e.g. because it is in use.
-    explicit SimController(uint16_t port = 0);
+    // The address must be a dotted IPv4 address (another loopback address: a
+    // controller seen from elsewhere; the arm's push then comes from it too).
+    explicit SimController(uint16_t port = 0, std::string address = "127.0.0.1");
     ~SimController();
     SimController(const SimController&) = delete;
     SimController& operator=(const SimController&) = delete;
 
     uint16_t port() const { return port_; }
+    const std::string& address() const { return address_; }
 
     // Script.
     void on(const std::string& command, Handler handler);
@@ -165,6 +168,7 @@ private:
     void wake();
     int poll_timeout_ms() const;
 
+    std::string address_;
     uint16_t port_ = 0;
     int listen_fd_ = -1;
     int wake_fds_[2] = {-1, -1};

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The controller's real-time state push: switch it on towards this computer, start the
-connection again (the library opens its push socket only while a connection starts,
-and only when the push is on by then), receive a few states in a Python callable, and
-give the controller its own push settings back, also when a step failed: a driver on
-the same computer receives its state again.
+"""The controller's real-time state push: switch it on towards this computer (start_push
+also starts the connection again: the library opens its push socket only while a
+connection starts, and only when the push is on by then), receive a few states in a
+Python callable, and give the controller its own push settings back (stop_push), also
+when a step failed: a driver on the same computer receives its state again.
 Usage: realtime_push.py [controller address] [port] [this computer's address] [push port]
 The push port defaults to 8090, beside the 8089 of a driver that scripts/run started:
 a port that another program holds brings this program no state."""
@@ -41,10 +41,9 @@ with nq.Arm(address, port) as arm:
     before = arm.push_config()
     describe("the controller's push", before)
     try:
-        # On, every 5 ms (cycle counts 5 ms units), to this computer's address and port.
-        arm.set_push_config(before, enable=True, cycle=1, port=push_port, ip=here)
+        # On, every 5 ms, to this computer's address and port.
+        arm.start_push(cycle_ms=5, port=push_port, ip=here)
         describe("while this runs", arm.push_config())
-        arm.restart()
         arm.on_push(on_state)
         ten.wait(2)
         arm.on_push(None)
@@ -55,7 +54,7 @@ with nq.Arm(address, port) as arm:
     finally:
         if arm.closed:  # the start after switching the push on failed
             arm.restart()
-        arm.set_push_config(before)
-        describe("restored", before)
+        arm.stop_push()
+        describe("restored", arm.push_config())
 
 sys.exit(0 if len(received) >= 10 else 1)

@@ -329,6 +329,13 @@ int NQ_Service::Service_Algo_Inverse_Kinematics(const float* q_in, const Pose* p
 int NQ_Service::Service_Algo_Inverse_Kinematics_Wrap(const IK_Params* params) {
     return Algo_Inverse_Kinematics_Wrap(params);
 }
+int NQ_Service::Service_Algo_Forward_Kinematics_Of(int sock, const float* joint, Pose* pose) {
+    return Algo_Forward_Kinematics_Of(sock, joint, pose);
+}
+int NQ_Service::Service_Algo_Inverse_Kinematics_Of(int sock, const float* q_in, const Pose* pose, float* q_out,
+                                                   uint8_t flag) {
+    return Algo_Inverse_Kinematics_Of(sock, q_in, pose, q_out, flag);
+}
 Pose NQ_Service::Service_Algo_PoseMove(Pose p, const float* step, int frame) { return Algo_PoseMove(p, step, frame); }
 Pose NQ_Service::Service_Algo_RotateMove(const float* joint, int axis, float angle, Pose f) {
     return Algo_RotateMove(joint, axis, angle, f);

@@ -21,6 +21,7 @@
 #include "nq_ikine.h"
 #include "nq_io.h"
 #include "nq_kinematics.h"
+#include "nq_kinematics_of.h"
 #include "nq_lift.h"
 #include "nq_link.h"
 #include "nq_mobile_base.h"
@@ -210,6 +211,9 @@ public:
     Pose Service_Algo_RotateMove(const float* joint, int axis, float angle, Pose f);
     Pose Service_Algo_End2Tool(Pose p);
     Pose Service_Algo_Tool2End(Pose p);
+    // Kinematics with one connection's own arm.
+    int Service_Algo_Forward_Kinematics_Of(int sock, const float* joint, Pose* pose);
+    int Service_Algo_Inverse_Kinematics_Of(int sock, const float* q_in, const Pose* pose, float* q_out, uint8_t flag);
     Euler Service_Algo_Quaternion2Euler(Quat q);
     Quat Service_Algo_Euler2Quaternion(Euler e);
     Matrix Service_Algo_Euler2Matrix(Euler e);

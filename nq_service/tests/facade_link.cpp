@@ -156,6 +156,9 @@ const std::size_t kMethods[] = {
     method<void (NQ_Service::*)(float, float, float)>(&NQ_Service::Service_Algo_Set_Angle),
     method<void (NQ_Service::*)(float*, float*, float*)>(&NQ_Service::Service_Algo_Get_Angle),
     method<Pose (NQ_Service::*)(const float*)>(&NQ_Service::Service_Algo_Forward_Kinematics),
+    method<int (NQ_Service::*)(int, const float*, Pose*)>(&NQ_Service::Service_Algo_Forward_Kinematics_Of),
+    method<int (NQ_Service::*)(int, const float*, const Pose*, float*, uint8_t)>(
+        &NQ_Service::Service_Algo_Inverse_Kinematics_Of),
     method<void (NQ_Service::*)(bool)>(&NQ_Service::Service_Algo_Set_Redundant_Parameter_Traversal_Mode),
     method<int (NQ_Service::*)(const float*, const Pose*, float*, uint8_t)>(
         &NQ_Service::Service_Algo_Inverse_Kinematics),

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """What nq.Arm adds to the library's cost, against the simulated controller.
 
-Times a blocking query (the joint angles) and forward kinematics through nq.Arm and,
-in a C program built here against the same library, through the C functions; prints
-both, the query's ratio and the kinematics' difference per call. Several rounds
+Times a blocking query (the joint angles) back to back and paced 25 ms apart (as a
+control loop asks; median and 99th percentile), and forward kinematics, through nq.Arm
+and, in a C program built here against the same library, through the C functions;
+prints both, the query's ratio and the kinematics' difference per call. Several rounds
 alternate between the two, each against a fresh simulated controller.
 Usage: arm_bench.py [build dir] (a build without sanitizers; default build/run, which scripts/run builds)
 """
@@ -24,6 +25,7 @@ sys.path.insert(0, os.path.join(ROOT, "python"))
 import nq  # noqa: E402
 
 QUERIES, CALLS, ROUNDS = 200, 200000, 3
+PACED, PACE_MS = 200, 25
 
 
 def simulated_controller():
@@ -47,9 +49,15 @@ def c_program(folder):
 
 
 def c_round(program, port):
-    out = subprocess.run([program, str(port), str(QUERIES), str(CALLS)], capture_output=True, text=True, check=True)
-    values = dict(line.split() for line in out.stdout.splitlines())
-    return float(values["query_us"]), float(values["fk_ns"])
+    args = [program, str(port), str(QUERIES), str(CALLS), str(PACED), str(PACE_MS)]
+    out = subprocess.run(args, capture_output=True, text=True, check=True)
+    values = {line.split()[0]: [float(v) for v in line.split()[1:]] for line in out.stdout.splitlines()}
+    return values["query_us"][0], values["paced_us"], values["fk_of_ns"][0], values["fk_ns"][0]
+
+
+def percentiles(took):
+    took = sorted(took)
+    return [took[len(took) // 2], took[len(took) * 99 // 100]]
 
 
 def python_round(port):
@@ -59,16 +67,24 @@ def python_round(port):
             start = time.perf_counter_ns()
             arm.joint_degrees()
             took.append((time.perf_counter_ns() - start) / 1e3)
+        paced = []
+        slot = time.monotonic()
+        for _ in range(PACED):
+            slot += PACE_MS / 1e3
+            time.sleep(max(0.0, slot - time.monotonic()))
+            start = time.perf_counter_ns()
+            arm.joint_degrees()
+            paced.append((time.perf_counter_ns() - start) / 1e3)
         joints = [10.0, -20.0, 30.0, 15.0, 25.0, -5.0]
         forward = arm.forward_kinematics
         start = time.perf_counter_ns()
         for _ in range(CALLS):
             forward(joints)
-        return statistics.median(took), (time.perf_counter_ns() - start) / CALLS
+        return statistics.median(took), percentiles(paced), (time.perf_counter_ns() - start) / CALLS
 
 
 def main():
-    c_query, c_fk, py_query, py_fk = [], [], [], []
+    c_query, c_paced, c_fk, c_fk_process, py_query, py_paced, py_fk = [], [], [], [], [], [], []
     with tempfile.TemporaryDirectory() as folder:
         program = c_program(folder)
         for _ in range(ROUNDS):
@@ -76,11 +92,11 @@ def main():
                 sim, port = simulated_controller()
                 try:
                     if side == "c":
-                        q, f = c_round(program, port)
-                        c_query.append(q), c_fk.append(f)
+                        q, p, f, fp = c_round(program, port)
+                        c_query.append(q), c_paced.append(p), c_fk.append(f), c_fk_process.append(fp)
                     else:
-                        q, f = python_round(port)
-                        py_query.append(q), py_fk.append(f)
+                        q, p, f = python_round(port)
+                        py_query.append(q), py_paced.append(p), py_fk.append(f)
                 finally:
                     sim.terminate()
                     sim.wait()
@@ -88,8 +104,12 @@ def main():
     cf, pf = statistics.median(c_fk), statistics.median(py_fk)
     print("blocking query (median of %d, median of %d rounds):" % (QUERIES, ROUNDS))
     print("  C %.1f us, Python %.1f us: Python costs %+.1f %%" % (cq, pq, 100 * (pq - cq) / cq))
-    print("forward kinematics (%d calls a round):" % CALLS)
+    (cpm, cp99), (ppm, pp99) = [[statistics.median(r[k] for r in rounds) for k in (0, 1)] for rounds in (c_paced, py_paced)]
+    print("query paced %d ms apart (median and 99th percentile of %d, median of %d rounds):" % (PACE_MS, PACED, ROUNDS))
+    print("  C %.1f us / %.1f us, Python %.1f us / %.1f us" % (cpm, cp99, ppm, pp99))
+    print("forward kinematics with the arm's own model (Algo_Forward_Kinematics_Of, %d calls a round):" % CALLS)
     print("  C %.2f us, Python %.2f us: Python costs %+.2f us a call" % (cf / 1e3, pf / 1e3, (pf - cf) / 1e3))
+    print("  (C with the process's model, Algo_Forward_Kinematics: %.2f us)" % (statistics.median(c_fk_process) / 1e3))
 
 
 if __name__ == "__main__":

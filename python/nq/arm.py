@@ -4,9 +4,9 @@ import ctypes
 import os
 import threading
 import warnings
-import weakref
 
 from . import _calls, _checks, _commands, c, push
+from ._arm_push_kin import PushKinematics
 from .errors import NqError, check
 from .move import Move
 
@@ -15,8 +15,6 @@ _initialised = False
 # Set in a child forked after the library started: the library's threads, which
 # carry every answer, stay in the parent.
 _forked = False
-# The Arm whose start succeeded last: the library's kinematics hold its arm's model.
-_last_started = lambda: None  # noqa: E731 (a dead weak reference)
 # Started connections below this are statuses.
 _FIRST_SOCKET = 32
 # Moves whose wait Ctrl-C ends: the arm is stopped first.
@@ -108,7 +106,7 @@ def _close_started(sock):
         c.Arm_Socket_Close(sock)
 
 
-class Arm:
+class Arm(PushKinematics):
     """A connection to the controller at `host` and `port`.
 
     host: a dotted IPv4 address ("192.168.1.18") or a name that resolves to one
@@ -164,7 +162,6 @@ class Arm:
             raise NqError(c.NQ_ERR_NO_CONNECTION, "Arm", _FORK_TEXT, self._where())
 
     def _start(self):
-        global _last_started
         self._check_fork()
         limit_ms = 0 if self._limit is None else min(int(self._limit * 1000), 2**31 - 1)
         try:
@@ -184,7 +181,6 @@ class Arm:
             raise NqError(c.NQ_ERR_NO_CONNECTION, "Get_Socket_Idx", None, self._where())
         self.joint_count = c.SockInfo[index].joint_count
         self._conn = _Connection(sock, self.joint_count)
-        _last_started = weakref.ref(self)
         push.register()
 
     def _enter(self):
@@ -255,6 +251,15 @@ class Arm:
         conn.leave()
         return sock
 
+    def _now(self, function, *args):
+        """function(socket, *args) on this Arm's connection, on the caller's thread: for
+        calls that answer at once without the controller (the kinematics)."""
+        conn, sock = self._enter()
+        try:
+            return function(sock, *args)
+        finally:
+            conn.leave()
+
     @property
     def socket(self):
         """The connection's socket number (for the C functions of nq.c)."""
@@ -269,13 +274,10 @@ class Arm:
         does); a closed Arm refuses every call. Calls other threads have under way
         on it end first: close() waits for them (stop a move first). Closing twice
         does nothing."""
-        global _last_started
         conn = self._conn
         if conn is None or conn.closing:
             return
         push.subscribe(self, None)
-        if _last_started() is self:
-            _last_started = lambda: None  # noqa: E731
         if _forked:  # the parent's connection: neither its number nor its table entry are this process's
             conn.closing = True
             return
@@ -290,9 +292,8 @@ class Arm:
 
     def restart(self):
         """Closes the connection and starts it again: needed after switching the push on,
-        since the library opens its push socket only while a connection starts. Also
-        loads this arm's model into the kinematics. A start that fails raises NqError
-        and leaves the Arm closed."""
+        since the library opens its push socket only while a connection starts. A start
+        that fails raises NqError and leaves the Arm closed."""
         function = push.function_of(self)
         self.close()
         self._start()
@@ -310,41 +311,12 @@ class Arm:
         state = "closed" if sock is None else "socket %d, %d joints" % (sock, self.joint_count)
         return "nq.Arm(%r, %d) (%s)" % (self._host, self._port, state)
 
-    # Kinematics: the library keeps one model for the process, the model of the arm
-    # whose connection started last.
-
-    def _kinematics(self):
-        self._socket()
-        if _last_started() is not self:
-            raise RuntimeError(
-                "the kinematics hold the model of the arm started last, not this one's: call restart() first"
-            )
-
-    def forward_kinematics(self, joints):
-        """The tool's pose for `joints` (one angle per joint), in the work frame."""
-        array = _checks.joints(joints, self.joint_count)
-        if self._sock is None or _last_started() is not self:
-            self._kinematics()
-        return _checks.pose_list(c.Algo_Forward_Kinematics(array))
-
-    def inverse_kinematics(self, pose, start, orientation_from_euler=True):
-        """The joint angles that put the tool at `pose`, searched from the joints
-        `start`. NqError NQ_ERR_NO_SOLUTION when it is out of reach."""
-        target = _checks.pose(pose)
-        array = _checks.joints(start, self.joint_count, "start")
-        use_euler = _checks.flag(orientation_from_euler, "orientation_from_euler")
-        self._kinematics()
-        solution = _checks.Floats7()
-        status = c.Algo_Inverse_Kinematics(array, ctypes.byref(target), solution, int(use_euler))
-        check(status, "Algo_Inverse_Kinematics")
-        return list(solution[: self.joint_count])
-
     # Real-time push.
 
     def set_push_config(self, config, **changes):
         """Sets the controller's push settings: `config` as push_config() gives it,
         with `changes` (enable=True, port=..., ip=..., cycle=... in 5 ms units). The
-        library receives the push on a connection started after it: call restart()."""
+        library receives the push on a connection started after it: call restart(), or use start_push()."""
         record = _checks.record(config, c.Realtime_Push_Config, "config", changes)
         check(self._call(c.Set_Realtime_Push, record), "Set_Realtime_Push", None, self._where())
 
@@ -364,9 +336,8 @@ class Arm:
         controller pushes (see nq.push: what is dropped when it falls behind, how a
         callable that raises is reported); None stops it. state has the fields of
         nq.c.RobotStatus: per-joint lists of one value per joint, err the codes
-        received, waypoint the tool pose, arm_ip the sender's address. The states are
-        told apart by that address: Arms whose controllers share an address each
-        receive the states of all of them."""
+        received, waypoint the tool pose, arm_ip the sender's address. Each Arm gets
+        its own controller's states only (start_push switches the push on)."""
         self._socket()
         push.subscribe(self, function)
 

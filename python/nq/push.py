@@ -1,21 +1,24 @@
 """The controller's pushed states, handed to Python callables.
 
 The library has one state callback for the whole process. nq gives it the C function
-of a small relay library (libnq_push_relay.so), which copies each state with its
-sender's address into a ring of 64 and returns at once: the library's UDP thread never
-waits for the Python interpreter. One Python thread, "nq-push", takes the states out
-(in a call that lets other Python threads run) and calls, for each state, the callable
-of every Arm whose controller address is the state's sender.
+of a small relay library (libnq_push_relay.so), which copies each state with its origin
+into a ring of 64 and returns at once: the library's UDP thread never waits for the
+Python interpreter. One Python thread, "nq-push", takes the states out (in a call that
+lets other Python threads run) and calls, for each state, the callable of the Arm it
+belongs to: the Arm of the connection the library names, or, when it names none (no
+connection or several match), every Arm whose controller has the sender's address and
+pushes to the port the state came in on.
 
 What is dropped: when the callables take longer than the push cycle, states wait in
 the ring; once 64 wait, each new state drops the oldest one (dropped() counts them),
 so a slow callable sees the newest states, not every state.
 
-A callable that raises is logged once for each Arm and kind of exception (logger
-"nq.push"); its later failures of that kind are counted in failures(), and the push
-goes on.
+A callable that raises (SystemExit and KeyboardInterrupt included) is logged once
+for each Arm and kind of exception (logger "nq.push"); its later failures of that kind
+are counted in failures(), and the push goes on.
 """
 
+import collections
 import ctypes
 import logging
 import os
@@ -31,8 +34,11 @@ _failures = 0
 _thread = None
 _relay = None
 _relay_function = None
-_SENDER_BYTES = 16
 _WAIT_MS = 100
+
+# Where a state came from (RobotStatusOrigin): the connection it belongs to (-1: none
+# or several), the local port it arrived on, its sender's dotted address.
+Origin = collections.namedtuple("Origin", "socket port sender")
 
 
 def _relay_candidates():
@@ -55,7 +61,7 @@ def _load_relay():
             errors.append(str(e))
     else:
         raise ImportError("the push relay library was not found (set NQ_PUSH_RELAY to its path): " + "; ".join(errors))
-    relay.nq_relay_wait.argtypes = (ctypes.POINTER(c.RobotStatus), ctypes.c_char_p, ctypes.c_int, ctypes.c_int)
+    relay.nq_relay_wait.argtypes = (ctypes.POINTER(c.RobotStatus), ctypes.POINTER(c.RobotStatusOrigin), ctypes.c_int)
     relay.nq_relay_wait.restype = ctypes.c_int
     relay.nq_relay_clear.argtypes = ()
     relay.nq_relay_clear.restype = None
@@ -65,7 +71,7 @@ def _load_relay():
     # The relay's C function itself, as the library's callback type: no Python runs
     # when the library calls it.
     address = ctypes.cast(relay.nq_relay_push, ctypes.c_void_p).value
-    _relay_function = c.NQ_RobotStatusCallback(address)
+    _relay_function = c.NQ_RobotStatusOriginCallback(address)
     _relay = relay
     return relay
 
@@ -98,7 +104,7 @@ def register():
     start."""
     with _lock:
         if _callables:
-            c.Realtime_Arm_Joint_State(_relay_function)
+            c.Realtime_Arm_Joint_State_Origin(_relay_function)
 
 
 def function_of(arm):
@@ -108,13 +114,12 @@ def function_of(arm):
 
 
 def subscribe(arm, function):
-    """Calls function(state) with every state arm's controller address pushes; None
-    stops it."""
+    """Calls function(state) with every state of arm's own controller; None stops it."""
     global _thread
     if function is None:
         with _lock:
             if _callables.pop(arm, None) is not None and not _callables:
-                c.Realtime_Arm_Joint_State(c.NQ_RobotStatusCallback())  # none
+                c.Realtime_Arm_Joint_State_Origin(c.NQ_RobotStatusOriginCallback())  # none
             # A later callable of this Arm is reported afresh.
             _reported.difference_update({kind for kind in _reported if kind[0] is arm})
         return
@@ -126,7 +131,7 @@ def subscribe(arm, function):
         _callables[arm] = function
         if first:
             _relay.nq_relay_clear()
-            c.Realtime_Arm_Joint_State(_relay_function)
+            c.Realtime_Arm_Joint_State_Origin(_relay_function)
         if _thread is None:
             _thread = threading.Thread(target=_run, name="nq-push", daemon=True)
             _thread.start()
@@ -151,19 +156,19 @@ def _report(arm, error):
 def _run():
     global _thread
     status = c.RobotStatus()
-    sender = ctypes.create_string_buffer(_SENDER_BYTES)
+    origin = c.RobotStatusOrigin()
     while True:
         with _lock:
             if not _callables:
                 _thread = None
                 return
-        if not _relay.nq_relay_wait(ctypes.byref(status), sender, _SENDER_BYTES, _WAIT_MS):
+        if not _relay.nq_relay_wait(ctypes.byref(status), ctypes.byref(origin), _WAIT_MS):
             continue
-        address = sender.value.decode()
+        came = Origin(origin.socket, origin.port, origin.sender.decode(errors="replace"))
         with _lock:
-            receivers = [(arm, f) for arm, f in _callables.items() if arm.address == address]
+            receivers = [(arm, f) for arm, f in _callables.items() if arm._receives(came)]
         for arm, function in receivers:
             try:
-                function(as_state(status, address, arm.joint_count))
-            except BaseException as error:  # a callable's failure, SystemExit included, must not end the push
+                function(as_state(status, came.sender, arm.joint_count))
+            except BaseException as error:  # nothing a callable raises ends the push
                 _report(arm, error)

@@ -1,11 +1,13 @@
 /* Hands the library's pushed states to Python without the interpreter's lock.
  *
- * nq_relay_push is the library's RobotStatus callback: on the library's UDP
- * thread it copies each state, with its sender's address, into a bounded ring
- * and returns; it never waits for Python. A Python thread takes the states out
- * with nq_relay_wait, a call that ctypes makes with the interpreter's lock
- * released. When the ring is full the oldest state is dropped and counted, so
- * a slow reader sees the newest states and the UDP thread never waits. */
+ * nq_relay_push is the library's RobotStatus callback with the state's origin:
+ * on the library's UDP thread it copies each state, with its origin (the
+ * connection it belongs to, the port it came in on, its sender's address), into
+ * a bounded ring and returns; it never waits for Python. A Python thread takes
+ * the states out with nq_relay_wait, a call that ctypes makes with the
+ * interpreter's lock released. When the ring is full the oldest state is
+ * dropped and counted, so a slow reader sees the newest states and the UDP
+ * thread never waits. */
 #include <errno.h>
 #include <pthread.h>
 #include <string.h>
@@ -15,11 +17,10 @@
 
 #define NQ_RELAY_API __attribute__((visibility("default")))
 #define RING_CAPACITY 64
-#define SENDER_BYTES 16 /* a dotted IPv4 address and its terminator */
 
 typedef struct {
     RobotStatus state;
-    char sender[SENDER_BYTES];
+    RobotStatusOrigin origin;
 } Entry;
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -41,7 +42,7 @@ static void init_arrived(void) {
     pthread_condattr_destroy(&attr);
 }
 
-NQ_RELAY_API void nq_relay_push(RobotStatus state) {
+NQ_RELAY_API void nq_relay_push(RobotStatus state, RobotStatusOrigin origin) {
     pthread_once(&arrived_once, init_arrived);
     pthread_mutex_lock(&lock);
     if (count == RING_CAPACITY) {
@@ -52,25 +53,21 @@ NQ_RELAY_API void nq_relay_push(RobotStatus state) {
     Entry* e = &ring[(head + count) % RING_CAPACITY];
     e->state = state;
     /* arm_ip points at the library's text, rewritten for the next datagram: the
-     * address is copied and the pointer not kept. */
+     * origin's copy of the address is what is kept. */
     e->state.arm_ip = NULL;
-    e->sender[0] = '\0';
-    if (state.arm_ip) {
-        strncpy(e->sender, state.arm_ip, SENDER_BYTES - 1);
-        e->sender[SENDER_BYTES - 1] = '\0';
-    }
+    e->origin = origin;
+    e->origin.sender[sizeof e->origin.sender - 1] = '\0';
     ++count;
     ++received;
     pthread_cond_signal(&arrived);
     pthread_mutex_unlock(&lock);
 }
 
-/* Takes the oldest state into *out and its sender into sender (sender_bytes
- * long, always terminated). Waits up to timeout_ms for one: 1 when one was
- * taken, 0 when none came. */
-NQ_RELAY_API int nq_relay_wait(RobotStatus* out, char* sender, int sender_bytes, int timeout_ms) {
+/* Takes the oldest state into *out and its origin into *origin. Waits up to
+ * timeout_ms for one: 1 when one was taken, 0 when none came. */
+NQ_RELAY_API int nq_relay_wait(RobotStatus* out, RobotStatusOrigin* origin, int timeout_ms) {
     pthread_once(&arrived_once, init_arrived);
-    if (!out || !sender || sender_bytes < 1) return 0;
+    if (!out || !origin) return 0;
     struct timespec until;
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += timeout_ms / 1000;
@@ -88,8 +85,7 @@ NQ_RELAY_API int nq_relay_wait(RobotStatus* out, char* sender, int sender_bytes,
     }
     const Entry* e = &ring[head];
     *out = e->state;
-    strncpy(sender, e->sender, (size_t)sender_bytes - 1);
-    sender[sender_bytes - 1] = '\0';
+    *origin = e->origin;
     head = (head + 1) % RING_CAPACITY;
     --count;
     pthread_mutex_unlock(&lock);

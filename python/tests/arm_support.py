@@ -1,8 +1,6 @@
-"""What the nq.Arm tests share: connected arms, the push switched on, a second
-loopback address for a controller, and a watch on what reaches the C functions."""
+"""What the nq.Arm tests share: connected arms, the push switched on, and a watch on
+what reaches the C functions."""
 
-import socket
-import threading
 import time
 
 import pytest
@@ -59,12 +57,9 @@ def arm7(start_sim, connect):
     return connect(start_sim(joints=7).port)
 
 
-def push_to(arm, port, restart=True):
-    """Has arm's controller push every 5 ms to this computer's `port`; restart: start
-    the connection again, so that the library receives it."""
-    arm.set_push_config(arm.push_config(), enable=True, port=port, ip="127.0.0.1", cycle=1)
-    if restart:
-        arm.restart()
+def push_to(arm, port):
+    """Has arm's controller push every 5 ms to this computer's `port`."""
+    arm.start_push(cycle_ms=5, port=port)
 
 
 @pytest.fixture
@@ -87,80 +82,4 @@ def calls(monkeypatch):
     return watch
 
 
-def pump(source, sink):
-    """Copies what source receives to sink until either closes."""
-    try:
-        while data := source.recv(65536):
-            sink.sendall(data)
-    except OSError:
-        pass
-
-
-class SecondAddress:
-    """A controller reached at 127.0.0.2: its TCP port forwarded from there, and the
-    states it pushes to `udp_port` sent on from 127.0.0.2 to `push_port`."""
-
-    def __init__(self, controller_port, push_port):
-        self.listener = socket.create_server(("127.0.0.2", 0))
-        self.port = self.listener.getsockname()[1]
-        self.udp_in = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.udp_in.bind(("127.0.0.1", 0))
-        self.udp_port = self.udp_in.getsockname()[1]
-        self.udp_out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.udp_out.bind(("127.0.0.2", 0))
-        self.sockets = [self.listener, self.udp_in, self.udp_out]
-        self.threads = []
-        self._start(self._accept, controller_port)
-        self._start(self._datagrams, push_port)
-
-    def _start(self, target, *args):
-        self.threads.append(threading.Thread(target=target, args=args, daemon=True))
-        self.threads[-1].start()
-
-    def _accept(self, controller_port):
-        while True:
-            try:
-                inside, _ = self.listener.accept()
-            except OSError:  # shut down
-                return
-            outside = socket.create_connection(("127.0.0.1", controller_port))
-            self.sockets += [inside, outside]
-            self._start(pump, inside, outside)
-            self._start(pump, outside, inside)
-
-    def _datagrams(self, push_port):
-        try:
-            while data := self.udp_in.recv(65536):
-                self.udp_out.sendto(data, ("127.0.0.1", push_port))
-        except OSError:  # shut down
-            pass
-
-    def close(self):
-        # Shutting a socket down wakes the thread that waits on it; the sockets are
-        # closed once no thread uses them.
-        for s in list(self.sockets):
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-        for t in list(self.threads):
-            t.join(HUNG_S)
-        for s in self.sockets:
-            s.close()
-
-
-@pytest.fixture
-def second_address():
-    """second_address(controller_port, push_port): a SecondAddress, closed after."""
-    made = []
-
-    def make(controller_port, push_port):
-        made.append(SecondAddress(controller_port, push_port))
-        return made[-1]
-
-    yield make
-    for m in made:
-        m.close()
-
-
-__all__ = ["arm", "arm7", "calls", "connect", "free_udp_port", "second_address", "says"]
+__all__ = ["arm", "arm7", "calls", "connect", "free_udp_port", "says"]

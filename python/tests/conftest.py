@@ -24,16 +24,17 @@ def _child_env():
 class SimController:
     """A running sim_controller; port is the TCP port it listens on."""
 
-    def __init__(self, joints=6):
+    def __init__(self, joints=6, address="127.0.0.1"):
         self.process = subprocess.Popen(
-            [os.environ["NQ_SIM_CONTROLLER"], "--port", "0", "--joints", str(joints)],
+            [os.environ["NQ_SIM_CONTROLLER"], "--port", "0", "--joints", str(joints), "--address", address],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=_child_env())
         line = self.process.stdout.readline()
-        # "sim_controller: listening on 127.0.0.1:<port> (<n> joints); Ctrl-C stops it"
+        # "sim_controller: listening on <address>:<port> (<n> joints); Ctrl-C stops it"
         if "listening on" not in line:
             self.process.kill()
             raise RuntimeError("sim_controller did not start: %r" % line)
-        self.port = int(line.split("127.0.0.1:")[1].split()[0])
+        self.address = address
+        self.port = int(line.split(address + ":")[1].split()[0])
         # Whatever it prints later is read, so a full pipe never stops it.
         self.output = []
         threading.Thread(target=lambda: self.output.extend(self.process.stdout), daemon=True).start()
@@ -50,11 +51,12 @@ class SimController:
 
 @pytest.fixture
 def start_sim():
-    """Starts simulated controllers (start_sim(joints=6)); all stop after the test."""
+    """Starts simulated controllers (start_sim(joints=6, address="127.0.0.1")); all stop
+    after the test."""
     started = []
 
-    def start(joints=6):
-        sim = SimController(joints)
+    def start(joints=6, address="127.0.0.1"):
+        sim = SimController(joints, address)
         started.append(sim)
         return sim
 

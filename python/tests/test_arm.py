@@ -164,17 +164,6 @@ def test_kinematics_are_those_of_the_connected_arms_model(any_arm):
     assert near(arm.forward_kinematics(solution)[:3], lower[:3])
 
 
-@says("on another Arm they raise `RuntimeError` until its `restart()`")
-def test_the_kinematics_refuse_an_arm_whose_model_another_start_replaced(arm, start_sim, connect):
-    joints = [10.0] * 6
-    tool = arm.forward_kinematics(joints)
-    connect(start_sim(joints=7).port)
-    with pytest.raises(RuntimeError):
-        arm.forward_kinematics(joints)
-    arm.restart()
-    assert arm.forward_kinematics(joints) == tool
-
-
 @says("starts the library the first time in the process (`NQ_API_Init`) and connects (`Arm_Socket_Start`)")
 def test_the_first_arm_of_a_process_starts_the_library_once(start_sim):
     ports = [start_sim().port, start_sim().port]

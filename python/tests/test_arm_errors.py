@@ -45,9 +45,9 @@ BAD = [
     ("Set_Realtime_Push", lambda a: a.set_push_config(a.push_config(), ip="1" * 28), ValueError),
     ("Set_Realtime_Push", lambda a: a.set_push_config(a.push_config(), colour=1), ValueError),
     ("Set_Realtime_Push", lambda a: a.set_push_config({"enable": True}), ValueError),
-    ("Algo_Forward_Kinematics", lambda a: a.forward_kinematics(SIX[:5]), ValueError),
-    ("Algo_Forward_Kinematics", lambda a: a.forward_kinematics([0, 0, 0, 0, 0, "0"]), TypeError),
-    ("Algo_Inverse_Kinematics", lambda a: a.inverse_kinematics([0.3, 0, 0.4, 0, 0, 0], SIX[:5]), ValueError),
+    ("Algo_Forward_Kinematics_Of", lambda a: a.forward_kinematics(SIX[:5]), ValueError),
+    ("Algo_Forward_Kinematics_Of", lambda a: a.forward_kinematics([0, 0, 0, 0, 0, "0"]), TypeError),
+    ("Algo_Inverse_Kinematics_Of", lambda a: a.inverse_kinematics([0.3, 0, 0.4, 0, 0, 0], SIX[:5]), ValueError),
 ]
 
 
@@ -75,7 +75,7 @@ def test_a_wrong_address_or_port_is_refused_before_a_connection(calls):
 @says("A closed Arm raises `nq.NqError` with status 5")
 def test_a_closed_arm_refuses_every_call_without_the_library(arm, calls, tmp_path):
     arm.close()
-    called = [calls(name) for name in ("Get_Joint_Degree", "Movej_Cmd", "Algo_Forward_Kinematics", "Save_Trajectory")]
+    called = [calls(name) for name in ("Get_Joint_Degree", "Movej_Cmd", "Algo_Forward_Kinematics_Of", "Save_Trajectory")]
     for call in (
         arm.joint_degrees,
         lambda: arm.movej(SIX),

@@ -67,10 +67,10 @@ def test_the_callable_gets_each_state_with_one_value_per_joint(start_sim, connec
     received.wait_for_more(len(received.states) + 10, "after the arm's own start")
 
 
-@says("A function that raises is logged once for each kind of exception (logger `nq.push`), and the push goes on")
+@says("A function that raises (`SystemExit` and `KeyboardInterrupt` included) is logged once for each kind of exception")
 def test_a_callable_that_raises_is_reported_once_for_each_kind_and_the_push_goes_on(arm, caplog):
     push_to(arm, free_udp_port())
-    kinds = [ValueError] * 20 + [KeyError] * 20
+    kinds = [SystemExit] * 10 + [KeyboardInterrupt] * 10 + [ValueError] * 10
     calls = []
 
     def failing(state):
@@ -83,7 +83,7 @@ def test_a_callable_that_raises_is_reported_once_for_each_kind_and_the_push_goes
         wait_until(lambda: push.failures() - before > len(kinds), "the push going on after the callable raised")
         arm.on_push(None)
     reported = [r.exc_info[0] for r in caplog.records if r.name == "nq.push"]
-    assert reported == [ValueError, KeyError]
+    assert reported == [SystemExit, KeyboardInterrupt, ValueError]
 
 
 @says("the library's UDP thread never waits for Python")
@@ -113,30 +113,32 @@ def test_the_push_goes_on_while_a_thread_holds_the_interpreter_in_a_library_call
     assert len(seen) >= 5, "the library's push thread stood still while this thread held the interpreter"
 
 
-def two_controllers(start_sim, connect, second_address, same_address):
-    """Two arms, their controllers pushing to this process's one push port, the first
-    with joint 1 at 10 degrees, the second at -20; the second's controller reached at
-    127.0.0.2 unless same_address."""
-    push_port = free_udp_port()
-    first, second = start_sim(), start_sim(joints=7)
-    if same_address:
-        b = connect(second.port)
-        push_to(b, push_port, restart=False)
-    else:
-        relay = second_address(second.port, push_port)
-        b = connect(relay.port, host="127.0.0.2")
-        push_to(b, relay.udp_port, restart=False)
-    a = connect(first.port)
-    # The start that opens the push socket binds the port its own controller names.
-    push_to(a, push_port)
+# Where the second controller lies and where it pushes, beside a first one on 127.0.0.1.
+PLACES = {
+    "two ports": ("127.0.0.1", "own port"),
+    "two addresses, one port": ("127.0.0.2", "same port"),
+}
+
+
+def two_controllers(start_sim, connect, address, port):
+    """Two arms pushing to this process, the first (six joints) with joint 1 at 10
+    degrees, the second (seven joints) at -20, the second's controller at `address`
+    pushing to the first's port or its own."""
+    ports = [free_udp_port()] * 2 if port == "same port" else [free_udp_port(), free_udp_port()]
+    a = connect(start_sim().port)
+    second = start_sim(joints=7, address=address)
+    b = connect(second.port, host=address)
+    push_to(a, ports[0])
+    push_to(b, ports[1])
     a.movej([10.0] + [0.0] * 5, 100)
     b.movej([-20.0] + [0.0] * 6, 100)
     return a, b
 
 
-@says("each Arm's function receives the states whose sender is its controller's address")
-def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, second_address):
-    a, b = two_controllers(start_sim, connect, second_address, same_address=False)
+@says("each Arm's function receives its own controller's states, whether the controllers push to different ports")
+@pytest.mark.parametrize("address,port", PLACES.values(), ids=PLACES.keys())
+def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, address, port):
+    a, b = two_controllers(start_sim, connect, address, port)
     got_a, got_b = Received(), Received()
     a.on_push(got_a)
     b.on_push(got_b)
@@ -145,7 +147,16 @@ def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, seco
     got_a.wait_for_more(len(got_a.states) + 50, "from the first arm")
     got_b.wait_for_more(len(got_b.states) + 50, "from the second arm")
     assert got_a.first_joints() == {10.0} and got_b.first_joints() == {-20.0}
-    assert {s.arm_ip for s in got_b.states} == {"127.0.0.2"} and len(got_b.states[-1].joint_position) == 7
+    assert {s.arm_ip for s in got_b.states} == {address} and len(got_b.states[-1].joint_position) == 7
+
+
+def test_stop_push_puts_back_the_push_settings_start_push_found(arm):
+    before = vars(arm.push_config())
+    push_to(arm, free_udp_port())
+    push_to(arm, free_udp_port())
+    assert vars(arm.push_config()) != before
+    arm.stop_push()
+    assert vars(arm.push_config()) == before
 
 
 @says("When they fall behind, 64 states wait; each newer state then drops the oldest.")
@@ -174,9 +185,9 @@ def test_a_callable_that_falls_behind_gets_the_newest_states(arm):
     assert step > 0 and waited[0] - angles[0] > 50 * step
 
 
-@says("Arms whose controllers share an address each receive the states of all of them")
-def test_arms_whose_controllers_share_an_address_each_get_the_states_of_both(start_sim, connect, second_address):
-    a, b = two_controllers(start_sim, connect, second_address, same_address=True)
+@says("Arms whose controllers share an address and push to one port each receive the states of all of them")
+def test_arms_whose_controllers_share_an_address_and_port_each_get_the_states_of_both(start_sim, connect):
+    a, b = two_controllers(start_sim, connect, "127.0.0.1", "same port")
     got_a, got_b = Received(), Received()
     a.on_push(got_a)
     b.on_push(got_b)

@@ -108,7 +108,7 @@ int lines(const std::string& text) {
 TEST(SimControllerProgram, HelpPrintsEveryOptionAndExitsZero) {
     const Finished f = Program({"--help"}).finish();
     EXPECT_EQ(f.status, 0);
-    for (const char* option : {"--port N", "--joints 6|7", "--help"})
+    for (const char* option : {"--port N", "--address A", "--joints 6|7", "--help"})
         EXPECT_NE(f.out.find("\n  " + std::string(option)), std::string::npos) << option << " in:\n" << f.out;
     EXPECT_EQ(f.err, "");
 }

@@ -1,0 +1,107 @@
+"""nq.Arm's kinematics and push switch: what each Arm computes and receives with its
+own arm, whichever other Arms the process holds."""
+
+import ctypes
+import os
+import socket
+from typing import TYPE_CHECKING, Any, List, Optional, Sequence
+
+from . import _checks, c
+from .errors import NqError, check
+
+_CYCLE_MS = 5  # the controller's push period is counted in 5 ms units
+
+
+class PushKinematics:
+    """The kinematics use the model, install angles, frames and limits of this Arm's
+    own arm (the library's *_Of calls), however many Arms the process holds and
+    whichever started last."""
+
+    _push_port: Optional[int] = None  # the local UDP port this Arm's controller pushes to
+    _push_before: Any = None  # the controller's push settings before start_push
+
+    if TYPE_CHECKING:  # what nq.Arm gives the methods below
+        joint_count: int
+        address: str
+        _sock: Optional[int]
+
+        def _socket(self) -> int: ...
+        def _now(self, function: Any, *args: Any) -> int: ...
+        def push_config(self) -> Any: ...
+        def set_push_config(self, config: Any, **changes: Any) -> None: ...
+        def restart(self) -> None: ...
+
+    def forward_kinematics(self, joints: Sequence[float]) -> List[float]:
+        """The tool's pose for `joints` (degrees, one per joint), in the work frame:
+        [x, y, z, rx, ry, rz] in metres and radians."""
+        array = _checks.joints(joints, self.joint_count)
+        pose = c.Pose()
+        check(self._now(c.Algo_Forward_Kinematics_Of, array, ctypes.byref(pose)), "Algo_Forward_Kinematics_Of")
+        return _checks.pose_list(pose)
+
+    def inverse_kinematics(
+        self, pose: Sequence[float], start: Sequence[float], orientation_from_euler: bool = True
+    ) -> List[float]:
+        """The joint angles (degrees) that put the tool at `pose` (metres, radians),
+        searched from the joints `start`. NqError NQ_ERR_NO_SOLUTION when it is out of
+        reach."""
+        target = _checks.pose(pose)
+        array = _checks.joints(start, self.joint_count, "start")
+        use_euler = _checks.flag(orientation_from_euler, "orientation_from_euler")
+        solution = _checks.Floats7()
+        status = self._now(c.Algo_Inverse_Kinematics_Of, array, ctypes.byref(target), solution, int(use_euler))
+        check(status, "Algo_Inverse_Kinematics_Of")
+        return list(solution[: self.joint_count])
+
+    def start_push(self, cycle_ms: int = 5, port: int = 8089, ip: Optional[str] = None) -> None:
+        """Has the controller push its state every `cycle_ms` (a multiple of 5 ms) to
+        UDP `port` of `ip` (default: this computer's address on the connection to the
+        controller), and starts the connection again so that the library receives
+        it. on_push then gets this arm's states. stop_push() restores the settings
+        found here."""
+        cycle = _checks.integer(cycle_ms, ctypes.c_int, "cycle_ms")
+        if cycle < _CYCLE_MS or cycle % _CYCLE_MS:
+            raise ValueError("cycle_ms must be a positive multiple of %d, not %d" % (_CYCLE_MS, cycle))
+        port = _checks.integer(port, ctypes.c_int, "port")
+        if not 1 <= port <= 65535:
+            raise ValueError("port must be 1..65535, not %d" % port)
+        if ip is None:
+            ip = self._local_address()
+        _checks.text(ip, 27, "ip")
+        before = self.push_config()
+        self.set_push_config(before, enable=True, port=port, ip=ip, cycle=cycle // _CYCLE_MS)
+        if self._push_before is None:
+            self._push_before = before
+        self._push_port = port
+        self.restart()
+
+    def stop_push(self) -> None:
+        """Puts back the controller's push settings from before start_push; without a
+        start_push, does nothing. on_push's callable stays, and gets states again after
+        the next start_push."""
+        before, self._push_before = self._push_before, None
+        self._push_port = None
+        if before is not None:
+            self.set_push_config(before)
+
+    def _local_address(self) -> str:
+        # The address this computer's end of the connection has: the one the
+        # controller reaches it at.
+        with socket.socket(fileno=_dup(self._socket())) as s:
+            return s.getsockname()[0]
+
+    def _receives(self, origin: Any) -> bool:
+        """Whether a state with this RobotStatusOrigin is this Arm's: from its own
+        connection's controller when the library tells it, else from its controller's
+        address to its push port."""
+        if origin.socket >= 0:
+            return origin.socket == self._sock
+        return origin.sender == self.address and self._push_port in (None, origin.port)
+
+
+def _dup(fd: int) -> int:
+    try:
+        return os.dup(fd)
+    except OSError as e:
+        raise NqError(c.NQ_ERR_NO_CONNECTION, "start_push", "the connection is closed") from e
+
