@@ -354,3 +354,10 @@ void NQ_Service::Service_Algo_Set_Joint_Max_Speed(const float* rpm) { Algo_Set_J
 void NQ_Service::Service_Algo_Get_Joint_Max_Speed(float* rpm) { Algo_Get_Joint_Max_Speed(rpm); }
 void NQ_Service::Service_Algo_Set_Joint_Max_Acc(const float* v) { Algo_Set_Joint_Max_Acc(v); }
 void NQ_Service::Service_Algo_Get_Joint_Max_Acc(float* v) { Algo_Get_Joint_Max_Acc(v); }
+int NQ_Service::Service_Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix,
+                                               const char* hardware_params, char* urdf, int size, int* length) {
+    return Algo_Robot_Description(type, sensor, prefix, hardware_params, urdf, size, length);
+}
+const char* NQ_Service::Service_Algo_Robot_Description_Name(RobotType type, SensorType sensor) {
+    return Algo_Robot_Description_Name(type, sensor);
+}

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "nq_commands.h"
+#include "nq_description.h"
 #include "nq_drag_teach.h"
 #include "nq_export.h"
 #include "nq_force.h"
@@ -228,6 +229,9 @@ public:
     void Service_Algo_Get_Joint_Max_Speed(float* rpm);
     void Service_Algo_Set_Joint_Max_Acc(const float* v);
     void Service_Algo_Get_Joint_Max_Acc(float* v);
+    int Service_Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix,
+                                       const char* hardware_params, char* urdf, int size, int* length);
+    const char* Service_Algo_Robot_Description_Name(RobotType type, SensorType sensor);
 
     // Shared-pointer forms: the record the pointer owns is filled; an empty
     // pointer gives 19 and nothing is asked.

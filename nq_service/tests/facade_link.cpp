@@ -183,6 +183,9 @@ const std::size_t kMethods[] = {
     method<void (NQ_Service::*)(float*)>(&NQ_Service::Service_Algo_Get_Joint_Max_Speed),
     method<void (NQ_Service::*)(const float*)>(&NQ_Service::Service_Algo_Set_Joint_Max_Acc),
     method<void (NQ_Service::*)(float*)>(&NQ_Service::Service_Algo_Get_Joint_Max_Acc),
+    method<int (NQ_Service::*)(RobotType, SensorType, const char*, const char*, char*, int, int*)>(
+        &NQ_Service::Service_Algo_Robot_Description),
+    method<const char* (NQ_Service::*)(RobotType, SensorType)>(&NQ_Service::Service_Algo_Robot_Description_Name),
     method<int (NQ_Service::*)(std::shared_ptr<RobotStatus>&)>(&NQ_Service::Service_Get_Realtime_Arm_Joint_State),
     method<int (NQ_Service::*)(int, std::shared_ptr<Realtime_Push_Config>&)>(&NQ_Service::Service_Get_Realtime_Push),
     method<int (NQ_Service::*)(int, float*, std::shared_ptr<Pose>&, uint16_t*, uint8_t*)>(

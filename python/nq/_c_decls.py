@@ -889,6 +889,8 @@ FUNCTIONS = (
     ('Algo_Pos2Matrix', Matrix, (Pose,)),
     ('Algo_PoseMove', Pose, (Pose, _c.POINTER(_c.c_float), _c.c_int)),
     ('Algo_Quaternion2Euler', Euler, (Quat,)),
+    ('Algo_Robot_Description', _c.c_int, (_c.c_int, _c.c_int, _c.c_char_p, _c.c_char_p, _c.POINTER(_c.c_char), _c.c_int, _c.POINTER(_c.c_int))),
+    ('Algo_Robot_Description_Name', _c.c_char_p, (_c.c_int, _c.c_int)),
     ('Algo_RotateMove', Pose, (_c.POINTER(_c.c_float), _c.c_int, _c.c_float, Pose)),
     ('Algo_Set_Angle', None, (_c.c_float, _c.c_float, _c.c_float)),
     ('Algo_Set_Joint_Max_Acc', None, (_c.POINTER(_c.c_float),)),

@@ -18,14 +18,6 @@ constexpr uint8_t bits(std::initializer_list<int> joints) {
     return mask;
 }
 
-struct FormShape {
-    int joints;
-    bool classic;     // Rz(q) Tz(d) Tx(a) Rx(alpha), no offsets; else Rx(alpha) Tx(a) Rz(q + offset) Tz(d)
-    int8_t twist[7];  // +1: +90 degrees, -1: -90 degrees, 0: none
-    uint8_t d_read;   // the d and a entries a form reads; the others count as zero
-    uint8_t a_read;
-};
-
 // Indexed by FkForm.
 constexpr FormShape kForms[] = {
     {6, false, {0, 1, 0, 1, -1, 1}, bits({1, 4, 6}), bits({3})},               // nq41
@@ -110,6 +102,8 @@ void put_rotation(Matrix& r, const Chain& ch) {
 }
 
 }  // namespace
+
+const FormShape& fk_form_shape(FkForm form) { return kForms[static_cast<int>(form)]; }
 
 FkForm fk_form_of(int robot_type) {
     switch (robot_type) {

@@ -4,6 +4,8 @@
 #ifndef NQ_KINEMATICS_CORE_FORWARD_KINEMATICS_H
 #define NQ_KINEMATICS_CORE_FORWARD_KINEMATICS_H
 
+#include <cstdint>
+
 #include "kinematics/core/param_store.h"
 
 namespace nq {
@@ -12,6 +14,17 @@ namespace nq {
 enum class FkForm { nq41, nq51, nqk28_2, nqk28_3, zev4, mor5 };
 
 FkForm fk_form_of(int robot_type);
+
+// What a form computes with: per joint its built-in twist and which of the
+// model's d and a it reads (the others count as zero).
+struct FormShape {
+    int joints;
+    bool classic;     // Rz(q) Tz(d) Tx(a) Rx(alpha), no offsets; else Rx(alpha) Tx(a) Rz(q + offset) Tz(d)
+    int8_t twist[7];  // +1: +90 degrees, -1: -90 degrees, 0: none
+    uint8_t d_read;   // bit i: joint i + 1
+    uint8_t a_read;
+};
+const FormShape& fk_form_shape(FkForm form);
 
 // F, the flange in base coordinates, by a given form or by the model's own.
 Matrix fk_flange(FkForm form, const KinModel& m, const float q[8]);

@@ -1,0 +1,27 @@
+// The arm's description (URDF) for ROS 2 tools, written from the same model
+// tables the kinematics use, so it can never disagree with them.
+#ifndef NQ_DESCRIPTION_H
+#define NQ_DESCRIPTION_H
+
+#include "nq_export.h"
+#include "nq_kinematics.h"
+
+// Writes the URDF of a model with an end sensor into urdf (size bytes, NUL
+// included): links base_link, link1..linkN, flange and tool0, revolute joints
+// joint1..jointN, every name after prefix (NULL or "": none; letters, digits,
+// '_' and '/', not first). Its forward kinematics from base_link to flange is
+// that of Algo_Forward_Kinematics with no tool, work frame or install angles.
+// hardware_params: NULL or "" writes no <ros2_control> block; else lines
+// "name=value" separated by '\n', written as <param> of the block's <hardware>.
+// *length receives the text's length (NUL not counted) on success and when
+// size is too small. Status 0; 19 for a null urdf or length; -4 for a pair with
+// no description; -1 for a bad prefix or parameter line; 10 when the text does
+// not fit. On failure urdf holds "" (when size > 0).
+NQ_API int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix, const char* hardware_params,
+                                  char* urdf, int size, int* length);
+
+// "<model>_<sensor>" in lower case ("nq41_t", "28_second_pg", "57_t"), the name
+// of the installed file; NULL for a pair that has no description.
+NQ_API const char* Algo_Robot_Description_Name(RobotType type, SensorType sensor);
+
+#endif  // NQ_DESCRIPTION_H

@@ -1,0 +1,99 @@
+// Algo_Robot_Description and its names: checks the request, then writes the
+// whole text or nothing.
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kinematics/description/geometry.h"
+#include "kinematics/description/urdf_text.h"
+#include "nq_description.h"
+
+namespace {
+
+using nq::description::HardwareParam;
+
+// The RobotType enum names without "ROBOT_TYPE_", indexed by type; null: never loadable.
+constexpr const char* kModelNames[] = {"nq41",  "nq51", nullptr, "28",    "28_second",
+                                       "zev41", "27",   "57",    "zev28", "generic_7"};
+constexpr const char* kSensorNames[] = {"t", "pg", "4h"};  // indexed by SensorType
+constexpr int kModels = sizeof kModelNames / sizeof *kModelNames;
+constexpr int kSensors = sizeof kSensorNames / sizeof *kSensorNames;
+
+// "<model>_<sensor>" for every pair the tables load; built once.
+struct NameTable {
+    std::string name[kModels][kSensors];
+    NameTable() {
+        nq::description::ArmGeometry arm;
+        for (int t = 0; t < kModels; ++t)
+            for (int s = 0; s < kSensors; ++s)
+                if (kModelNames[t] && nq::description::arm_geometry(t, s, arm).ok())
+                    name[t][s] = std::string(kModelNames[t]) + "_" + kSensorNames[s];
+    }
+};
+
+const char* name_of(int type, int sensor) {
+    static const NameTable table;
+    if (type < 0 || type >= kModels || sensor < 0 || sensor >= kSensors) return nullptr;
+    const std::string& n = table.name[type][sensor];
+    return n.empty() ? nullptr : n.c_str();
+}
+
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A frame name part: letters, digits, '_' and '/', never '/' first (tf2 refuses
+// frame names that start with it).
+bool valid_prefix(std::string_view p) {
+    if (!p.empty() && p.front() == '/') return false;
+    for (char c : p)
+        if (!name_char(c) && c != '/') return false;
+    return true;
+}
+
+// Lines "name=value" separated by '\n' (empty lines skipped): a name of
+// letters, digits and '_', given once; a value without control characters.
+bool parse_params(std::string_view text, std::vector<HardwareParam>& out) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == 0 || eq == std::string_view::npos) return false;
+        HardwareParam p{line.substr(0, eq), line.substr(eq + 1)};
+        for (char c : p.name)
+            if (!name_char(c)) return false;
+        for (char c : p.value)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+        for (const HardwareParam& q : out)
+            if (q.name == p.name) return false;
+        out.push_back(p);
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* Algo_Robot_Description_Name(RobotType type, SensorType sensor) { return name_of(type, sensor); }
+
+int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix, const char* hardware_params,
+                           char* urdf, int size, int* length) {
+    if (!urdf || !length) return NQ_ERR_ARGUMENT;
+    if (size > 0) urdf[0] = '\0';
+    const char* name = name_of(type, sensor);
+    nq::description::ArmGeometry arm;
+    if (!name || !nq::description::arm_geometry(type, sensor, arm).ok()) return NQ_ERR_UNSUPPORTED;
+    const std::string_view pre = prefix ? prefix : "";
+    if (!valid_prefix(pre)) return NQ_ERR_LOCAL_CHECK;
+    std::vector<HardwareParam> params;
+    const bool with_hardware = hardware_params && *hardware_params;
+    if (with_hardware && !parse_params(hardware_params, params)) return NQ_ERR_LOCAL_CHECK;
+
+    const std::string text = nq::description::urdf_text(arm, name, pre, with_hardware ? &params : nullptr);
+    *length = static_cast<int>(text.size());
+    if (size < 0 || text.size() >= static_cast<size_t>(size)) return NQ_ERR_REPLY_LENGTH;
+    std::memcpy(urdf, text.c_str(), text.size() + 1);
+    return NQ_OK;
+}

@@ -1,0 +1,166 @@
+// Writes the URDF: links and joints from the geometry, a schematic shape along
+// each link, and the ros2_control block a hardware interface reads.
+#include "kinematics/description/urdf_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace nq::description {
+namespace {
+
+constexpr double kSegmentRadius = 0.02;  // m, a link's body
+constexpr double kMotorRadius = 0.03;    // m, a joint's housing along its axis
+constexpr double kMotorLength = 0.07;
+
+class Writer {
+public:
+    explicit Writer(std::string_view prefix) : prefix_(prefix) {}
+
+    Writer& operator<<(std::string_view s) {
+        text_ += s;
+        return *this;
+    }
+    // Shortest text that reads back as the value; a value that is exactly a float
+    // (a table length) as that float, so 0.2405 stays 0.2405.
+    Writer& operator<<(double v) {
+        if (std::fabs(v) < 1e-12) v = 0;  // no -0 and no rounding dust of exact zeros
+        char buf[32];
+        const float f = static_cast<float>(v);
+        const auto r = static_cast<double>(f) == v ? std::to_chars(buf, buf + sizeof buf, f)
+                                                   : std::to_chars(buf, buf + sizeof buf, v);
+        text_.append(buf, r.ptr);
+        return *this;
+    }
+    // Text inside an attribute or element, escaped.
+    Writer& escaped(std::string_view s) {
+        for (char c : s) {
+            switch (c) {
+                case '&': text_ += "&amp;"; break;
+                case '<': text_ += "&lt;"; break;
+                case '>': text_ += "&gt;"; break;
+                case '"': text_ += "&quot;"; break;
+                case '\'': text_ += "&apos;"; break;
+                default: text_ += c;
+            }
+        }
+        return *this;
+    }
+    Writer& name(std::string_view base) { return escaped(prefix_).escaped(base); }
+    Writer& link_name(int link) {
+        if (link == 0) return name("base_link");
+        return name("link").number(link);
+    }
+    Writer& number(int n) {  // a joint or link number, 1..8
+        text_ += static_cast<char>('0' + n);
+        return *this;
+    }
+    Writer& origin(const Frame& f) {
+        double rpy[3];
+        rpy_of(f, rpy);
+        return *this << "<origin xyz=\"" << f.p[0] << " " << f.p[1] << " " << f.p[2] << "\" rpy=\"" << rpy[0] << " "
+                     << rpy[1] << " " << rpy[2] << "\"/>";
+    }
+
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string_view prefix_;
+    std::string text_;
+};
+
+void cylinder(Writer& w, const Frame& at, double radius, double length) {
+    w << "    <visual>\n      ";
+    w.origin(at) << "\n      <geometry><cylinder radius=\"" << radius << "\" length=\"" << length
+                 << "\"/></geometry>\n      <material name=\"";
+    w.name("schematic") << "\"/>\n    </visual>\n";
+}
+
+// A rod from the link's origin to a point of it (a joint or the flange).
+void segment(Writer& w, const double (&to)[3]) {
+    const double length = std::sqrt(to[0] * to[0] + to[1] * to[1] + to[2] * to[2]);
+    if (length > 1e-9) cylinder(w, along(to), kSegmentRadius, length);
+}
+
+void link(Writer& w, const ArmGeometry& arm, int k) {
+    w << "  <link name=\"";
+    w.link_name(k) << "\">\n";
+    if (k > 0 && arm.inertial[k - 1].mass > 0) {
+        const LinkInertial& in = arm.inertial[k - 1];
+        w << "    <inertial>\n      ";
+        w.origin(in.frame) << "\n      <mass value=\"" << in.mass << "\"/>\n      <inertia ixx=\"" << in.ixx
+                           << "\" ixy=\"" << in.ixy << "\" ixz=\"" << in.ixz << "\" iyy=\"" << in.iyy << "\" iyz=\""
+                           << in.iyz << "\" izz=\"" << in.izz << "\"/>\n    </inertial>\n";
+    }
+    if (k > 0) cylinder(w, Frame{}, kMotorRadius, kMotorLength);
+    if (k < arm.joints) segment(w, arm.joint[k].origin.p);
+    if (k == arm.flange_link) segment(w, arm.flange.p);
+    w << "  </link>\n";
+}
+
+void fixed_joint(Writer& w, std::string_view joint, std::string_view parent_suffix, int parent_link,
+                 std::string_view child, const Frame& origin) {
+    w << "  <joint name=\"";
+    w.name(joint) << "\" type=\"fixed\">\n    <parent link=\"";
+    if (parent_suffix.empty())
+        w.link_name(parent_link);
+    else
+        w.name(parent_suffix);
+    w << "\"/>\n    <child link=\"";
+    w.name(child) << "\"/>\n    ";
+    w.origin(origin) << "\n  </joint>\n";
+}
+
+void ros2_control(Writer& w, const ArmGeometry& arm, const std::vector<HardwareParam>& params) {
+    w << "  <ros2_control name=\"";
+    w.name("nq_system") << "\" type=\"system\">\n    <hardware>\n      <plugin>nq_hardware/NqSystem</plugin>\n";
+    for (const HardwareParam& p : params) {
+        w << "      <param name=\"";
+        w.escaped(p.name) << "\">";
+        w.escaped(p.value) << "</param>\n";
+    }
+    w << "    </hardware>\n";
+    for (int i = 0; i < arm.joints; ++i) {
+        w << "    <joint name=\"";
+        w.name("joint").number(i + 1) << "\">\n      <command_interface name=\"position\">\n"
+                                      << "        <param name=\"min\">" << arm.joint[i].lower << "</param>\n"
+                                      << "        <param name=\"max\">" << arm.joint[i].upper << "</param>\n"
+                                      << "      </command_interface>\n"
+                                      << "      <state_interface name=\"position\"/>\n"
+                                      << "      <state_interface name=\"velocity\"/>\n    </joint>\n";
+    }
+    w << "  </ros2_control>\n";
+}
+
+}  // namespace
+
+std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                      const std::vector<HardwareParam>* hardware) {
+    Writer w(prefix);
+    w << "<?xml version=\"1.0\"?>\n<!-- Written by libNQ_Service from its model tables; its forward kinematics is the "
+         "library's. Shapes are schematic; no collision shapes. -->\n<robot name=\"";
+    w.escaped(name) << "\">\n  <material name=\"";
+    w.name("schematic") << "\"><color rgba=\"0.7 0.7 0.72 1\"/></material>\n";
+    link(w, arm, 0);
+    for (int i = 0; i < arm.joints; ++i) {
+        const JointGeometry& j = arm.joint[i];
+        // effort: the library knows no joint torque; URDF requires the attribute.
+        w << "  <joint name=\"";
+        w.name("joint").number(i + 1) << "\" type=\"revolute\">\n    <parent link=\"";
+        w.link_name(i) << "\"/>\n    <child link=\"";
+        w.link_name(i + 1) << "\"/>\n    ";
+        w.origin(j.origin) << "\n    <axis xyz=\"0 0 1\"/>\n    <limit lower=\"" << j.lower << "\" upper=\"" << j.upper
+                           << "\" velocity=\"" << j.velocity << "\" effort=\"0\"/>\n  </joint>\n";
+        link(w, arm, i + 1);
+    }
+    fixed_joint(w, "flange_fixed", "", arm.flange_link, "flange", arm.flange);
+    w << "  <link name=\"";
+    w.name("flange") << "\"/>\n";
+    fixed_joint(w, "tool0_fixed", "flange", 0, "tool0", Frame{});
+    w << "  <link name=\"";
+    w.name("tool0") << "\"/>\n";
+    if (hardware) ros2_control(w, arm, *hardware);
+    w << "</robot>\n";
+    return w.take();
+}
+
+}  // namespace nq::description

@@ -1,0 +1,26 @@
+// The URDF text of an arm geometry, with an optional ros2_control block.
+#ifndef NQ_KINEMATICS_DESCRIPTION_URDF_TEXT_H
+#define NQ_KINEMATICS_DESCRIPTION_URDF_TEXT_H
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kinematics/description/geometry.h"
+
+namespace nq::description {
+
+struct HardwareParam {
+    std::string_view name, value;
+};
+
+// name: the description's name ("nq41_t"); prefix goes before every link and
+// joint name; no ros2_control block when hardware is null. Names and values are
+// written escaped.
+std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                      const std::vector<HardwareParam>* hardware);
+
+}  // namespace nq::description
+
+#endif  // NQ_KINEMATICS_DESCRIPTION_URDF_TEXT_H
