@@ -37,7 +37,8 @@ done
 mkdir -p "$work/ws/src"
 ln -s "$(cd "$src" && pwd)" "$work/ws/src/nq"
 listed=$(cd "$work/ws" && colcon list --paths "${paths[@]}") || fail "colcon list with the README's paths"
-expected=$'nq_driver\tsrc/nq/nq_driver\t(ros.ament_cmake)
+expected=$'nq_description\tsrc/nq/nq_description\t(ros.ament_cmake)
+nq_driver\tsrc/nq/nq_driver\t(ros.ament_cmake)
 nq_service\tsrc/nq\t(ros.cmake)
 tarvik_nq_ros_interfaces\tsrc/nq/platform/ros2/interfaces/tarvik_nq_ros_interfaces\t(ros.ament_cmake)
 tarvik_protocol\tsrc/nq/platform/ros2/interfaces/tarvik_protocol\t(ros.ament_cmake)'
@@ -49,6 +50,8 @@ deps=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_d
 for n in nq_service tarvik_nq_ros_interfaces tarvik_protocol; do
   grep -q "^ *build: .*\b$n\b" <<<"$deps" || fail "nq_driver does not build-depend on $n"
 done
+info=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_description)
+grep -q "^ *build: .*\bnq_service\b" <<<"$info" || fail "nq_description does not build-depend on nq_service"
 # What the README says of a plain colcon build: it finds only this folder's package.
 [ "$(cd "$work/ws" && colcon list --names-only)" = nq_service ] || fail "plain colcon list changed: update the README"
 echo "layout test passed"

@@ -1,0 +1,143 @@
+// nq_urdf: the library's URDF of an arm model on standard output, or every
+// model's into a folder, as the package installs them.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nq_description.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: nq_urdf --model <name> [--sensor t|pg|4h] [--prefix P] [--param name=value ...] | nq_urdf --all <dir>";
+// Wider than any type and sensor number the library has: the library says which have a description.
+constexpr int kTypeScan = 64;
+constexpr int kSensorScan = 8;
+
+struct Pair {
+    int type, sensor;
+    std::string name;
+};
+
+std::vector<Pair> all_pairs() {
+    std::vector<Pair> pairs;
+    for (int t = 0; t < kTypeScan; ++t)
+        for (int s = 0; s < kSensorScan; ++s)
+            if (const char* n = Algo_Robot_Description_Name(t, s)) pairs.push_back({t, s, n});
+    return pairs;
+}
+
+int refuse(const std::string& line) {
+    std::fprintf(stderr, "nq_urdf: %s\n", line.c_str());
+    return 1;
+}
+
+// The whole text, or nullopt with the library's status in `status`.
+std::optional<std::string> describe(const Pair& p, const char* prefix, const char* params, int& status) {
+    int length = 0;
+    char probe[1];
+    status = Algo_Robot_Description(p.type, p.sensor, prefix, params, probe, sizeof probe, &length);
+    if (status != 10) return std::nullopt;  // only "too small" tells the length
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    status = Algo_Robot_Description(p.type, p.sensor, prefix, params, text.data(), length + 1, &length);
+    if (status != 0) return std::nullopt;
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+int write_all(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return refuse("cannot make " + dir + ": " + ec.message());
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Pair& p : all_pairs()) {
+        int status = 0;
+        const auto text = describe(p, nullptr, nullptr, status);
+        if (!text) return refuse("the library refused " + p.name + " (status " + std::to_string(status) + ")");
+        files.emplace_back(dir + "/" + p.name + ".urdf", *text);
+    }
+    // Each file appears whole: written beside, then renamed over.
+    for (const auto& [path, text] : files) {
+        const std::string part = path + ".part";
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out || std::rename(part.c_str(), path.c_str()) != 0) {
+            const std::string why = std::strerror(errno);
+            std::remove(part.c_str());
+            return refuse("cannot write " + path + ": " + why);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> model, sensor, prefix, all;
+    std::string params;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) return refuse(std::string(arg) + " needs a value; " + kUsage);
+        const std::string value = argv[++i];
+        std::optional<std::string>* slot = arg == "--model"    ? &model
+                                           : arg == "--sensor" ? &sensor
+                                           : arg == "--prefix" ? &prefix
+                                           : arg == "--all"    ? &all
+                                                               : nullptr;
+        if (arg == "--param") {
+            if (value.find('=') == std::string::npos || value.find('\n') != std::string::npos)
+                return refuse("--param takes name=value on one line, not '" + value + "'");
+            params += value + "\n";
+        } else if (!slot) {
+            return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);
+        } else if (*slot) {
+            return refuse(std::string(arg) + " given twice");
+        } else {
+            *slot = value;
+        }
+    }
+    if (all) {
+        if (model || sensor || prefix || !params.empty()) return refuse("--all takes no other argument");
+        return write_all(*all);
+    }
+    if (!model) return refuse(kUsage);
+
+    const std::vector<Pair> pairs = all_pairs();
+    std::string models, sensors;
+    const Pair* chosen = nullptr;
+    for (const Pair& p : pairs) {
+        const std::string_view n = p.name;
+        const size_t cut = n.rfind('_');
+        const std::string_view m = n.substr(0, cut), s = n.substr(cut + 1);
+        if (models.find(" " + std::string(m) + ",") == std::string::npos) models += " " + std::string(m) + ",";
+        if (m != *model) continue;
+        sensors += " " + std::string(s);
+        if (s == sensor.value_or("t")) chosen = &p;
+    }
+    if (sensors.empty()) return refuse("unknown model '" + *model + "'; known:" + models.substr(0, models.size() - 1));
+    if (!chosen) return refuse("model " + *model + " has no sensor '" + sensor.value_or("t") + "'; it has:" + sensors);
+
+    int status = 0;
+    const auto text = describe(*chosen, prefix ? prefix->c_str() : nullptr, params.c_str(), status);
+    if (!text && status == -1) {
+        int length = 0;
+        char probe[1];
+        if (Algo_Robot_Description(chosen->type, chosen->sensor, prefix ? prefix->c_str() : nullptr, nullptr, probe, 1,
+                                   &length) == -1)
+            return refuse("the prefix '" + *prefix +
+                          "' is no frame name part (letters, digits, '_' and '/', not first)");
+        return refuse(
+            "a --param name is not letters, digits and '_', is given twice, or its value holds a control character");
+    }
+    if (!text) return refuse("the library refused " + chosen->name + " (status " + std::to_string(status) + ")");
+    if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
+        return refuse(std::string("cannot write the description: ") + std::strerror(errno));
+    return 0;
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# nq_urdf refuses bad input with one line and exit status 1, writing nothing;
+# the install holds the build's URDF of every model, the RViz view and a program
+# that runs from there.
+# Usage: nq_urdf_test.sh <nq_urdf> <build dir> <folder of the built library>
+set -euo pipefail
+nq_urdf=$1 build=$2 libdir=$3
+work=$(mktemp -d /tmp/nq_urdf_XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Each row: the arguments, one per line (|-separated).
+while IFS= read -r row; do
+  IFS='|' read -ra args <<<"$row"
+  status=0
+  "$nq_urdf" "${args[@]}" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "nq_urdf $row: exit status $status"
+  [ ! -s "$work/out" ] || fail "nq_urdf $row wrote to standard output"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "nq_urdf $row: not one line on stderr: $(cat "$work/err")"
+done <<'ROWS'
+--model
+--model|nope
+--model|27|--sensor|pg
+--model|nq41|--sensor|xx
+--model|nq41|--prefix|left arm_
+--model|nq41|--prefix|/left_
+--model|nq41|--param|arm_ip
+--model|nq41|--param|arm ip=1
+--model|nq41|--param|a=1|--param|a=2
+--model|nq41|--model|nq51
+--model|nq41|--unknown|x
+--all|ROWDIR|--model|nq41
+ROWS
+[ ! -e ROWDIR ] || fail "a refused --all wrote ROWDIR"
+# A folder it cannot write: nothing appears there.
+mkdir "$work/locked" && chmod 500 "$work/locked"
+if [ "$(id -u)" != 0 ]; then
+  status=0
+  "$nq_urdf" --all "$work/locked" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] && [ -z "$(ls -A "$work/locked")" ] || fail "--all into a read-only folder: $status"
+fi
+
+"$nq_urdf" --model 57 --prefix left/ --param 'arm_ip=10.0.0.2' >"$work/57.urdf" 2>"$work/err" ||
+  fail "nq_urdf --model 57: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "a good call said: $(cat "$work/err")"
+grep -q '<joint name="left/joint7" type="revolute">' "$work/57.urdf" || fail "no prefixed seventh joint"
+grep -q '<param name="arm_ip">10.0.0.2</param>' "$work/57.urdf" || fail "no hardware parameter"
+
+cmake --install "$build" --component nq_description --prefix "$work/prefix" >/dev/null
+share=$work/prefix/share/nq_description
+"$nq_urdf" --all "$work/all"
+diff -r "$work/all" "$share/urdf" >/dev/null || fail "the installed URDFs differ from the library's"
+[ -s "$share/urdf/nq41_t.urdf" ] || fail "nq41_t.urdf is not installed"
+grep -q 'Fixed Frame: base_link' "$share/rviz/nq.rviz" || fail "the RViz view is not installed"
+# Only this package's component is installed here: the library comes from the build.
+LD_LIBRARY_PATH=$libdir "$work/prefix/lib/nq_description/nq_urdf" --model zev28 --sensor 4h | cmp -s - "$share/urdf/zev28_4h.urdf" ||
+  fail "the installed nq_urdf does not write the installed file"
+echo "nq_urdf test passed"
