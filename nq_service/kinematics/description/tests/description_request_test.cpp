@@ -1,0 +1,195 @@
+// What a caller asks of Algo_Robot_Description: the names, the prefix, the
+// ros2_control block, and every refusal leaving an empty text.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <urdf_parser/urdf_parser.h>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "nq_description.h"
+#include "nq_kinematics.h"
+#include "nq_status.h"
+
+namespace {
+
+std::string text_of(int type, int sensor, const char* prefix, const char* params) {
+    int length = -1;
+    std::vector<char> text(1 << 17);
+    EXPECT_EQ(Algo_Robot_Description(type, sensor, prefix, params, text.data(), static_cast<int>(text.size()), &length),
+              0);
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+TEST(DescriptionName, NamesThePairsTheTablesLoadAndNoOther) {
+    struct Row {
+        int type, sensor;
+        const char* name;
+    };
+    const Row rows[] = {
+        {ROBOT_TYPE_NQ41, SENSOR_TYPE_T, "nq41_t"},
+        {ROBOT_TYPE_NQ51, SENSOR_TYPE_4H, "nq51_4h"},
+        {ROBOT_TYPE_28_SECOND, SENSOR_TYPE_PG, "28_second_pg"},
+        {ROBOT_TYPE_ZEV41, SENSOR_TYPE_T, "zev41_t"},
+        {ROBOT_TYPE_27, SENSOR_TYPE_T, "27_t"},
+        {ROBOT_TYPE_57, SENSOR_TYPE_T, "57_t"},
+        {ROBOT_TYPE_ZEV28, SENSOR_TYPE_PG, "zev28_pg"},
+        {ROBOT_TYPE_GENERIC_7, SENSOR_TYPE_4H, "generic_7_4h"},
+        {ROBOT_TYPE_NONE_2, SENSOR_TYPE_T, nullptr},
+        {ROBOT_TYPE_27, SENSOR_TYPE_PG, nullptr},  // the 27 and the 57 take sensor 0 only
+        {ROBOT_TYPE_57, SENSOR_TYPE_4H, nullptr},
+        {ROBOT_TYPE_NQ41, 3, nullptr},
+        {ROBOT_TYPE_GENERIC_7, -1, nullptr},  // the tables take any sensor here; a name only for the three
+        {10, SENSOR_TYPE_T, nullptr},
+        {-1, SENSOR_TYPE_T, nullptr},
+    };
+    for (const Row& r : rows) {
+        const char* name = Algo_Robot_Description_Name(r.type, r.sensor);
+        if (!r.name)
+            EXPECT_EQ(name, nullptr) << r.type << " " << r.sensor;
+        else
+            EXPECT_STREQ(name, r.name) << r.type << " " << r.sensor;
+    }
+}
+
+// Every link, joint and material name of the prefixed file is the prefix before the plain one's.
+TEST(DescriptionPrefix, GoesBeforeEveryLinkJointAndMaterialName) {
+    const std::string prefix = "left/arm_";
+    const auto plain = urdf::parseURDF(text_of(ROBOT_TYPE_57, SENSOR_TYPE_T, "", nullptr));
+    const auto prefixed = urdf::parseURDF(text_of(ROBOT_TYPE_57, SENSOR_TYPE_T, prefix.c_str(), nullptr));
+    ASSERT_TRUE(plain && prefixed);
+    auto names = [](const auto& map) {
+        std::set<std::string> out;
+        for (const auto& [name, _] : map) out.insert(name);
+        return out;
+    };
+    std::set<std::string> want_links, want_joints, want_materials;
+    for (const auto& n : names(plain->links_)) want_links.insert(prefix + n);
+    for (const auto& n : names(plain->joints_)) want_joints.insert(prefix + n);
+    for (const auto& n : names(plain->materials_)) want_materials.insert(prefix + n);
+    EXPECT_EQ(names(prefixed->links_), want_links);
+    EXPECT_EQ(names(prefixed->joints_), want_joints);
+    EXPECT_EQ(names(prefixed->materials_), want_materials);
+    for (const auto& [name, joint] : prefixed->joints_) {
+        EXPECT_EQ(joint->parent_link_name.rfind(prefix, 0), 0u) << name;
+        EXPECT_EQ(joint->child_link_name.rfind(prefix, 0), 0u) << name;
+    }
+    EXPECT_EQ(prefixed->getRoot()->name, prefix + "base_link");
+}
+
+// Refused requests: the status, an empty text, and the full length only where the buffer was too small.
+TEST(DescriptionRequest, RefusalsLeaveAnEmptyText) {
+    int full = 0;
+    {
+        std::vector<char> big(1 << 17);
+        ASSERT_EQ(Algo_Robot_Description(0, 0, "", nullptr, big.data(), static_cast<int>(big.size()), &full), 0);
+    }
+    struct Row {
+        const char* what;
+        int type, sensor;
+        const char* prefix;
+        const char* params;
+        int size;  // -100: the full length, -101: the full length and its NUL
+        int status;
+    };
+    const Row rows[] = {
+        {"type without tables", ROBOT_TYPE_NONE_2, 0, "", nullptr, 4096, NQ_ERR_UNSUPPORTED},
+        {"unknown type", 42, 0, "", nullptr, 4096, NQ_ERR_UNSUPPORTED},
+        {"sensor the model lacks", ROBOT_TYPE_27, 1, "", nullptr, 4096, NQ_ERR_UNSUPPORTED},
+        {"unknown sensor", 0, 3, "", nullptr, 4096, NQ_ERR_UNSUPPORTED},
+        {"blank in prefix", 0, 0, "left arm", nullptr, 4096, NQ_ERR_LOCAL_CHECK},
+        {"prefix starting with /", 0, 0, "/left", nullptr, 4096, NQ_ERR_LOCAL_CHECK},
+        {"markup in prefix", 0, 0, "a\"b", nullptr, 4096, NQ_ERR_LOCAL_CHECK},
+        {"non-ASCII prefix", 0, 0,
+         "l\xc3\xa9"
+         "ft_",
+         nullptr, 4096, NQ_ERR_LOCAL_CHECK},
+        {"line without =", 0, 0, "", "arm_ip", 4096, NQ_ERR_LOCAL_CHECK},
+        {"empty name", 0, 0, "", "=1", 4096, NQ_ERR_LOCAL_CHECK},
+        {"blank in name", 0, 0, "", "arm ip=1", 4096, NQ_ERR_LOCAL_CHECK},
+        {"name given twice", 0, 0, "", "a=1\na=2", 4096, NQ_ERR_LOCAL_CHECK},
+        {"control character in value", 0, 0, "", "a=1\r", 4096, NQ_ERR_LOCAL_CHECK},
+        {"one byte", 0, 0, "", nullptr, 1, NQ_ERR_REPLY_LENGTH},
+        {"no room for the NUL", 0, 0, "", nullptr, -100, NQ_ERR_REPLY_LENGTH},
+        {"no room at all", 0, 0, "", nullptr, 0, NQ_ERR_REPLY_LENGTH},
+        {"negative size", 0, 0, "", nullptr, -5, NQ_ERR_REPLY_LENGTH},
+        {"exactly enough", 0, 0, "", nullptr, -101, NQ_OK},
+    };
+    for (const Row& r : rows) {
+        const int size = r.size == -100 ? full : r.size == -101 ? full + 1 : r.size;
+        std::vector<char> buf(static_cast<size_t>(full) + 16, 'x');
+        int length = -7;
+        EXPECT_EQ(Algo_Robot_Description(r.type, r.sensor, r.prefix, r.params, buf.data(), size, &length), r.status)
+            << r.what;
+        if (r.status == NQ_OK) {
+            EXPECT_EQ(std::strlen(buf.data()), static_cast<size_t>(full)) << r.what;
+            continue;
+        }
+        EXPECT_EQ(buf[0], size > 0 ? '\0' : 'x') << r.what;
+        EXPECT_EQ(std::string(buf.data() + 1, 15), std::string(15, 'x')) << r.what;
+        EXPECT_EQ(length, r.status == NQ_ERR_REPLY_LENGTH ? full : -7) << r.what;
+    }
+    char buf[8] = "xxxxxxx";
+    int length = -7;
+    EXPECT_EQ(Algo_Robot_Description(0, 0, "", nullptr, nullptr, 4096, &length), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(length, -7);
+    EXPECT_EQ(Algo_Robot_Description(0, 0, "", nullptr, buf, sizeof buf, nullptr), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(buf[0], 'x');
+}
+
+const TiXmlElement* child(const TiXmlElement* e, const char* name, const char* attr = nullptr,
+                          const char* value = nullptr) {
+    for (const TiXmlElement* c = e ? e->FirstChildElement(name) : nullptr; c; c = c->NextSiblingElement(name))
+        if (!attr || (c->Attribute(attr) && std::string(c->Attribute(attr)) == value)) return c;
+    return nullptr;
+}
+
+// The block holds the parameters as given (read back through an XML parser) and one
+// joint per joint of the description, with its limits and the three interfaces.
+TEST(DescriptionRos2Control, HoldsTheParametersAndEveryJoint) {
+    const std::string value = "a<b & \"c\" 'd'>";
+    const std::string params = "arm_ip=10.0.0.2\nudp_cycle=5\nnote=" + value + "\n";
+    const std::string text = text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_PG, "r_", params.c_str());
+    const auto model = urdf::parseURDF(text);
+    ASSERT_TRUE(model);
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+    const TiXmlElement* block = child(doc.RootElement(), "ros2_control");
+    ASSERT_TRUE(block);
+    EXPECT_STREQ(block->Attribute("name"), "r_nq_system");
+    EXPECT_STREQ(block->Attribute("type"), "system");
+    const TiXmlElement* hardware = child(block, "hardware");
+    ASSERT_TRUE(hardware && child(hardware, "plugin"));
+    EXPECT_STREQ(child(hardware, "plugin")->GetText(), "nq_hardware/NqSystem");
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const TiXmlElement* p = child(hardware, "param"); p; p = p->NextSiblingElement("param"))
+        got.emplace_back(p->Attribute("name"), p->GetText() ? p->GetText() : "");
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"arm_ip", "10.0.0.2"}, {"udp_cycle", "5"}, {"note", value}};
+    EXPECT_EQ(got, want);
+
+    int joints = 0;
+    for (const TiXmlElement* j = child(block, "joint"); j; j = j->NextSiblingElement("joint")) {
+        ++joints;
+        const auto joint = model->getJoint(j->Attribute("name"));
+        ASSERT_TRUE(joint && joint->type == urdf::Joint::REVOLUTE) << j->Attribute("name");
+        const TiXmlElement* command = child(j, "command_interface", "name", "position");
+        ASSERT_TRUE(command);
+        ASSERT_TRUE(child(command, "param", "name", "min") && child(command, "param", "name", "max"));
+        EXPECT_EQ(std::stod(child(command, "param", "name", "min")->GetText()), joint->limits->lower);
+        EXPECT_EQ(std::stod(child(command, "param", "name", "max")->GetText()), joint->limits->upper);
+        EXPECT_TRUE(child(j, "state_interface", "name", "position"));
+        EXPECT_TRUE(child(j, "state_interface", "name", "velocity"));
+    }
+    int revolute = 0;
+    for (const auto& [name, joint] : model->joints_) revolute += joint->type == urdf::Joint::REVOLUTE;
+    EXPECT_EQ(joints, 7);
+    EXPECT_EQ(revolute, 7);
+    // No parameters, no block.
+    EXPECT_EQ(text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_PG, "r_", "").find("ros2_control"), std::string::npos);
+}
+
+}  // namespace
