@@ -1,0 +1,56 @@
+"""The arm's description (URDF), the text libNQ_Service writes from its model tables."""
+
+import ctypes
+import functools
+
+from . import c
+from .errors import check
+
+# Wider than any robot type and sensor number the library has: it names the ones it describes.
+_TYPE_SCAN = 64
+_SENSOR_SCAN = 8
+
+
+@functools.lru_cache(maxsize=None)
+def _pairs():
+    """{("nq41", "t"): (robot type, sensor type), ...} for every pair with a description
+    ("<model>_<sensor>"; sensor names hold no "_")."""
+    pairs = {}
+    for t in range(_TYPE_SCAN):
+        for s in range(_SENSOR_SCAN):
+            name = c.Algo_Robot_Description_Name(t, s)
+            if name is not None:
+                pairs[tuple(name.decode().rsplit("_", 1))] = (t, s)
+    return pairs
+
+
+def urdf(model, sensor="t", prefix=""):
+    """The URDF of an arm model ("nq41", "28_second", "generic_7", ...) with an end sensor
+    ("t", "pg" or "4h"), every link and joint name after prefix ("left_").
+
+    ValueError for a model, sensor or prefix the library has no description for.
+    """
+    for what, value in (("model", model), ("sensor", sensor), ("prefix", prefix)):
+        if not isinstance(value, str):
+            raise TypeError("%s must be a str, not %s" % (what, type(value).__name__))
+    pair = _pairs().get((model, sensor))
+    if pair is None:
+        known = sorted(s for m, s in _pairs() if m == model)
+        if known:
+            raise ValueError("model %s has no sensor %r; it has %s" % (model, sensor, ", ".join(known)))
+        models = sorted({m for m, _ in _pairs()})
+        raise ValueError("unknown model %r; known: %s" % (model, ", ".join(models)))
+    bad_prefix = ValueError("prefix %r is no frame name part (letters, digits, '_' and '/', not first)" % prefix)
+    if not prefix.isascii() or "\0" in prefix:
+        raise bad_prefix
+    length = ctypes.c_int(0)
+    probe = ctypes.create_string_buffer(1)
+    status = c.Algo_Robot_Description(pair[0], pair[1], prefix.encode(), None, probe, 1, ctypes.byref(length))
+    if status == c.NQ_ERR_LOCAL_CHECK:
+        raise bad_prefix
+    if status != c.NQ_ERR_REPLY_LENGTH:
+        check(status, "Algo_Robot_Description")
+    text = ctypes.create_string_buffer(length.value + 1)
+    check(c.Algo_Robot_Description(pair[0], pair[1], prefix.encode(), None, text, len(text), ctypes.byref(length)),
+          "Algo_Robot_Description")
+    return text.value.decode()
