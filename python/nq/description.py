@@ -41,7 +41,7 @@ def urdf(model, sensor="t", prefix=""):
         models = sorted({m for m, _ in _pairs()})
         raise ValueError("unknown model %r; known: %s" % (model, ", ".join(models)))
     bad_prefix = ValueError("prefix %r is no frame name part (letters, digits, '_' and '/', not first)" % prefix)
-    if not prefix.isascii() or "\0" in prefix:
+    if "\0" in prefix:  # C would read the text before it
         raise bad_prefix
     length = ctypes.c_int(0)
     probe = ctypes.create_string_buffer(1)
