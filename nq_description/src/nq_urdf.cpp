@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
                                            : arg == "--all"    ? &all
                                                                : nullptr;
         if (arg == "--param") {
-            if (value.find('=') == std::string::npos || value.find('\n') != std::string::npos)
-                return refuse("--param takes name=value on one line, not '" + value + "'");
+            // Lines are the library's separator: one --param is one line.
+            if (value.find('\n') != std::string::npos) return refuse("--param takes one name=value line");
             params += value + "\n";
         } else if (!slot) {
             return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);

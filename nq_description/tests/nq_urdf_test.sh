@@ -9,9 +9,9 @@ work=$(mktemp -d /tmp/nq_urdf_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Each row: the arguments, one per line (|-separated).
+# Each row: the arguments, |-separated; WORK stands for the test's scratch folder.
 while IFS= read -r row; do
-  IFS='|' read -ra args <<<"$row"
+  IFS='|' read -ra args <<<"${row//WORK/$work}"
   status=0
   "$nq_urdf" "${args[@]}" >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 1 ] || fail "nq_urdf $row: exit status $status"
@@ -29,9 +29,13 @@ done <<'ROWS'
 --model|nq41|--param|a=1|--param|a=2
 --model|nq41|--model|nq51
 --model|nq41|--unknown|x
---all|ROWDIR|--model|nq41
+--all|WORK/refused|--model|nq41
 ROWS
-[ ! -e ROWDIR ] || fail "a refused --all wrote ROWDIR"
+[ ! -e "$work/refused" ] || fail "a refused --all made its folder"
+# A value with a line break would smuggle in a second parameter.
+status=0
+"$nq_urdf" --model nq41 --param $'arm_ip=1\nudp_port=2' >"$work/out" 2>/dev/null || status=$?
+[ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "a --param of two lines was taken"
 # A folder it cannot write: nothing appears there.
 mkdir "$work/locked" && chmod 500 "$work/locked"
 if [ "$(id -u)" != 0 ]; then
