@@ -139,6 +139,18 @@ TEST(DescriptionRequest, RefusalsLeaveAnEmptyText) {
     EXPECT_EQ(buf[0], 'x');
 }
 
+// Describing a model leaves the process-wide kinematics on the model it had.
+TEST(DescriptionRequest, LeavesTheLoadedModelAlone) {
+    ASSERT_EQ(Algo_Init_Sys_Data(ROBOT_TYPE_ZEV28, SENSOR_TYPE_4H), 0);
+    const float joints[8] = {10, -20, 30, -40, 50, -60};
+    const Pose before = Algo_Forward_Kinematics(joints);
+    text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_T, "", nullptr);
+    EXPECT_EQ(libalgo_get_robot_type(), ROBOT_TYPE_ZEV28);
+    EXPECT_EQ(libalgo_get_rbt_dof(), 6);
+    const Pose after = Algo_Forward_Kinematics(joints);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(after.position[k], before.position[k]);
+}
+
 const TiXmlElement* child(const TiXmlElement* e, const char* name, const char* attr = nullptr,
                           const char* value = nullptr) {
     for (const TiXmlElement* c = e ? e->FirstChildElement(name) : nullptr; c; c = c->NextSiblingElement(name))
