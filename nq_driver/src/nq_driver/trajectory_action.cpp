@@ -78,7 +78,7 @@ void NqArm::handle_accepted(const std::shared_ptr<GoalHandle> goal_handle) {
 void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     const auto& trajectory = goal_handle->get_goal()->trajectory;
     PlayerJob job;
-    const GoalCheck check = prepare_trajectory(trajectory, ctx_.joint_count.load(), job);
+    const GoalCheck check = prepare_trajectory(trajectory, ctx_.joint_count.load(), ctx_.tf_prefix, job);
     if (check.error_code == kTooFewPoints) {
         end_goal(*goal_handle, &GoalHandle::abort, make_result(kTooFewPoints, ""));
         return;
