@@ -105,7 +105,8 @@ TEST(DriverParameters, TheRunningNodeDescribesEveryParameterAndRefusesSets) {
     const std::vector<std::string> names{"arm_configs", "arm_ip",          "udp_ip",
                                          "arm_type",    "tcp_port",        "udp_port",
                                          "arm_dof",     "udp_cycle",       "udp_force_coordinate",
-                                         "udp_hand",    "trajectory_mode", "radio"};
+                                         "udp_hand",    "trajectory_mode", "radio",
+                                         "tf_prefix",   "expected_model"};
     const std::vector<std::string> integers{
         "tcp_port", "udp_port", "arm_dof", "udp_cycle", "udp_force_coordinate", "trajectory_mode", "radio"};
     for (const auto& name : names) {
@@ -128,6 +129,24 @@ TEST(DriverParameters, TheRunningNodeDescribesEveryParameterAndRefusesSets) {
     EXPECT_EQ(ctx.udp_cycle, 10);
 
     node.reset();
+    std::remove(devices.c_str());
+}
+
+// A prefix the description cannot carry is refused before anything is connected.
+TEST(DriverParameters, TfPrefixThatIsNoNamePartIsRefused) {
+    const std::string devices = device_file();
+    for (const std::string prefix : {"/left_", "left arm", "left-"}) {
+        RosArgs ros({"arm_configs:=" + devices, "tf_prefix:=" + prefix, "tcp_port:=1"});
+        DriverContext ctx;
+        Machine machine(ctx);
+        try {
+            NqArm arm(ctx, machine);
+            ADD_FAILURE() << prefix << " taken";
+        } catch (const ParameterRefused& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "tf_prefix:=" + prefix + " is refused: letters, digits, '_' and '/' (not first) only");
+        }
+    }
     std::remove(devices.c_str());
 }
 

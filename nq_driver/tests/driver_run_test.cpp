@@ -1,5 +1,6 @@
 // End to end in one process: nq_driver against the simulated controller and arm.
 #include <sensor_msgs/msg/joint_state.hpp>
+#include <std_msgs/msg/string.hpp>
 #include <tarvik_nq_ros_interfaces/msg/handstatus.hpp>
 #include <tarvik_nq_ros_interfaces/msg/jointerrorcode.hpp>
 #include <tarvik_nq_ros_interfaces/msg/sixforce.hpp>
@@ -10,8 +11,11 @@
 #include <cstdarg>
 #include <mutex>
 
+#include "driver_clients.h"
 #include "driver_fixture.h"
+#include "nq_description.h"
 #include "pose_math.h"
+#include "startup_profile.h"
 
 using namespace driver_test;
 using JointState = sensor_msgs::msg::JointState;
@@ -275,6 +279,103 @@ TEST_F(DriverTest, PlainArmPublishesNoForceOrHandTopics) {
     Recorder<JointState> states(*observer_, "/joint_states");
     ASSERT_TRUE(eventually([&] { return states.count() >= 20; }, 15000ms));
     EXPECT_EQ(six.count() + one.count() + hand.count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The library's text for the model with the prefix, asked of it directly.
+std::string library_description(RobotType type, SensorType sensor, const char* prefix) {
+    int length = 0;
+    std::string text(1 << 20, '\0');
+    EXPECT_EQ(
+        Algo_Robot_Description(type, sensor, prefix, nullptr, text.data(), static_cast<int>(text.size()), &length), 0);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// robot_description as a subscriber that starts now receives it (transient-local).
+std::vector<std::string> late_descriptions(rclcpp::Node& node) {
+    auto seen = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+    auto sub = node.create_subscription<std_msgs::msg::String>(
+        "/robot_description", rclcpp::QoS(1).reliable().transient_local(), [seen](const std_msgs::msg::String& m) {
+            std::lock_guard<std::mutex> lock(seen->first);
+            seen->second.push_back(m.data);
+        });
+    eventually([&] {
+        std::lock_guard<std::mutex> lock(seen->first);
+        return !seen->second.empty();
+    });
+    std::lock_guard<std::mutex> lock(seen->first);
+    return seen->second;
+}
+
+struct DescriptionRow {
+    const char* name;
+    const char* product_version;
+    int joints;
+    RobotType type;
+    const char* prefix;
+};
+
+void PrintTo(const DescriptionRow& r, std::ostream* os) { *os << r.name; }
+
+class DescriptionOfTheArm : public DriverTest, public ::testing::WithParamInterface<DescriptionRow> {};
+
+TEST_P(DescriptionOfTheArm, ReachesALateSubscriberAndNamesEveryPublishedJoint) {
+    const DescriptionRow& row = GetParam();
+    nq::sim::StartupProfile profile;
+    profile.product_version = row.product_version;
+    simulate(arm_at({10, 20, 30, 40, 50, 60, 70}, row.joints), profile);
+    start({"arm_dof:=" + std::to_string(row.joints), std::string("tf_prefix:=") + row.prefix});
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    const auto received = late_descriptions(*observer_);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], library_description(row.type, SENSOR_TYPE_T, row.prefix));
+    const auto names = states.messages().back().name;
+    ASSERT_EQ(names.size(), static_cast<size_t>(row.joints));
+    for (const auto& name : names) {
+        EXPECT_NE(received[0].find("<joint name=\"" + name + "\" type=\"revolute\""), std::string::npos) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DescriptionOfTheArm,
+                         ::testing::Values(DescriptionRow{"SixJoints", "NQ41-T", 6, ROBOT_TYPE_NQ41, ""},
+                                           DescriptionRow{"SixJointsPrefixed", "NQ41-T", 6, ROBOT_TYPE_NQ41, "left_"},
+                                           DescriptionRow{"SevenJointsPrefixed", "NQ51-T", 7, ROBOT_TYPE_NQ51, "r/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriverWithArm, GoalWithThePrefixedJointNamesPlays) {
+    start_ready({"tf_prefix:=left_"});
+    TrajectoryClient client(observer_);
+    const std::vector<std::string> names = {"left_joint1", "left_joint2", "left_joint3",
+                                            "left_joint4", "left_joint5", "left_joint6"};
+    const std::vector<double> zero(6, 0.0);
+    const auto result = client.play(make_goal({0, 0.1, 0.2}, {zero, zero, zero}, names));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->code, rclcpp_action::ResultCode::SUCCEEDED);
+    EXPECT_EQ(states->messages().back().name, names);
+}
+
+TEST_F(DriverTest, ReconnectionToAnotherModelPublishesItsDescriptionAndSaysSo) {
+    nq::sim::StartupProfile profile;
+    simulate(arm_at({0, 0, 0, 0, 0, 0, 0}), profile);
+    start({"expected_model:=nq41_t"});
+    capture_log();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    profile.product_version = "NQ41-PG";
+    sim.on("get_arm_software_info", nq::sim::answer_after(nq::sim::Millis(0), nq::sim::software_info_reply(profile)));
+    sim.send(sim.connections() - 1, nq::sim::close_connection());
+    ASSERT_TRUE(eventually([&] { return logged("robot_description describes it now"); }, 15000ms));
+    EXPECT_EQ(times_logged("The controller names another arm model, nq41_pg (was nq41_t)"), 1u);
+    EXPECT_EQ(times_logged("[WARN] The controller names arm model nq41_pg, expected_model is nq41_t"), 1u);
+    EXPECT_EQ(times_logged("expected_model is"), 1u);  // the first connection named the expected one
+    const auto received = late_descriptions(*observer_);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], library_description(ROBOT_TYPE_NQ41, SENSOR_TYPE_PG, ""));
 }
 
 }  // namespace

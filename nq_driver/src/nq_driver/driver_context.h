@@ -30,6 +30,11 @@ struct DriverContext {
     // Controller address and TCP port; written before the executor spins.
     std::string arm_ip;
     int32_t tcp_port = 0;
+    // Put before every joint and link name the driver publishes or accepts; written before
+    // the executor spins.
+    std::string tf_prefix;
+    // "<model>_<sensor>" the controller should name; empty: any.
+    std::string expected_model;
     // Whether the push carries the dexterous hand's state.
     std::atomic<bool> udp_hand{false};
     // State-timer period, milliseconds.

@@ -77,7 +77,13 @@ inline constexpr OtherParameter kUdpIp{"udp_ip", "string",
                                        "Address of this computer that the controller pushes its state to"};
 inline constexpr OtherParameter kArmType{"arm_type", "string", "Arm type, named in the log: NQ_28 or NQ_zev28"};
 inline constexpr OtherParameter kUdpHand{"udp_hand", "bool", "Whether the push carries the dexterous hand's state"};
-inline constexpr OtherParameter kOtherParameters[] = {kArmConfigs, kArmIp, kUdpIp, kArmType, kUdpHand};
+inline constexpr OtherParameter kTfPrefix{"tf_prefix", "string",
+                                          "Put before every link and joint name of robot_description and joint_states"};
+inline constexpr OtherParameter kExpectedModel{
+    "expected_model", "string",
+    "Arm model and sensor the controller should name, as <model>_<sensor> (nq41_t): another is warned of"};
+inline constexpr OtherParameter kOtherParameters[] = {kArmConfigs, kArmIp,    kUdpIp,        kArmType,
+                                                      kUdpHand,    kTfPrefix, kExpectedModel};
 
 // "a multiple of 5 from 5 to 1000 ms", "6 or 7", "an integer from 1 to 65535".
 std::string allowed_values(const IntegerParameter& parameter);

@@ -1,11 +1,12 @@
 #include "messages.h"
 
+#include "trajectory_goal.h"
+
 #include <string>
 
-void StateMessages::size_for(int n) {
+void StateMessages::size_for(int n, const std::string& joint_prefix) {
     for (auto* msg : {&joint_state, &joint_cmd_state}) {
-        msg->name.clear();
-        for (int j = 1; j <= n; ++j) msg->name.push_back("joint" + std::to_string(j));
+        msg->name = driver_joint_names(n, joint_prefix);
         msg->position.assign(n, 0.0);
     }
     joint_error_code.joint_error.assign(n, 0);

@@ -67,7 +67,7 @@ struct StateMessages {
     nq_msgs::Armoriginalstate arm_original_state;
 
     // Names the joints ("joint1" ...) and sizes every per-joint list for n joints.
-    void size_for(int n);
+    void size_for(int n, const std::string& joint_prefix);
 };
 
 #endif  // NQ_DRIVER_MESSAGES_H

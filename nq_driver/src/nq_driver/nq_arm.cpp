@@ -8,6 +8,7 @@
 #include "ctrl_io_devices.h"
 #include "driver_parameters.h"
 #include "push_setup.h"
+#include "robot_description.h"
 #include "stop_ends_waits.h"
 #include "udp_arm_state.h"
 
@@ -61,6 +62,13 @@ void NqArm::read_parameters() {
     udp_cycle_ = declare_integer(*this, kUdpCycle);
     udp_force_coordinate_ = declare_integer(*this, kUdpForceCoordinate);
     udp_hand_ = declare_parameter<bool>(kUdpHand.name, udp_hand_, read_only(kUdpHand.description));
+    ctx_.tf_prefix = declare_parameter<std::string>(kTfPrefix.name, "", read_only(kTfPrefix.description));
+    if (!valid_tf_prefix(ctx_.tf_prefix)) {
+        throw ParameterRefused(std::string(kTfPrefix.name) + ":=" + ctx_.tf_prefix +
+                               " is refused: letters, digits, '_' and '/' (not first) only");
+    }
+    ctx_.expected_model =
+        declare_parameter<std::string>(kExpectedModel.name, "", read_only(kExpectedModel.description));
     trajectory_mode_ = declare_integer(*this, kTrajectoryMode);
     radio_ = declare_integer(*this, kRadio);
     // Every value is known good before anything is loaded or connected.
@@ -75,7 +83,7 @@ void NqArm::connect_to_controller() {
     RCLCPP_INFO(get_logger(), "%s_driver is running ", arm_type_.c_str());
 
     const int joints = arm_dof_;
-    ctx_.messages.size_for(joints);
+    ctx_.messages.size_for(joints, ctx_.tf_prefix);
     ctx_.joint_count.store(joints);
 
     const int sock = connect_arm(ctx_, get_logger(), "Waiting for connect");

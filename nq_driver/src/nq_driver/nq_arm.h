@@ -141,7 +141,8 @@ private:
     rclcpp::CallbackGroup::SharedPtr motion_group_;
 
     // Threads of the trajectory goals; all have ended before the node goes.
-    GoalThreads goal_threads_;
+    GoalThreads goal_threads_{
+        [this](const std::string& what) { RCLCPP_INFO(get_logger(), "A goal's thread ended: %s", what.c_str()); }};
     // Ends every goal, with a result its client still receives, before ROS 2 shuts down.
     rclcpp::PreShutdownCallbackHandle end_goals_before_shutdown_;
 };

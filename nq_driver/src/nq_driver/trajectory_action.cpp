@@ -47,14 +47,10 @@ rclcpp_action::CancelResponse NqArm::handle_cancel(const std::shared_ptr<GoalHan
     return rclcpp_action::CancelResponse::ACCEPT;
 }
 
-void NqArm::handle_accepted(const std::shared_ptr<GoalHandle> goal_handle) {
-    goal_threads_.start([this, goal_handle] { execute_move(goal_handle); });
-}
-
-// Ends the goal; false when ROS 2 is shut down already. The goal reaches its terminal
-// state all the same (only publishing it throws then): a goal handle released while its
-// goal is still active would publish a cancel from its destructor, and after shutdown
-// that throws out of the destructor and ends the process.
+// Ends the goal; false when its server is going away (ROS 2 shut down): rcl refuses the
+// publish then. The goal reaches its terminal state all the same: a goal handle released
+// while its goal is still active would publish a cancel from its destructor, and after
+// shutdown that throws out of the destructor and ends the process.
 static bool end_goal(NqArm::GoalHandle& goal, void (NqArm::GoalHandle::*how)(std::shared_ptr<Result>),
                      std::shared_ptr<Result> result) {
     try {
@@ -65,10 +61,24 @@ static bool end_goal(NqArm::GoalHandle& goal, void (NqArm::GoalHandle::*how)(std
     }
 }
 
+void NqArm::handle_accepted(const std::shared_ptr<GoalHandle> goal_handle) {
+    const bool started = goal_threads_.start([this, goal_handle] {
+        try {
+            execute_move(goal_handle);
+        } catch (...) {
+            // Whatever ended the work, the goal ends before its handle goes.
+            end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, "the goal's thread failed"));
+            throw;
+        }
+    });
+    // The driver is stopping: every goal thread was waited for, and this goal ends here.
+    if (!started) end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, kStoppingText));
+}
+
 void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     const auto& trajectory = goal_handle->get_goal()->trajectory;
     PlayerJob job;
-    const GoalCheck check = prepare_trajectory(trajectory, ctx_.joint_count.load(), job);
+    const GoalCheck check = prepare_trajectory(trajectory, ctx_.joint_count.load(), ctx_.tf_prefix, job);
     if (check.error_code == kTooFewPoints) {
         end_goal(*goal_handle, &GoalHandle::abort, make_result(kTooFewPoints, ""));
         return;

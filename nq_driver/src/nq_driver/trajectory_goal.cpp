@@ -13,18 +13,19 @@ GoalCheck refuse(int32_t code, std::string why) { return GoalCheck{code, std::mo
 
 }  // namespace
 
-std::vector<std::string> driver_joint_names(int joint_count) {
+std::vector<std::string> driver_joint_names(int joint_count, const std::string& prefix) {
     std::vector<std::string> names;
-    for (int j = 1; j <= joint_count; ++j) names.push_back("joint" + std::to_string(j));
+    for (int j = 1; j <= joint_count; ++j) names.push_back(prefix + "joint" + std::to_string(j));
     return names;
 }
 
-GoalCheck prepare_trajectory(const trajectory_msgs::msg::JointTrajectory& trajectory, int joint_count, PlayerJob& job) {
+GoalCheck prepare_trajectory(const trajectory_msgs::msg::JointTrajectory& trajectory, int joint_count,
+                             const std::string& prefix, PlayerJob& job) {
     const auto& points = trajectory.points;
     if (points.size() < 3) return refuse(kTooFewPoints, "");
 
     // Where each of the arm's joints stands in the goal's lists.
-    const auto names = driver_joint_names(joint_count);
+    const auto names = driver_joint_names(joint_count, prefix);
     if (trajectory.joint_names.size() != names.size()) {
         return refuse(Result::INVALID_JOINTS, "the goal names " + std::to_string(trajectory.joint_names.size()) +
                                                   " joints, the arm has " + std::to_string(names.size()));

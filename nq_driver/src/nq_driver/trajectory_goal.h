@@ -28,11 +28,12 @@ struct GoalCheck {
     std::string error_string;
 };
 
-// The driver's joint names for joint_count joints: "joint1" ...
-std::vector<std::string> driver_joint_names(int joint_count);
+// The driver's joint names for joint_count joints: prefix + "joint1" ...
+std::vector<std::string> driver_joint_names(int joint_count, const std::string& prefix = "");
 
 // Checks the trajectory against an arm of joint_count joints and fills job with its
 // first six joints, in the arm's joint order whatever the goal's name order.
-GoalCheck prepare_trajectory(const trajectory_msgs::msg::JointTrajectory& trajectory, int joint_count, PlayerJob& job);
+GoalCheck prepare_trajectory(const trajectory_msgs::msg::JointTrajectory& trajectory, int joint_count,
+                             const std::string& prefix, PlayerJob& job);
 
 #endif  // NQ_DRIVER_TRAJECTORY_GOAL_H

@@ -33,6 +33,7 @@ UdpPublisherNode::UdpPublisherNode(DriverContext& ctx, Machine& machine)
     joint_speed_ = advertise<nq_msgs::Jointspeed>("nq_driver/udp_joint_speed");
     joint_temperature_ = advertise<nq_msgs::Jointtemperature>("nq_driver/udp_joint_temperature");
     joint_voltage_ = advertise<nq_msgs::Jointvoltage>("nq_driver/udp_joint_voltage");
+    description_.publish_for_connection();
 }
 
 void UdpPublisherNode::poll_socket_state() {
@@ -95,6 +96,7 @@ void UdpPublisherNode::reconnect() {
     connected_at_ = std::chrono::steady_clock::now();
     socket_error_.store(0);
     RCLCPP_INFO(get_logger(), "Connect success\n");
+    description_.publish_for_connection();
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "driver_context.h"
 #include "machine.h"
 #include "messages.h"
+#include "robot_description.h"
 #include "udp_arm_state.h"
 
 class UdpPublisherNode : public rclcpp::Node {
@@ -59,6 +60,8 @@ private:
     rclcpp::Publisher<nq_msgs::Jointspeed>::SharedPtr joint_speed_;
     rclcpp::Publisher<nq_msgs::Jointtemperature>::SharedPtr joint_temperature_;
     rclcpp::Publisher<nq_msgs::Jointvoltage>::SharedPtr joint_voltage_;
+    // Made once the first connection is up; again after each reconnection.
+    DescriptionPublisher description_{*this, ctx_.tf_prefix, ctx_.expected_model};
 
     // A connection that brings no pushed state for this long is started again.
     static constexpr std::chrono::seconds kPushSilenceLimit{3};

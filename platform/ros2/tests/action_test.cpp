@@ -187,15 +187,74 @@ TEST_F(ActionTest, TransitionsTheStateMachineForbidsThrow)
   EXPECT_EQ(result_of(client_handle).code, rclcpp_action::ResultCode::SUCCEEDED);
 }
 
-TEST_F(ActionTest, TerminalTransitionAfterShutdownThrows)
+// A publish on a goal whose server is going away is refused as rcl_action refuses it, and
+// only the publish: the state still changes.
+struct GoingAway
+{
+  const char * name;
+  bool shutdown;  // else the server is released
+  bool cancel_first;
+  void (*publish)(GoalHandle &, FollowJointTrajectory::Result::SharedPtr);
+  int8_t status_after;
+};
+
+void PrintTo(const GoingAway & g, std::ostream * os) { *os << g.name; }
+
+class PublishOnServerGoingAway : public ActionTest, public testing::WithParamInterface<GoingAway>
+{
+};
+
+using Status = action_msgs::msg::GoalStatus;
+constexpr auto kFeedback = [](GoalHandle & h, FollowJointTrajectory::Result::SharedPtr) {
+  h.publish_feedback(std::make_shared<FollowJointTrajectory::Feedback>());
+};
+constexpr auto kSucceed = [](GoalHandle & h, FollowJointTrajectory::Result::SharedPtr r) {
+  h.succeed(r);
+};
+constexpr auto kCanceled = [](GoalHandle & h, FollowJointTrajectory::Result::SharedPtr r) {
+  h.canceled(r);
+};
+constexpr auto kAbort = [](GoalHandle & h, FollowJointTrajectory::Result::SharedPtr r) {
+  h.abort(r);
+};
+
+TEST_P(PublishOnServerGoingAway, ThrowsRclsError)
 {
   auto client_handle = send();
   auto handle = accepted();
+  if (GetParam().cancel_first) {
+    auto cancel = client_->async_cancel_goal(client_handle);
+    ASSERT_EQ(
+      client_executor_->spin_until_future_complete(cancel, 5s), rclcpp::FutureReturnCode::SUCCESS);
+    ASSERT_TRUE(handle->is_canceling());
+  }
   server_spin_.reset();
-  rclcpp::shutdown();
-  EXPECT_TRUE(handle->is_executing());
-  EXPECT_THROW(handle->succeed(result(0)), rclcpp::exceptions::RCLError);
+  if (GetParam().shutdown) {
+    rclcpp::shutdown();
+  } else {
+    server_.reset();
+  }
+  try {
+    GetParam().publish(*handle, result(0));
+    ADD_FAILURE() << "published";
+  } catch (const rclcpp::exceptions::RCLError & e) {
+    EXPECT_STREQ(
+      e.what(), "feedback publisher is invalid, at ./src/rcl_action/action_server.c:915");
+  }
+  EXPECT_EQ(handle->is_active(), GetParam().status_after == Status::STATUS_EXECUTING);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+  Table, PublishOnServerGoingAway,
+  testing::Values(
+    GoingAway{"FeedbackAfterShutdown", true, false, kFeedback, Status::STATUS_EXECUTING},
+    GoingAway{"SucceedAfterShutdown", true, false, kSucceed, Status::STATUS_SUCCEEDED},
+    GoingAway{"AbortAfterShutdown", true, false, kAbort, Status::STATUS_ABORTED},
+    GoingAway{"CanceledAfterShutdown", true, true, kCanceled, Status::STATUS_CANCELED},
+    GoingAway{"FeedbackAfterRelease", false, false, kFeedback, Status::STATUS_EXECUTING},
+    GoingAway{"AbortAfterRelease", false, false, kAbort, Status::STATUS_ABORTED},
+    GoingAway{"CanceledAfterRelease", false, true, kCanceled, Status::STATUS_CANCELED}),
+  [](const testing::TestParamInfo<GoingAway> & info) { return std::string(info.param.name); });
 
 TEST_F(ActionTest, GoalWhoseHandleIsDroppedEndsCanceled)
 {
@@ -226,7 +285,7 @@ TEST_F(ActionTest, ActiveGoalWhoseLastHandleGoesAfterShutdownEndsTheProcess)
       std::lock_guard<std::mutex> lock(mutex_);
       handles_.clear();
     },
-    "context is shut down");
+    "feedback publisher is invalid");
 }
 
 TEST_F(ActionTest, GoalEndedBeforeShutdownLetsItsHandleGo)

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "ros_test_support.hpp"
 
@@ -144,15 +146,63 @@ TEST_F(TopicsTest, NamesResolveInTheNodeNamespace)
   EXPECT_THROW(rclcpp::Node("bad name"), rclcpp::exceptions::InvalidNodeNameError);
 }
 
-TEST_F(TopicsTest, OneTopicNameCarriesOneTypeAndTransientLocalIsRefused)
+TEST_F(TopicsTest, OneTopicNameCarriesOneType)
 {
   auto node = std::make_shared<rclcpp::Node>("types");
   auto pub = node->create_publisher<String>("typed", 1);
   EXPECT_THROW(node->create_publisher<Float64MultiArray>("typed", 1), std::invalid_argument);
-  EXPECT_THROW(
-    node->create_publisher<String>("kept", rclcpp::QoS(1).transient_local()),
-    rclcpp::UnsupportedError);
 }
+
+// Durability as DDS matches it: a transient-local publisher hands its last `depth` messages to
+// a transient-local subscription that starts later; a volatile subscription gets only what
+// comes after it started; a transient-local subscription takes nothing from a volatile
+// publisher.
+struct Durability
+{
+  const char * name;
+  bool publisher_keeps;
+  bool subscription_keeps;
+  std::vector<std::string> expected;  // of "a", "b", "c" before it started, "d" after
+};
+
+void PrintTo(const Durability & d, std::ostream * os) { *os << d.name; }
+
+class LateSubscription : public TopicsTest, public testing::WithParamInterface<Durability>
+{
+};
+
+TEST_P(LateSubscription, GetsWhatItsDurabilityMatches)
+{
+  auto node = std::make_shared<rclcpp::Node>("durability");
+  const auto qos = [](size_t depth, bool keeps) {
+    return keeps ? rclcpp::QoS(depth).transient_local() : rclcpp::QoS(depth);
+  };
+  auto pub = node->create_publisher<String>("described", qos(2, GetParam().publisher_keeps));
+  String msg;
+  for (const char * text : {"a", "b", "c"}) {
+    msg.data = text;
+    pub->publish(msg);
+  }
+  std::vector<std::string> received;
+  auto sub = node->create_subscription<String>(
+    "described", qos(10, GetParam().subscription_keeps),
+    [&](const String & m) { received.push_back(m.data); });
+  msg.data = "d";
+  pub->publish(msg);
+  rclcpp::executors::SingleThreadedExecutor executor;
+  executor.add_node(node);
+  executor.spin_some();
+  EXPECT_EQ(received, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Table, LateSubscription,
+  testing::Values(
+    Durability{"BothTransientLocal", true, true, {"b", "c", "d"}},
+    Durability{"VolatileOnTransientLocal", true, false, {"d"}},
+    Durability{"TransientLocalOnVolatile", false, true, {}},
+    Durability{"BothVolatile", false, false, {"d"}}),
+  [](const testing::TestParamInfo<Durability> & info) { return std::string(info.param.name); });
 
 // rcl's logging set-up in init installs rclcpp's own output handler over whatever was there:
 // a program captures log lines with a handler it installs after init.

@@ -131,18 +131,34 @@ void register_endpoint_user(
   typed_endpoint(kind, name, type).users.push_back(user);
 }
 
-std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name)
+namespace
 {
-  std::vector<std::shared_ptr<Entity>> live;
+// The entries of one list of a name that are still alive.
+template<typename T>
+std::vector<std::shared_ptr<T>> live(
+  EndpointKind kind, const std::string & name, std::vector<std::weak_ptr<T>> Endpoint::*list)
+{
+  std::vector<std::shared_ptr<T>> alive;
   auto it = endpoints().find({kind, name});
   if (it != endpoints().end()) {
-    for (const auto & member : it->second.members) {
-      if (auto entity = member.lock()) {
-        live.push_back(std::move(entity));
+    for (const auto & weak : it->second.*list) {
+      if (auto strong = weak.lock()) {
+        alive.push_back(std::move(strong));
       }
     }
   }
-  return live;
+  return alive;
+}
+}  // namespace
+
+std::vector<std::shared_ptr<void>> endpoint_users(EndpointKind kind, const std::string & name)
+{
+  return live(kind, name, &Endpoint::users);
+}
+
+std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name)
+{
+  return live(kind, name, &Endpoint::members);
 }
 
 bool wait_for_endpoint(

@@ -73,9 +73,8 @@ public:
       std::is_same_v<AllocatorT, std::allocator<void>>, "custom allocators are not supported");
     (void)options;
     const std::string name = resolve_name(topic_name, false);
-    check_qos(qos.get_rmw_qos_profile(), name);
     check_context("publisher");
-    auto publisher = std::make_shared<PublisherT>(name, context_);
+    auto publisher = std::make_shared<PublisherT>(name, context_, qos);
     detail::register_endpoint_user(detail::EndpointKind::topic, name, typeid(MessageT), publisher);
     return publisher;
   }
@@ -91,12 +90,16 @@ public:
     static_assert(
       std::is_same_v<AllocatorT, std::allocator<void>>, "custom allocators are not supported");
     const std::string name = resolve_name(topic_name, false);
-    check_qos(qos.get_rmw_qos_profile(), name);
     auto subscription = std::make_shared<SubscriptionT>(
       name, qos, detail::adapt_message_callback<MessageT>(std::forward<CallbackT>(callback)));
     add_entity(options.callback_group, subscription, "subscription");
+    detail::GraphLock lock(detail::graph_mutex());
     detail::register_endpoint(
       detail::EndpointKind::topic, name, typeid(MessageT), subscription, false);
+    // Every publisher of a topic is a Publisher<MessageT>: the name has one type.
+    for (const auto & user : detail::endpoint_users(detail::EndpointKind::topic, name)) {
+      static_cast<const Publisher<MessageT> *>(user.get())->replay_to(*subscription);
+    }
     return subscription;
   }
 

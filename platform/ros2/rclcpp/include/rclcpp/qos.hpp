@@ -29,8 +29,9 @@ struct KeepLast : public QoSInitialization
 };
 
 // Quality of service of a publisher, subscription or service. In process, the stand-in
-// honours history and depth (a full queue drops its oldest entry); it delivers reliably and
-// refuses transient-local durability, which it cannot replay.
+// honours history and depth (a full queue drops its oldest entry) and delivers reliably; a
+// transient-local publisher keeps its last `depth` messages for later transient-local
+// subscriptions (services refuse transient-local durability).
 class QoS
 {
 public:

@@ -32,15 +32,20 @@ public:
     depth_(
       qos.get_rmw_qos_profile().history == RMW_QOS_POLICY_HISTORY_KEEP_ALL
         ? 0
-        : std::max<size_t>(qos.get_rmw_qos_profile().depth, 1))
+        : std::max<size_t>(qos.get_rmw_qos_profile().depth, 1)),
+    transient_local_(
+      qos.get_rmw_qos_profile().durability == RMW_QOS_POLICY_DURABILITY_TRANSIENT_LOCAL)
   {
   }
 
   const char * get_topic_name() const { return topic_name_.c_str(); }
+  // A transient-local subscription is handed what matching publishers kept, when it starts.
+  bool transient_local() const { return transient_local_; }
 
 protected:
   const std::string topic_name_;
   const size_t depth_;
+  const bool transient_local_;
 };
 
 namespace detail

@@ -89,11 +89,12 @@ public:
       0);
   }
 
-  // Goal handle side (under the graph lock).
+  // Goal handle side (under the graph lock). Once the context is shut down every publisher
+  // of the server is invalid, and rcl_action names the first it checks.
   void check_can_publish() const
   {
     if (!context_->is_valid()) {
-      throw rclcpp::exceptions::RCLError("failed to publish goal status: the context is shut down");
+      throw_server_invalid();
     }
   }
 

@@ -6,6 +6,7 @@
 #include <action_msgs/msg/goal_status.hpp>
 
 #include "rclcpp/detail/graph.hpp"
+#include "rclcpp/exceptions.hpp"
 #include "rclcpp_action/detail/plumbing.hpp"
 #include "rclcpp_action/types.hpp"
 
@@ -15,9 +16,18 @@ namespace rclcpp_action
 template<typename ActionT>
 class Server;
 
+// What rcl_action answers a publish (feedback, status, result) on a server whose handles are
+// finalised or whose context is shut down; rclcpp throws it as an RCLError.
+[[noreturn]] inline void throw_server_invalid()
+{
+  throw rclcpp::exceptions::RCLError(
+    "feedback publisher is invalid, at ./src/rcl_action/action_server.c:915");
+}
+
 // Server side of one goal. State changes follow the goal state machine; a change it does not
 // allow throws rclcpp::exceptions::RCLError, and so does any change that must be published
-// (execute, the terminal states, feedback) once the context is shut down.
+// (execute, the terminal states, feedback) once the server is going away: its context shut
+// down or the server itself released. The state changes all the same, as in rclcpp_action.
 template<typename ActionT>
 class ServerGoalHandle
 {
@@ -80,7 +90,7 @@ public:
     rclcpp::detail::GraphLock lock(rclcpp::detail::graph_mutex());
     auto server = server_.lock();
     if (!server) {
-      return;
+      throw_server_invalid();
     }
     server->check_can_publish();
     if (auto client = record_->owner.lock()) {
@@ -119,7 +129,7 @@ private:
     }
     auto server = server_.lock();
     if (!server) {
-      return;
+      throw_server_invalid();
     }
     server->check_can_publish();
     if (terminal) {

@@ -99,6 +99,8 @@ void register_endpoint(
 void register_endpoint_user(
   EndpointKind kind, const std::string & name, std::type_index type,
   const std::shared_ptr<void> & user);
+// Live publishers or clients of a name, as registered (under graph_mutex()).
+std::vector<std::shared_ptr<void>> endpoint_users(EndpointKind kind, const std::string & name);
 // Live members of a name (under graph_mutex()).
 std::vector<std::shared_ptr<Entity>> endpoint_members(EndpointKind kind, const std::string & name);
 // Waits until a live member exists, the timeout passes (negative: forever) or the process

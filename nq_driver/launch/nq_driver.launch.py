@@ -1,0 +1,56 @@
+"""Starts nq_driver for one arm, robot_state_publisher with the arm's description, and RViz.
+
+ros2 launch nq_driver nq_driver.launch.py arm_ip:=<controller> model:=<model>
+    [sensor:=t] [tf_prefix:=] [rviz:=true]
+"""
+
+import os
+
+from ament_index_python.packages import get_package_prefix, get_package_share_directory
+from launch import LaunchDescription
+from launch.actions import DeclareLaunchArgument, OpaqueFunction
+from launch.substitutions import Command, LaunchConfiguration
+from launch_ros.actions import Node
+from launch_ros.parameter_descriptions import ParameterValue
+
+
+def _nodes(context):
+    def arg(name):
+        return LaunchConfiguration(name).perform(context)
+
+    model, sensor, prefix = arg('model'), arg('sensor'), arg('tf_prefix')
+    name = f'{model}_{sensor}'
+    description = get_package_share_directory('nq_description')
+    urdf = os.path.join(description, 'urdf', f'{name}.urdf')
+    if not os.path.isfile(urdf):
+        raise RuntimeError(f'model:={model} sensor:={sensor}: no description {urdf}')
+    if prefix:
+        # The installed files carry no prefix: the same program writes one that does.
+        nq_urdf = os.path.join(get_package_prefix('nq_description'), 'lib', 'nq_description', 'nq_urdf')
+        text = Command([nq_urdf, ' --model ', model, ' --sensor ', sensor, ' --prefix ', prefix])
+    else:
+        with open(urdf, encoding='utf-8') as f:
+            text = f.read()
+    driver_parameters = os.path.join(get_package_share_directory('nq_driver'), 'config', 'nq_driver.yaml')
+    nodes = [
+        Node(package='nq_driver', executable='nq_driver', output='screen',
+             parameters=[driver_parameters,
+                         {'arm_ip': arg('arm_ip'), 'tf_prefix': prefix, 'expected_model': name}]),
+        Node(package='robot_state_publisher', executable='robot_state_publisher', output='screen',
+             parameters=[{'robot_description': ParameterValue(text, value_type=str)}]),
+    ]
+    if arg('rviz').lower() == 'true':
+        rviz = os.path.join(description, 'rviz', 'nq.rviz')
+        nodes.append(Node(package='rviz2', executable='rviz2', arguments=['-d', rviz]))
+    return nodes
+
+
+def generate_launch_description():
+    return LaunchDescription([
+        DeclareLaunchArgument('arm_ip', description="Controller's address"),
+        DeclareLaunchArgument('model', description='Arm model, as the description names it (nq41, 28, ...)'),
+        DeclareLaunchArgument('sensor', default_value='t', description='End sensor: t, pg or 4h'),
+        DeclareLaunchArgument('tf_prefix', default_value='', description='Put before every link and joint name'),
+        DeclareLaunchArgument('rviz', default_value='true', description='Start RViz with the arm and its frames'),
+        OpaqueFunction(function=_nodes),
+    ])

@@ -1,0 +1,106 @@
+"""The launch file, imported with stand-ins for the ROS 2 launch modules (ROS 2 is not
+installed here): every file and program it names is one the install tree holds."""
+
+import os
+import subprocess
+import sys
+import types
+import xml.etree.ElementTree as ET
+
+import pytest
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PREFIX = os.environ['NQ_INSTALL_PREFIX']
+
+
+class Recorded:
+    """Any launch action or substitution: keeps what it was made with."""
+
+    def __init__(self, *args, **kwargs):
+        self.args, self.kwargs = args, kwargs
+
+
+class LaunchConfiguration(Recorded):
+    values = {}
+
+    def perform(self, context):
+        return self.values[self.args[0]]
+
+
+def stub_modules():
+    def module(name, **members):
+        m = types.ModuleType(name)
+        m.__dict__.update(members)
+        sys.modules[name] = m
+
+    module('ament_index_python')
+    module('ament_index_python.packages',
+           get_package_share_directory=lambda p: os.path.join(PREFIX, 'share', p),
+           get_package_prefix=lambda p: PREFIX)
+    module('launch', LaunchDescription=Recorded)
+    module('launch.actions', DeclareLaunchArgument=Recorded, OpaqueFunction=Recorded)
+    module('launch.substitutions', Command=Recorded, LaunchConfiguration=LaunchConfiguration)
+    module('launch_ros')
+    module('launch_ros.actions', Node=Recorded)
+    module('launch_ros.parameter_descriptions', ParameterValue=Recorded)
+
+
+def nodes(**given):
+    stub_modules()
+    sys.modules.pop('nq_driver_launch', None)
+    import importlib.util
+    spec = importlib.util.spec_from_file_location(
+        'nq_driver_launch', os.path.join(SOURCE, 'launch', 'nq_driver.launch.py'))
+    launch = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(launch)
+    actions = launch.generate_launch_description().args[0]
+    defaults = {a.args[0]: a.kwargs.get('default_value') for a in actions[:-1]}
+    LaunchConfiguration.values = {**defaults, **given}
+    return actions[-1].kwargs['function'](None)
+
+
+def exec_depends():
+    root = ET.parse(os.path.join(SOURCE, 'package.xml')).getroot()
+    return {e.text for e in root.iter('exec_depend')} | {e.text for e in root.iter('depend')}
+
+
+@pytest.fixture(scope='module', autouse=True)
+def installed():
+    assert os.path.isfile(os.path.join(PREFIX, 'share', 'nq_driver', 'launch', 'nq_driver.launch.py'))
+
+
+@pytest.mark.parametrize('rviz', ['true', 'false'])
+def test_names_only_installed_files_and_programs(rviz):
+    started = nodes(arm_ip='192.168.1.18', model='nq41', rviz=rviz)
+    for node in started:
+        package, program = node.kwargs['package'], node.kwargs['executable']
+        if package == 'nq_driver':
+            assert os.access(os.path.join(PREFIX, 'lib', package, program), os.X_OK)
+        else:
+            assert package in exec_depends(), package
+    driver = started[0]
+    params_file, overrides = driver.kwargs['parameters']
+    assert os.path.isfile(params_file)
+    assert overrides == {'arm_ip': '192.168.1.18', 'tf_prefix': '', 'expected_model': 'nq41_t'}
+    description = started[1].kwargs['parameters'][0]['robot_description'].args[0]
+    with open(os.path.join(PREFIX, 'share', 'nq_description', 'urdf', 'nq41_t.urdf'), encoding='utf-8') as f:
+        assert description == f.read()
+    rviz_nodes = [n for n in started if n.kwargs['package'] == 'rviz2']
+    assert len(rviz_nodes) == (rviz == 'true')
+    for n in rviz_nodes:
+        assert os.path.isfile(n.kwargs['arguments'][1])
+
+
+def test_a_prefix_runs_the_installed_writer_with_it():
+    started = nodes(arm_ip='10.0.0.2', model='nq51', sensor='pg', tf_prefix='left_')
+    command = started[1].kwargs['parameters'][0]['robot_description'].args[0].args[0]
+    words = ''.join(command).split()
+    assert os.access(words[0], os.X_OK)
+    text = subprocess.run(words, check=True, capture_output=True, text=True).stdout
+    assert '<joint name="left_joint7"' in text
+    assert started[0].kwargs['parameters'][1]['expected_model'] == 'nq51_pg'
+
+
+def test_a_model_without_description_is_refused():
+    with pytest.raises(RuntimeError, match='model:=nq99'):
+        nodes(arm_ip='10.0.0.2', model='nq99')
