@@ -82,4 +82,13 @@ def calls(monkeypatch):
     return watch
 
 
-__all__ = ["arm", "arm7", "calls", "connect", "free_udp_port", "says"]
+def pump(source, sink):
+    """Copies what source receives to sink until either closes."""
+    try:
+        while data := source.recv(65536):
+            sink.sendall(data)
+    except OSError:
+        pass
+
+
+__all__ = ["arm", "arm7", "calls", "connect", "free_udp_port", "pump", "says"]
