@@ -89,17 +89,24 @@ int Init_Socket_Joint(int robot_type, int sock) {
 }
 
 // Arm_Socket_Close of the last open connection also ends the real-time push
-// of the process; a failed start closes only its own connection. The entry is freed
-// before the descriptor is closed, so no other thread finds it under a number
-// the platform may already hand out again; the socket's queued texts are
-// dropped under the send lock for the same reason. Every wait on the
-// connection ends at once with 5 (entry_tie.h): the new generation tells it,
-// and the connection's event wakes it.
+// of the process; a failed start closes only its own connection. A number the
+// table does not hold is not the library's (a program's file, a closed
+// connection's number handed out again, a start's socket not entered yet): its
+// close touches nothing. The entry is looked up and freed under the table
+// lock, so of two closes of one connection only one finds it, and neither can
+// free an entry a start took meanwhile. The entry is freed before the
+// descriptor is closed, so no other thread finds it under a number the
+// platform may already hand out again; the socket's queued texts are dropped
+// under the send lock for the same reason. Every wait on the connection ends
+// at once with 5 (entry_tie.h): the new generation tells it, and the
+// connection's event wakes it.
 void nq::close_connection(int sock, bool end_push) {
     if (sock < 1) return;
-    const int idx = Get_Socket_Idx(sock);
-    if (idx >= 0) {
+    int idx = -1;
+    {
         std::lock_guard<std::mutex> changing(table_mutex());
+        idx = Get_Socket_Idx(sock);
+        if (idx < 0) return;
         nq::store_shared(SockInfo[idx].joint_count, 0);
         nq::store_shared(SockInfo[idx].arm_kind, 0);
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
@@ -112,10 +119,11 @@ void nq::close_connection(int sock, bool end_push) {
         nq::drag_teach::close(idx);
         recount_locked();
     }
-    if (idx >= 0) {
-        nq::pending::forget(sock);
-        nq::reply_event::signal(idx);
-    }
+    nq::pending::forget(sock);
+    nq::reply_event::signal(idx);
+    // An upload's hold ends with its connection: a start under this number is
+    // not held by it.
+    nq::release_uploads_of_gone();
     if (end_push) end_push_when_no_connection_is_left();
     // A sender waiting on a stalled controller (an upload's body, a stream)
     // holds the lane: ending the socket for writing wakes it with an error at
@@ -126,7 +134,7 @@ void nq::close_connection(int sock, bool end_push) {
         lane.lock.lock();
     }
     std::lock_guard<nq::SendLock> lock(lane.lock, std::adopt_lock);
-    nq::drop_texts(idx, sock);
+    nq::drop_texts(idx);
     lane.has_text = false;
     nq::close_read_socket(sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor
