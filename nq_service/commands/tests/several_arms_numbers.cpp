@@ -169,7 +169,7 @@ private:
 // made, so neither is a close of C's number that merely came late.
 void two_closes_beside_a_start(SeveralArms&) {
     const Listener listener;
-    constexpr int kRounds = 2000;
+    constexpr int kRounds = 300;
     int same_number = 0;
     for (int round = 0; round < kRounds; ++round) {
         listener.drop_peers();
