@@ -53,9 +53,10 @@ TEST(FoundationSendQueue, StartsWithLoadValues) {
     EXPECT_STREQ(Algo_Version(), "1.4.8");
 }
 
-// Connection numbers far above anything this process opens; the send thread
-// is held, so nothing is ever sent on them.
-constexpr int kFake = 50000;
+// Connection numbers far above anything this process opens, with send lanes
+// that live as long as the send thread; the send thread is held, so nothing is
+// ever sent on them.
+constexpr int kFake = 4000;
 
 TEST(FoundationSendQueue, DropsWhatNoRecordTakesWithTheMessage) {
     EXPECT_EQ(queued_output(7, 1), "enqueue socket:7\r\n");  // before any start-up
@@ -68,21 +69,21 @@ TEST(FoundationSendQueue, DropsWhatNoRecordTakesWithTheMessage) {
     ASSERT_GE(nq::register_socket(b), 0);
     const std::string longest(NQ_TX_RECORD_BYTES, 'a');
     EXPECT_EQ(queued_output(a, NQ_TX_RECORD_BYTES, longest.c_str()), "");
-    EXPECT_EQ(queued_output(a, NQ_TX_RECORD_BYTES + 1, (longest + "b").c_str()), "enqueue socket:50000\r\n");
-    EXPECT_EQ(queued_output(b, -1), "enqueue socket:50001\r\n");
-    EXPECT_EQ(queued_output(b, 4, nullptr), "enqueue socket:50001\r\n");
+    EXPECT_EQ(queued_output(a, NQ_TX_RECORD_BYTES + 1, (longest + "b").c_str()), "enqueue socket:4000\r\n");
+    EXPECT_EQ(queued_output(b, -1), "enqueue socket:4001\r\n");
+    EXPECT_EQ(queued_output(b, 4, nullptr), "enqueue socket:4001\r\n");
     EXPECT_EQ(queued_output(b, 0, ""), "");  // an empty text is queued
     EXPECT_EQ(ring_count(), 2);
     // A number outside the table is no connection: nothing is queued for it.
-    EXPECT_EQ(queued_output(kFake + 2, 1), "enqueue socket:50002\r\n");
+    EXPECT_EQ(queued_output(kFake + 2, 1), "enqueue socket:4002\r\n");
     EXPECT_EQ(ring_count(), 2);
 
     for (int i = 1; i < NQ_TX_RING_RECORDS - 1; ++i) Add_Queue(a, "y", 1);
     EXPECT_EQ(ring_count(), NQ_TX_RING_RECORDS);
-    EXPECT_EQ(queued_output(a, 1), "enqueue socket:50000\r\n");
+    EXPECT_EQ(queued_output(a, 1), "enqueue socket:4000\r\n");
 
     EXPECT_EQ(NQ_API_UnInit(), 0);
-    EXPECT_EQ(queued_output(b, 1), "enqueue socket:50001\r\n");
+    EXPECT_EQ(queued_output(b, 1), "enqueue socket:4001\r\n");
     NQ_API_Init(0, nullptr);
     EXPECT_EQ(queued_output(b, 1), "");
 }
