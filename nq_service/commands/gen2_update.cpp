@@ -66,7 +66,7 @@ int UpdataSoftWare_Block_E(int sock, const char* path, int path_len) {
     File f(open_sized(whole.c_str(), &size));
     if (!f) return NQ_ERR_FILE;
     Transfer hold(sock);
-    if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
+    if (Status st = hold.status()) return st;
     nq::store_shared(m_update_scale, 0);
     if (size == 0) return NQ_ERR_FILE;
     clear_verdict(c);

@@ -6,6 +6,7 @@
 #include "commands/conn.h"
 #include "commands/send.h"
 #include "commands/waits.h"
+#include "link/reply_turn.h"
 #include "nq_link.h"
 #include "nq_routing.h"
 #include "nq_status.h"
@@ -79,9 +80,14 @@ bool collect(uint64_t id, char* line) {
 
 }  // namespace
 
+// The list matches a reply to the first waiting entry of its kind: one caller
+// of a kind at a time on a connection, so an entry always gets the answer to
+// its own request, never to another thread's sent before it.
 Status pending(int sock, const Request& req, int key_code, LineParser parse, Limit limit, char* line_out) {
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
+    const nq::ReplyTurn turn(nq::turn_of_key(key_code), c, limit);
+    if (Status st = turn.status()) return st;
     RequestText t;
     if (Status st = req.print(t)) return st;
     uint64_t id = 0;

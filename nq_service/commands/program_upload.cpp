@@ -220,7 +220,7 @@ int Send_TrajectoryFile(int sock, Send_Project_Params params, int* err_line) {
     // A path that is no file is refused before the connection is held for it.
     if (names_other_than_file(bounded_path(params.project_path, params.project_path_len).c_str())) return NQ_ERR_FILE;
     Transfer hold(sock);
-    if (!hold.held()) return NQ_ERR_FILE_TRANSFER;
+    if (Status st = hold.status()) return st;
     return Send_TrajectoryFile_Block(
         sock, params.save_id, params.only_save, params.project_path, params.project_path_len, params.plan_speed,
         static_cast<uint8_t>(params.auto_start), static_cast<uint8_t>(params.step_flag), err_line, params.save_copy);

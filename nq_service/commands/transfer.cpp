@@ -34,11 +34,14 @@ bool send_piece(const Conn& c, const char* data, std::size_t n) {
 
 // A queued text already on its way finishes before the transfer's first byte:
 // the run request's send completes it first.
-Transfer::Transfer(int sock) : sock_(sock), held_(nq::begin_upload(sock)) {}
+Transfer::Transfer(int sock) : status_(NQ_ERR_NO_CONNECTION) {
+    if (nq::tie_to(sock, &tie_) != NQ_OK) return;
+    status_ = nq::begin_upload(tie_) ? Status(NQ_OK) : Status(NQ_ERR_FILE_TRANSFER);
+}
 
 Transfer::~Transfer() {
-    if (!held_) return;
-    nq::end_upload(sock_);
+    if (status_ != NQ_OK) return;
+    nq::end_upload(tie_);
     nq::ring_wake();  // the connection's queued texts may leave again
 }
 

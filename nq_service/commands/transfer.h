@@ -18,20 +18,21 @@
 
 namespace nq::cmd {
 
-// Holds sock's queued texts and dispatchers (and raises IsSendFile) while
-// alive; held() is false when sock has a transfer already, or a program set
-// IsSendFile.
+// Holds the queued texts and dispatchers of sock's connection (and raises
+// IsSendFile) while alive; the hold is the connection's and ends with its
+// close. status() is 0 when held, 5 when sock is not a connection, 18 when
+// the connection has a transfer already or a program set IsSendFile.
 class Transfer {
 public:
     explicit Transfer(int sock);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
-    bool held() const { return held_; }
+    Status status() const { return status_; }
 
 private:
-    int sock_;
-    bool held_;
+    nq::Tie tie_;
+    Status status_;
 };
 
 // Sends a printed run request straight to the socket and waits up to limit

@@ -16,6 +16,7 @@
 #include "link/connection_queues.h"
 #include "link/entry_tie.h"
 #include "link/reply_slot.h"
+#include "link/reply_turn.h"
 #include "nq_link.h"
 #include "nq_reply_slots.h"
 #include "nq_status.h"
@@ -115,23 +116,33 @@ Status clear_and_queue(int sock, Conn* c, B&& request, std::size_t capacity, S&.
 // How a query leaves its record once it has read it.
 enum class Take { consume, consume_clear };
 
-// Send-and-wait setting: the controller's status.
+// Send-and-wait setting: the controller's status. Its reply names no request,
+// so one caller at a time waits for it on a connection (reply_turn.h).
 template <class B>
 Status ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], B&& request, Limit limit = out_time(),
            std::size_t capacity = kRequestBytes) {
     Conn c;
-    if (Status st = clear_and_queue(sock, &c, std::forward<B>(request), capacity, slots)) return st;
+    if (Status st = resolve(sock, &c)) return st;
+    const nq::ReplyTurn turn(nq::turn_of(slots), c, limit);
+    if (Status st = turn.status()) return st;
+    if (Status st = print_clear_queue(c, std::forward<B>(request), capacity, slots)) return st;
     if (Status st = await(slots, c, limit)) return st;
     return nq::slot::take_clear(slots, c);
 }
 
 // Send-and-wait query: use(payload, conn) copies the answer out; it runs only
-// when an answer was taken (not when another query sharing the record took it).
+// when an answer was taken (not when another command sharing the record took
+// it). A reply need not name what was asked (a channel, a joint, a page), so
+// one caller at a time asks and waits for a kind on a connection: it never
+// takes another caller's answer for its own (reply_turn.h). A caller that does
+// not get the turn within its limit returns 7 with nothing written.
 template <class P, class B, class Use>
 Status query(int sock, Reply_Slot_Of<P> (&slots)[NQ_MAX_CONNECTIONS], B&& request, Use&& use, Take take = Take::consume,
              Limit limit = out_time()) {
     Conn c;
     if (Status st = resolve(sock, &c)) return st;
+    const nq::ReplyTurn turn(nq::turn_of(slots), c, limit);
+    if (Status st = turn.status()) return st;
     // A record that is cleared after reading is zero before every reply too: the
     // parsers fill only what a reply carries, so a late answer to an earlier
     // request must not leave entries behind for a shorter one.

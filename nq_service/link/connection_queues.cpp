@@ -1,6 +1,5 @@
 #include "link/connection_queues.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "link/tx_ring.h"
@@ -61,11 +60,7 @@ Queued queue_text(const Tie& t, const Tx_Record& rec) {
     RingLock lock;
     // No storage for the process-wide ring: the queues are down (NQ_API_UnInit).
     if (!usable(&Socket_Tx_Buffer)) return Queued::full;
-    if (t.idx < 0) {
-        // A socket that became a connection meanwhile gets no text queued before.
-        if (Get_Socket_Idx(t.sock) >= 0) return Queued::closed;
-        return push_locked(&Socket_Tx_Buffer, rec) ? Queued::yes : Queued::full;
-    }
+    if (t.idx < 0) return Queued::not_a_connection;
     // Checked under the lock the close's drop takes after it counts the new
     // generation: a text either sees the close or is dropped by it.
     if (!alive(t)) return Queued::closed;
@@ -80,33 +75,27 @@ void connections_with_texts(std::vector<Tie>& out) {
         drop_if_gone_locked(idx);
         if (!nq::empty_locked(&g_queues[idx].ring)) out.push_back(owner_of(idx));
     }
-    const Tx_Queue* q = &Socket_Tx_Buffer;
-    if (nq::empty_locked(q)) return;
-    for (int i = q->head; i != q->tail; i = (i + 1) % q->capacity) {
-        const int sock = q->buf[i].sock;
-        const auto listed = [&](const Tie& t) { return t.idx < 0 && t.sock == sock; };
-        if (std::none_of(out.begin(), out.end(), listed)) out.push_back(Tie{sock, -1, 0});
-    }
 }
 
 bool take_text(const Tie& t, Tx_Record* out) {
-    if (t.idx < 0) {
-        // Queued before the socket became a connection: not that connection's.
-        if (Get_Socket_Idx(t.sock) < 0) return ring_take_oldest(&Socket_Tx_Buffer, t.sock, out);
-        ring_purge_socket(&Socket_Tx_Buffer, t.sock);
-        return false;
-    }
+    if (t.idx < 0 || t.idx >= NQ_MAX_CONNECTIONS) return false;
     RingLock lock;
     drop_if_gone_locked(t.idx);
     return alive(t) && same(owner_of(t.idx), t) && pop_locked(&g_queues[t.idx].ring, out);
 }
 
-void drop_texts(int idx, int sock) {
-    if (idx >= 0 && idx < NQ_MAX_CONNECTIONS) {
-        RingLock lock;
-        drop_if_gone_locked(idx);
-    }
-    ring_purge_socket(&Socket_Tx_Buffer, sock);
+void drop_texts(int idx) {
+    if (idx < 0 || idx >= NQ_MAX_CONNECTIONS) return;
+    RingLock lock;
+    drop_if_gone_locked(idx);
+}
+
+int queued_texts() {
+    RingLock lock;
+    int n = 0;
+    for (const ConnectionQueue& q : g_queues)
+        if (usable(&q.ring)) n += (q.ring.tail - q.ring.head + q.ring.capacity) % q.ring.capacity;
+    return n;
 }
 
 int renew_queues() {

@@ -17,19 +17,19 @@
 
 namespace nq {
 
-enum class Queued { yes, full, closed };
+enum class Queued { yes, full, closed, not_a_connection };
 
-// Queues rec for t (t.idx -1: a socket outside the table, into Socket_Tx_Buffer).
-// full: no room, or no storage (before NQ_API_Init, after NQ_API_UnInit);
-// closed: t's connection is gone.
+// Queues rec for t. full: no room, or no storage (before NQ_API_Init, after
+// NQ_API_UnInit); closed: t's connection is gone; not_a_connection: t.idx is
+// -1, the number was outside the table when the text came.
 Queued queue_text(const Tie& t, const Tx_Record& rec);
 
 // Add_Queue for a connection the caller already holds: a command turns its
 // socket into its connection once, at its door, and queues for that.
 void queue_for(const Tie& t, const char* text, int len);
 
-// Every connection with queued texts, and every socket with texts in
-// Socket_Tx_Buffer (idx -1). The texts of connections that are gone are dropped.
+// Every connection with queued texts. The texts of connections that are gone
+// are dropped.
 void connections_with_texts(std::vector<Tie>& out);
 
 // Takes t's oldest text; false when it has none or its connection is gone
@@ -37,9 +37,11 @@ void connections_with_texts(std::vector<Tie>& out);
 // takes that lock before it closes the descriptor.
 bool take_text(const Tie& t, Tx_Record* out);
 
-// Drops the texts of sock: those of a connection in entry idx that is gone
-// (idx -1: none), and those in Socket_Tx_Buffer.
-void drop_texts(int idx, int sock);
+// Drops the texts of the connection in entry idx once it is gone.
+void drop_texts(int idx);
+
+// Texts queued for connections and not taken yet, all entries together.
+int queued_texts();
 
 // NQ_API_Init: every queue empty, Socket_Tx_Buffer made anew. 1 when made.
 int renew_queues();

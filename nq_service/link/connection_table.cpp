@@ -37,6 +37,26 @@ unsigned next_generation() {
     return n;
 }
 
+// Closes that have not looked their number up yet, counted by number (a few
+// numbers share a count). The close that frees an entry keeps its descriptor,
+// and so its number, until every close counted meanwhile has looked: a second
+// close of the connection then finds it gone, never a start that the platform
+// gave the same number.
+constexpr int kLookCounts = 64;
+std::atomic<int> g_not_looked[kLookCounts];
+std::atomic<unsigned> g_closes_begun{0};
+
+std::atomic<int>& not_looked(int sock) { return g_not_looked[sock % kLookCounts]; }
+
+void looked(std::atomic<int>& count) {
+    count.fetch_sub(1);
+    count.notify_all();
+}
+
+void wait_until_looked(std::atomic<int>& count) {
+    for (int n = count.load(); n != 0; n = count.load()) count.wait(n);
+}
+
 // Starts and closes change entries one at a time under this lock.
 std::mutex& table_mutex() {
     static std::mutex m;
@@ -90,17 +110,28 @@ int Init_Socket_Joint(int robot_type, int sock) {
 }
 
 // Arm_Socket_Close of the last open connection also ends the real-time push
-// of the process; a failed start closes only its own connection. The entry is freed
-// before the descriptor is closed, so no other thread finds it under a number
-// the platform may already hand out again; the socket's queued texts are
-// dropped under the send lock for the same reason. Every wait on the
-// connection ends at once with 5 (entry_tie.h): the new generation tells it,
-// and the connection's event wakes it.
+// of the process; a failed start closes only its own connection. A number the
+// table does not hold is not the library's (a program's file, a closed
+// connection's number handed out again, a start's socket not entered yet): its
+// close touches nothing. The entry is looked up and freed under the table
+// lock, so of two closes of one connection only one finds it, and the other
+// looks before the number can go to a start (not_looked). The entry is freed before the
+// descriptor is closed, so no other thread finds it under a number the
+// platform may already hand out again; the socket's queued texts are dropped
+// under the send lock for the same reason. Every wait on the connection ends
+// at once with 5 (entry_tie.h): the new generation tells it, and the
+// connection's event wakes it.
 void nq::close_connection(int sock, bool end_push) {
     if (sock < 1) return;
-    const int idx = Get_Socket_Idx(sock);
-    if (idx >= 0) {
+    std::atomic<int>& looking = not_looked(sock);
+    looking.fetch_add(1);
+    g_closes_begun.fetch_add(1);
+    int idx = -1;
+    {
         std::lock_guard<std::mutex> changing(table_mutex());
+        idx = Get_Socket_Idx(sock);
+        looked(looking);
+        if (idx < 0) return;
         nq::store_shared(SockInfo[idx].joint_count, 0);
         nq::store_shared(SockInfo[idx].arm_kind, 0);
         nq::store_shared(SockInfo[idx].sock, 0);  // last: frees the entry
@@ -113,11 +144,13 @@ void nq::close_connection(int sock, bool end_push) {
         nq::drag_teach::close(idx);
         recount_locked();
     }
-    if (idx >= 0) {
-        nq::pending::forget(sock);
-        nq::reply_event::signal(idx);
-    }
+    nq::pending::forget(sock);
+    nq::reply_event::signal(idx);
+    // An upload's hold ends with its connection: a start under this number is
+    // not held by it.
+    nq::release_uploads_of_gone();
     if (end_push) end_push_when_no_connection_is_left();
+    wait_until_looked(looking);
     // A sender waiting on a stalled controller (an upload's body, a stream)
     // holds the lane: ending the socket for writing wakes it with an error at
     // once, so the close never waits out its limit.
@@ -127,7 +160,7 @@ void nq::close_connection(int sock, bool end_push) {
         lane.lock.lock();
     }
     std::lock_guard<nq::SendLock> lock(lane.lock, std::adopt_lock);
-    nq::drop_texts(idx, sock);
+    nq::drop_texts(idx);
     lane.has_text = false;
     nq::close_read_socket(sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor
@@ -140,6 +173,8 @@ namespace nq {
 int entry_socket(int index) { return load_shared(SockInfo[index].sock); }
 
 unsigned entry_generation(int index) { return g_entry_generation[index].load(); }
+
+unsigned closes_begun() { return g_closes_begun.load(); }
 
 int register_socket(int sock) {
     if (sock <= 0) return -1;

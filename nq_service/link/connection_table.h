@@ -25,6 +25,11 @@ unsigned entry_generation(int index);
 // and no other connection is open.
 void close_connection(int sock, bool end_push);
 
+// Closes of positive numbers begun so far, on any thread. A close counted here
+// has counted itself among its number's closes that have not looked it up: it
+// looks before the number can go to another socket.
+unsigned closes_begun();
+
 // The socket of entry index, read atomically (the receive thread polls the
 // table while caller threads change it).
 int entry_socket(int index);

@@ -7,7 +7,7 @@
 namespace nq {
 
 bool Tie::current() const {
-    if (idx < 0 || idx >= NQ_MAX_CONNECTIONS) return true;
+    if (idx < 0 || idx >= NQ_MAX_CONNECTIONS) return false;
     // The close frees the entry before it counts the generation, the start
     // counts it before it takes the entry: either look sees a change.
     return entry_socket(idx) == sock && entry_generation(idx) == generation;

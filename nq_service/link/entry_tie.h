@@ -14,7 +14,7 @@ namespace nq {
 
 struct Tie {
     int sock = 0;
-    int idx = -1;  // -1: no entry, nothing to lose (a socket outside the table)
+    int idx = -1;  // -1: no entry (a number outside the table, never current)
     unsigned generation = 0;
 
     // True while entry idx still holds sock under the generation taken.
@@ -24,8 +24,8 @@ struct Tie {
 // sock's connection now; 0 with *out filled, or 5 when sock is not in the table.
 int tie_to(int sock, Tie* out);
 
-// tie_to for a socket that may be outside the table: its tie then has idx -1
-// (always current); one closed meanwhile is not current.
+// tie_to for a socket that may be outside the table: its tie then has idx -1;
+// neither it nor one closed meanwhile is current, so nothing is sent on it.
 inline Tie tie_of(int sock) {
     Tie t;
     t.sock = sock;

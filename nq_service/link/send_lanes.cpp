@@ -26,11 +26,21 @@ std::atomic<SendLane*> g_direct[kDirectLanes] = {};
 std::mutex g_other_mutex;
 std::map<int, std::unique_ptr<SendLane>> g_other;
 
-// Sockets with an upload of the library's own running.
+// Connections with an upload of the library's own running.
 std::mutex g_upload_mutex;
-std::vector<int> g_uploading;
+std::vector<Tie> g_uploading;
 
-bool uploading_locked(int sock) { return std::find(g_uploading.begin(), g_uploading.end(), sock) != g_uploading.end(); }
+bool same_connection(const Tie& a, const Tie& b) { return a.idx == b.idx && a.generation == b.generation; }
+
+// A hold of a closed connection holds nothing, whatever number it had.
+bool uploading_locked(int sock) {
+    return std::any_of(g_uploading.begin(), g_uploading.end(),
+                       [sock](const Tie& t) { return t.sock == sock && t.current(); });
+}
+
+void lower_when_none_locked() {
+    if (g_uploading.empty()) store_shared(IsSendFile, 0);
+}
 
 void give_up(int sock, SendLane& lane) {
     if (lane.sent > 0) end_writing(sock);
@@ -81,19 +91,25 @@ void finish_text(int sock, SendLane& lane) {
     lane.has_text = false;
 }
 
-bool begin_upload(int sock) {
+bool begin_upload(const Tie& t) {
     std::lock_guard<std::mutex> lock(g_upload_mutex);
-    if (uploading_locked(sock)) return false;
+    if (!t.current() || uploading_locked(t.sock)) return false;
     if (g_uploading.empty() && load_shared(IsSendFile) != 0) return false;
-    g_uploading.push_back(sock);
+    g_uploading.push_back(t);
     store_shared(IsSendFile, 1);
     return true;
 }
 
-void end_upload(int sock) {
+void end_upload(const Tie& t) {
     std::lock_guard<std::mutex> lock(g_upload_mutex);
-    std::erase(g_uploading, sock);
-    if (g_uploading.empty()) store_shared(IsSendFile, 0);
+    const bool had = std::erase_if(g_uploading, [&t](const Tie& u) { return same_connection(u, t); }) > 0;
+    if (had) lower_when_none_locked();
+}
+
+void release_uploads_of_gone() {
+    std::lock_guard<std::mutex> lock(g_upload_mutex);
+    const bool had = std::erase_if(g_uploading, [](const Tie& u) { return !u.current(); }) > 0;
+    if (had) lower_when_none_locked();
 }
 
 bool upload_holds(int sock) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "link/entry_tie.h"
 #include "link/send_whole.h"
 #include "nq_link.h"
 
@@ -41,14 +42,19 @@ bool advance_text(int sock, SendLane& lane);
 // its time is up, or is given up as above.
 void finish_text(int sock, SendLane& lane);
 
-// The library's own uploads: one at a time on a socket, any number on different
-// sockets. begin_upload is false when sock has one already, or when a program
-// set IsSendFile while none of the library's runs (it holds every connection).
-// IsSendFile is 1 while any of them runs.
-bool begin_upload(int sock);
-void end_upload(int sock);
-// Whether an upload holds sock: the library's own upload on sock, or IsSendFile
-// set while none of the library's own runs.
+// The library's own uploads: one at a time on a connection, any number on
+// different connections. A hold belongs to the connection that started the
+// upload, not to its socket number: once that connection is closed it holds
+// nothing, so a later connection under the same number is never held by it.
+// begin_upload is false when t's connection has one already, or when a program
+// set IsSendFile while none of the library's runs (it holds every connection);
+// t must be a connection of the table. IsSendFile is 1 while any of them runs.
+bool begin_upload(const Tie& t);
+void end_upload(const Tie& t);
+// Lets go of the holds of connections that are gone (Arm_Socket_Close).
+void release_uploads_of_gone();
+// Whether an upload holds sock: the library's own upload on the connection
+// sock is now, or IsSendFile set while none of the library's own runs.
 bool upload_holds(int sock);
 
 }  // namespace nq

@@ -27,16 +27,18 @@ void report_dropped(int sock) {
 
 }  // namespace
 
-// The socket becomes its connection here, once; a socket outside the table
-// keeps the process-wide ring.
+// The socket becomes its connection here, once. A number outside the table is
+// no connection of the library's: its text is dropped with the line, never
+// sent on that number, which a later connection may be given.
 void Add_Queue(int sock, const char* text, int len) { nq::queue_for(nq::tie_of(sock), text, len); }
 
 namespace nq {
 
 // A text that no record can carry (negative length, longer than a record, or
-// missing) is dropped like one that meets a full queue (or no storage). A text
-// for a connection that is gone is dropped without a word, as a closed
-// connection loses the texts queued before its close.
+// missing) is dropped like one that meets a full queue (or no storage), or one
+// for a number outside the table. A text for a connection that closed since
+// its door is dropped without a word, as a closed connection loses the texts
+// queued before its close.
 void queue_for(const Tie& t, const char* text, int len) {
     NQ_Mutex_Lock();
     Tx_Record rec{};
@@ -46,7 +48,8 @@ void queue_for(const Tie& t, const char* text, int len) {
         rec.len = len;
         rec.sock = t.sock;
     }
-    if (!fits || nq::queue_text(t, rec) == Queued::full) report_dropped(t.sock);
+    const Queued q = fits ? nq::queue_text(t, rec) : Queued::full;
+    if (q == Queued::full || q == Queued::not_a_connection) report_dropped(t.sock);
     NQ_Mutex_UnLock();
 }
 

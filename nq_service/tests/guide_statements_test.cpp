@@ -87,23 +87,21 @@ void probe_results() {
     Arm a;
     ASSERT_GE(a.sock, 32);
     EXPECT_EQ(Arm_Socket_State(a.sock), NQ_OK);
-    // A connected socket the library did not start: the probe leaves, no answer is seen.
+    // Numbers that are not started connections: nothing is sent on them.
     const int stranger = nq::sim::connect_to(a.sim.port());
     ASSERT_GT(stranger, 0);
-    EXPECT_EQ(Arm_Socket_State(stranger), NQ_ERR_NO_CONNECTION);
-    EXPECT_EQ(Arm_Socket_State(0), NQ_ERR_NO_CONNECTION);
-    // Sockets the probe cannot be sent on.
     const int unconnected = ::socket(AF_INET, SOCK_STREAM, 0);
     const int file = ::open("/dev/null", O_WRONLY);
-    EXPECT_EQ(Arm_Socket_State(unconnected), NQ_ERR_SEND);
-    EXPECT_EQ(Arm_Socket_State(file), NQ_ERR_SEND);
+    for (const int sock : {stranger, unconnected, file, 0}) EXPECT_EQ(Arm_Socket_State(sock), NQ_ERR_NO_CONNECTION);
     ::close(unconnected);
     ::close(file);
-    ::close(stranger);
     const int closed = a.sock;
     Arm_Socket_Close(a.sock);
     a.sock = -1;
-    EXPECT_EQ(Arm_Socket_State(closed), NQ_ERR_SEND);
+    EXPECT_EQ(Arm_Socket_State(closed), NQ_ERR_NO_CONNECTION);
+    // The start-up and the first probe asked; no probe went to the stranger.
+    EXPECT_FALSE(a.sim.wait_request("get_joint_max_speed", 200ms, 2).has_value()) << "a probe left on a stranger";
+    ::close(stranger);
 }
 
 void lost_controller() {
@@ -291,20 +289,21 @@ void same_reply_kind_on_one_connection() {
     Arm a;
     ASSERT_GE(a.sock, 32);
     set_limit(m_nOutTime, 5000);
-    // Only the second of two equal queries is answered; either thread may take it.
+    // The first query is answered late: the second thread asks only once the
+    // first has its answer, and each gets its own.
     std::atomic<int> asked{0};
     a.sim.on("get_joint_degree", [&](const nq::sim::Request&) {
-        return ++asked == 2 ? nq::sim::answer("{\"state\":\"joint_degree\",\"joint\":[1000,0,0,0,0,0]}")
-                            : nq::sim::no_answer();
+        return ++asked == 1 ? nq::sim::answer_after(300ms, "{\"state\":\"joint_degree\",\"joint\":[1000,0,0,0,0,0]}")
+                            : nq::sim::answer("{\"state\":\"joint_degree\",\"joint\":[2000,0,0,0,0,0]}");
     });
     float one[7] = {}, two[7] = {};
     auto first = std::async(std::launch::async, [&] { return Get_Joint_Degree(a.sock, one); });
     ASSERT_TRUE(a.sim.wait_request("get_joint_degree", kWait));
     auto second = std::async(std::launch::async, [&] { return Get_Joint_Degree(a.sock, two); });
-    const int r1 = first.get(), r2 = second.get();
-    EXPECT_EQ((r1 == NQ_OK) + (r2 == NQ_OK), 1) << r1 << " " << r2;
-    EXPECT_EQ((r1 == NQ_ERR_TIMEOUT) + (r2 == NQ_ERR_TIMEOUT), 1) << r1 << " " << r2;
-    EXPECT_EQ(one[0] + two[0], 1.0f);  // the loser's array is left alone
+    EXPECT_EQ(first.get(), NQ_OK);
+    EXPECT_EQ(second.get(), NQ_OK);
+    EXPECT_FLOAT_EQ(one[0], 1.0f);
+    EXPECT_FLOAT_EQ(two[0], 2.0f);
 }
 
 std::atomic<bool> g_callback_elsewhere{false};
@@ -984,7 +983,9 @@ struct Statement {
 };
 
 const Statement kStatements[] = {
-    {"ProbeResults", SAYS("6 for a socket that is closed or not a connection"), probe_results},
+    {"ProbeResults",
+     SAYS("5 for a socket of 0 or less or one that is not a started connection (nothing is sent on it)"),
+     probe_results},
     {"LostController", SAYS("A lost controller shows only in results"), lost_controller},
     {"UnknownModel", SAYS("keeps the model and sensor of the last start that succeeded"),
      unknown_model_keeps_the_previous_one},
@@ -1000,7 +1001,8 @@ const Statement kStatements[] = {
     {"CloseEndsWaits", SAYS("A close ends every wait on its connection at once"), close_ends_every_wait},
     {"NextConnectionKeepsItsReplies", SAYS("never reaches a command that waited before the close"),
      next_connection_keeps_its_replies},
-    {"SharedReplyKind", SAYS("one takes the answer and the other returns 7"), same_reply_kind_on_one_connection},
+    {"SharedReplyKind", SAYS("then asks, and each gets the answer to its own request"),
+     same_reply_kind_on_one_connection},
     {"StreamCallbackThread", SAYS("runs on the library's receive thread"), stream_callback_thread},
     {"SavesSideBySide", SAYS("Saves on different arms run at the same time, each into its own file"),
      saves_side_by_side},

@@ -40,6 +40,14 @@ void starts_closes_and_commands_at_once(SeveralArms& f);
 void failed_start_in_the_owners_entry(SeveralArms& f);
 void save_into_a_file_another_save_writes(SeveralArms& f);
 
+// A number is the library's only while the table holds it; one reply kind, one
+// caller at a time (several_arms_numbers.cpp).
+void close_of_a_number_that_is_not_a_connection(SeveralArms& f);
+void two_closes_beside_a_start(SeveralArms& f);
+void start_after_a_close_during_an_upload(SeveralArms& f);
+void add_queue_after_the_close(SeveralArms& f);
+void two_threads_ask_one_arm_for_two_channels(SeveralArms& f);
+
 // several_arms_push.cpp
 void stopped_push_is_not_kept_current_by_a_stranger(SeveralArms& f);
 void stopped_push_turns_stale_within_its_window(SeveralArms& f);

@@ -40,6 +40,13 @@ const SeveralArmsCase kCases[] = {
     {"FailedStartInTheClosedOwnersEntry", failed_start_in_the_owners_entry},
     {"SaveIntoAFileAnotherSaveWrites", save_into_a_file_another_save_writes},
 
+    // Numbers the table does not hold; one caller at a time per reply kind.
+    {"CloseOfANumberThatIsNotAConnection", close_of_a_number_that_is_not_a_connection},
+    {"TwoClosesBesideAStart", two_closes_beside_a_start},
+    {"StartAfterACloseDuringAnUpload", start_after_a_close_during_an_upload},
+    {"AddQueueAfterTheClose", add_queue_after_the_close},
+    {"TwoThreadsAskOneArmForTwoChannels", two_threads_ask_one_arm_for_two_channels},
+
     // The push sockets shared by every arm.
     {"StoppedPushBesideAStranger", stopped_push_is_not_kept_current_by_a_stranger},
     {"StoppedPushWithinItsWindow", stopped_push_turns_stale_within_its_window},

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "link/connection_queues.h"
+#include "link/connection_table.h"
 #include "link/shared_int.h"
 #include "nq_link.h"
 #include "sim_controller.h"
@@ -28,14 +30,8 @@ inline void queue_command(int sock, const std::string& word) {
     Add_Queue(sock, text.data(), static_cast<int>(text.size()));
 }
 
-// Number of texts waiting in the send ring.
-inline int ring_count() {
-    Queue_Mutex_Lock();
-    const Tx_Queue& q = Socket_Tx_Buffer;
-    const int n = q.buf == nullptr || q.capacity <= 0 ? 0 : (q.tail - q.head + q.capacity) % q.capacity;
-    Queue_Mutex_UnLock();
-    return n;
-}
+// Number of texts waiting in the connections' queues.
+inline int ring_count() { return nq::queued_texts(); }
 
 inline void hold_sending(bool hold) { nq::store_shared(IsSendFile, hold ? 1 : 0); }
 
@@ -45,7 +41,8 @@ inline std::vector<std::string> words_of(const std::vector<sim::Request>& reques
     return out;
 }
 
-// The library started, the send thread held, and n connections to a simulated controller.
+// The library started, the send thread held, and n connections to a simulated
+// controller, entered in the connection table.
 class StartedLink : public ::testing::Test {
 protected:
     // small_buffers: a few KB of socket buffer on both ends, so a stalled
@@ -58,6 +55,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             const int fd = sim::connect_to(sim_.port());
             ASSERT_GE(fd, 0);
+            ASSERT_GE(nq::register_socket(fd), 0);
             if (small_buffers) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
             socks_.push_back(fd);
             ASSERT_TRUE(sim_.wait_connections(i + 1, kWait));

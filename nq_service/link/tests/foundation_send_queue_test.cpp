@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation_link_fixture.h"
+#include "link/connection_table.h"
 #include "link/send_lanes.h"
 #include "link/send_whole.h"
 
@@ -52,28 +53,39 @@ TEST(FoundationSendQueue, StartsWithLoadValues) {
     EXPECT_STREQ(Algo_Version(), "1.4.8");
 }
 
+// Connection numbers far above anything this process opens, with send lanes
+// that live as long as the send thread; the send thread is held, so nothing is
+// ever sent on them.
+constexpr int kFake = 4000;
+
 TEST(FoundationSendQueue, DropsWhatNoRecordTakesWithTheMessage) {
     EXPECT_EQ(queued_output(7, 1), "enqueue socket:7\r\n");  // before any start-up
 
     hold_sending(true);
     ASSERT_EQ(NQ_API_Init(0, nullptr), 0);
     EXPECT_EQ(m_nOutTime, 3000);
+    const int a = kFake, b = kFake + 1;
+    ASSERT_GE(nq::register_socket(a), 0);
+    ASSERT_GE(nq::register_socket(b), 0);
     const std::string longest(NQ_TX_RECORD_BYTES, 'a');
-    EXPECT_EQ(queued_output(5, NQ_TX_RECORD_BYTES, longest.c_str()), "");
-    EXPECT_EQ(queued_output(5, NQ_TX_RECORD_BYTES + 1, (longest + "b").c_str()), "enqueue socket:5\r\n");
-    EXPECT_EQ(queued_output(6, -1), "enqueue socket:6\r\n");
-    EXPECT_EQ(queued_output(6, 4, nullptr), "enqueue socket:6\r\n");
-    EXPECT_EQ(queued_output(6, 0, ""), "");  // an empty text is queued
+    EXPECT_EQ(queued_output(a, NQ_TX_RECORD_BYTES, longest.c_str()), "");
+    EXPECT_EQ(queued_output(a, NQ_TX_RECORD_BYTES + 1, (longest + "b").c_str()), "enqueue socket:4000\r\n");
+    EXPECT_EQ(queued_output(b, -1), "enqueue socket:4001\r\n");
+    EXPECT_EQ(queued_output(b, 4, nullptr), "enqueue socket:4001\r\n");
+    EXPECT_EQ(queued_output(b, 0, ""), "");  // an empty text is queued
+    EXPECT_EQ(ring_count(), 2);
+    // A number outside the table is no connection: nothing is queued for it.
+    EXPECT_EQ(queued_output(kFake + 2, 1), "enqueue socket:4002\r\n");
     EXPECT_EQ(ring_count(), 2);
 
-    for (int i = ring_count(); i < NQ_TX_RING_RECORDS - 1; ++i) Add_Queue(8, "y", 1);
-    EXPECT_EQ(ring_count(), NQ_TX_RING_RECORDS - 1);
-    EXPECT_EQ(queued_output(9, 1), "enqueue socket:9\r\n");
+    for (int i = 1; i < NQ_TX_RING_RECORDS - 1; ++i) Add_Queue(a, "y", 1);
+    EXPECT_EQ(ring_count(), NQ_TX_RING_RECORDS);
+    EXPECT_EQ(queued_output(a, 1), "enqueue socket:4000\r\n");
 
     EXPECT_EQ(NQ_API_UnInit(), 0);
-    EXPECT_EQ(queued_output(3, 1), "enqueue socket:3\r\n");
+    EXPECT_EQ(queued_output(b, 1), "enqueue socket:4001\r\n");
     NQ_API_Init(0, nullptr);
-    EXPECT_EQ(queued_output(3, 1), "");
+    EXPECT_EQ(queued_output(b, 1), "");
 }
 
 class FoundationSendPath : public StartedLink {};
@@ -332,6 +344,7 @@ TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
     open_connections(1);
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_GE(nq::register_socket(pair[0]), 0);
     const int small = 4096;
     setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     const std::string filler(512, ' ');
@@ -401,7 +414,7 @@ TEST_F(FoundationSendPath, StalledSocketHoldsBackOnlyItsOwnTexts) {
     EXPECT_EQ(read_all(filled), std::string(filled, ' '));
     queue_command(pair[0], "kept");
     EXPECT_EQ(read_all(command_text("kept").size()), command_text("kept"));
-    close(pair[0]);
+    Arm_Socket_Close(pair[0]);
     close(pair[1]);
 }
 

@@ -117,11 +117,25 @@ TEST(FoundationTable, ClosingTheLastConnectionEndsTheUdpPush) {
     EXPECT_EQ(g_udp_socket, -1);
 }
 
+// A number the table does not hold is not the library's: its close touches
+// neither that descriptor nor the push socket.
+TEST(FoundationTable, CloseOfANumberOutsideTheTableTouchesNothing) {
+    const int file = socket(AF_INET, SOCK_STREAM, 0);
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    g_udp_socket = udp;
+    Arm_Socket_Close(file);
+    EXPECT_TRUE(fd_open(file));
+    EXPECT_TRUE(fd_open(udp));
+    EXPECT_EQ(g_udp_socket, udp);
+    close(file);
+}
+
 TEST(FoundationTable, CloseWithoutUdpSocketClosesOnlyTheConnection) {
     const bool stdin_open = fd_open(0);
     const int tcp = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(nq::register_socket(tcp), 0);
     ASSERT_EQ(g_udp_socket, 0);  // "none" at load: must not close descriptor 0
-    Arm_Socket_Close(tcp);       // not in the table: still closed
+    Arm_Socket_Close(tcp);
     EXPECT_FALSE(fd_open(tcp));
     EXPECT_EQ(fd_open(0), stdin_open);
     EXPECT_EQ(g_udp_socket, -1);
