@@ -120,7 +120,9 @@ void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
     std::thread sender([&] { sent = send(a_sock); });
     // An upload's body follows the run answer: the run request's own send,
     // which also holds the send path for a moment, is over by then.
-    if (!s.stalled_before) ASSERT_TRUE(a.sim->wait_request("run_project", SeveralArms::kWait).has_value());
+    if (!s.stalled_before) {
+        ASSERT_TRUE(a.sim->wait_request("run_project", SeveralArms::kWait).has_value());
+    }
     wait_until_a_sender_waits_for_room(a_sock);
     // The filler lets go of the socket before the close; the controller still reads nothing.
     full.reset();
