@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "link/connection_queues.h"
@@ -48,13 +49,22 @@ std::atomic<unsigned> g_closes_begun{0};
 
 std::atomic<int>& not_looked(int sock) { return g_not_looked[sock % kLookCounts]; }
 
+// A condition variable, not std::atomic::wait: that one brings a libstdc++
+// object of default visibility into the library's exported symbols.
+std::mutex g_look_lock;
+std::condition_variable g_looked;
+
 void looked(std::atomic<int>& count) {
-    count.fetch_sub(1);
-    count.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(g_look_lock);
+        count.fetch_sub(1);
+    }
+    g_looked.notify_all();
 }
 
 void wait_until_looked(std::atomic<int>& count) {
-    for (int n = count.load(); n != 0; n = count.load()) count.wait(n);
+    std::unique_lock<std::mutex> hold(g_look_lock);
+    g_looked.wait(hold, [&] { return count.load() == 0; });
 }
 
 // Starts and closes change entries one at a time under this lock.
