@@ -48,11 +48,9 @@ def stub_modules():
 def nodes(**given):
     stub_modules()
     sys.modules.pop('nq_driver_launch', None)
-    import importlib.util
-    spec = importlib.util.spec_from_file_location(
-        'nq_driver_launch', os.path.join(SOURCE, 'launch', 'nq_driver.launch.py'))
-    launch = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(launch)
+    from importlib.machinery import SourceFileLoader
+    launch = types.ModuleType('nq_driver_launch')
+    SourceFileLoader('nq_driver_launch', os.path.join(SOURCE, 'launch', 'nq_driver.launch.py')).exec_module(launch)
     actions = launch.generate_launch_description().args[0]
     defaults = {a.args[0]: a.kwargs.get('default_value') for a in actions[:-1]}
     LaunchConfiguration.values = {**defaults, **given}

@@ -1,12 +1,12 @@
 """The launch file, imported with stand-ins for the launch modules: it names only files the
 package installs, programs of the packages it depends on, and the controllers its controllers
 file declares."""
-import importlib.util
 import os
 import subprocess
 import sys
 import types
 import xml.etree.ElementTree as ElementTree
+from importlib.machinery import SourceFileLoader
 from pathlib import Path
 
 import pytest
@@ -57,9 +57,8 @@ def stub_modules():
 def launched(monkeypatch_module):
     for name, module in stub_modules().items():
         monkeypatch_module.setitem(sys.modules, name, module)
-    spec = importlib.util.spec_from_file_location('nq_control_launch', PACKAGE / 'launch' / 'nq_control.launch.py')
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = types.ModuleType('nq_control_launch')
+    SourceFileLoader('nq_control_launch', str(PACKAGE / 'launch' / 'nq_control.launch.py')).exec_module(module)
     return module.generate_launch_description()
 
 
