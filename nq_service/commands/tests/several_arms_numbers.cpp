@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "link/connection_table.h"
+#include "link/recv_socket_guard.h"
 #include "link/send_whole.h"
 #include "nq_io.h"
 #include "nq_programs.h"
@@ -165,23 +166,33 @@ private:
 };
 
 // Two threads close A while a third enters C, which may take A's number and
-// entry: C stays entered and open. Both closes have begun before C's socket is
-// made, so neither is a close of C's number that merely came late.
+// entry: C stays entered and open. Reads of the library's sockets are held
+// until both closes have begun, so A's descriptor, and with it A's number, is
+// let go only then: neither close is a close of C's number that merely came
+// late, after the other had ended.
 void two_closes_beside_a_start(SeveralArms&) {
     const Listener listener;
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 2000;
     int same_number = 0;
     for (int round = 0; round < kRounds; ++round) {
         listener.drop_peers();
         const int a = listener.enter();
         ASSERT_GE(a, 32);
         const unsigned before = closes_begun();
+        std::unique_lock<std::mutex> reads(socket_read_lock());
+        std::atomic<bool> let_go{false};
         const auto close_a = [a] { Arm_Socket_Close(a); };
         int c = -1;
-        at_once(close_a, close_a, [&] {
-            while (closes_begun() - before < 2) std::this_thread::yield();
-            c = listener.enter();
+        std::thread closes_and_start([&] {
+            at_once(close_a, close_a, [&] {
+                while (!let_go.load()) std::this_thread::yield();
+                c = listener.enter();
+            });
         });
+        while (closes_begun() - before < 2) std::this_thread::yield();
+        reads.unlock();
+        let_go = true;
+        closes_and_start.join();
         ASSERT_GE(c, 32) << "round " << round;
         same_number += c == a ? 1 : 0;
         const bool entered = Get_Socket_Idx(c) >= 0;
