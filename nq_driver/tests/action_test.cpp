@@ -190,8 +190,9 @@ private:
 
 class GoalAtStop : public DriverWithArm, public testing::WithParamInterface<int> {};
 
-// SIGINT (through the state timer) and SIGTERM (rclcpp's handler): the goal ends before the
-// context shuts down, so its client gets the result; after that none would reach it.
+// SIGINT (through the state timer), SIGTERM (rclcpp's handler) and a shutdown of the context
+// by another part of the process (0): the goal ends before the context shuts down, so its
+// client gets the result; after that none would reach it, and rcl would refuse to send it.
 TEST_P(GoalAtStop, PlayingGoalEndsAbortedWithAResultAndTheStreamStops) {
     start_ready();
     SeparateClient remote;
@@ -200,7 +201,11 @@ TEST_P(GoalAtStop, PlayingGoalEndsAbortedWithAResultAndTheStreamStops) {
     ASSERT_TRUE(goal);
     const auto result = client.ask_result(goal);  // as clients do once the goal is accepted
     ASSERT_TRUE(eventually([&] { return streamed(sim) >= 20; }));
-    std::raise(GetParam());
+    if (GetParam() == 0) {
+        rclcpp::shutdown();
+    } else {
+        std::raise(GetParam());
+    }
     EXPECT_EQ(wait_exit(), 0);
     const size_t at_exit = streamed(sim);
     ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
@@ -212,7 +217,8 @@ TEST_P(GoalAtStop, PlayingGoalEndsAbortedWithAResultAndTheStreamStops) {
     EXPECT_LT(at_exit, 400u);  // far from the 801 samples of the whole trajectory
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, GoalAtStop, testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+INSTANTIATE_TEST_SUITE_P(Signals, GoalAtStop, testing::Values(SIGINT, SIGTERM, 0), [](const auto& info) {
+    return std::string(info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : "Shutdown");
+});
 
 }  // namespace
