@@ -3,6 +3,7 @@
 #include "commands/device_motion.h"
 #include "commands/family.h"
 #include "commands/value_rows.h"
+#include "link/short_windows.h"
 #include "nq_hand.h"
 
 using namespace nq::cmd;
@@ -39,7 +40,7 @@ Status plain_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& re
 }
 
 Status follow_ack(int sock, Reply_Slot (&slots)[NQ_MAX_CONNECTIONS], Request&& req) {
-    return ack(sock, slots, std::move(req), kFollowAckMs);
+    return ack(sock, slots, std::move(req), nq::short_window_ms(kFollowAckMs));
 }
 
 }  // namespace

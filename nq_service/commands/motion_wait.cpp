@@ -5,6 +5,7 @@
 #include "commands/conn.h"
 #include "commands/queries.h"
 #include "commands/waits.h"
+#include "link/short_windows.h"
 #include "nq_commands.h"
 #include "nq_parsers_struct.h"
 #include "nq_reply_slots.h"
@@ -49,7 +50,7 @@ bool arm_notice(const Conn& c, Status* status) {
 }
 
 Status accept(const Conn& c) {
-    if (Status st = await(Move_Receive_Cmd, c, kAcceptMs)) return st;
+    if (Status st = await(Move_Receive_Cmd, c, nq::short_window_ms(kAcceptMs))) return st;
     int kind = 0;
     return nq::slot::take_consume(Move_Receive_Cmd, c, &kind);
 }

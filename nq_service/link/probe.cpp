@@ -10,6 +10,7 @@
 #include "link/send_lanes.h"
 #include "link/send_whole.h"
 #include "link/shared_int.h"
+#include "link/short_windows.h"
 #include "nq_link.h"
 #include "nq_routing.h"
 #include "nq_status.h"
@@ -56,8 +57,8 @@ int Arm_Socket_State_Block(int sock) {
     if (send_probe(tie) <= 0) return tie.current() ? NQ_ERR_SEND : NQ_ERR_NO_CONNECTION;
     const int start = Get_Program_Runtime();
     for (;;) {
-        if (nq::await(tie, start, reply_limit_ms, [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, tie.idx); }) !=
-            nq::Waited::ready)
+        if (nq::await(tie, start, nq::short_window_ms(reply_limit_ms),
+                      [&] { return nq::slot::ready(Joint_Max_Speed_Cmd, tie.idx); }) != nq::Waited::ready)
             return NQ_ERR_NO_CONNECTION;
         // A query of the same connection may take the reply first: look again until the limit.
         bool answered = false;

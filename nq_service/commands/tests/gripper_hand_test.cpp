@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "device_fixture.h"
+#include "link/short_windows.h"
 #include "nq_gripper.h"
 #include "nq_hand.h"
 
@@ -189,11 +190,21 @@ TEST_F(Devices, GripperLimits) {
 
 TEST_F(Devices, FollowAcknowledgementIsShortAndALateOneIsNotTakenLater) {
     const int fingers[6] = {1, 2, 3, 4, 5, 6};
-    sim_.on("hand_follow_pos", answer_after(250ms, verdict("hand_follow_pos", "set_state", true)));
+    // Late by 150 ms past the window, as the suite may widen it.
+    const std::chrono::milliseconds window(nq::short_window_ms(100));
+    sim_.on("hand_follow_pos", answer_after(window + 150ms, verdict("hand_follow_pos", "set_state", true)));
     EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), NQ_ERR_TIMEOUT);
-    std::this_thread::sleep_for(400ms);  // the late answer has come
+    std::this_thread::sleep_for(300ms);  // the late answer has come
     sim_.on("hand_follow_pos", no_answer());
     EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), NQ_ERR_TIMEOUT);
+}
+
+// An acknowledgement 300 ms late is taken where the suite widens the window.
+TEST_F(Devices, FollowAcknowledgementIsWaitedForTheWholeWindow) {
+    const int fingers[6] = {1, 2, 3, 4, 5, 6};
+    const bool widened = nq::short_window_ms(100) >= 1000;
+    sim_.on("hand_follow_pos", answer_after(300ms, verdict("hand_follow_pos", "set_state", true)));
+    EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), widened ? NQ_OK : NQ_ERR_TIMEOUT);
 }
 
 TEST_F(Devices, RefusedBeforeSending) {

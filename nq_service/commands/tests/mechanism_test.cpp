@@ -14,6 +14,7 @@
 #include "commands/motion_wait.h"
 #include "commands/pending.h"
 #include "commands/waits.h"
+#include "link/short_windows.h"
 #include "nq_routing.h"
 
 using namespace nq::test;
@@ -252,6 +253,17 @@ TEST_F(ArmMove, UnacceptedMoveGivesSevenAfterOneHundredMs) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(nq::cmd::arm_move_send(sock_, nq::cmd::Request("movej")), NQ_ERR_TIMEOUT);
     EXPECT_GE(elapsed_ms(start), 99);  // the limit is read on a whole-millisecond clock
+}
+
+// The suite widens the short windows (short_windows.h): an acceptance 300 ms
+// late is the move's answer there, and 7 with the fixed 100 ms.
+TEST_F(ArmMove, AcceptanceIsWaitedForTheWholeWindow) {
+    const bool widened = nq::short_window_ms(nq::cmd::kAcceptMs) >= 1000;
+    answer("movej", [this] {
+        std::this_thread::sleep_for(300ms);
+        publish(Move_Receive_Cmd, idx_, 0, 1, Mark::set_one);
+    });
+    EXPECT_EQ(nq::cmd::arm_move_send(sock_, nq::cmd::Request("movej")), widened ? NQ_OK : NQ_ERR_TIMEOUT);
 }
 
 TEST_F(ArmMove, SendOnlyAcceptanceArrivingAtOnceIsKept) {

@@ -171,7 +171,7 @@ void stalled_controller_holds_back_only_its_arm(SeveralArms& f) {
     });
     while (set_points < 2) std::this_thread::sleep_for(1ms);  // the first set-point waited for room
 
-    // B's move is accepted within its fixed 100 ms, and B's query answers within its limit.
+    // B's move is accepted within its window, and B's query answers within its limit.
     EXPECT_EQ(Movej_Cmd(b.sock, joints, 20, 0, 0, false), NQ_OK);
     EXPECT_TRUE(b.sim->wait_request("movej", SeveralArms::kWait).has_value());
     float got[7] = {};

@@ -11,6 +11,7 @@
 
 #include "link/connection_table.h"
 #include "link/reply_slot.h"
+#include "link/short_windows.h"
 #include "nq_link.h"
 #include "nq_routing.h"
 #include "sim_controller.h"
@@ -61,6 +62,16 @@ TEST(Probe, LiveControllerAnswers) {
 
     c.sim.on("get_joint_max_speed", nq::sim::answer(R"({"command":"joint_max_speed","joint_speed":[1,2]})"));
     EXPECT_EQ(Arm_Socket_State_Block(c.sock), 10) << "a malformed reply gives its parser's status";
+}
+
+// An answer 700 ms late is the probe's where the suite widens its window, and 5
+// with the fixed 500 ms.
+TEST(Probe, AnswerIsWaitedForTheWholeWindow) {
+    Connected c;
+    ASSERT_GE(c.index, 0);
+    const bool widened = nq::short_window_ms(500) >= 1500;
+    c.sim.on("get_joint_max_speed", nq::sim::answer_after(700ms, speed_reply));
+    EXPECT_EQ(Arm_Socket_State_Block(c.sock), widened ? NQ_OK : NQ_ERR_NO_CONNECTION);
 }
 
 // Probes of one connection share its reply record: one that sees a reply taken
