@@ -30,7 +30,9 @@ struct Overlap
     int seen = most.load();
     while (now > seen && !most.compare_exchange_weak(seen, now)) {
     }
-    eventually([this]() { return most >= 2; }, 300ms);
+    // Long enough for a busy machine to start a second callback that may run beside
+    // this one; callbacks that may not wait it out one after another.
+    eventually([this]() { return most >= 2; }, 1500ms);
     --inside;
     ++done;
   }
@@ -60,7 +62,7 @@ int max_overlap(rclcpp::CallbackGroupType first, rclcpp::CallbackGroupType secon
     pa->publish(Bool());
     pb->publish(Bool());
   }
-  EXPECT_TRUE(eventually([&]() { return overlap.done == 4; }));
+  EXPECT_TRUE(eventually([&]() { return overlap.done == 4; }, 20s));
   return overlap.most;
 }
 }  // namespace
