@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "device_fixture.h"
+#include "eventually.h"
+#include "link/reply_slot.h"
 #include "link/short_windows.h"
 #include "nq_gripper.h"
 #include "nq_hand.h"
@@ -194,7 +196,9 @@ TEST_F(Devices, FollowAcknowledgementIsShortAndALateOneIsNotTakenLater) {
     const std::chrono::milliseconds window(nq::short_window_ms(100));
     sim_.on("hand_follow_pos", answer_after(window + 150ms, verdict("hand_follow_pos", "set_state", true)));
     EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), NQ_ERR_TIMEOUT);
-    std::this_thread::sleep_for(300ms);  // the late answer has come
+    // The late answer has come and waits in the reply slot.
+    const int idx = Get_Socket_Idx(sock_);
+    ASSERT_TRUE(nq::sim::eventually([&] { return nq::slot::ready(Set_Hand_Follow_Pos_Cmd, idx); }, 10s));
     sim_.on("hand_follow_pos", no_answer());
     EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), NQ_ERR_TIMEOUT);
 }
