@@ -7,16 +7,19 @@
 #include "nq_kinematics.h"
 
 // Writes the URDF of a model with an end sensor into urdf (size bytes, NUL
-// included): links base_link, link1..linkN, flange and tool0, revolute joints
-// joint1..jointN, every name after prefix (NULL or "": none; letters, digits,
-// '_' and '/', not first). Its forward kinematics from base_link to flange is
-// that of Algo_Forward_Kinematics with no tool, work frame or install angles.
-// hardware_params: NULL or "" writes no <ros2_control> block; else lines
-// "name=value" separated by '\n', written as <param> of the block's <hardware>.
+// included): links base_link, base, link1..linkN, flange and tool0, revolute
+// joints joint1..jointN, every name after prefix (NULL or "": none; letters,
+// digits, '_' and '/', not first). Its forward kinematics from base_link to
+// tool0 is that of Algo_Forward_Kinematics with no tool, work frame or install
+// angles (z out of the flange); flange is tool0 turned so that its x points out
+// of the flange; base is base_link. hardware_params: NULL or "" writes no
+// <ros2_control> block; else lines "name=value" separated by '\n', written as
+// <param> of the block's <hardware>; values are UTF-8 text of XML characters.
 // *length receives the text's length (NUL not counted) on success and when
 // size is too small. Status 0; 19 for a null urdf or length; -4 for a pair with
-// no description; -1 for a bad prefix or parameter line; 10 when the text does
-// not fit. On failure urdf holds "" (when size > 0).
+// no description; -1 for a bad prefix or parameter line, or a text whose length
+// does not fit an int; 10 when the text does not fit. On failure urdf holds ""
+// (when urdf is not NULL and size > 0).
 NQ_API int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix, const char* hardware_params,
                                   char* urdf, int size, int* length);
 

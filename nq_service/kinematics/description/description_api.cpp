@@ -1,12 +1,15 @@
 // Algo_Robot_Description and its names: checks the request, then writes the
 // whole text or nothing.
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "kinematics/description/geometry.h"
 #include "kinematics/description/urdf_text.h"
+#include "kinematics/description/xml_char.h"
 #include "nq_description.h"
 
 namespace {
@@ -53,8 +56,10 @@ bool valid_prefix(std::string_view p) {
 }
 
 // Lines "name=value" separated by '\n' (empty lines skipped): a name of
-// letters, digits and '_', given once; a value without control characters.
+// letters, digits and '_', given once; a value of UTF-8 XML characters without
+// control characters (an XML parser would refuse the file or change the value).
 bool parse_params(std::string_view text, std::vector<HardwareParam>& out) {
+    std::unordered_set<std::string_view> names;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -67,8 +72,7 @@ bool parse_params(std::string_view text, std::vector<HardwareParam>& out) {
             if (!name_char(c)) return false;
         for (char c : p.value)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-        for (const HardwareParam& q : out)
-            if (q.name == p.name) return false;
+        if (!nq::description::xml_characters(p.value) || !names.insert(p.name).second) return false;
         out.push_back(p);
     }
     return true;
@@ -80,8 +84,8 @@ const char* Algo_Robot_Description_Name(RobotType type, SensorType sensor) { ret
 
 int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix, const char* hardware_params,
                            char* urdf, int size, int* length) {
+    if (urdf && size > 0) urdf[0] = '\0';
     if (!urdf || !length) return NQ_ERR_ARGUMENT;
-    if (size > 0) urdf[0] = '\0';
     const char* name = name_of(type, sensor);
     nq::description::ArmGeometry arm;
     if (!name || !nq::description::arm_geometry(type, sensor, arm).ok()) return NQ_ERR_UNSUPPORTED;
@@ -91,7 +95,11 @@ int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix
     const bool with_hardware = hardware_params && *hardware_params;
     if (with_hardware && !parse_params(hardware_params, params)) return NQ_ERR_LOCAL_CHECK;
 
-    const std::string text = nq::description::urdf_text(arm, name, pre, with_hardware ? &params : nullptr);
+    const std::vector<HardwareParam>* hardware = with_hardware ? &params : nullptr;
+    // The length and its NUL must fit an int (the caller's size): a longer text is never built.
+    if (nq::description::urdf_length(arm, name, pre, hardware) >= static_cast<size_t>(INT_MAX))
+        return NQ_ERR_LOCAL_CHECK;
+    const std::string text = nq::description::urdf_text(arm, name, pre, hardware);
     *length = static_cast<int>(text.size());
     if (size < 0 || text.size() >= static_cast<size_t>(size)) return NQ_ERR_REPLY_LENGTH;
     std::memcpy(urdf, text.c_str(), text.size() + 1);

@@ -3,6 +3,7 @@
 // private store (the process-wide model is left alone).
 #include "kinematics/description/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kinematics/core/forward_kinematics.h"
@@ -11,6 +12,8 @@
 
 namespace nq::description {
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 Frame translation(double x, double y, double z) {
     Frame f;
@@ -40,11 +43,52 @@ Frame quarter_x(int code) {
     return f;
 }
 
-// Link dynamics are the identification's parameters of a link, in that link's
-// DH frame F: mass m, first moments h = m c (c: centre of mass in F) and the
-// inertia tensor I_O about F's origin. A URDF wants the inertia about the centre
-// of mass; by the parallel-axis theorem I_O = I_C + m (|c|^2 E - c c^T), so
-// I_C = I_O - m (|c|^2 E - c c^T), stated in F's axes at c.
+// Eigenvalues of a symmetric 3x3 matrix, ascending (the trigonometric closed form).
+void eigenvalues(const double (&a)[3][3], double (&out)[3]) {
+    const double q = (a[0][0] + a[1][1] + a[2][2]) / 3;
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    const double p2 = (a[0][0] - q) * (a[0][0] - q) + (a[1][1] - q) * (a[1][1] - q) + (a[2][2] - q) * (a[2][2] - q);
+    const double p = std::sqrt((p2 + 2 * off) / 6);
+    if (p == 0) {
+        out[0] = out[1] = out[2] = q;
+        return;
+    }
+    double b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b[i][j] = (a[i][j] - (i == j ? q : 0)) / p;
+    const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+                       b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                       b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    const double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+    out[2] = q + 2 * p * std::cos(phi);
+    out[0] = q + 2 * p * std::cos(phi + 2 * kPi / 3);
+    out[1] = 3 * q - out[0] - out[2];
+}
+
+// A rigid body's inertia about its centre of mass: positive-definite, and no
+// principal moment above the sum of the other two.
+bool physical(const LinkInertial& in) {
+    const double t[3][3] = {{in.ixx, in.ixy, in.ixz}, {in.ixy, in.iyy, in.iyz}, {in.ixz, in.iyz, in.izz}};
+    double e[3];
+    eigenvalues(t, e);
+    return e[0] > 0 && e[2] <= e[0] + e[1];
+}
+
+// A link's row is the identification's ten parameters in its DH frame F: mass m,
+// first moments h = m c (c: centre of mass in F) and the inertia tensor I_O, its
+// products the tensor's entries (-sum of m x y). The tables name neither the point
+// nor the sign; their numbers do:
+// - about F's origin: first moments go with inertia about the frame's origin (the
+//   set a dynamic model is linear in), and the long links' moments then fit their
+//   length (zev28 link 3, 0.38 m long: radius of gyration about its centre of mass
+//   0.16 m; read as already about it, 0.22 m, more than a body that long holds);
+// - the tensor's sign: 98 of the 105 links with mass make a body, against 91 with
+//   the other sign.
+// A URDF wants the inertia about the centre of mass; by the parallel-axis theorem
+// I_O = I_C + m (|c|^2 E - c c^T), so I_C = I_O - m (|c|^2 E - c c^T), in F's
+// axes at c. Read so, link 2 of the zev41, the 27 and the zev28 makes no body
+// (zev28: principal moments -0.019, 0.060, 0.082 kg m^2): such a link gets no
+// inertial rather than an invented one.
 LinkInertial inertial_of(const Link_Dynamics& l, const Frame& dh_frame) {
     LinkInertial out{};
     if (!(l.mass > 0.0f)) return out;
@@ -59,6 +103,7 @@ LinkInertial inertial_of(const Link_Dynamics& l, const Frame& dh_frame) {
     out.ixz = l.xz + m * c[0] * c[2];
     out.iyz = l.yz + m * c[1] * c[2];
     out.frame = dh_frame * translation(c[0], c[1], c[2]);
+    if (!physical(out)) return LinkInertial{};
     return out;
 }
 

@@ -29,7 +29,7 @@ struct JointGeometry {
 
 // A link's inertia about its centre of mass, in the axes of `frame` whose origin is the centre of mass.
 struct LinkInertial {
-    double mass;  // 0: the model has none for this link
+    double mass;  // 0: the model has none for this link, or its numbers make no body
     Frame frame;
     double ixx, ixy, ixz, iyy, iyz, izz;
 };

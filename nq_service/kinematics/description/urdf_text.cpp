@@ -14,10 +14,14 @@ constexpr double kMotorLength = 0.07;
 
 class Writer {
 public:
-    explicit Writer(std::string_view prefix) : prefix_(prefix) {}
+    // measure: count the text's bytes and keep none of them.
+    Writer(std::string_view prefix, bool measure) : prefix_(prefix), measure_(measure) {}
 
     Writer& operator<<(std::string_view s) {
-        text_ += s;
+        if (measure_)
+            size_ += s.size();
+        else
+            text_ += s;
         return *this;
     }
     // Shortest text that reads back as the value; a value that is exactly a float
@@ -28,31 +32,31 @@ public:
         const float f = static_cast<float>(v);
         const auto r = static_cast<double>(f) == v ? std::to_chars(buf, buf + sizeof buf, f)
                                                    : std::to_chars(buf, buf + sizeof buf, v);
-        text_.append(buf, r.ptr);
-        return *this;
+        return *this << std::string_view(buf, static_cast<size_t>(r.ptr - buf));
     }
     // Text inside an attribute or element, escaped.
     Writer& escaped(std::string_view s) {
-        for (char c : s) {
+        for (const char& c : s) {
             switch (c) {
-                case '&': text_ += "&amp;"; break;
-                case '<': text_ += "&lt;"; break;
-                case '>': text_ += "&gt;"; break;
-                case '"': text_ += "&quot;"; break;
-                case '\'': text_ += "&apos;"; break;
-                default: text_ += c;
+                case '&': *this << "&amp;"; break;
+                case '<': *this << "&lt;"; break;
+                case '>': *this << "&gt;"; break;
+                case '"': *this << "&quot;"; break;
+                case '\'': *this << "&apos;"; break;
+                default: *this << std::string_view(&c, 1);
             }
         }
         return *this;
     }
-    Writer& name(std::string_view base) { return escaped(prefix_).escaped(base); }
+    // The prefix holds nothing to escape, and is written whole: a long one costs no scan per name.
+    Writer& name(std::string_view base) { return (*this << prefix_).escaped(base); }
     Writer& link_name(int link) {
         if (link == 0) return name("base_link");
         return name("link").number(link);
     }
     Writer& number(int n) {  // a joint or link number, 1..8
-        text_ += static_cast<char>('0' + n);
-        return *this;
+        const char digit = static_cast<char>('0' + n);
+        return *this << std::string_view(&digit, 1);
     }
     Writer& origin(const Frame& f) {
         double rpy[3];
@@ -62,9 +66,12 @@ public:
     }
 
     std::string take() { return std::move(text_); }
+    size_t size() const { return measure_ ? size_ : text_.size(); }
 
 private:
     std::string_view prefix_;
+    bool measure_;
+    size_t size_ = 0;
     std::string text_;
 };
 
@@ -131,16 +138,32 @@ void ros2_control(Writer& w, const ArmGeometry& arm, const std::vector<HardwareP
     w << "  </ros2_control>\n";
 }
 
-}  // namespace
+// tool0 in the flange frame: its z is the flange's x (out of the flange), its x
+// the flange's y; columns are tool0's axes.
+constexpr Frame kTool0InFlange{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 0}};
 
-std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
-                      const std::vector<HardwareParam>* hardware) {
-    Writer w(prefix);
+Frame inverse_rotation(const Frame& f) {
+    Frame t;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t.r[i][j] = f.r[j][i];
+    return t;
+}
+
+void frame_link(Writer& w, std::string_view joint, std::string_view parent_suffix, int parent_link,
+                std::string_view child, const Frame& origin) {
+    fixed_joint(w, joint, parent_suffix, parent_link, child, origin);
+    w << "  <link name=\"";
+    w.name(child) << "\"/>\n";
+}
+
+void write(Writer& w, const ArmGeometry& arm, std::string_view name, const std::vector<HardwareParam>* hardware) {
     w << "<?xml version=\"1.0\"?>\n<!-- Written by libNQ_Service from its model tables; its forward kinematics is the "
          "library's. Shapes are schematic; no collision shapes. -->\n<robot name=\"";
     w.escaped(name) << "\">\n  <material name=\"";
     w.name("schematic") << "\"><color rgba=\"0.7 0.7 0.72 1\"/></material>\n";
     link(w, arm, 0);
+    // base: the controller's own base coordinates, where its poses are given.
+    frame_link(w, "base_fixed", "", 0, "base", Frame{});
     for (int i = 0; i < arm.joints; ++i) {
         const JointGeometry& j = arm.joint[i];
         // effort: the library knows no joint torque; URDF requires the attribute.
@@ -152,14 +175,26 @@ std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string
                            << "\" velocity=\"" << j.velocity << "\" effort=\"0\"/>\n  </joint>\n";
         link(w, arm, i + 1);
     }
-    fixed_joint(w, "flange_fixed", "", arm.flange_link, "flange", arm.flange);
-    w << "  <link name=\"";
-    w.name("flange") << "\"/>\n";
-    fixed_joint(w, "tool0_fixed", "flange", 0, "tool0", Frame{});
-    w << "  <link name=\"";
-    w.name("tool0") << "\"/>\n";
+    // tool0 is the library's flange pose (z out of the flange); flange has x out.
+    frame_link(w, "flange_fixed", "", arm.flange_link, "flange", arm.flange * inverse_rotation(kTool0InFlange));
+    frame_link(w, "tool0_fixed", "flange", 0, "tool0", kTool0InFlange);
     if (hardware) ros2_control(w, arm, *hardware);
     w << "</robot>\n";
+}
+
+}  // namespace
+
+size_t urdf_length(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                   const std::vector<HardwareParam>* hardware) {
+    Writer w(prefix, true);
+    write(w, arm, name, hardware);
+    return w.size();
+}
+
+std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                      const std::vector<HardwareParam>* hardware) {
+    Writer w(prefix, false);
+    write(w, arm, name, hardware);
     return w.take();
 }
 

@@ -15,11 +15,14 @@ struct HardwareParam {
     std::string_view name, value;
 };
 
-// name: the description's name ("nq41_t"); prefix goes before every link and
-// joint name; no ros2_control block when hardware is null. Names and values are
-// written escaped.
+// name: the description's name ("nq41_t"); prefix (letters, digits, '_' and
+// '/', written as is) goes before every link and joint name; no ros2_control
+// block when hardware is null. Names and values are written escaped.
 std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
                       const std::vector<HardwareParam>* hardware);
+// The length urdf_text would give, without building it.
+size_t urdf_length(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                   const std::vector<HardwareParam>* hardware);
 
 }  // namespace nq::description
 

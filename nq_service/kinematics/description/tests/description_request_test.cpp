@@ -111,6 +111,15 @@ TEST(DescriptionRequest, RefusalsLeaveAnEmptyText) {
         {"blank in name", 0, 0, "", "arm ip=1", 4096, NQ_ERR_LOCAL_CHECK},
         {"name given twice", 0, 0, "", "a=1\na=2", 4096, NQ_ERR_LOCAL_CHECK},
         {"control character in value", 0, 0, "", "a=1\r", 4096, NQ_ERR_LOCAL_CHECK},
+        // Values an XML parser refuses: not UTF-8, or not an XML character.
+        {"byte 0xff in value", 0, 0, "", "a=caf\xff", 4096, NQ_ERR_LOCAL_CHECK},
+        {"lone continuation byte", 0, 0, "", "a=\x80", 4096, NQ_ERR_LOCAL_CHECK},
+        {"Latin-1 e acute", 0, 0, "", "a=caf\xe9", 4096, NQ_ERR_LOCAL_CHECK},
+        {"sequence cut short", 0, 0, "", "a=caf\xc3", 4096, NQ_ERR_LOCAL_CHECK},
+        {"overlong /", 0, 0, "", "a=\xc0\xaf", 4096, NQ_ERR_LOCAL_CHECK},
+        {"surrogate", 0, 0, "", "a=\xed\xa0\x80", 4096, NQ_ERR_LOCAL_CHECK},
+        {"U+FFFE", 0, 0, "", "a=\xef\xbf\xbe", 4096, NQ_ERR_LOCAL_CHECK},
+        {"beyond U+10FFFF", 0, 0, "", "a=\xf4\x90\x80\x80", 4096, NQ_ERR_LOCAL_CHECK},
         {"one byte", 0, 0, "", nullptr, 1, NQ_ERR_REPLY_LENGTH},
         {"no room for the NUL", 0, 0, "", nullptr, -100, NQ_ERR_REPLY_LENGTH},
         {"no room at all", 0, 0, "", nullptr, 0, NQ_ERR_REPLY_LENGTH},
@@ -136,7 +145,19 @@ TEST(DescriptionRequest, RefusalsLeaveAnEmptyText) {
     EXPECT_EQ(Algo_Robot_Description(0, 0, "", nullptr, nullptr, 4096, &length), NQ_ERR_ARGUMENT);
     EXPECT_EQ(length, -7);
     EXPECT_EQ(Algo_Robot_Description(0, 0, "", nullptr, buf, sizeof buf, nullptr), NQ_ERR_ARGUMENT);
-    EXPECT_EQ(buf[0], 'x');
+    EXPECT_EQ(buf[0], '\0') << "a null length leaves the text as it was";
+}
+
+// A prefix that makes the text longer than an int can count is refused before the
+// text is built: -1, the length untouched, an empty text.
+TEST(DescriptionRequest, RefusesATextLongerThanAnIntCounts) {
+    const std::string prefix(46u << 20, 'a');  // 46 MiB before each of some 45 names
+    char buf[8] = "xxxxxxx";
+    int length = -7;
+    EXPECT_EQ(Algo_Robot_Description(ROBOT_TYPE_NQ51, SENSOR_TYPE_T, prefix.c_str(), nullptr, buf, sizeof buf, &length),
+              NQ_ERR_LOCAL_CHECK);
+    EXPECT_EQ(length, -7);
+    EXPECT_EQ(buf[0], '\0');
 }
 
 // Describing a model leaves the process-wide kinematics on the model it had.
@@ -161,7 +182,7 @@ const TiXmlElement* child(const TiXmlElement* e, const char* name, const char* a
 // The block holds the parameters as given (read back through an XML parser) and one
 // joint per joint of the description, with its limits and the three interfaces.
 TEST(DescriptionRos2Control, HoldsTheParametersAndEveryJoint) {
-    const std::string value = "a<b & \"c\" 'd'>";
+    const std::string value = "a<b & \"c\" 'd'> caf\xc3\xa9 \xf0\x9d\x84\x9e";  // UTF-8 e acute, U+1D11E
     const std::string params = "arm_ip=10.0.0.2\nudp_cycle=5\nnote=" + value + "\n";
     const std::string text = text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_PG, "r_", params.c_str());
     const auto model = urdf::parseURDF(text);
