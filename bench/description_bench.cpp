@@ -1,0 +1,30 @@
+// The description with many ros2_control parameters: the time per parameter
+// stays flat as their number grows (a quadratic duplicate check would not).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "nq_description.h"
+#include "nq_kinematics.h"
+
+namespace {
+
+void BM_DescriptionWithParameters(benchmark::State& state) {
+    std::string params;
+    for (int64_t i = 0; i < state.range(0); ++i) params += "p" + std::to_string(i) + "=1\n";
+    std::vector<char> text(static_cast<size_t>(state.range(0)) * 64 + (1 << 17));
+    int length = 0;
+    for (auto _ : state) {
+        const int status = Algo_Robot_Description(ROBOT_TYPE_NQ41, SENSOR_TYPE_T, "", params.c_str(), text.data(),
+                                                  static_cast<int>(text.size()), &length);
+        if (status != 0) state.SkipWithError("the description was refused");
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DescriptionWithParameters)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
