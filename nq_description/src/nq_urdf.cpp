@@ -1,6 +1,7 @@
 // nq_urdf: the library's URDF of an arm model on standard output, or every
 // model's into a folder, as the package installs them.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: nq_urdf --model <name> [--sensor t|pg|4h] [--prefix P] [--param name=value ...] | nq_urdf --all <dir>";
+    "usage: nq_urdf --model <name> [--sensor t|pg|4h] [--prefix P] [--param name=value ...] | nq_urdf --all <dir> | "
+    "nq_urdf --help";
 // Wider than any type and sensor number the library has: the library says which have a description.
 constexpr int kTypeScan = 64;
 constexpr int kSensorScan = 8;
@@ -33,8 +35,20 @@ std::vector<Pair> all_pairs() {
     return pairs;
 }
 
+// One line: control characters of a quoted argument are shown escaped.
 int refuse(const std::string& line) {
-    std::fprintf(stderr, "nq_urdf: %s\n", line.c_str());
+    std::string shown;
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", u);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    std::fprintf(stderr, "nq_urdf: %s\n", shown.c_str());
     return 1;
 }
 
@@ -43,7 +57,8 @@ std::optional<std::string> describe(const Pair& p, const char* prefix, const cha
     int length = 0;
     char probe[1];
     status = Algo_Robot_Description(p.type, p.sensor, prefix, params, probe, sizeof probe, &length);
-    if (status != 10) return std::nullopt;  // only "too small" tells the length
+    // Only "too small" tells the length; one its NUL would take past an int is never sized.
+    if (status != 10 || length < 0 || length == INT_MAX) return std::nullopt;
     std::string text(static_cast<size_t>(length) + 1, '\0');
     status = Algo_Robot_Description(p.type, p.sensor, prefix, params, text.data(), length + 1, &length);
     if (status != 0) return std::nullopt;
@@ -82,21 +97,29 @@ int write_all(const std::string& dir) {
 int main(int argc, char** argv) {
     std::optional<std::string> model, sensor, prefix, all;
     std::string params;
+    bool has_arm_ip = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (i + 1 >= argc) return refuse(std::string(arg) + " needs a value; " + kUsage);
-        const std::string value = argv[++i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            return 0;
+        }
         std::optional<std::string>* slot = arg == "--model"    ? &model
                                            : arg == "--sensor" ? &sensor
                                            : arg == "--prefix" ? &prefix
                                            : arg == "--all"    ? &all
                                                                : nullptr;
+        if (!slot && arg != "--param") return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);
+        // A value is never an option: "--model --sensor 4h" lacks the model.
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
+            return refuse(std::string(arg) + " needs a value; " + kUsage);
+        const std::string value = argv[++i];
         if (arg == "--param") {
             // Lines are the library's separator: one --param is one line.
-            if (value.find('\n') != std::string::npos) return refuse("--param takes one name=value line");
+            if (value.find('\n') != std::string::npos || value.find('=') == std::string::npos)
+                return refuse("--param takes one name=value line");
             params += value + "\n";
-        } else if (!slot) {
-            return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);
+            has_arm_ip = has_arm_ip || value.rfind("arm_ip=", 0) == 0;
         } else if (*slot) {
             return refuse(std::string(arg) + " given twice");
         } else {
@@ -108,6 +131,8 @@ int main(int argc, char** argv) {
         return write_all(*all);
     }
     if (!model) return refuse(kUsage);
+    // The hardware plugin the block names cannot start without the controller's address.
+    if (!params.empty() && !has_arm_ip) return refuse("--param arm_ip=<address> is required with --param");
 
     const std::vector<Pair> pairs = all_pairs();
     std::string models, sensors;
@@ -131,10 +156,10 @@ int main(int argc, char** argv) {
         char probe[1];
         if (Algo_Robot_Description(chosen->type, chosen->sensor, prefix ? prefix->c_str() : nullptr, nullptr, probe, 1,
                                    &length) == -1)
-            return refuse("the prefix '" + *prefix +
-                          "' is no frame name part (letters, digits, '_' and '/', not first)");
+            return refuse("--prefix '" + *prefix + "' is no frame name part (letters, digits, '_' and '/', not first)");
         return refuse(
-            "a --param name is not letters, digits and '_', is given twice, or its value holds a control character");
+            "a --param name is not letters, digits and '_', is given twice, or its value is not UTF-8 text without "
+            "control characters");
     }
     if (!text) return refuse("the library refused " + chosen->name + " (status " + std::to_string(status) + ")");
     if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)

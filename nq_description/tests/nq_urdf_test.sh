@@ -8,34 +8,50 @@ nq_urdf=$1 build=$2 libdir=$3
 work=$(mktemp -d /tmp/nq_urdf_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# refused WORD ARGS...: exit status 1, nothing on standard output, one line on
+# standard error that names WORD before the usage.
+refused() {
+  local needle=$1 status=0
+  shift
+  "$nq_urdf" "$@" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "nq_urdf $*: exit status $status"
+  [ ! -s "$work/out" ] || fail "nq_urdf $* wrote to standard output"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "nq_urdf $*: not one line on stderr: $(cat "$work/err")"
+  sed 's/; usage: .*//' "$work/err" | grep -qF -- "$needle" || fail "nq_urdf $*: the line does not name $needle: $(cat "$work/err")"
+}
 
-# Each row: the arguments, |-separated; WORK stands for the test's scratch folder.
+# Each row: the word the one line must hold, then the arguments, |-separated;
+# WORK stands for the test's scratch folder.
 while IFS= read -r row; do
   IFS='|' read -ra args <<<"${row//WORK/$work}"
-  status=0
-  "$nq_urdf" "${args[@]}" >"$work/out" 2>"$work/err" || status=$?
-  [ "$status" = 1 ] || fail "nq_urdf $row: exit status $status"
-  [ ! -s "$work/out" ] || fail "nq_urdf $row wrote to standard output"
-  [ "$(wc -l <"$work/err")" = 1 ] || fail "nq_urdf $row: not one line on stderr: $(cat "$work/err")"
+  needle=${args[0]} args=("${args[@]:1}")
+  refused "$needle" "${args[@]}"
 done <<'ROWS'
---model
---model|nope
---model|27|--sensor|pg
---model|nq41|--sensor|xx
---model|nq41|--prefix|left arm_
---model|nq41|--prefix|/left_
---model|nq41|--param|arm_ip
---model|nq41|--param|arm ip=1
---model|nq41|--param|a=1|--param|a=2
---model|nq41|--model|nq51
---model|nq41|--unknown|x
---all|WORK/refused|--model|nq41
+--model|--model
+--model|--model|--sensor|4h
+nope|--model|nope
+pg|--model|27|--sensor|pg
+xx|--model|nq41|--sensor|xx
+--prefix|--model|nq41|--prefix|left arm_
+--prefix|--model|nq41|--prefix|/left_
+--param|--model|nq41|--param|arm_ip
+--param|--model|nq41|--param|arm ip=1
+--param|--model|nq41|--param|arm_ip=1|--param|arm_ip=2
+arm_ip|--model|nq41|--param|udp_port=2
+--model|--model|nq41|--model|nq51
+--unknown|--model|nq41|--unknown|x
+--unknown|--model|nq41|--unknown
+--all|--all|WORK/refused|--model|nq41
 ROWS
+# Arguments a row cannot spell: line breaks, bytes that are no UTF-8 text, an empty value.
+refused --prefix --model nq41 --prefix $'left\n_'
+refused --param --model nq41 --param $'arm_ip=1\nudp_port=2'
+refused --param --model zev28 --param $'arm_ip=caf\xe9'
+refused --param --model zev28 --param $'arm_ip=1' --param $'note=\xef\xbf\xbe'
+refused --param --model zev28 --param arm_ip=1 --param ''
+"$nq_urdf" --help >"$work/out" 2>"$work/err" || fail "--help: exit status $?"
+grep -q '^usage: nq_urdf --model' "$work/out" && [ ! -s "$work/err" ] || fail "--help did not print the usage"
 [ ! -e "$work/refused" ] || fail "a refused --all made its folder"
-# A value with a line break would smuggle in a second parameter.
-status=0
-"$nq_urdf" --model nq41 --param $'arm_ip=1\nudp_port=2' >"$work/out" 2>/dev/null || status=$?
-[ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "a --param of two lines was taken"
 # A folder it cannot write: nothing appears there.
 mkdir "$work/locked" && chmod 500 "$work/locked"
 if [ "$(id -u)" != 0 ]; then
@@ -56,6 +72,11 @@ share=$work/prefix/share/nq_description
 diff -r "$work/all" "$share/urdf" >/dev/null || fail "the installed URDFs differ from the library's"
 [ -s "$share/urdf/nq41_t.urdf" ] || fail "nq41_t.urdf is not installed"
 grep -q 'Fixed Frame: base_link' "$share/rviz/nq.rviz" || fail "the RViz view is not installed"
+# What each file carries: it parses as XML, and has base, flange and tool0.
+for f in "$share"/urdf/*.urdf; do
+  xmllint --noout "$f" || fail "$f does not parse"
+  for link in base flange tool0; do grep -q "<link name=\"$link\"/>" "$f" || fail "$f has no $link"; done
+done
 # Only this package's component is installed here: the library comes from the build.
 LD_LIBRARY_PATH=$libdir "$work/prefix/lib/nq_description/nq_urdf" --model zev28 --sensor 4h | cmp -s - "$share/urdf/zev28_4h.urdf" ||
   fail "the installed nq_urdf does not write the installed file"
