@@ -2,6 +2,7 @@
 
 import ctypes
 import functools
+import reprlib
 
 from . import c
 from .errors import check
@@ -40,7 +41,8 @@ def urdf(model, sensor="t", prefix=""):
             raise ValueError("model %s has no sensor %r; it has %s" % (model, sensor, ", ".join(known)))
         models = sorted({m for m, _ in _pairs()})
         raise ValueError("unknown model %r; known: %s" % (model, ", ".join(models)))
-    bad_prefix = ValueError("prefix %r is no frame name part (letters, digits, '_' and '/', not first)" % prefix)
+    bad_prefix = ValueError("prefix %s is no frame name part (letters, digits, '_' and '/', not first), or makes a "
+                            "text longer than an int counts" % reprlib.repr(prefix))
     if "\0" in prefix:  # C would read the text before it
         raise bad_prefix
     length = ctypes.c_int(0)
@@ -50,6 +52,8 @@ def urdf(model, sensor="t", prefix=""):
         raise bad_prefix
     if status != c.NQ_ERR_REPLY_LENGTH:
         check(status, "Algo_Robot_Description")
+    if not 0 <= length.value < 2**31 - 1:  # its NUL too must fit the int size
+        raise ValueError("Algo_Robot_Description: a length of %d" % length.value)
     text = ctypes.create_string_buffer(length.value + 1)
     check(c.Algo_Robot_Description(pair[0], pair[1], prefix.encode(), None, text, len(text), ctypes.byref(length)),
           "Algo_Robot_Description")

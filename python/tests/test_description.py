@@ -41,3 +41,9 @@ def test_the_text_is_the_built_file_and_nq_urdfs():
 def test_what_has_no_description_raises_value_error(model, sensor, prefix):
     with pytest.raises(ValueError):
         nq.urdf(model, sensor, prefix)
+
+
+@says("model, sensor or prefix it has no description for raises `ValueError`")
+def test_a_prefix_making_a_text_longer_than_an_int_counts_raises_value_error():
+    with pytest.raises(ValueError, match="prefix 'aaa.*longer than an int counts"):
+        nq.urdf("nq41", "t", "a" * (46 << 20))
