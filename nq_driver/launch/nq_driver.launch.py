@@ -41,7 +41,8 @@ def _nodes(context):
     ]
     if arg('rviz').lower() == 'true':
         rviz = os.path.join(description, 'rviz', 'nq.rviz')
-        nodes.append(Node(package='rviz2', executable='rviz2', arguments=['-d', rviz]))
+        # The view fixes base_link; with a prefix that frame is the prefixed one.
+        nodes.append(Node(package='rviz2', executable='rviz2', arguments=['-d', rviz, '-f', f'{prefix}base_link']))
     return nodes
 
 

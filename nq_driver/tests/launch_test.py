@@ -87,6 +87,7 @@ def test_names_only_installed_files_and_programs(rviz):
     assert len(rviz_nodes) == (rviz == 'true')
     for n in rviz_nodes:
         assert os.path.isfile(n.kwargs['arguments'][1])
+        assert n.kwargs['arguments'][2:] == ['-f', 'base_link']
 
 
 def test_a_prefix_runs_the_installed_writer_with_it():
@@ -97,6 +98,10 @@ def test_a_prefix_runs_the_installed_writer_with_it():
     text = subprocess.run(words, check=True, capture_output=True, text=True).stdout
     assert '<joint name="left_joint7"' in text
     assert started[0].kwargs['parameters'][1]['expected_model'] == 'nq51_pg'
+    # RViz fixes the prefixed base_link, a frame the description has.
+    rviz = [n for n in started if n.kwargs['package'] == 'rviz2'][0].kwargs['arguments']
+    assert rviz[rviz.index('-f') + 1] == 'left_base_link'
+    assert '<link name="left_base_link">' in text
 
 
 def test_a_model_without_description_is_refused():
