@@ -81,7 +81,8 @@ bool physical(const LinkInertial& in) {
 // - about F's origin: first moments go with inertia about the frame's origin (the
 //   set a dynamic model is linear in), and the long links' moments then fit their
 //   length (zev28 link 3, 0.38 m long: radius of gyration about its centre of mass
-//   0.16 m; read as already about it, 0.22 m, more than a body that long holds);
+//   0.16 m; read as already about it, 0.22 m, more than all its mass at its two
+//   ends would give, 0.19 m);
 // - the tensor's sign: 98 of the 105 links with mass make a body, against 91 with
 //   the other sign.
 // A URDF wants the inertia about the centre of mass; by the parallel-axis theorem
