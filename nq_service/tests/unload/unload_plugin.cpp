@@ -1,7 +1,9 @@
 // A program that loads the plugin nq_hardware/NqSystem through pluginlib, configures it against
 // a simulated controller (it connects and waits for the arm's pushed state), lets it go as
 // controller_manager does at shutdown and runs on for a second: it must end with status 0.
-// argv[1]: the ament prefix the plugin's description file is found in.
+// argv[1]: the ament prefix the plugin's description file is found in. With argv[2], the
+// library's file, the program also uses the library itself, over a connection of its own
+// that it keeps: the library then stays, and the arm's push goes on past the plugin.
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -15,6 +17,8 @@
 #include <hardware_interface/system_interface.hpp>
 #include <pluginlib/class_loader.hpp>
 
+#include "nq_commands.h"
+#include "nq_link.h"
 #include "sim_arm_profile.h"
 
 namespace {
@@ -43,6 +47,11 @@ hardware_interface::HardwareInfo arm_at(uint16_t tcp_port, uint16_t udp_port) {
     return info;
 }
 
+template <class F>
+F symbol(void* library, const char* name) {
+    return reinterpret_cast<F>(dlsym(library, name));
+}
+
 // Declared in the order of controller_manager's resource storage: the components after their
 // loader, so they are destroyed first and the loader's destruction then unloads the library.
 struct Components {
@@ -54,12 +63,22 @@ struct Components {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     setenv("AMENT_PREFIX_PATH", argv[1], 1);
     nq::sim::SimController sim;
     nq::sim::StartupProfile profile;
+    profile.push_enable = true;
     profile.push_port = nq::sim::free_udp_port();
     const auto arm = nq::sim::install_default_arm(sim, profile);
+    void* library = argc == 3 ? dlopen(argv[2], RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (library) {
+        symbol<decltype(&NQ_API_Init)>(library, "NQ_API_Init")(0, nullptr);
+        if (symbol<decltype(&Arm_Socket_Start)>(library, "Arm_Socket_Start")("127.0.0.1", sim.port(), 5000) < 32)
+            return 2;
+    } else if (argc == 3) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        return 2;
+    }
     {
         Components components;
         components.systems.emplace_back(components.loader.createUnmanagedInstance("nq_hardware/NqSystem"));
@@ -79,5 +98,12 @@ int main(int argc, char** argv) {
         return 3;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Beside the program's own connection the push must have gone on, or nothing was shown.
+    RobotStatus state{};
+    if (library &&
+        symbol<decltype(&Get_Realtime_Arm_Joint_State)>(library, "Get_Realtime_Arm_Joint_State")(&state) != 0) {
+        std::fprintf(stderr, "no current pushed state after the plugin went\n");
+        return 3;
+    }
     return 0;
 }
