@@ -99,7 +99,7 @@ CallbackReturn NqSystem::connect() {
         return CallbackReturn::ERROR;
     }
     // A connection start clears the library's callback.
-    Realtime_Arm_Joint_State(&PushReceiver::on_push);
+    PushReceiver::listen();
     if (!wait_for_first_state()) {
         RCLCPP_ERROR(logger(), "no pushed state from the arm at %s on UDP port %d: is udp_ip this computer's address?",
                      description_->arm.arm_ip.c_str(), description_->arm.udp_port);

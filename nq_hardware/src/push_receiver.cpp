@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "nq_commands.h"
+
 namespace nq_hardware {
 
 namespace {
@@ -21,6 +23,11 @@ std::mutex& receivers_mutex() {
 std::vector<PushReceiver*>& receivers() {
     static std::vector<PushReceiver*> r;
     return r;
+}
+// Held while the library's callback is given or taken back; never in the callback.
+std::mutex& registration_mutex() {
+    static std::mutex m;
+    return m;
 }
 
 }  // namespace
@@ -39,9 +46,22 @@ PushReceiver::PushReceiver(const std::string& sender) {
 }
 
 PushReceiver::~PushReceiver() {
-    std::lock_guard<std::mutex> lock(receivers_mutex());
-    auto& r = receivers();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    std::lock_guard<std::mutex> registering(registration_mutex());
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(receivers_mutex());
+        auto& r = receivers();
+        r.erase(std::remove(r.begin(), r.end(), this), r.end());
+        last = r.empty();
+    }
+    // The last one takes the callback back: once that returns the library runs none of this
+    // plugin's code, which pluginlib may then unload.
+    if (last) Realtime_Arm_Joint_State(nullptr);
+}
+
+void PushReceiver::listen() {
+    std::lock_guard<std::mutex> registering(registration_mutex());
+    Realtime_Arm_Joint_State(&on_push);
 }
 
 void PushReceiver::on_push(RobotStatus status) {

@@ -32,10 +32,13 @@ public:
     enum class Read { kState, kBusy, kNone };
     Read latest(PushedState* out) const;
 
-    // The library's callback: registered again after every connection start, which clears it.
-    static void on_push(RobotStatus status);
+    // Gives the library on_push as its callback: again after every connection start, which
+    // clears it.
+    static void listen();
 
 private:
+    static void on_push(RobotStatus status);
+
     void store(const RobotStatus& status, int64_t arrival_ns);
 
     char sender_[16] = {};

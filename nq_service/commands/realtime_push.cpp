@@ -3,6 +3,7 @@
 
 #include "commands/family.h"
 #include "link/arm_facts.h"
+#include "link/push_callbacks.h"
 #include "link/realtime.h"
 #include "nq_commands.h"
 
@@ -71,9 +72,13 @@ int Get_Realtime_Push(int sock, Realtime_Push_Config* config) {
         sock, [&] { return Get_Realtime_Push_Block(sock, config); }, config);
 }
 
-void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) { nq::g_robot_status_callback.store(callback); }
+void Realtime_Arm_Joint_State(void (*callback)(RobotStatus)) {
+    nq::push::replace_callback(nq::g_robot_status_callback, callback);
+}
 
-void Realtime_Arm_Joint_State_Origin(NQ_RobotStatusOriginCallback cb) { nq::g_robot_status_origin_callback.store(cb); }
+void Realtime_Arm_Joint_State_Origin(NQ_RobotStatusOriginCallback cb) {
+    nq::push::replace_callback(nq::g_robot_status_origin_callback, cb);
+}
 
 // The latest pushed state, once it is current (within its sender's window).
 int Get_Realtime_Arm_Joint_State(RobotStatus* state) {

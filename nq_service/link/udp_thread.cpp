@@ -14,6 +14,7 @@
 #include "link/arm_facts.h"
 #include "link/clock.h"
 #include "link/connection_table.h"
+#include "link/push_callbacks.h"
 #include "link/push_sockets.h"
 #include "link/realtime.h"
 #include "link/recv_socket_guard.h"
@@ -100,6 +101,7 @@ void receive(const nq::push::Socket& s, char* data) {
     // Current for the window of the arm that sent it, from its arrival; what
     // does not read as a state marks nothing.
     if (is_state) nq::mark_state_current(d.arrived, nq::freshness_window_ms(nq::arm::push_cycle_for(d.from)));
+    const nq::push::CallbackCall calling;
     if (NQ_RobotStatusCallback callback = nq::g_robot_status_callback.load()) callback(copy);
     if (NQ_RobotStatusOriginCallback callback = nq::g_robot_status_origin_callback.load())
         callback(copy, origin_of(d.from, s.port));

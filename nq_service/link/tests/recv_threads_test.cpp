@@ -271,6 +271,53 @@ TEST_F(RealtimeThread, PushSocketThatIsNoSocketIsWaitedOut) {
     close(pipe_fds[1]);
 }
 
+// A callback that holds on from the moment its replacement begins: whoever replaced it may
+// let its code go (a plugin unloaded) as soon as the replacement returns.
+std::mutex g_held_lock;
+std::condition_variable g_held_cv;
+bool g_held_entered = false;
+bool g_replacing = false;
+std::atomic<bool> g_held_returned{false};
+
+void held_callback(RobotStatus) {
+    std::unique_lock<std::mutex> hold(g_held_lock);
+    g_held_entered = true;
+    g_held_cv.notify_all();
+    g_held_cv.wait_for(hold, 10s, [] { return g_replacing; });
+    hold.unlock();
+    std::this_thread::sleep_for(200ms);
+    g_held_returned = true;
+}
+
+TEST_F(RealtimeThread, ReplacedCallbackHasReturnedWhenItsReplacementReturns) {
+    connect();
+    nq::g_robot_status_callback.store(held_callback);
+    ASSERT_TRUE(push(datagram(1000)));
+    {
+        std::unique_lock<std::mutex> hold(g_held_lock);
+        ASSERT_TRUE(g_held_cv.wait_for(hold, 10s, [] { return g_held_entered; }));
+        g_replacing = true;
+        g_held_cv.notify_all();
+    }
+    Realtime_Arm_Joint_State(on_status);
+    EXPECT_TRUE(g_held_returned);
+}
+
+// A callback that replaces itself cannot wait for its own return.
+void replacing_callback(RobotStatus st) {
+    Realtime_Arm_Joint_State(on_status);
+    on_status(st);
+}
+
+TEST_F(RealtimeThread, CallbackReplacesItself) {
+    connect();
+    nq::g_robot_status_callback.store(replacing_callback);
+    ASSERT_TRUE(push(datagram(1000)));
+    ASSERT_TRUE(wait_seen(1, 30s));
+    ASSERT_TRUE(push(datagram(2000)));
+    ASSERT_TRUE(wait_seen(2, 30s));
+}
+
 // Bytes the library has not read yet on its side of a connection.
 int unread(int fd) {
     int n = 0;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,15 @@ void register_class(const char * class_type, const char * base_type_name, Factor
   registry()[{class_type, base_type_name}] = factory;
 }
 
+void unregister_class(const char * class_type, const char * base_type_name, Factory factory)
+{
+  std::lock_guard<std::mutex> lock(registry_mutex());
+  const auto it = registry().find({class_type, base_type_name});
+  if (it != registry().end() && it->second == factory) {
+    registry().erase(it);
+  }
+}
+
 Factory find_factory(const std::string & class_type, const std::string & base_type_name)
 {
   std::lock_guard<std::mutex> lock(registry_mutex());
@@ -175,12 +185,22 @@ std::vector<DeclaredClass> declared_classes(
   return classes;
 }
 
-void * create(const DeclaredClass & declared, const std::string & base_type_name)
+void * create(
+  const DeclaredClass & declared, const std::string & base_type_name,
+  std::map<std::string, std::shared_ptr<LoadedLibrary>> * libraries)
 {
-  // Loaded once and never unloaded: objects it made may outlive any loader.
-  if (!dlopen(declared.library_file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-    throw LibraryLoadException(
-      "Failed to load library " + declared.library_file + ": " + std::string(dlerror()));
+  auto & library = (*libraries)[declared.library_file];
+  if (!library) {
+    // Lazy binding and local symbols, as rcutils loads a library for class_loader.
+    void * handle = dlopen(declared.library_file.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+      libraries->erase(declared.library_file);
+      throw LibraryLoadException(
+        "Failed to load library " + declared.library_file + ": " + std::string(dlerror()));
+    }
+    library = std::make_shared<LoadedLibrary>();
+    library->handle = handle;
+    library->file = declared.library_file;
   }
   const Factory factory = find_factory(declared.type, base_type_name);
   if (!factory) {
@@ -189,6 +209,22 @@ void * create(const DeclaredClass & declared, const std::string & base_type_name
       " exports no such class for this base class");
   }
   return factory();
+}
+
+void unload(const std::shared_ptr<LoadedLibrary> & library)
+{
+  if (library->managed_objects.load() > 0) {
+    // The object's deleter still needs the library: it stays loaded for good.
+    std::fprintf(
+      stderr,
+      "Warning: class_loader.ClassLoader: SEVERE WARNING!!! Attempting to unload library while "
+      "objects created by this loader exist in the heap! You should delete your objects before "
+      "attempting to unload the library or destroying the ClassLoader. The library will NOT be "
+      "unloaded. (%s)\n",
+      library->file.c_str());
+    return;
+  }
+  dlclose(library->handle);
 }
 
 }  // namespace standin

@@ -4,8 +4,16 @@
 // ROS 2 does: the ament index of every prefix on AMENT_PREFIX_PATH names the plugin description
 // files of the base class's package (<package>__pluginlib__<attrib_name>); a file declares the
 // class with its type, base class and library; the library, loaded from that prefix's lib/,
-// registers the factory with PLUGINLIB_EXPORT_CLASS. Libraries stay loaded until the process ends.
+// registers the factory with PLUGINLIB_EXPORT_CLASS.
+//
+// Unloading as Humble's class_loader does: the loader's destruction unloads (dlclose) every
+// library it loaded. Objects of createUnmanagedInstance are not counted: one still alive then
+// runs code that is gone, as controller_manager's components do when its ResourceManager
+// destroys them before their loader. While objects of createSharedInstance or
+// createUniqueInstance live, their library is not unloaded ("SEVERE WARNING") and stays.
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,10 +58,22 @@ struct DeclaredClass
 PLUGINLIB_STANDIN_PUBLIC std::vector<DeclaredClass> declared_classes(
   const std::string & package, const std::string & attrib_name, const std::string & base_class);
 
-// A new object of the declared class from its library; throws LibraryLoadException or
-// CreateClassException.
+// One library as a loader holds it: shared with the deleters of the managed objects it made.
+struct LoadedLibrary
+{
+  void * handle = nullptr;
+  std::string file;
+  std::atomic<int> managed_objects{0};
+};
+
+// The declared class's library loaded (once per loader, in *libraries) and a new object of the
+// class from it; throws LibraryLoadException or CreateClassException.
 PLUGINLIB_STANDIN_PUBLIC void * create(
-  const DeclaredClass & declared, const std::string & base_type_name);
+  const DeclaredClass & declared, const std::string & base_type_name,
+  std::map<std::string, std::shared_ptr<LoadedLibrary>> * libraries);
+
+// What the loader's destruction does to each library it loaded.
+PLUGINLIB_STANDIN_PUBLIC void unload(const std::shared_ptr<LoadedLibrary> & library);
 
 }  // namespace standin
 
@@ -71,6 +91,16 @@ public:
     if (!plugin_xml_paths.empty()) {
       throw PluginlibException(
         "the stand-in finds plugin description files through the ament index only");
+    }
+  }
+
+  ClassLoader(const ClassLoader &) = delete;
+  ClassLoader & operator=(const ClassLoader &) = delete;
+
+  ~ClassLoader()
+  {
+    for (const auto & library : libraries_) {
+      standin::unload(library.second);
     }
   }
 
@@ -95,20 +125,32 @@ public:
 
   std::shared_ptr<T> createSharedInstance(const std::string & lookup_name)
   {
-    return std::shared_ptr<T>(create(lookup_name));
+    return createUniqueInstance(lookup_name);
   }
 
   UniquePtr createUniqueInstance(const std::string & lookup_name)
   {
-    return UniquePtr(create(lookup_name), [](T * p) { delete p; });
+    const standin::DeclaredClass & declared = find(lookup_name);
+    T * object = static_cast<T *>(standin::create(declared, typeid(T).name(), &libraries_));
+    std::shared_ptr<standin::LoadedLibrary> library = libraries_.at(declared.library_file);
+    ++library->managed_objects;
+    return UniquePtr(object, [library](T * p) {
+      delete p;
+      --library->managed_objects;
+    });
+  }
+
+  T * createUnmanagedInstance(const std::string & lookup_name)
+  {
+    return static_cast<T *>(standin::create(find(lookup_name), typeid(T).name(), &libraries_));
   }
 
 private:
-  T * create(const std::string & lookup_name)
+  const standin::DeclaredClass & find(const std::string & lookup_name) const
   {
     for (const auto & c : classes_) {
       if (c.lookup_name == lookup_name) {
-        return static_cast<T *>(standin::create(c, typeid(T).name()));
+        return c;
       }
     }
     throw LibraryLoadException(
@@ -116,6 +158,8 @@ private:
   }
 
   std::vector<standin::DeclaredClass> classes_;
+  // By library file: the libraries this loader loaded.
+  std::map<std::string, std::shared_ptr<standin::LoadedLibrary>> libraries_;
 };
 
 }  // namespace pluginlib

@@ -18,6 +18,10 @@ using Factory = void * (*)();
 PLUGINLIB_STANDIN_PUBLIC void register_class(
   const char * class_type, const char * base_type_name, Factory factory);
 
+// Undoes register_class when the library that registered this factory is unloaded.
+PLUGINLIB_STANDIN_PUBLIC void unregister_class(
+  const char * class_type, const char * base_type_name, Factory factory);
+
 // The factory of class_type for that base class, or null.
 PLUGINLIB_STANDIN_PUBLIC Factory
 find_factory(const std::string & class_type, const std::string & base_type_name);
