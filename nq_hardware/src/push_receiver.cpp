@@ -30,12 +30,29 @@ int64_t steady_ns() {
         .count();
 }
 
-PushReceiver::PushReceiver(const std::string& sender) {
-    // The library names the sender in its own dotted form.
+namespace {
+
+// The library names the sender in its own dotted form.
+void dotted(const std::string& sender, char (&out)[16]) {
     in_addr addr{};
-    if (inet_pton(AF_INET, sender.c_str(), &addr) == 1) inet_ntop(AF_INET, &addr, sender_, sizeof sender_);
+    if (inet_pton(AF_INET, sender.c_str(), &addr) == 1) inet_ntop(AF_INET, &addr, out, sizeof out);
+}
+
+}  // namespace
+
+PushReceiver::PushReceiver(const std::string& sender, int port) : port_(port) {
+    dotted(sender, sender_);
     std::lock_guard<std::mutex> lock(receivers_mutex());
     receivers().push_back(this);
+}
+
+bool PushReceiver::taken(const std::string& sender, int port) {
+    char name[16] = {};
+    dotted(sender, name);
+    std::lock_guard<std::mutex> lock(receivers_mutex());
+    for (const PushReceiver* r : receivers())
+        if (r->port_ == port && std::strncmp(name, r->sender_, sizeof name) == 0) return true;
+    return false;
 }
 
 PushReceiver::~PushReceiver() {
@@ -44,11 +61,12 @@ PushReceiver::~PushReceiver() {
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-void PushReceiver::on_push(RobotStatus status) {
+void PushReceiver::on_push(RobotStatus status, RobotStatusOrigin origin) {
     const int64_t now = steady_ns();
     std::lock_guard<std::mutex> lock(receivers_mutex());
     for (PushReceiver* r : receivers()) {
-        if (status.arm_ip && std::strncmp(status.arm_ip, r->sender_, sizeof r->sender_) == 0) r->store(status, now);
+        if (origin.port == r->port_ && std::strncmp(origin.sender, r->sender_, sizeof r->sender_) == 0)
+            r->store(status, now);
     }
 }
 

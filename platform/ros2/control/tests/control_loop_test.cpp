@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control_loop.h"
@@ -26,6 +27,7 @@ struct Recorder : hardware_interface::SystemInterface
   CallbackReturn error_answer = CallbackReturn::SUCCESS;
   return_type read_answer = return_type::OK;
   double value = 0;
+  std::thread::id error_thread;
 
   CallbackReturn on_init(const hardware_interface::HardwareInfo & info) override
   {
@@ -47,6 +49,7 @@ struct Recorder : hardware_interface::SystemInterface
   CallbackReturn on_error(const rclcpp_lifecycle::State &) override
   {
     calls.push_back("error");
+    error_thread = std::this_thread::get_id();
     return error_answer;
   }
   std::vector<hardware_interface::StateInterface> export_state_interfaces() override
@@ -143,6 +146,35 @@ TEST_F(ControlLoopTest, CyclesReadUpdateWriteAndAnErrorTakesTheComponentOut)
   EXPECT_EQ(loop.state(), State::PRIMARY_STATE_UNCONFIGURED);
   EXPECT_EQ(loop.run(10, nullptr), 0);
   EXPECT_EQ(component->calls, (std::vector<std::string>{"read", "error"}));
+}
+
+TEST(ControlLoopTogether, AnErrorRunsOnErrorOnTheLoopThreadInsideItsCycleAndTheOthersGoOn)
+{
+  auto failing = std::make_shared<Recorder>();
+  auto other = std::make_shared<Recorder>();
+  ControlLoop a(failing);
+  ControlLoop b(other);
+  for (ControlLoop * l : {&a, &b}) {
+    ASSERT_EQ(l->initialize({}), State::PRIMARY_STATE_UNCONFIGURED);
+    ASSERT_EQ(l->configure(), State::PRIMARY_STATE_INACTIVE);
+    ASSERT_EQ(l->activate(), State::PRIMARY_STATE_ACTIVE);
+  }
+  failing->calls.clear();
+  other->calls.clear();
+  failing->read_answer = return_type::ERROR;
+  std::thread::id loop_thread;
+  std::thread runner([&] {
+    loop_thread = std::this_thread::get_id();
+    ControlLoop::run_together({&a, &b}, 3, [&](int) { other->calls.push_back("update"); });
+  });
+  runner.join();
+  EXPECT_EQ(failing->error_thread, loop_thread);
+  EXPECT_EQ(failing->calls, (std::vector<std::string>{"read", "error"}));
+  EXPECT_EQ(a.state(), State::PRIMARY_STATE_UNCONFIGURED);
+  EXPECT_EQ(
+    other->calls,
+    (std::vector<std::string>{
+      "read", "update", "write", "read", "update", "write", "read", "update", "write"}));
 }
 
 }  // namespace
