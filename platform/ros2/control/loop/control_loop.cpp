@@ -181,24 +181,12 @@ bool ControlLoop::running() const
   return !out_ && (id == State::PRIMARY_STATE_INACTIVE || id == State::PRIMARY_STATE_ACTIVE);
 }
 
-bool ControlLoop::read_part(const rclcpp::Time & now, const rclcpp::Duration & period)
+void ControlLoop::call(Part part, const rclcpp::Time & now, const rclcpp::Duration & period)
 {
-  if (!running()) return !out_;
-  if (component_->read(now, period) != return_type::ERROR) return true;
+  if (!running() || ((*component_).*part)(now, period) != return_type::ERROR) return;
   out_ = true;
   taken_out_at_ = Clock::now();
   error();
-  return false;
-}
-
-bool ControlLoop::write_part(const rclcpp::Time & now, const rclcpp::Duration & period)
-{
-  if (!running()) return !out_;
-  if (component_->write(now, period) != return_type::ERROR) return true;
-  out_ = true;
-  taken_out_at_ = Clock::now();
-  error();
-  return false;
 }
 
 int ControlLoop::run(int cycles, const Update & update, int rate_hz)
@@ -232,9 +220,9 @@ ControlLoop::Cycles ControlLoop::run_together(
       std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
       RCL_STEADY_TIME);
     const rclcpp::Duration period(start - last);
-    for (ControlLoop * l : loops) l->read_part(now, period);
+    for (ControlLoop * l : loops) l->call(&hardware_interface::SystemInterface::read, now, period);
     if (update) update(done.run);
-    for (ControlLoop * l : loops) l->write_part(now, period);
+    for (ControlLoop * l : loops) l->call(&hardware_interface::SystemInterface::write, now, period);
     last = start;
     ++done.run;
     const auto after = Clock::now();

@@ -85,9 +85,11 @@ private:
   uint8_t error();
   void set(uint8_t id);
   bool running() const;
-  // read() or write() of one cycle; false once the component is taken out.
-  bool read_part(const rclcpp::Time & now, const rclcpp::Duration & period);
-  bool write_part(const rclcpp::Time & now, const rclcpp::Duration & period);
+  // read() or write() of one cycle, when the component runs: an ERROR runs on_error at once
+  // and takes the component out.
+  using Part = hardware_interface::return_type (hardware_interface::SystemInterface::*)(
+    const rclcpp::Time &, const rclcpp::Duration &);
+  void call(Part part, const rclcpp::Time & now, const rclcpp::Duration & period);
 
   std::shared_ptr<hardware_interface::SystemInterface> component_;
   std::map<std::string, hardware_interface::StateInterface> states_;
