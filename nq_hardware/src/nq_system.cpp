@@ -287,11 +287,13 @@ return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period)
     if (!streaming_) return return_type::OK;
     float set_point[7] = {};
     const int64_t now = steady_ns();
+    // A cycle right after a late one comes early: the arm still has its stream's whole period.
+    const double cycle_s = std::max(period.seconds(), kPushUnitMs * 1e-3);
     for (std::size_t j = 0; j < command_.size(); ++j) {
         const double c = command_[j];
         // A controller that holds leaves NaN: nothing is sent.
         if (std::isnan(c)) return return_type::OK;
-        if (!within_reach(j, c, period.seconds(), now)) return return_type::OK;
+        if (!within_reach(j, c, cycle_s, now)) return return_type::OK;
         set_point[j] = static_cast<float>(c * kRadToDeg);
     }
     // Straight onto the socket, as the trajectory player streams: a late cycle queues nothing.
