@@ -1,52 +1,131 @@
 """The arm under ros2_control: its description with the <ros2_control> block, robot_state_publisher,
-controller_manager's ros2_control_node with the controllers file, and the controllers' spawners.
+controller_manager's ros2_control_node with controllers made for the description's joints, and the
+controllers' spawners.
 
     ros2 launch nq_hardware nq_control.launch.py arm_ip:=<controller> model:=<model> [sensor:=t] [prefix:=]
+    ros2 launch nq_hardware nq_control.launch.py description:=<urdf file>     (several arms, each its block)
 
 Only one client drives an arm: stop nq_driver before launching this.
 """
+import os
+import subprocess
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+import yaml
+from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument
-from launch.substitutions import Command, LaunchConfiguration, PathJoinSubstitution
+from launch.actions import DeclareLaunchArgument, OpaqueFunction
+from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
-from launch_ros.substitutions import FindPackagePrefix, FindPackageShare
+
+BROADCASTER = 'joint_state_broadcaster'
+TRAJECTORY = 'joint_trajectory_controller'
+# What the description's <ros2_control> blocks name their plugin.
+PLUGIN = 'nq_hardware/NqSystem'
+# Hardware parameters passed through to the description as given; an empty one is left out, so
+# the plugin's default holds (udp_ip: this computer's address on the connection to the arm).
+HARDWARE_ARGUMENTS = [
+    ('arm_ip', '', "The controller's IPv4 address"),
+    ('tcp_port', '8080', "The controller's command port"),
+    ('udp_ip', '', "This computer's address the arm pushes its state to; empty: the one it reaches the arm from"),
+    ('udp_port', '8089', "This computer's UDP port for the arm's pushed state"),
+    ('udp_cycle', '5', "The push cycle in ms, a multiple of 5"),
+    ('connect_timeout', '10', 'Seconds configure keeps trying to reach the controller'),
+]
 
 
-def generate_launch_description():
-    arguments = [
-        DeclareLaunchArgument('arm_ip', description="The controller's IPv4 address"),
-        DeclareLaunchArgument('model', description='The arm model, as nq_urdf names it (nq41, nq51, ...)'),
+def arguments():
+    declared = [DeclareLaunchArgument(name, default_value=default, description=text)
+                for name, default, text in HARDWARE_ARGUMENTS]
+    return declared + [
+        DeclareLaunchArgument('model', default_value='', description='The arm model, as nq_urdf names it (nq41, ...)'),
         DeclareLaunchArgument('sensor', default_value='t', description='The end sensor: t, pg or 4h'),
         DeclareLaunchArgument('prefix', default_value='', description='Prefix of every link and joint name'),
-        DeclareLaunchArgument('tcp_port', default_value='8080', description="The controller's command port"),
-        DeclareLaunchArgument(
-            'controllers',
-            default_value=PathJoinSubstitution([FindPackageShare('nq_hardware'), 'config', 'nq_controllers.yaml']),
-            description='Controllers file; the default names the joints of a six-joint model without prefix'),
+        DeclareLaunchArgument('description', default_value='',
+                              description='A URDF file with a <ros2_control> block per arm, instead of model'),
     ]
-    nq_urdf = PathJoinSubstitution([FindPackagePrefix('nq_description'), 'lib', 'nq_description', 'nq_urdf'])
-    description = ParameterValue(
-        Command([
-            nq_urdf,
-            ' --model ', LaunchConfiguration('model'),
-            ' --sensor ', LaunchConfiguration('sensor'),
-            ' --prefix "', LaunchConfiguration('prefix'), '"',
-            ' --param arm_ip=', LaunchConfiguration('arm_ip'),
-            ' --param tcp_port=', LaunchConfiguration('tcp_port'),
-        ]),
-        value_type=str)
-    robot_description = {'robot_description': description}
+
+
+def description_command(values):
+    """nq_urdf's arguments for the model, prefix and hardware parameters of values."""
+    program = os.path.join(get_package_prefix('nq_description'), 'lib', 'nq_description', 'nq_urdf')
+    command = [program, '--model', values['model'], '--sensor', values['sensor'], '--prefix', values['prefix']]
+    for name, _, _ in HARDWARE_ARGUMENTS:
+        if values[name] != '':
+            command += ['--param', f'{name}={values[name]}']
+    return command
+
+
+def arms(urdf):
+    """(block name, joint names) of every <ros2_control> block of this plugin in the description."""
+    found = []
+    for block in ElementTree.fromstring(urdf).iter('ros2_control'):
+        hardware = block.find('hardware')
+        plugin = hardware.findtext('plugin', '').strip() if hardware is not None else ''
+        if plugin == PLUGIN:
+            found.append((block.get('name'), [j.get('name') for j in block.findall('joint')]))
+    return found
+
+
+def controllers(urdf, template):
+    """The controllers' parameters for the description: one joint_state_broadcaster, and per arm a
+    trajectory controller of its joints (named with the arm's prefix when there are several)."""
+    found = arms(urdf)
+    if not found:
+        raise RuntimeError(f'the description has no <ros2_control> block with plugin {PLUGIN}')
+    manager = dict(template['controller_manager']['ros__parameters'])
+    trajectory = manager.pop(TRAJECTORY)
+    settings = template[TRAJECTORY]['ros__parameters']
+    out = {}
+    for block, joints in found:
+        name = TRAJECTORY
+        if len(found) > 1:
+            # nq_urdf names an arm's block <prefix>nq_system.
+            prefix = block[:-len('nq_system')] if block.endswith('nq_system') else ''
+            name = prefix + TRAJECTORY if prefix else f'{block}_{TRAJECTORY}'
+        manager[name] = dict(trajectory)
+        parameters = dict(settings)
+        parameters['joints'] = joints
+        tolerances = dict(settings['constraints'])
+        per_joint = tolerances.pop('joint')
+        tolerances.update({j: dict(per_joint) for j in joints})
+        parameters['constraints'] = tolerances
+        out[name] = {'ros__parameters': parameters}
+    return dict({'controller_manager': {'ros__parameters': manager}}, **out)
+
+
+def launch_setup(context):
+    values = {name: LaunchConfiguration(name).perform(context)
+              for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'description']}
+    if values['description']:
+        with open(values['description'], encoding='utf-8') as f:
+            urdf = f.read()
+    elif not values['arm_ip'] or not values['model']:
+        raise RuntimeError('give arm_ip:=<controller> and model:=<model>, or description:=<urdf file>')
+    else:
+        urdf = subprocess.run(description_command(values), check=True, capture_output=True, text=True).stdout
+    template_path = os.path.join(get_package_share_directory('nq_hardware'), 'config', 'nq_controllers.yaml')
+    with open(template_path, encoding='utf-8') as f:
+        made = controllers(urdf, yaml.safe_load(f))
+    with tempfile.NamedTemporaryFile('w', prefix='nq_controllers_', suffix='.yaml', delete=False) as f:
+        yaml.safe_dump(made, f)
+        controllers_file = f.name
 
     def spawner(controller):
         return Node(package='controller_manager', executable='spawner',
                     arguments=[controller, '-c', '/controller_manager'], output='screen')
 
-    return LaunchDescription(arguments + [
+    spawned = [BROADCASTER] + [c for c in made if c not in ('controller_manager', BROADCASTER)]
+    return [
         Node(package='robot_state_publisher', executable='robot_state_publisher',
-             parameters=[robot_description], output='screen'),
-        Node(package='controller_manager', executable='ros2_control_node',
-             parameters=[robot_description, LaunchConfiguration('controllers')], output='screen'),
-        spawner('joint_state_broadcaster'),
-        spawner('joint_trajectory_controller'),
-    ])
+             parameters=[{'robot_description': ParameterValue(urdf, value_type=str)}], output='screen'),
+        # The description comes from robot_state_publisher's topic, as controller_manager prefers.
+        Node(package='controller_manager', executable='ros2_control_node', parameters=[controllers_file],
+             remappings=[('~/robot_description', '/robot_description')], output='screen'),
+    ] + [spawner(c) for c in spawned]
+
+
+def generate_launch_description():
+    return LaunchDescription(arguments() + [OpaqueFunction(function=launch_setup)])

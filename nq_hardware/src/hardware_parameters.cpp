@@ -54,14 +54,18 @@ const ParameterRow kParameters[] = {
      [](const std::string& t, ArmParameters* a) { return dotted_ipv4(t) && (a->arm_ip = t, true); }},
     {"tcp_port", false, "an integer from 1 to 65535",
      [](const std::string& t, ArmParameters* a) { return integer_in(t, 1, 65535, 1, &a->tcp_port); }},
-    {"udp_ip", false, "this computer's dotted IPv4 address, where the controller pushes its state",
-     [](const std::string& t, ArmParameters* a) { return dotted_ipv4(t) && (a->udp_ip = t, true); }},
+    {"udp_ip", false,
+     "this computer's dotted IPv4 address, where the controller pushes its state, or empty for the address "
+     "this computer reaches the controller from",
+     [](const std::string& t, ArmParameters* a) { return (t.empty() || dotted_ipv4(t)) && (a->udp_ip = t, true); }},
     {"udp_port", false, "an integer from 1 to 65535",
      [](const std::string& t, ArmParameters* a) { return integer_in(t, 1, 65535, 1, &a->udp_port); }},
     {"udp_cycle", false, "a multiple of 5 from 5 to 1000 ms",
      [](const std::string& t, ArmParameters* a) {
          return integer_in(t, kPushUnitMs, 1000, kPushUnitMs, &a->udp_cycle_ms);
      }},
+    {"connect_timeout", false, "an integer from 0 to 600 s",
+     [](const std::string& t, ArmParameters* a) { return integer_in(t, 0, 600, 1, &a->connect_timeout_s); }},
 };
 
 std::string known_names() {
@@ -91,6 +95,13 @@ std::string read_joint(const hardware_interface::ComponentInfo& joint, JointDesc
     if (!finite_number(command.min, &out->min) || !finite_number(command.max, &out->max) || !(out->min < out->max))
         return what + " position command has min=\"" + command.min + "\" max=\"" + command.max +
                "\": both must be numbers (rad) with min below max";
+    for (const auto& s : joint.state_interfaces) {
+        if (s.name != HW_IF_VELOCITY) continue;
+        // Every set-point is checked against how far the joint can go in a cycle.
+        if (!finite_number(s.max, &out->velocity) || !(out->velocity > 0))
+            return what + " velocity state has max=\"" + s.max +
+                   "\": it must be the joint's speed limit (rad/s), above 0";
+    }
     out->name = joint.name;
     return "";
 }

@@ -17,13 +17,15 @@ struct ArmParameters {
     int tcp_port = 8080;
     std::string udp_ip;  // empty: the address this computer reaches the controller from
     int udp_port = 8089;
-    int udp_cycle_ms = 5;  // a multiple of the push's 5 ms unit
+    int udp_cycle_ms = 5;        // a multiple of the push's 5 ms unit
+    int connect_timeout_s = 10;  // how long configure tries to connect: a controller may start later
 };
 
 struct JointDescription {
     std::string name;
     double min = 0;  // rad, the position command's limits
     double max = 0;
+    double velocity = 0;  // rad/s, the speed limit: the velocity state interface's max
 };
 
 struct Description {

@@ -1,5 +1,6 @@
 #include "nq_hardware/nq_system.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -26,6 +27,11 @@ constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 180.0 / kPi;
 // How long on_configure waits for the first pushed state beyond its freshness window.
 constexpr auto kFirstStateGrace = std::chrono::seconds(2);
+// Between two connection attempts.
+constexpr auto kRetryPause = std::chrono::seconds(1);
+// How far past its speed limit a set-point may reach: the pushed state's own delay through the
+// controller and the network, and the rounding of the limit.
+constexpr double kReachMargin = 1.2;
 
 rclcpp::Logger logger() { return rclcpp::get_logger("nq_hardware"); }
 
@@ -38,7 +44,10 @@ int64_t freshness_window_ns(int udp_cycle_ms) {
 }  // namespace
 
 NqSystem::NqSystem() = default;
-NqSystem::~NqSystem() { disconnect(true); }
+NqSystem::~NqSystem() {
+    disconnect();
+    finish_closing();
+}
 
 CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
     if (SystemInterface::on_init(info) != CallbackReturn::SUCCESS) return CallbackReturn::ERROR;
@@ -91,24 +100,51 @@ return_type NqSystem::prepare_command_mode_switch(const std::vector<std::string>
 
 CallbackReturn NqSystem::connect() {
     if (link_ && link_->is_open()) return CallbackReturn::SUCCESS;
-    receiver_ = std::make_unique<PushReceiver>(description_->arm.arm_ip);
+    finish_closing();
+    const ArmParameters& arm = description_->arm;
+    if (PushReceiver::taken(arm.arm_ip, arm.udp_port)) {
+        RCLCPP_ERROR(logger(),
+                     "%s: another component of this process already takes what %s pushes to UDP port %d: give each "
+                     "arm its own udp_port",
+                     info_.name.c_str(), arm.arm_ip.c_str(), arm.udp_port);
+        return CallbackReturn::ERROR;
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(arm.connect_timeout_s);
+    for (int attempt = 1;; ++attempt) {
+        const std::string failed = connect_once();
+        if (failed.empty()) return CallbackReturn::SUCCESS;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= give_up) {
+            RCLCPP_ERROR(logger(), "%s (attempt %d; connect_timeout %d s)", failed.c_str(), attempt,
+                         arm.connect_timeout_s);
+            return CallbackReturn::ERROR;
+        }
+        RCLCPP_WARN(logger(), "%s (attempt %d): trying again until connect_timeout %d s", failed.c_str(), attempt,
+                    arm.connect_timeout_s);
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, give_up - now));
+    }
+}
+
+std::string NqSystem::connect_once() {
+    const ArmParameters& arm = description_->arm;
+    receiver_ = std::make_unique<PushReceiver>(arm.arm_ip, arm.udp_port);
     link_ = std::make_unique<ArmLink>();
-    const std::string failed = link_->open(description_->arm, static_cast<int>(description_->joints.size()));
-    if (!failed.empty()) {
-        RCLCPP_ERROR(logger(), "%s", failed.c_str());
-        return CallbackReturn::ERROR;
-    }
-    // A connection start clears the library's callback.
-    PushReceiver::listen();
-    if (!wait_for_first_state()) {
-        RCLCPP_ERROR(logger(), "no pushed state from the arm at %s on UDP port %d: is udp_ip this computer's address?",
-                     description_->arm.arm_ip.c_str(), description_->arm.udp_port);
+    std::string failed = link_->open(arm, static_cast<int>(description_->joints.size()));
+    if (failed.empty()) {
+        // A connection start clears the library's callback.
+        PushReceiver::listen();
+        if (wait_for_first_state()) {
+            failed_ = false;
+            last_count_ = 0;
+            return "";
+        }
+        failed = "no pushed state from the arm at " + arm.arm_ip + " on UDP port " + std::to_string(arm.udp_port) +
+                 ": is udp_ip this computer's address?";
         link_->close();
-        return CallbackReturn::ERROR;
     }
-    failed_ = false;
-    last_count_ = 0;
-    return CallbackReturn::SUCCESS;
+    link_.reset();
+    receiver_.reset();
+    return failed;
 }
 
 bool NqSystem::wait_for_first_state() {
@@ -121,15 +157,20 @@ bool NqSystem::wait_for_first_state() {
     return true;
 }
 
-CallbackReturn NqSystem::disconnect(bool report) {
+void NqSystem::disconnect() {
     streaming_ = false;
-    if (!link_) return CallbackReturn::SUCCESS;
-    const std::string failed = link_->close();
-    link_.reset();
     receiver_.reset();
-    if (failed.empty() || !report) return CallbackReturn::SUCCESS;
-    RCLCPP_ERROR(logger(), "%s", failed.c_str());
-    return CallbackReturn::ERROR;
+    if (!link_) return;
+    // Every connect waited for the close before: none runs now, and this returns at once.
+    finish_closing();
+    closing_ = std::thread([link = std::move(link_)] {
+        const std::string failed = link->close();
+        if (!failed.empty()) RCLCPP_ERROR(logger(), "%s", failed.c_str());
+    });
+}
+
+void NqSystem::finish_closing() {
+    if (closing_.joinable()) closing_.join();
 }
 
 CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) { return connect(); }
@@ -146,19 +187,29 @@ CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
         command_[j] = position_[j];
         velocity_[j] = 0.0;
     }
-    limit_reported_ = false;
+    held_reported_ = false;
     streaming_ = true;
     return CallbackReturn::SUCCESS;
 }
 
-CallbackReturn NqSystem::on_deactivate(const rclcpp_lifecycle::State&) { return disconnect(true); }
-CallbackReturn NqSystem::on_cleanup(const rclcpp_lifecycle::State&) { return disconnect(true); }
-CallbackReturn NqSystem::on_shutdown(const rclcpp_lifecycle::State&) { return disconnect(true); }
+// The stop is sent, not waited for: another component of the loop keeps its cycle.
+CallbackReturn NqSystem::on_deactivate(const rclcpp_lifecycle::State&) {
+    disconnect();
+    return CallbackReturn::SUCCESS;
+}
+CallbackReturn NqSystem::on_cleanup(const rclcpp_lifecycle::State&) {
+    disconnect();
+    return CallbackReturn::SUCCESS;
+}
+CallbackReturn NqSystem::on_shutdown(const rclcpp_lifecycle::State&) {
+    disconnect();
+    return CallbackReturn::SUCCESS;
+}
 
+// Runs on the loop's thread, inside the read() or write() that failed: unconfigured again, and
+// a new configure connects anew.
 CallbackReturn NqSystem::on_error(const rclcpp_lifecycle::State&) {
-    // Unconfigured again: a new configure connects anew. The failure was logged where it
-    // happened; a stop that fails on a lost connection adds nothing to it.
-    disconnect(false);
+    disconnect();
     return CallbackReturn::SUCCESS;
 }
 
@@ -193,39 +244,65 @@ return_type NqSystem::read(const rclcpp::Time&, const rclcpp::Duration&) {
     if (failed_) return return_type::ERROR;
     if (!link_) return return_type::OK;  // deactivated: not connected, nothing to read
     if (fresh_state(steady_ns())) return return_type::OK;
-    failed_ = true;
-    RCLCPP_ERROR(logger(), "no pushed state from the arm at %s for over %lld ms: the controllers stop",
-                 description_->arm.arm_ip.c_str(), static_cast<long long>(window_ns_ / 1'000'000));
+    report_loss("no pushed state from the arm at " + description_->arm.arm_ip + " for over " +
+                std::to_string(window_ns_ / 1'000'000) + " ms");
     return return_type::ERROR;
 }
 
-return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration&) {
+void NqSystem::report_loss(const std::string& what) {
+    failed_ = true;
+    const char* name = info_.name.c_str();
+    RCLCPP_ERROR(logger(),
+                 "%s: %s stops streaming, closes its connection and is unconfigured; its controllers stay active "
+                 "and move nothing. Once the arm answers: set_hardware_component_state %s inactive, deactivate its "
+                 "controllers, set_hardware_component_state %s active, activate its controllers",
+                 what.c_str(), name, name, name);
+}
+
+bool NqSystem::within_reach(std::size_t j, double command, double cycle_s, int64_t now_ns) {
+    const JointDescription& joint = description_->joints[j];
+    if (command < joint.min || command > joint.max) {
+        if (!held_reported_)
+            RCLCPP_WARN(logger(), "%s command %.4f rad is outside %.4f..%.4f: not sent", joint.name.c_str(), command,
+                        joint.min, joint.max);
+        held_reported_ = true;
+        return false;
+    }
+    // Where the arm can be by now, from the pushed state's age, and one cycle on from there.
+    const double age_s = static_cast<double>(now_ns - last_arrival_ns_) * 1e-9;
+    const double reach = joint.velocity * (cycle_s + age_s) * kReachMargin;
+    const double distance = std::fabs(command - position_[j]);
+    if (distance <= reach) return true;
+    if (!held_reported_)
+        RCLCPP_WARN(logger(),
+                    "%s command %.4f rad is %.4f rad from the measured %.4f rad, farther than the joint goes in a "
+                    "cycle at its speed limit (%.4f rad): not sent; streaming resumes with a command within reach",
+                    joint.name.c_str(), command, distance, position_[j], reach);
+    held_reported_ = true;
+    return false;
+}
+
+return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period) {
     if (failed_) return return_type::ERROR;
     if (!streaming_) return return_type::OK;
     float set_point[7] = {};
+    const int64_t now = steady_ns();
+    // A cycle right after a late one comes early: the arm still has its stream's whole period.
+    const double cycle_s = std::max(period.seconds(), kPushUnitMs * 1e-3);
     for (std::size_t j = 0; j < command_.size(); ++j) {
         const double c = command_[j];
         // A controller that holds leaves NaN: nothing is sent.
         if (std::isnan(c)) return return_type::OK;
-        const JointDescription& joint = description_->joints[j];
-        if (c < joint.min || c > joint.max) {
-            if (!limit_reported_) {
-                RCLCPP_WARN(logger(), "%s command %.4f rad is outside %.4f..%.4f: not sent", joint.name.c_str(), c,
-                            joint.min, joint.max);
-                limit_reported_ = true;
-            }
-            return return_type::OK;
-        }
+        if (!within_reach(j, c, cycle_s, now)) return return_type::OK;
         set_point[j] = static_cast<float>(c * kRadToDeg);
     }
     // Straight onto the socket, as the trajectory player streams: a late cycle queues nothing.
     if (const int status = Movej_CANFD_With_Radio(link_->socket(), set_point, true, 0.0f, 0, 0); status != 0) {
-        failed_ = true;
-        RCLCPP_ERROR(logger(), "the set-point to the arm at %s failed with status %d: the connection is lost",
-                     description_->arm.arm_ip.c_str(), status);
+        report_loss("the set-point to the arm at " + description_->arm.arm_ip + " failed with status " +
+                    std::to_string(status) + ": the connection is lost");
         return return_type::ERROR;
     }
-    limit_reported_ = false;
+    held_reported_ = false;
     return return_type::OK;
 }
 

@@ -37,12 +37,29 @@ int64_t steady_ns() {
         .count();
 }
 
-PushReceiver::PushReceiver(const std::string& sender) {
-    // The library names the sender in its own dotted form.
+namespace {
+
+// The library names the sender in its own dotted form.
+void dotted(const std::string& sender, char (&out)[16]) {
     in_addr addr{};
-    if (inet_pton(AF_INET, sender.c_str(), &addr) == 1) inet_ntop(AF_INET, &addr, sender_, sizeof sender_);
+    if (inet_pton(AF_INET, sender.c_str(), &addr) == 1) inet_ntop(AF_INET, &addr, out, sizeof out);
+}
+
+}  // namespace
+
+PushReceiver::PushReceiver(const std::string& sender, int port) : port_(port) {
+    dotted(sender, sender_);
     std::lock_guard<std::mutex> lock(receivers_mutex());
     receivers().push_back(this);
+}
+
+bool PushReceiver::taken(const std::string& sender, int port) {
+    char name[16] = {};
+    dotted(sender, name);
+    std::lock_guard<std::mutex> lock(receivers_mutex());
+    for (const PushReceiver* r : receivers())
+        if (r->port_ == port && std::strncmp(name, r->sender_, sizeof name) == 0) return true;
+    return false;
 }
 
 PushReceiver::~PushReceiver() {
@@ -56,19 +73,20 @@ PushReceiver::~PushReceiver() {
     }
     // The last one takes the callback back: once that returns the library runs none of this
     // plugin's code, which pluginlib may then unload.
-    if (last) Realtime_Arm_Joint_State(nullptr);
+    if (last) Realtime_Arm_Joint_State_Origin(nullptr);
 }
 
 void PushReceiver::listen() {
     std::lock_guard<std::mutex> registering(registration_mutex());
-    Realtime_Arm_Joint_State(&on_push);
+    Realtime_Arm_Joint_State_Origin(&on_push);
 }
 
-void PushReceiver::on_push(RobotStatus status) {
+void PushReceiver::on_push(RobotStatus status, RobotStatusOrigin origin) {
     const int64_t now = steady_ns();
     std::lock_guard<std::mutex> lock(receivers_mutex());
     for (PushReceiver* r : receivers()) {
-        if (status.arm_ip && std::strncmp(status.arm_ip, r->sender_, sizeof r->sender_) == 0) r->store(status, now);
+        if (origin.port == r->port_ && std::strncmp(origin.sender, r->sender_, sizeof r->sender_) == 0)
+            r->store(status, now);
     }
 }
 

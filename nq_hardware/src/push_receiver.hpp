@@ -20,8 +20,9 @@ struct PushedState {
 
 class PushReceiver {
 public:
-    // Takes the pushes of the controller at sender (dotted IPv4) while it lives.
-    explicit PushReceiver(const std::string& sender);
+    // Takes the pushes of the controller at sender (dotted IPv4) that arrive on this computer's
+    // port, while it lives: two arms behind one address are told apart by the port each pushes to.
+    PushReceiver(const std::string& sender, int port);
     ~PushReceiver();
     PushReceiver(const PushReceiver&) = delete;
     PushReceiver& operator=(const PushReceiver&) = delete;
@@ -35,13 +36,16 @@ public:
     // Gives the library on_push as its callback: again after every connection start, which
     // clears it.
     static void listen();
+    // Whether a receiver of this process already takes what sender pushes to port.
+    static bool taken(const std::string& sender, int port);
 
 private:
-    static void on_push(RobotStatus status);
+    static void on_push(RobotStatus status, RobotStatusOrigin origin);
 
     void store(const RobotStatus& status, int64_t arrival_ns);
 
     char sender_[16] = {};
+    int port_ = 0;
     std::atomic<uint64_t> sequence_{0};  // odd while a push is stored
     std::atomic<float> position_[7] = {};
     std::atomic<float> speed_[7] = {};

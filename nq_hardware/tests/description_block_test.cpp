@@ -61,9 +61,12 @@ TEST_P(DescriptionBlockTest, DrivesTheArm) {
     ASSERT_EQ(loop.activate(), State::PRIMARY_STATE_ACTIVE);
     const std::string first = info.joints[0].name + "/position";
     EXPECT_EQ(first, std::string(row.prefix) + "joint1/position");
-    loop.set_command(first, loop.command(first) + 1.0 * kDeg);
-    EXPECT_EQ(loop.run(10, nullptr), 10);
-    const auto there = [&] { return std::abs(loop.state_value(first) / kDeg - 11.0) < 0.01; };
+    // One degree in 0.1 s: well within a cycle's reach of every model's joint.
+    const double from = loop.command(first);
+    EXPECT_EQ(loop.run(20, [&](nq::ros2::ControlLoop& l,
+                               int cycle) { l.set_command(first, from + (cycle + 1) / 20.0 * kDeg); }),
+              20);
+    const auto there = [&] { return std::abs(loop.state_value(first) - from - kDeg) < 0.01 * kDeg; };
     for (int cycle = 0; cycle < 400 && !there(); ++cycle) loop.run(1, nullptr);
     EXPECT_TRUE(there());
     EXPECT_EQ(loop.deactivate(), State::PRIMARY_STATE_INACTIVE);

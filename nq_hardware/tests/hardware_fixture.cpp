@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+#include <lifecycle_msgs/msg/state.hpp>
 #include <pluginlib/class_loader.hpp>
 
 #include "sim_arm_profile.h"
@@ -46,9 +48,10 @@ std::vector<std::string> LogLines::lines() const {
     return log_lines;
 }
 
-hardware_interface::HardwareInfo description(int joints, int tcp_port, int udp_port, double limit_deg) {
+hardware_interface::HardwareInfo description(int joints, int tcp_port, int udp_port, double limit_deg,
+                                             const std::string& prefix) {
     hardware_interface::HardwareInfo info;
-    info.name = "nq_system";
+    info.name = prefix + "nq_system";
     info.type = "system";
     info.hardware_class_type = "nq_hardware/NqSystem";
     info.hardware_parameters = {{"arm_ip", "127.0.0.1"},
@@ -58,12 +61,13 @@ hardware_interface::HardwareInfo description(int joints, int tcp_port, int udp_p
                                 {"udp_cycle", std::to_string(kUdpCycleMs)}};
     for (int j = 1; j <= joints; ++j) {
         hardware_interface::ComponentInfo joint;
-        joint.name = "joint" + std::to_string(j);
+        joint.name = prefix + "joint" + std::to_string(j);
         joint.type = "joint";
         const std::string limit = std::to_string(limit_deg * kDeg);
         joint.command_interfaces.push_back({"position", "-" + limit, limit, "", "double", 1});
         joint.state_interfaces.push_back({"position", "", "", "", "double", 1});
-        joint.state_interfaces.push_back({"velocity", "", "", "", "double", 1});
+        const std::string speed = std::to_string(kSpeedLimitDegS * kDeg);
+        joint.state_interfaces.push_back({"velocity", "-" + speed, speed, "", "double", 1});
         info.joints.push_back(joint);
     }
     return info;
@@ -76,6 +80,28 @@ std::shared_ptr<hardware_interface::SystemInterface> load_plugin() {
     return loader.createSharedInstance("nq_hardware/NqSystem");
 }
 
+bool start(nq::ros2::ControlLoop& loop, const hardware_interface::HardwareInfo& info) {
+    using lifecycle_msgs::msg::State;
+    return loop.initialize(info) == State::PRIMARY_STATE_UNCONFIGURED &&
+           loop.configure() == State::PRIMARY_STATE_INACTIVE && loop.activate() == State::PRIMARY_STATE_ACTIVE;
+}
+
+nq::ros2::ControlLoop::Update hold(const std::vector<std::string>& joints, std::vector<double> radians) {
+    return [joints, radians = std::move(radians)](nq::ros2::ControlLoop& l, int) {
+        for (std::size_t j = 0; j < joints.size(); ++j) l.set_command(joints[j] + "/position", radians[j]);
+    };
+}
+
+void expect_loss_line(const std::string& line, const std::string& component) {
+    const std::string did = component + " stops streaming, closes its connection and is unconfigured";
+    const std::string recover = "set_hardware_component_state " + component +
+                                " inactive, deactivate its controllers, " + "set_hardware_component_state " +
+                                component + " active, activate its controllers";
+    EXPECT_NE(line.find(did), std::string::npos) << line;
+    EXPECT_NE(line.find(recover), std::string::npos) << line;
+    EXPECT_EQ(line.find("the controllers stop"), std::string::npos) << line;
+}
+
 std::vector<double> set_point_degrees(const nq::sim::Request& r) {
     std::vector<double> out;
     const cJSON* joints = r.member("joint");
@@ -83,7 +109,13 @@ std::vector<double> set_point_degrees(const nq::sim::Request& r) {
     return out;
 }
 
-Arm::Arm(int joints, const std::array<double, 7>& degrees) : udp_port(nq::sim::free_udp_port()) {
+Arm::Arm(int joints, const std::array<double, 7>& degrees, uint16_t tcp_port, uint16_t udp_port)
+    : sim(tcp_port), udp_port(udp_port != 0 ? udp_port : nq::sim::free_udp_port()), joints(joints) {
+    restart_arm(degrees);
+}
+
+void Arm::restart_arm(const std::array<double, 7>& degrees) {
+    arm.reset();
     nq::sim::StartupProfile profile;
     profile.joints = joints;
     if (joints == 7) profile.product_version = "NQ51-T";

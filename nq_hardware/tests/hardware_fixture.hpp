@@ -31,21 +31,39 @@ public:
     std::vector<std::string> lines() const;
 };
 
-// The description's <ros2_control> block as controller_manager parses it: joints joint1..,
-// each limited to +-limit_deg.
-hardware_interface::HardwareInfo description(int joints, int tcp_port, int udp_port, double limit_deg = 178.0);
+// Each joint's speed limit in the descriptions below.
+inline constexpr double kSpeedLimitDegS = 180.0;
+
+// The description's <ros2_control> block as controller_manager parses it: joints
+// <prefix>joint1.., each limited to +-limit_deg and kSpeedLimitDegS.
+hardware_interface::HardwareInfo description(int joints, int tcp_port, int udp_port, double limit_deg = 178.0,
+                                             const std::string& prefix = "");
 
 // The plugin nq_hardware/NqSystem created by pluginlib from its description file.
 std::shared_ptr<hardware_interface::SystemInterface> load_plugin();
+
+// Initializes, configures and activates the loop's component; false when a step did not give
+// its state.
+bool start(nq::ros2::ControlLoop& loop, const hardware_interface::HardwareInfo& info);
+
+// A controller that commands these positions (rad) to the joints named in order.
+nq::ros2::ControlLoop::Update hold(const std::vector<std::string>& joints, std::vector<double> radians);
+
+// The line after a lost arm says what the component did and the sequence that recovers it.
+void expect_loss_line(const std::string& line, const std::string& component = "nq_system");
 
 // The "joint" of a set-point, in degrees.
 std::vector<double> set_point_degrees(const nq::sim::Request& r);
 
 struct Arm {
-    explicit Arm(int joints, const std::array<double, 7>& degrees);
+    // A simulated controller on tcp_port (0: any free one) that pushes to udp_port (0: a free one).
+    explicit Arm(int joints, const std::array<double, 7>& degrees, uint16_t tcp_port = 0, uint16_t udp_port = 0);
+    // The controller starts again with its arm at these angles: pushes and answers as before.
+    void restart_arm(const std::array<double, 7>& degrees);
     nq::sim::SimController sim;
     uint16_t udp_port;
     std::unique_ptr<nq::sim::SimArm> arm;
+    int joints;
 };
 
 }  // namespace nq_hardware_test

@@ -1,6 +1,7 @@
-"""The launch file, imported with stand-ins for the launch modules: it names only files the
-package installs, programs of the packages it depends on, and the controllers its controllers
-file declares."""
+"""The launch file, imported with stand-ins for the launch modules and run on an install of this
+build: it starts only programs of the packages it depends on, passes the hardware parameters through
+to the description, makes the controllers' joints from the description it loads, and gives
+controller_manager nothing Humble warns about."""
 import os
 import subprocess
 import sys
@@ -19,8 +20,6 @@ HUMBLE_PROGRAMS = {
     'robot_state_publisher': {'robot_state_publisher'},
     'controller_manager': {'ros2_control_node', 'spawner'},
 }
-# What the description package installs (lib/<package>/<program>).
-DESCRIPTION_PROGRAM = ('nq_description', 'nq_urdf')
 
 
 class Recorded:
@@ -31,41 +30,8 @@ class Recorded:
         self.kwargs = kwargs
 
 
-def kind(name):
-    return type(name, (Recorded,), {})
-
-
-def stub_modules():
-    names = {
-        'launch': ['LaunchDescription'],
-        'launch.actions': ['DeclareLaunchArgument'],
-        'launch.substitutions': ['Command', 'LaunchConfiguration', 'PathJoinSubstitution'],
-        'launch_ros.actions': ['Node'],
-        'launch_ros.parameter_descriptions': ['ParameterValue'],
-        'launch_ros.substitutions': ['FindPackagePrefix', 'FindPackageShare'],
-    }
-    modules = {'launch_ros': types.ModuleType('launch_ros')}
-    for module, classes in names.items():
-        m = types.ModuleType(module)
-        for c in classes:
-            setattr(m, c, kind(c))
-        modules[module] = m
-    return modules
-
-
-@pytest.fixture(scope='module')
-def launched(monkeypatch_module):
-    for name, module in stub_modules().items():
-        monkeypatch_module.setitem(sys.modules, name, module)
-    module = types.ModuleType('nq_control_launch')
-    SourceFileLoader('nq_control_launch', str(PACKAGE / 'launch' / 'nq_control.launch.py')).exec_module(module)
-    return module.generate_launch_description()
-
-
-@pytest.fixture(scope='module')
-def monkeypatch_module():
-    with pytest.MonkeyPatch.context() as m:
-        yield m
+def kind(name, **methods):
+    return type(name, (Recorded,), methods)
 
 
 @pytest.fixture(scope='module')
@@ -78,24 +44,70 @@ def installed(tmp_path_factory):
     return prefix
 
 
-def objects(launched, name):
-    found = []
+@pytest.fixture(scope='module')
+def launch(installed):
+    names = {
+        'launch': {'LaunchDescription': {}},
+        'launch.actions': {'DeclareLaunchArgument': {}, 'OpaqueFunction': {}},
+        'launch.substitutions': {'LaunchConfiguration': {'perform': lambda self, context: context[self.args[0]]}},
+        'launch_ros.actions': {'Node': {}},
+        'launch_ros.parameter_descriptions': {'ParameterValue': {}},
+    }
+    modules = {'launch_ros': types.ModuleType('launch_ros'), 'ament_index_python': types.ModuleType('a')}
+    for module, classes in names.items():
+        m = types.ModuleType(module)
+        for c, methods in classes.items():
+            setattr(m, c, kind(c, **methods))
+        modules[module] = m
+    packages = types.ModuleType('ament_index_python.packages')
+    packages.get_package_prefix = lambda package: str(installed)
+    packages.get_package_share_directory = lambda package: str(installed / 'share' / package)
+    modules['ament_index_python.packages'] = packages
+    with pytest.MonkeyPatch.context() as patch:
+        for name, module in modules.items():
+            patch.setitem(sys.modules, name, module)
+        # The installed nq_urdf finds the library of this build.
+        patch.setenv('LD_LIBRARY_PATH', os.path.join(os.environ['NQ_BUILD_DIR'], 'nq_service'))
+        module = types.ModuleType('nq_control_launch')
+        SourceFileLoader('nq_control_launch', str(PACKAGE / 'launch' / 'nq_control.launch.py')).exec_module(module)
+        yield module
 
-    def walk(value):
-        if type(value).__name__ == name and all(f is not value for f in found):
-            found.append(value)
-        if isinstance(value, Recorded):
-            for v in list(value.args) + list(value.kwargs.values()):
-                walk(v)
-        elif isinstance(value, (list, tuple)):
-            for v in value:
-                walk(v)
-        elif isinstance(value, dict):
-            for v in value.values():
-                walk(v)
 
-    walk(launched)
-    return found
+def declared(launch):
+    return {a.args[0]: a.kwargs.get('default_value') for a in launch.generate_launch_description().args[0]
+            if type(a).__name__ == 'DeclareLaunchArgument'}
+
+
+def started(launch, **given):
+    """The nodes the launch starts for these arguments (the others at their defaults)."""
+    context = dict(declared(launch), **given)
+    return launch.launch_setup(context)
+
+
+def nodes_of(nodes, executable):
+    return [n for n in nodes if n.kwargs['executable'] == executable]
+
+
+def description_of(nodes):
+    [publisher] = nodes_of(nodes, 'robot_state_publisher')
+    value = publisher.kwargs['parameters'][0]['robot_description']
+    assert value.kwargs['value_type'] is str
+    return value.args[0]
+
+
+def hardware_parameters(urdf):
+    return [{p.get('name'): p.text for p in block.find('hardware').findall('param')}
+            for block in ElementTree.fromstring(urdf).iter('ros2_control')]
+
+
+def controllers_file(nodes):
+    [manager] = nodes_of(nodes, 'ros2_control_node')
+    [path] = manager.kwargs['parameters']
+    return yaml.safe_load(Path(path).read_text())
+
+
+def spawned(nodes):
+    return [n.kwargs['arguments'][0] for n in nodes_of(nodes, 'spawner')]
 
 
 def exec_depends():
@@ -103,15 +115,8 @@ def exec_depends():
     return {e.text for e in root if e.tag in ('exec_depend', 'depend')}
 
 
-def path_of(join):
-    """A PathJoinSubstitution: (package, 'share' or 'prefix', relative path)."""
-    head, *rest = join.args[0]
-    where = 'share' if type(head).__name__ == 'FindPackageShare' else 'prefix'
-    return head.args[0], where, '/'.join(rest)
-
-
-def test_nodes_are_programs_of_packages_it_depends_on(launched):
-    nodes = objects(launched, 'Node')
+def test_nodes_are_programs_of_packages_it_depends_on(launch):
+    nodes = started(launch, arm_ip='10.0.0.2', model='nq41')
     assert {(n.kwargs['package'], n.kwargs['executable']) for n in nodes} == {
         ('robot_state_publisher', 'robot_state_publisher'),
         ('controller_manager', 'ros2_control_node'),
@@ -119,46 +124,74 @@ def test_nodes_are_programs_of_packages_it_depends_on(launched):
     for n in nodes:
         assert n.kwargs['executable'] in HUMBLE_PROGRAMS[n.kwargs['package']]
         assert n.kwargs['package'] in exec_depends()
+    assert {'nq_description', 'ament_index_python', 'python3-yaml'} <= exec_depends()
 
 
-def test_files_of_this_package_are_installed(launched, installed):
-    joins = [path_of(j) for j in objects(launched, 'PathJoinSubstitution')]
-    own = [(p, rel) for p, where, rel in joins if p == 'nq_hardware']
-    assert own, 'the launch names no file of its own package'
-    for package, relative in own:
-        assert (installed / 'share' / package / relative).is_file(), relative
+@pytest.mark.parametrize('given, expected', [
+    ({}, {'tcp_port': '8080', 'udp_port': '8089', 'udp_cycle': '5', 'connect_timeout': '10'}),
+    ({'tcp_port': '8081', 'udp_ip': '10.0.0.9', 'udp_port': '9001', 'udp_cycle': '20', 'connect_timeout': '30'},
+     {'tcp_port': '8081', 'udp_ip': '10.0.0.9', 'udp_port': '9001', 'udp_cycle': '20', 'connect_timeout': '30'}),
+], ids=['Defaults', 'Given'])
+def test_hardware_parameters_pass_through(launch, given, expected):
+    nodes = started(launch, arm_ip='10.0.0.2', model='nq41', **given)
+    # No udp_ip by default: the plugin then has the controller push to this computer's address
+    # on the connection.
+    assert hardware_parameters(description_of(nodes)) == [dict(arm_ip='10.0.0.2', **expected)]
 
 
-def test_description_comes_from_the_description_program(launched, installed):
-    joins = [path_of(j) for j in objects(launched, 'PathJoinSubstitution')]
-    package, program = DESCRIPTION_PROGRAM
-    assert (package, 'prefix', f'lib/{package}/{program}') in joins
-    assert os.access(installed / 'lib' / package / program, os.X_OK)
-    assert package in exec_depends()
-    command = objects(launched, 'Command')
-    assert len(command) == 1
-    words = ''.join(p for p in command[0].args[0] if isinstance(p, str)).split()
-    assert [w for w in words if w.startswith('--')] == ['--model', '--sensor', '--prefix', '--param', '--param']
-
-
-def test_arguments(launched):
-    declared = {a.args[0]: a.kwargs.get('default_value') for a in objects(launched, 'DeclareLaunchArgument')}
-    assert declared['arm_ip'] is None and declared['model'] is None
-    assert declared['sensor'] == 't' and declared['prefix'] == ''
-    used = {c.args[0] for c in objects(launched, 'LaunchConfiguration')}
-    assert used <= set(declared), used - set(declared)
-
-
-def test_spawned_controllers_are_declared_in_the_controllers_file(launched, installed):
-    config = yaml.safe_load((installed / 'share/nq_hardware/config/nq_controllers.yaml').read_text())
-    manager = config['controller_manager']['ros__parameters']
-    assert manager['update_rate'] == 200
-    spawned = [n.kwargs['arguments'][0] for n in objects(launched, 'Node') if n.kwargs['executable'] == 'spawner']
-    assert spawned == ['joint_state_broadcaster', 'joint_trajectory_controller']
-    for name in spawned:
-        assert 'type' in manager[name]
+@pytest.mark.parametrize('model, prefix, joints', [
+    ('nq41', '', [f'joint{k}' for k in range(1, 7)]),
+    ('nq51', '', [f'joint{k}' for k in range(1, 8)]),
+    ('nq41', 'left_', [f'left_joint{k}' for k in range(1, 7)]),
+])
+def test_controllers_have_the_joints_of_the_description(launch, model, prefix, joints):
+    nodes = started(launch, arm_ip='10.0.0.2', model=model, prefix=prefix)
+    config = controllers_file(nodes)
     trajectory = config['joint_trajectory_controller']['ros__parameters']
-    joints = [f'joint{k}' for k in range(1, 7)]
     assert trajectory['joints'] == joints
     assert trajectory['command_interfaces'] == ['position']
-    assert set(joints) <= set(trajectory['constraints'])
+    assert set(trajectory['constraints']) == set(joints) | {'stopped_velocity_tolerance', 'goal_time'}
+    assert spawned(nodes) == ['joint_state_broadcaster', 'joint_trajectory_controller']
+    manager = config['controller_manager']['ros__parameters']
+    assert manager['update_rate'] == 200
+    for name in spawned(nodes):
+        assert 'type' in manager[name]
+
+
+def test_two_arms_get_a_trajectory_controller_each(launch, installed, tmp_path):
+    program = installed / 'lib' / 'nq_description' / 'nq_urdf'
+    cell = ElementTree.Element('robot', name='cell')
+    for prefix, model, ip in (('left_', 'nq41', '10.0.0.2'), ('right_', 'nq51', '10.0.0.3')):
+        text = subprocess.run([str(program), '--model', model, '--prefix', prefix, '--param', f'arm_ip={ip}',
+                               '--param', f'udp_port={8089 if prefix == "left_" else 8090}'],
+                              check=True, capture_output=True, text=True).stdout
+        cell.extend(list(ElementTree.fromstring(text)))
+    path = tmp_path / 'cell.urdf'
+    path.write_text(ElementTree.tostring(cell, encoding='unicode'))
+    nodes = started(launch, description=str(path))
+    config = controllers_file(nodes)
+    assert config['left_joint_trajectory_controller']['ros__parameters']['joints'] == [
+        f'left_joint{k}' for k in range(1, 7)]
+    assert config['right_joint_trajectory_controller']['ros__parameters']['joints'] == [
+        f'right_joint{k}' for k in range(1, 8)]
+    assert spawned(nodes) == ['joint_state_broadcaster', 'left_joint_trajectory_controller',
+                              'right_joint_trajectory_controller']
+    assert 'joint_trajectory_controller' not in config['controller_manager']['ros__parameters']
+
+
+def test_nothing_humble_warns_about_at_start(launch):
+    nodes = started(launch, arm_ip='10.0.0.2', model='nq41')
+    [manager] = nodes_of(nodes, 'ros2_control_node')
+    # The description reaches ros2_control_node from robot_state_publisher's topic, not as a
+    # parameter.
+    assert manager.kwargs['remappings'] == [('~/robot_description', '/robot_description')]
+    config = controllers_file(nodes)
+    assert 'robot_description' not in config['controller_manager']['ros__parameters']
+    assert all(isinstance(p, str) for p in manager.kwargs['parameters'])
+    trajectory = config['joint_trajectory_controller']['ros__parameters']
+    assert trajectory['allow_nonzero_velocity_at_trajectory_end'] is False
+
+
+def test_a_model_or_a_description_is_required(launch):
+    with pytest.raises(RuntimeError, match='arm_ip'):
+        started(launch, model='nq41')

@@ -156,6 +156,7 @@ TEST_P(NqSystemTest, StoppedPushFailsReadWithinTheFreshnessWindowAndACycle) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("no pushed state"), std::string::npos) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find(std::to_string(kFreshnessWindowMs) + " ms"), std::string::npos) << log.lines()[0];
+    expect_loss_line(log.lines()[0]);
 }
 
 TEST_P(NqSystemTest, DeactivationStopsTheArmSwitchesThePushOffAndCloses) {
@@ -204,6 +205,7 @@ TEST_P(NqSystemTest, ALostConnectionFailsWriteWithOneLine) {
     ASSERT_TRUE(loop.taken_out_at().has_value());
     ASSERT_EQ(log.lines().size(), 1u) << log.lines().back();
     EXPECT_NE(log.lines()[0].find("the connection is lost"), std::string::npos) << log.lines()[0];
+    expect_loss_line(log.lines()[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joints, NqSystemTest, ::testing::Values(6, 7),

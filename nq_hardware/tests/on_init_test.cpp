@@ -39,7 +39,12 @@ const RefusedRow kRefused[] = {
     {"UdpCycleZero", [](HardwareInfo& i) { set(i, "udp_cycle", "0"); }, "udp_cycle=\"0\" is refused"},
     {"UdpCycleTooLong", [](HardwareInfo& i) { set(i, "udp_cycle", "1005"); }, "udp_cycle=\"1005\" is refused"},
     {"UnknownParameter", [](HardwareInfo& i) { set(i, "udp_cylce", "5"); },
-     "hardware parameter udp_cylce is not known: the parameters are arm_ip, tcp_port, udp_ip, udp_port, udp_cycle"},
+     "hardware parameter udp_cylce is not known: the parameters are arm_ip, tcp_port, udp_ip, udp_port, udp_cycle, "
+     "connect_timeout"},
+    {"ConnectTimeoutNegative", [](HardwareInfo& i) { set(i, "connect_timeout", "-1"); },
+     "connect_timeout=\"-1\" is refused: an integer from 0 to 600 s"},
+    {"ConnectTimeoutFraction", [](HardwareInfo& i) { set(i, "connect_timeout", "2.5"); },
+     "connect_timeout=\"2.5\" is refused"},
     {"FiveJoints", [](HardwareInfo& i) { i.joints.pop_back(); }, "the description has 5 joints: the arm has 6 or 7"},
     {"EightJoints",
      [](HardwareInfo& i) {
@@ -56,6 +61,10 @@ const RefusedRow kRefused[] = {
      "joint joint1 has command interfaces position, velocity"},
     {"NoVelocityState", [](HardwareInfo& i) { i.joints[5].state_interfaces.pop_back(); },
      "joint joint6 has state interfaces position: it gives exactly position and velocity"},
+    {"NoSpeedLimit", [](HardwareInfo& i) { i.joints[3].state_interfaces[1].max = ""; },
+     "joint joint4 velocity state has max=\"\": it must be the joint's speed limit (rad/s), above 0"},
+    {"ZeroSpeedLimit", [](HardwareInfo& i) { i.joints[3].state_interfaces[1].max = "0"; },
+     "joint joint4 velocity state has max=\"0\""},
     {"NoLimits", [](HardwareInfo& i) { i.joints[1].command_interfaces[0].min = ""; },
      "joint joint2 position command has min=\"\""},
     {"LimitsReversed",
@@ -82,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Description, OnInitTest, ::testing::ValuesIn(kRefused),
 
 TEST(OnInitTest, SevenJointsAndDefaultsAreTaken) {
     HardwareInfo info = description(7, 8080, 8089);
-    for (const char* optional : {"tcp_port", "udp_ip", "udp_port", "udp_cycle"})
-        info.hardware_parameters.erase(optional);
+    for (const char* optional : {"tcp_port", "udp_port", "udp_cycle"}) info.hardware_parameters.erase(optional);
+    info.hardware_parameters["udp_ip"] = "";  // this computer's address on the connection
     nq::ros2::ControlLoop loop(load_plugin());
     EXPECT_EQ(loop.initialize(info), State::PRIMARY_STATE_UNCONFIGURED);
     EXPECT_EQ(loop.command_names().size(), 7u);

@@ -133,7 +133,12 @@ void ros2_control(Writer& w, const ArmGeometry& arm, const std::vector<HardwareP
                                       << "        <param name=\"max\">" << arm.joint[i].upper << "</param>\n"
                                       << "      </command_interface>\n"
                                       << "      <state_interface name=\"position\"/>\n"
-                                      << "      <state_interface name=\"velocity\"/>\n    </joint>\n";
+                                      // The joint's speed limit, which the hardware interface holds
+                                      // every set-point to.
+                                      << "      <state_interface name=\"velocity\">\n"
+                                      << "        <param name=\"min\">" << -arm.joint[i].velocity << "</param>\n"
+                                      << "        <param name=\"max\">" << arm.joint[i].velocity << "</param>\n"
+                                      << "      </state_interface>\n    </joint>\n";
     }
     w << "  </ros2_control>\n";
 }

@@ -215,7 +215,9 @@ TEST(DescriptionRos2Control, HoldsTheParametersAndEveryJoint) {
         EXPECT_EQ(std::stod(child(command, "param", "name", "min")->GetText()), joint->limits->lower);
         EXPECT_EQ(std::stod(child(command, "param", "name", "max")->GetText()), joint->limits->upper);
         EXPECT_TRUE(child(j, "state_interface", "name", "position"));
-        EXPECT_TRUE(child(j, "state_interface", "name", "velocity"));
+        const TiXmlElement* velocity = child(j, "state_interface", "name", "velocity");
+        ASSERT_TRUE(velocity && child(velocity, "param", "name", "max"));
+        EXPECT_EQ(std::stod(child(velocity, "param", "name", "max")->GetText()), joint->limits->velocity);
     }
     int revolute = 0;
     for (const auto& [name, joint] : model->joints_) revolute += joint->type == urdf::Joint::REVOLUTE;

@@ -1,5 +1,6 @@
 #include "control_loop.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -100,6 +101,8 @@ uint8_t ControlLoop::error()
 
 uint8_t ControlLoop::configure()
 {
+  // Configured again, its interfaces are back in the loop.
+  if (state() == State::PRIMARY_STATE_UNCONFIGURED) out_ = false;
   return transition(
     State::PRIMARY_STATE_UNCONFIGURED,
     [&] { return component_->on_configure(component_->get_state()); },
@@ -172,39 +175,59 @@ std::vector<std::string> ControlLoop::command_names() const
   return names;
 }
 
-bool ControlLoop::cycle(
-  const rclcpp::Time & now, const rclcpp::Duration & period, const Update & update, int index)
+bool ControlLoop::running() const
 {
   const uint8_t id = state();
-  const bool running = id == State::PRIMARY_STATE_INACTIVE || id == State::PRIMARY_STATE_ACTIVE;
-  if (running && component_->read(now, period) == return_type::ERROR) return false;
-  if (update) update(*this, index);
-  if (running && component_->write(now, period) == return_type::ERROR) return false;
-  return true;
+  return !out_ && (id == State::PRIMARY_STATE_INACTIVE || id == State::PRIMARY_STATE_ACTIVE);
+}
+
+void ControlLoop::call(Part part, const rclcpp::Time & now, const rclcpp::Duration & period)
+{
+  if (!running() || ((*component_).*part)(now, period) != return_type::ERROR) return;
+  out_ = true;
+  taken_out_at_ = Clock::now();
+  error();
 }
 
 int ControlLoop::run(int cycles, const Update & update, int rate_hz)
 {
-  if (taken_out_at_) return 0;
+  if (out_) return 0;
+  return run_together(
+           {this}, cycles,
+           [&](int cycle) {
+             if (update) update(*this, cycle);
+           },
+           rate_hz)
+    .run;
+}
+
+ControlLoop::Cycles ControlLoop::run_together(
+  const std::vector<ControlLoop *> & loops, int cycles, const Update_all & update, int rate_hz)
+{
   const auto step = std::chrono::nanoseconds(1'000'000'000 / rate_hz);
+  const auto in_loop = [&] {
+    for (const ControlLoop * l : loops)
+      if (!l->out_) return true;
+    return false;
+  };
   auto next = Clock::now();
-  auto last = next;
-  int done = 0;
-  while (done < cycles) {
+  // The loop has run before: the first cycle's period is a whole one too.
+  auto last = next - step;
+  Cycles done;
+  while (done.run < cycles && in_loop()) {
     const auto start = Clock::now();
     const rclcpp::Time now(
       std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
       RCL_STEADY_TIME);
-    const bool kept = cycle(now, rclcpp::Duration(start - last), update, done);
+    const rclcpp::Duration period(start - last);
+    for (ControlLoop * l : loops) l->call(&hardware_interface::SystemInterface::read, now, period);
+    if (update) update(done.run);
+    for (ControlLoop * l : loops) l->call(&hardware_interface::SystemInterface::write, now, period);
     last = start;
-    ++done;
-    if (!kept) {
-      taken_out_at_ = Clock::now();
-      error();
-      break;
-    }
-    next += step;
+    ++done.run;
     const auto after = Clock::now();
+    done.longest = std::max(done.longest, after - start);
+    next += step;
     if (next <= after) {
       next = after;
     } else {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control_loop.h"
@@ -26,10 +27,20 @@ struct Recorder : hardware_interface::SystemInterface
   CallbackReturn error_answer = CallbackReturn::SUCCESS;
   return_type read_answer = return_type::OK;
   double value = 0;
+  std::thread::id error_thread;
+  // Where the calls of several components are recorded in their order, as tag.call.
+  std::vector<std::string> * loop_calls = nullptr;
+  std::string tag;
+
+  void record(const std::string & call)
+  {
+    calls.push_back(call);
+    if (loop_calls) loop_calls->push_back(tag + "." + call);
+  }
 
   CallbackReturn on_init(const hardware_interface::HardwareInfo & info) override
   {
-    calls.push_back("init");
+    record("init");
     SystemInterface::on_init(info);
     return answer;
   }
@@ -46,7 +57,8 @@ struct Recorder : hardware_interface::SystemInterface
   }
   CallbackReturn on_error(const rclcpp_lifecycle::State &) override
   {
-    calls.push_back("error");
+    record("error");
+    error_thread = std::this_thread::get_id();
     return error_answer;
   }
   std::vector<hardware_interface::StateInterface> export_state_interfaces() override
@@ -63,17 +75,17 @@ struct Recorder : hardware_interface::SystemInterface
   }
   return_type read(const rclcpp::Time &, const rclcpp::Duration &) override
   {
-    calls.push_back("read");
+    record("read");
     return read_answer;
   }
   return_type write(const rclcpp::Time &, const rclcpp::Duration &) override
   {
-    calls.push_back("write");
+    record("write");
     return return_type::OK;
   }
   CallbackReturn note(const char * call)
   {
-    calls.push_back(call);
+    record(call);
     return answer;
   }
 };
@@ -143,6 +155,37 @@ TEST_F(ControlLoopTest, CyclesReadUpdateWriteAndAnErrorTakesTheComponentOut)
   EXPECT_EQ(loop.state(), State::PRIMARY_STATE_UNCONFIGURED);
   EXPECT_EQ(loop.run(10, nullptr), 0);
   EXPECT_EQ(component->calls, (std::vector<std::string>{"read", "error"}));
+}
+
+TEST(ControlLoopTogether, AnErrorRunsOnErrorOnTheLoopThreadInsideItsCycleAndTheOthersGoOn)
+{
+  auto failing = std::make_shared<Recorder>();
+  auto other = std::make_shared<Recorder>();
+  ControlLoop a(failing);
+  ControlLoop b(other);
+  for (ControlLoop * l : {&a, &b}) {
+    ASSERT_EQ(l->initialize({}), State::PRIMARY_STATE_UNCONFIGURED);
+    ASSERT_EQ(l->configure(), State::PRIMARY_STATE_INACTIVE);
+    ASSERT_EQ(l->activate(), State::PRIMARY_STATE_ACTIVE);
+  }
+  std::vector<std::string> calls;
+  failing->loop_calls = other->loop_calls = &calls;
+  failing->tag = "a";
+  other->tag = "b";
+  failing->read_answer = return_type::ERROR;
+  std::thread::id loop_thread;
+  std::thread runner([&] {
+    loop_thread = std::this_thread::get_id();
+    ControlLoop::run_together({&a, &b}, 3, [&](int) { calls.push_back("update"); });
+  });
+  runner.join();
+  EXPECT_EQ(failing->error_thread, loop_thread);
+  EXPECT_EQ(a.state(), State::PRIMARY_STATE_UNCONFIGURED);
+  // on_error inside the failing read(), before the next component is read.
+  EXPECT_EQ(
+    calls, (std::vector<std::string>{
+             "a.read", "a.error", "b.read", "update", "b.write", "b.read", "update", "b.write",
+             "b.read", "update", "b.write"}));
 }
 
 }  // namespace
