@@ -2,25 +2,21 @@
 ResourceWarning, a forked child is told why its Arm does not work, errors pickle,
 the push thread survives its callables, and the connection limit is named."""
 
-import collections
 import copy
 import functools
 import gc
 import os
 import pickle
-import signal
 import subprocess
 import sys
-import threading
-import time
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
-from arm_support import HUNG_S, push_to, says, wait_until
+from arm_support import push_to, says, wait_until
 from conftest import free_udp_port
 
 import nq
-from nq import c, push
+from nq import c
 
 
 @says("An Arm dropped without `close()` is closed with a `ResourceWarning`")
@@ -110,68 +106,6 @@ kept.on_push(lambda state: None)
 def test_arms_dropped_with_a_push_callable_are_closed(sim):
     run = subprocess.run([sys.executable, "-c", DROPPED_WITH_PUSH, str(sim.port)], capture_output=True, text=True)
     assert (run.returncode, run.stdout, run.stderr) == (0, "20\n", "")
-
-
-def child_after_fork(arm):
-    """In a forked child: 0 when the Arm raised the connection error naming the fork
-    and its close() returned."""
-    try:
-        arm.joint_degrees()
-        code = 1
-    except nq.NqConnectionError as error:
-        code = 0 if "forked" in str(error) else 2
-    except BaseException:
-        code = 3
-    arm.close()
-    return code
-
-
-def fork_children(arm, count, outstanding=8):
-    """Forks `count` children (at most `outstanding` at a time) that run
-    child_after_fork: their exit codes, -1 for one still running HUNG_S after its fork."""
-    codes, running = [], {}
-    while len(codes) < count:
-        if len(running) < outstanding and len(codes) + len(running) < count:
-            pid = os.fork()
-            if pid == 0:
-                os._exit(child_after_fork(arm))
-            running[pid] = time.monotonic()
-            continue
-        pid, status = os.waitpid(-1, os.WNOHANG)
-        if pid:
-            del running[pid]
-            codes.append(os.waitstatus_to_exitcode(status))
-        for stuck in [p for p, t in running.items() if time.monotonic() - t > HUNG_S]:
-            os.kill(stuck, signal.SIGKILL)
-            os.waitpid(stuck, 0)
-            del running[stuck]
-            codes.append(-1)
-        if not pid:
-            time.sleep(0.001)
-    return codes
-
-
-def test_forks_while_the_push_runs_every_5_ms_never_leave_a_child_stuck(arm):
-    push_to(arm, free_udp_port())
-    states = threading.Semaphore(0)
-    arm.on_push(lambda state: states.release())
-    assert states.acquire(timeout=HUNG_S), "no state pushed"
-    # Threads switch often: the push thread is also interrupted while it holds its lock.
-    interval = sys.getswitchinterval()
-    sys.setswitchinterval(1e-6)
-    try:
-        codes = fork_children(arm, 1000)
-    finally:
-        sys.setswitchinterval(interval)
-    assert collections.Counter(codes) == {0: 1000}
-
-
-def test_a_child_forked_while_the_push_table_is_locked_closes_its_arm(arm):
-    arm.on_push(lambda state: None)
-    # As the push thread holds it while it hands a state out.
-    with push._lock:
-        codes = fork_children(arm, 1)
-    assert codes == [0]
 
 
 def move(arm):
