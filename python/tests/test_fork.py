@@ -57,9 +57,9 @@ def fork_children(arm, count, outstanding=8):
     return codes
 
 
-# GCC's AddressSanitizer runtime takes no lock of its allocator around a fork: a child
-# can block in malloc on a lock another thread held at the fork, whatever nq does.
-@pytest.mark.skipif(os.environ.get("NQ_SANITIZE") == "1", reason="the sanitizer's allocator is not fork-safe")
+# GCC's sanitizer runtimes take no lock of their allocator around a fork: a child can
+# block in malloc on a lock another thread held at the fork, whatever nq does.
+@pytest.mark.skipif("san.so" in os.environ.get("LD_PRELOAD", ""), reason="the sanitizer's allocator is not fork-safe")
 def test_forks_while_the_push_runs_every_5_ms_never_leave_a_child_stuck(arm):
     push_to(arm, free_udp_port())
     states = threading.Semaphore(0)
