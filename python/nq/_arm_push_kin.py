@@ -62,12 +62,12 @@ class PushKinematics:
         cycle = _checks.integer(cycle_ms, ctypes.c_int, "cycle_ms")
         if cycle < _CYCLE_MS or cycle % _CYCLE_MS:
             raise ValueError("cycle_ms must be a positive multiple of %d, not %d" % (_CYCLE_MS, cycle))
-        port = _checks.integer(port, ctypes.c_int, "port")
+        port = _checks.port(port)
         if not 1 <= port <= 65535:
             raise ValueError("port must be 1..65535, not %d" % port)
-        if ip is None:
-            ip = self._local_address()
-        _checks.text(ip, 27, "ip")
+        # The library sends an address it cannot read as no address at all, and the
+        # controller keeps pushing to its old one.
+        ip = self._local_address() if ip is None else _checks.address(ip, "ip")
         before = self.push_config()
         self.set_push_config(before, enable=True, port=port, ip=ip, cycle=cycle // _CYCLE_MS)
         if self._push_before is None:

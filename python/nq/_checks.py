@@ -14,6 +14,7 @@ import numbers
 import os
 import socket
 import struct
+import threading
 import types
 
 from . import c
@@ -27,6 +28,8 @@ Floats7 = ctypes.c_float * JOINT_PLACES
 _PACK_JOINTS = {n: struct.Struct("=%df" % n) for n in (6, 7)}
 # A Pose's position and Euler angles, its quaternion passed over.
 _POSE_VALUES = struct.Struct("=3f16x3f")
+# What the joints' fast path takes as it is: exactly int and float (not bool, a subclass).
+_PLAIN = frozenset((int, float))
 
 
 def _int_range(ctype):
@@ -36,9 +39,15 @@ def _int_range(ctype):
     return 0, (1 << bits) - 1
 
 
+def _number_kind(value, kind):
+    # True and False are flags, not numbers; a Decimal or an object with only
+    # __float__ is no numbers.Real and is refused alike in every place a number goes.
+    return isinstance(value, kind) and not isinstance(value, bool)
+
+
 def integer(value, ctype, what):
-    """A whole number that ctype holds."""
-    if not isinstance(value, numbers.Integral):
+    """A whole number (numbers.Integral, not bool) that ctype holds."""
+    if not _number_kind(value, numbers.Integral):
         raise TypeError("%s must be a whole number, not %s" % (what, type(value).__name__))
     low, high = _int_range(ctype)
     if not low <= value <= high:
@@ -48,9 +57,24 @@ def integer(value, ctype, what):
 
 def port(value, what="port"):
     """A port number: a whole number, not True or False."""
-    if isinstance(value, bool):
-        raise TypeError("%s must be a whole number, not bool" % what)
     return integer(value, ctypes.c_int, what)
+
+
+def _dotted(value):
+    try:
+        return str(ipaddress.IPv4Address(value))
+    except ValueError:
+        return None
+
+
+def address(value, what):
+    """A dotted IPv4 address in strict form, four decimal numbers with no leading zeros:
+    what a controller is told to send to; it resolves no names."""
+    text(value, None, what)
+    dotted = _dotted(value)
+    if dotted is None:
+        raise ValueError("%s must be a dotted IPv4 address such as 192.168.1.18, not %r" % (what, value))
+    return dotted
 
 
 def host(value, resolve=socket.getaddrinfo):
@@ -59,10 +83,9 @@ def host(value, resolve=socket.getaddrinfo):
     The shorter and octal forms C would also read ("127.1", "0177.0.0.1") and
     anything else are refused: they name no address, or another one than meant."""
     text(value, None, "host")
-    try:
-        return str(ipaddress.IPv4Address(value))
-    except ValueError:
-        pass
+    dotted = _dotted(value)
+    if dotted is not None:
+        return dotted
     try:
         socket.inet_aton(value)
     except OSError:
@@ -79,12 +102,24 @@ def host(value, resolve=socket.getaddrinfo):
 
 
 def real(value, what):
-    """A number a C float holds: finite, and within the float's range."""
-    if not isinstance(value, numbers.Real):
+    """A number (numbers.Real, not bool) a C float holds: finite, and within the float's range."""
+    if not _number_kind(value, numbers.Real):
         raise TypeError("%s must be a number, not %s" % (what, type(value).__name__))
     if not -FLT_MAX <= value <= FLT_MAX:
         raise ValueError("%s must be a finite number a C float holds, not %r" % (what, value))
     return float(value)
+
+
+def seconds(value, what):
+    """A time limit in seconds or None (no limit): a number (not bool) up to the longest
+    wait Python's threads take; a negative one is 0."""
+    if value is None:
+        return None
+    if not _number_kind(value, numbers.Real):
+        raise TypeError("%s must be a number of seconds or None, not %s" % (what, type(value).__name__))
+    if not value <= threading.TIMEOUT_MAX:  # NaN too
+        raise ValueError("%s must be a number of seconds up to %g, not %r" % (what, threading.TIMEOUT_MAX, value))
+    return float(value) if value > 0 else 0.0
 
 
 def flag(value, what):
@@ -116,40 +151,42 @@ def path(value, what):
 
 
 def sequence(value, length, what):
-    # A mapping indexes by its keys: {1: 0, 2: 0, ...} is not a list of values.
-    if (
-        isinstance(value, (str, bytes, collections.abc.Mapping))
-        or not hasattr(value, "__len__")
-        or not hasattr(value, "__getitem__")
-    ):
-        raise TypeError("%s must be a list of %d numbers, not %s" % (what, length, type(value).__name__))
+    """The `length` items of a list of numbers: any sequence (list, tuple, array,
+    bytes, memoryview, numpy array) but a str, whose items are str, and a mapping,
+    which indexes by its keys ({1: 0, 2: 0, ...} is not a list of values)."""
+    wrong = TypeError("%s must be a list of %d numbers, not %s" % (what, length, type(value).__name__))
+    if isinstance(value, (str, collections.abc.Mapping)) or not hasattr(value, "__len__"):
+        raise wrong
     if len(value) != length:
         raise ValueError("%s must hold %d values, not %d" % (what, length, len(value)))
-    return value
+    try:
+        return [value[i] for i in range(length)]
+    except (LookupError, TypeError, NotImplementedError):  # no indexing, or a memoryview of rows
+        raise wrong from None
 
 
 def floats(value, length, what, places=None):
     """`length` numbers as a C float array of `places` (default `length`) elements."""
-    sequence(value, length, what)
+    items = sequence(value, length, what)
     array = (ctypes.c_float * (places or length))()
-    for i in range(length):
-        array[i] = real(value[i], "%s[%d]" % (what, i))
+    for i, item in enumerate(items):
+        array[i] = real(item, "%s[%d]" % (what, i))
     return array
 
 
 def joints(value, count, what="joints"):
     """One angle per joint (degrees), in a seven-place array."""
-    # The kinematics' fast path: C packs and checks the numbers; NaN and infinity
-    # leave the sum not finite. floats() then names the value that is wrong.
-    if type(value) not in (list, tuple) or len(value) != count:
-        sequence(value, count, what)
-    array = Floats7()
-    try:
-        _PACK_JOINTS[count].pack_into(array, 0, *value)
-        if math.isfinite(math.fsum(value)):
-            return array
-    except (struct.error, TypeError, ValueError, OverflowError, KeyError):
-        pass
+    # The kinematics' fast path, for a list or tuple of ints and floats: C packs and
+    # checks the numbers; NaN and infinity leave the sum not finite. floats() takes
+    # every other kind, and names the value that is wrong.
+    if type(value) in (list, tuple) and len(value) == count and _PLAIN.issuperset(map(type, value)):
+        array = Floats7()
+        try:
+            _PACK_JOINTS[count].pack_into(array, 0, *value)
+            if math.isfinite(math.fsum(value)):
+                return array
+        except (struct.error, OverflowError, KeyError):
+            pass
     return floats(value, count, what, JOINT_PLACES)
 
 

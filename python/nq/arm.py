@@ -2,11 +2,13 @@
 
 import ctypes
 import os
+import sys
 import threading
 import warnings
 
 from . import _calls, _checks, _commands, c, push
 from ._arm_push_kin import PushKinematics
+from ._single import Single
 from .errors import NqError, check
 from .move import Move
 
@@ -106,7 +108,7 @@ def _close_started(sock):
         c.Arm_Socket_Close(sock)
 
 
-class Arm(PushKinematics):
+class Arm(PushKinematics, Single):
     """A connection to the controller at `host` and `port`.
 
     host: a dotted IPv4 address ("192.168.1.18") or a name that resolves to one
@@ -131,6 +133,7 @@ class Arm(PushKinematics):
     """
 
     _conn = None  # before __init__ ends, as after close()
+    _SINGLE = "it is this process's one connection to its controller; open another nq.Arm(host, port) instead"
 
     def __init__(self, host, port=8080, timeout=10.0):
         self._host = _checks.text(host, None, "host").decode()
@@ -283,9 +286,11 @@ class Arm(PushKinematics):
             return
         conn.close()
 
-    def __del__(self):
+    def __del__(self, _finalizing=sys.is_finalizing):
         conn = self._conn
-        if conn is None or conn.closing or _forked:
+        # At the interpreter's exit the modules close() needs may be gone already; the
+        # process's end closes its connections.
+        if conn is None or conn.closing or _forked or _finalizing():
             return
         warnings.warn("unclosed %r" % (self,), ResourceWarning, source=self)
         self.close()

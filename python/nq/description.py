@@ -3,6 +3,7 @@
 import ctypes
 import functools
 import reprlib
+from typing import Dict, Tuple
 
 from . import c
 from .errors import check
@@ -13,19 +14,20 @@ _SENSOR_SCAN = 8
 
 
 @functools.lru_cache(maxsize=None)
-def _pairs():
+def _pairs() -> Dict[Tuple[str, str], Tuple[int, int]]:
     """{("nq41", "t"): (robot type, sensor type), ...} for every pair with a description
     ("<model>_<sensor>"; sensor names hold no "_")."""
-    pairs = {}
+    pairs: Dict[Tuple[str, str], Tuple[int, int]] = {}
     for t in range(_TYPE_SCAN):
         for s in range(_SENSOR_SCAN):
             name = c.Algo_Robot_Description_Name(t, s)
             if name is not None:
-                pairs[tuple(name.decode().rsplit("_", 1))] = (t, s)
+                model, sensor = name.decode().rsplit("_", 1)
+                pairs[model, sensor] = (t, s)
     return pairs
 
 
-def urdf(model, sensor="t", prefix=""):
+def urdf(model: str, sensor: str = "t", prefix: str = "") -> str:
     """The URDF of an arm model ("nq41", "28_second", "generic_7", ...) with an end sensor
     ("t", "pg" or "4h"), every link and joint name after prefix ("left_").
 

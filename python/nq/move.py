@@ -4,7 +4,8 @@ import threading
 import time
 from typing import Any, Optional
 
-from . import _calls, c
+from . import _calls, _checks, c
+from ._single import Single
 from .errors import NqError
 
 # How often the watch asks the controller for its current trajectory.
@@ -14,13 +15,15 @@ POLL_S = 0.05
 IDLE_ANSWERS = 10
 
 
-class Move:
+class Move(Single):
     """A move the controller accepted; it runs on while the program goes on.
 
     done() tells whether it has ended, wait() waits for its end and raises its failure
     (nq.NqError), stop() stops the arm. The end is the controller's trajectory running
     out: a move blended into the next one (trajectory_connect) ends with the last.
     """
+
+    _SINGLE = "it watches one move of its Arm's connection"
 
     def __init__(self, arm: Any, call: str) -> None:
         self._arm, self._call = arm, call
@@ -56,10 +59,9 @@ class Move:
         move failed: NQ_ERR_NOT_COMPLETED after stop(), the status of the query that
         watches it when the connection failed. Ctrl-C stops the arm, as for a move
         that blocks."""
-        if timeout is not None and not isinstance(timeout, (int, float)):
-            raise TypeError("timeout must be a number of seconds or None, not %s" % type(timeout).__name__)
+        limit = _checks.seconds(timeout, "timeout")
         try:
-            _calls.wait(self._ended, timeout)
+            _calls.wait(self._ended, limit)
         except KeyboardInterrupt as interrupt:
             raise self._arm._stop_after(interrupt, self._call) from None
         if not self._ended.is_set():

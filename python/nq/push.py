@@ -23,13 +23,16 @@ import ctypes
 import logging
 import os
 import threading
+import weakref
 
 from . import _checks, c
 
 _log = logging.getLogger("nq.push")
 _lock = threading.Lock()
-_callables = {}  # Arm -> callable
-_reported = set()  # (Arm, exception type) logged once
+# id(Arm) -> (weak reference to the Arm, its callable): the table never keeps an Arm
+# alive, so one dropped with a callable set is still closed, with its ResourceWarning.
+_callables = {}
+_reported = set()  # (id(Arm), exception type) logged once
 _failures = 0
 _thread = None
 _relay = None
@@ -110,7 +113,8 @@ def register():
 def function_of(arm):
     """The callable arm's states go to, or None."""
     with _lock:
-        return _callables.get(arm)
+        ref, function = _callables.get(id(arm), (None, None))
+    return function if ref is not None and ref() is arm else None
 
 
 def subscribe(arm, function):
@@ -118,17 +122,17 @@ def subscribe(arm, function):
     global _thread
     if function is None:
         with _lock:
-            if _callables.pop(arm, None) is not None and not _callables:
+            if _callables.pop(id(arm), None) is not None and not _callables:
                 c.Realtime_Arm_Joint_State_Origin(c.NQ_RobotStatusOriginCallback())  # none
             # A later callable of this Arm is reported afresh.
-            _reported.difference_update({kind for kind in _reported if kind[0] is arm})
+            _reported.difference_update({kind for kind in _reported if kind[0] == id(arm)})
         return
     if not callable(function):
         raise TypeError("on_push takes a callable or None, not %s" % type(function).__name__)
     _load_relay()
     with _lock:
         first = not _callables
-        _callables[arm] = function
+        _callables[id(arm)] = (weakref.ref(arm), function)
         if first:
             _relay.nq_relay_clear()
             c.Realtime_Arm_Joint_State_Origin(_relay_function)
@@ -140,7 +144,7 @@ def subscribe(arm, function):
 def _report(arm, error):
     global _failures
     _failures += 1
-    kind = (arm, type(error))
+    kind = (id(arm), type(error))
     with _lock:
         if kind in _reported:
             return
@@ -162,13 +166,35 @@ def _run():
             if not _callables:
                 _thread = None
                 return
-        if not _relay.nq_relay_wait(ctypes.byref(status), ctypes.byref(origin), _WAIT_MS):
+        if _relay.nq_relay_wait(ctypes.byref(status), ctypes.byref(origin), _WAIT_MS):
+            _deliver(status, origin)
+
+
+def _deliver(status, origin):
+    # The Arms are held only while their callables run: once this returns, an Arm its
+    # program dropped is closed.
+    came = Origin(origin.socket, origin.port, origin.sender.decode(errors="replace"))
+    with _lock:
+        entries = list(_callables.values())
+    for ref, function in entries:
+        arm = ref()
+        if arm is None or not arm._receives(came):
             continue
-        came = Origin(origin.socket, origin.port, origin.sender.decode(errors="replace"))
-        with _lock:
-            receivers = [(arm, f) for arm, f in _callables.items() if arm._receives(came)]
-        for arm, function in receivers:
-            try:
-                function(as_state(status, came.sender, arm.joint_count))
-            except BaseException as error:  # nothing a callable raises ends the push
-                _report(arm, error)
+        try:
+            function(as_state(status, came.sender, arm.joint_count))
+        except BaseException as error:  # nothing a callable raises ends the push
+            _report(arm, error)
+
+
+def _after_fork():
+    # A forked child has only the thread that forked: the push thread stayed in the
+    # parent, perhaps holding the lock, and the parent's Arms are not the child's.
+    global _lock, _thread
+    _lock = threading.Lock()
+    _callables.clear()
+    _reported.clear()
+    _thread = None
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_after_fork)

@@ -2,12 +2,15 @@
 what they concern and are ConnectionError and TimeoutError where they mean that;
 nq.c refuses None for a command's pointer; the package's types hold for the examples."""
 
+import array
 import ctypes
 import os
 import pathlib
 import re
 import subprocess
 import sys
+from decimal import Decimal
+from fractions import Fraction
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
@@ -124,6 +127,159 @@ def test_the_examples_type_check_against_the_package():
     run = subprocess.run(
         ["/usr/bin/python3", "-m", "mypy", "--python-version", "3.9", "--no-incremental", "--cache-dir", os.devnull,
          str(SOURCE / "examples/python")],
+        capture_output=True, text=True, env=env,
+    )  # fmt: skip
+    assert run.returncode == 0, run.stdout + run.stderr
+
+
+class OnlyFloat:
+    """Converts with float() but is no numbers.Real."""
+
+    def __float__(self):
+        return 0.5
+
+
+ZERO_POSE = [0.3, 0.0, 0.4, 0.0, 0.0, 0.0]
+# What no number of the API takes, in joint lists, poses, single numbers and time
+# limits alike: TypeError for bool, Decimal and what only converts with __float__,
+# ValueError for a time limit Python cannot wait for. A row whose name ends in
+# "Move timeout" is called with a Move that has ended, the others with the Arm.
+NUMBERS = {
+    "bool in joints": (lambda a: a.movej([True] + [0.0] * 5), TypeError),
+    "bool in joints (kinematics)": (lambda a: a.forward_kinematics([0.0] * 5 + [False]), TypeError),
+    "bool in a pose": (lambda a: a.movel(ZERO_POSE[:3] + [True, 0.0, 0.0]), TypeError),
+    "bool speed": (lambda a: a.movej([0.0] * 6, speed=True), TypeError),
+    "bool whole number": (lambda a: a.set_joint_speed(True, 10.0), TypeError),
+    "bool real number": (lambda a: a.step_joint(1, True), TypeError),
+    "bool gripper timeout": (lambda a: a.set_gripper_position(10, timeout=True), TypeError),
+    "bool record field": (lambda a: a.set_push_config(a.push_config(), port=True), TypeError),
+    "bool Arm timeout": (lambda a: nq.Arm(a.address, a._port, timeout=True), TypeError),
+    "bool Move timeout": (lambda move: move.wait(True), TypeError),
+    "Decimal in joints": (lambda a: a.forward_kinematics([Decimal(0)] * 6), TypeError),
+    "Decimal in a pose": (lambda a: a.movel([Decimal("0.3")] + ZERO_POSE[1:]), TypeError),
+    "Decimal real number": (lambda a: a.set_line_speed(Decimal("0.5")), TypeError),
+    "__float__ in joints": (lambda a: a.movej([OnlyFloat()] + [0.0] * 5), TypeError),
+    "__float__ in a pose": (lambda a: a.movel(ZERO_POSE[:5] + [OnlyFloat()]), TypeError),
+    "__float__ real number": (lambda a: a.set_angular_speed(OnlyFloat()), TypeError),
+    "memoryview of rows": (lambda a: a.forward_kinematics(memoryview(bytes(12)).cast("B", (6, 2))), TypeError),
+    "NaN Move timeout": (lambda move: move.wait(float("nan")), ValueError),
+    "huge Move timeout": (lambda move: move.wait(10**400), ValueError),
+    "infinite Move timeout": (lambda move: move.wait(float("inf")), ValueError),
+}
+
+
+@says("True and False are flags, never numbers")
+@pytest.mark.parametrize("call,error", NUMBERS.values(), ids=NUMBERS.keys())
+def test_one_rule_refuses_what_is_no_number_everywhere(request, arm, calls, call, error):
+    target = arm
+    if request.node.callspec.id.endswith("Move timeout"):
+        target = arm.movej(arm.joint_degrees(), 50, block=False)
+        target.wait()
+    sent = [calls(name) for name in ("Movej_Cmd", "Movel_Cmd", "Set_Joint_Speed", "Joint_Step_Cmd",
+                                     "Set_Gripper_Position", "Set_Realtime_Push", "Arm_Socket_Start",
+                                     "Set_Arm_Line_Speed", "Set_Arm_Angular_Speed")]  # fmt: skip
+    with pytest.raises(error):
+        call(target)
+    assert sent == [[]] * len(sent)
+
+
+# Every sequence of numbers is a joint list, whatever holds it.
+JOINT_LISTS = {
+    "bytes": bytes([10, 0, 0, 0, 0, 0]),
+    "bytearray": bytearray([10, 0, 0, 0, 0, 0]),
+    "memoryview": memoryview(bytes([10, 0, 0, 0, 0, 0])),
+    "array b": array.array("b", [10, 0, 0, 0, 0, 0]),
+    "array d": array.array("d", [10, 0, 0, 0, 0, 0]),
+    "Fraction": [Fraction(10)] + [Fraction(0)] * 5,
+}
+
+
+@says("any sequence of them (a list, a tuple, an `array`, `bytes`, a `memoryview`) is a list of numbers")
+@pytest.mark.parametrize("joints", JOINT_LISTS.values(), ids=JOINT_LISTS.keys())
+def test_every_sequence_of_numbers_is_a_joint_list(arm, joints):
+    assert arm.forward_kinematics(joints) == arm.forward_kinematics([10.0, 0.0, 0.0, 0.0, 0.0, 0.0])
+
+
+PUSH_SETTINGS = {
+    "IPv6 ip": ({"ip": "::1"}, ValueError),
+    "short ip": ({"ip": "127.1"}, ValueError),
+    "empty ip": ({"ip": ""}, ValueError),
+    "two-part ip": ({"ip": "10.1"}, ValueError),
+    "octal ip": ({"ip": "0177.0.0.1"}, ValueError),
+    "name for ip": ({"ip": "localhost"}, ValueError),
+    "bool port": ({"port": True}, TypeError),
+    "bool cycle": ({"cycle_ms": True}, TypeError),
+}
+
+
+@pytest.mark.parametrize("settings,error", PUSH_SETTINGS.values(), ids=PUSH_SETTINGS.keys())
+def test_start_push_refuses_settings_it_would_not_apply(arm, calls, settings, error):
+    sent = calls("Set_Realtime_Push")
+    with pytest.raises(error):
+        arm.start_push(**settings)
+    assert sent == []
+
+
+# Every public name of nq, as a program checked by `mypy --strict` uses it.
+STRICT = '''
+import os
+import sys
+from types import SimpleNamespace
+from typing import List, Optional
+
+import nq
+from nq import c
+
+
+def on_state(state: SimpleNamespace) -> None:
+    print(state.joint_position)
+
+
+def use(host: str, port: int) -> str:
+    with nq.Arm(host, port, timeout=5.0) as arm:
+        joints: List[float] = arm.joint_degrees()
+        move: Optional[nq.Move] = arm.movej(joints, 20, block=False)
+        if move is not None:
+            ended: bool = move.wait(1.5)
+            print(ended, move.done())
+            move.stop()
+        pose: List[float] = arm.forward_kinematics(joints)
+        print(arm.inverse_kinematics(pose, joints), arm.socket, arm.closed, arm.address, arm.joint_count)
+        arm.start_push(cycle_ms=5, port=8089, ip="127.0.0.1")
+        arm.on_push(on_state)
+        arm.on_push(None)
+        arm.stop_push()
+        arm.restart()
+        print(arm.latest_push(), arm.state().pose, arm.push_config())
+        arm.upload_program(os.devnull, save_id=1)
+    try:
+        c.Arm_Socket_Close(0)
+    except nq.NqTimeoutError as late:
+        print(late.status, late.name, late.call, late.detail, late.where)
+    except nq.NqConnectionError as gone:
+        print(gone.status)
+    except nq.NqError as error:
+        print(error.status, c.STATUS_NAMES.get(error.status))
+    text: str = nq.urdf("nq41", "t", prefix="left_")
+    return nq.__version__ + text
+
+
+if __name__ == "__main__":
+    use(sys.argv[1], int(sys.argv[2]))
+'''
+
+
+def test_a_program_using_every_public_name_passes_mypy_strict(tmp_path):
+    assert [name for name in nq.__all__ if "nq.%s" % name not in STRICT] == []
+    program = tmp_path / "strict.py"
+    program.write_text(STRICT)
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    env["MYPYPATH"] = str(SOURCE / "python")
+    # The package's own modules are looked at as an installed package's are: only what
+    # the program calls counts.
+    run = subprocess.run(
+        ["/usr/bin/python3", "-m", "mypy", "--strict", "--follow-imports=silent", "--python-version", "3.9",
+         "--no-incremental", "--cache-dir", os.devnull, str(program)],
         capture_output=True, text=True, env=env,
     )  # fmt: skip
     assert run.returncode == 0, run.stdout + run.stderr

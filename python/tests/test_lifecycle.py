@@ -2,9 +2,13 @@
 ResourceWarning, a forked child is told why its Arm does not work, errors pickle,
 the push thread survives its callables, and the connection limit is named."""
 
+import copy
+import functools
 import gc
 import os
 import pickle
+import subprocess
+import sys
 
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
@@ -76,3 +80,51 @@ def test_the_connection_past_the_librarys_limit_says_all_are_in_use(sim, connect
     finally:
         for a in arms:
             a.close()
+
+
+# Twenty Arms dropped with a push callable set, then a twenty-first; one more is left
+# open at exit with its callable.
+DROPPED_WITH_PUSH = """
+import gc, sys, warnings
+import nq
+port = int(sys.argv[1])
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always", ResourceWarning)
+    for _ in range(20):
+        arm = nq.Arm("127.0.0.1", port)
+        arm.on_push(lambda state: None)
+        del arm
+    gc.collect()
+    nq.Arm("127.0.0.1", port).close()
+print(sum(issubclass(w.category, ResourceWarning) for w in caught))
+kept = nq.Arm("127.0.0.1", port)
+kept.on_push(lambda state: None)
+"""
+
+
+@says("an Arm dropped with a function set is closed with a `ResourceWarning` like any other")
+def test_arms_dropped_with_a_push_callable_are_closed(sim):
+    run = subprocess.run([sys.executable, "-c", DROPPED_WITH_PUSH, str(sim.port)], capture_output=True, text=True)
+    assert (run.returncode, run.stdout, run.stderr) == (0, "20\n", "")
+
+
+def move(arm):
+    return arm.movej(arm.joint_degrees(), 50, block=False)
+
+
+COPIES = {
+    "copy": copy.copy,
+    "deepcopy": copy.deepcopy,
+    **{"pickle %d" % p: functools.partial(pickle.dumps, protocol=p) for p in range(pickle.HIGHEST_PROTOCOL + 1)},
+}
+
+
+@says("An Arm or a Move cannot be copied or pickled")
+@pytest.mark.parametrize("what", [lambda a: a, move], ids=["Arm", "Move"])
+@pytest.mark.parametrize("copying", COPIES.values(), ids=COPIES.keys())
+def test_an_arm_or_a_move_cannot_be_copied_or_pickled(arm, what, copying):
+    original = what(arm)
+    with pytest.raises(TypeError, match=r"nq\.(Arm|Move) cannot be copied or pickled"):
+        copying(original)
+    gc.collect()
+    assert len(arm.joint_degrees()) == 6  # the original stays open

@@ -4,9 +4,11 @@ from there against the simulated controller, with neither PYTHONPATH, LD_LIBRARY
 nor NQ_LIBRARY set."""
 
 import os
+import re
 import shlex
 import subprocess
 import sys
+import zipfile
 
 SOURCE_DIR = os.environ["NQ_SOURCE_DIR"]
 
@@ -29,6 +31,17 @@ def user_env(loads_nq):
     return {k: v for k, v in os.environ.items() if k not in unset}
 
 
+def highest_glibc(wheel, folder):
+    """The highest GLIBC_ version the libraries in the wheel need, as objdump reads them."""
+    with zipfile.ZipFile(wheel) as z:
+        z.extractall(folder)
+    names = set()
+    for library in (folder / "nq").glob("*.so*"):
+        out = subprocess.run(["objdump", "-p", str(library)], capture_output=True, text=True, check=True).stdout
+        names |= set(re.findall(r"\bGLIBC_([0-9.]+)", out))
+    return max(tuple(int(n) for n in v.split(".")) for v in names)
+
+
 def run(args, loads_nq=False, **kwargs):
     done = subprocess.run(args, capture_output=True, text=True, env=user_env(loads_nq), **kwargs)
     assert done.returncode == 0, "%s failed:\n%s%s" % (args[0], done.stdout, done.stderr)
@@ -37,10 +50,21 @@ def run(args, loads_nq=False, **kwargs):
 
 def test_the_wheel_installs_into_a_fresh_venv_and_runs_an_example(tmp_path, sim):
     wheel = run(shlex.split(os.environ["NQ_MAKE_WHEEL"]) + ["--out", str(tmp_path / "dist")]).strip()
-    assert os.path.basename(wheel).startswith("nq-") and wheel.endswith("-py3-none-linux_x86_64.whl")
+    tag = re.fullmatch(r"nq-[0-9.]+-py3-none-manylinux_2_([0-9]+)_x86_64\.whl", os.path.basename(wheel))
+    assert tag, wheel
+    minor = int(tag.group(1))
+    assert minor >= highest_glibc(wheel, tmp_path / "unpacked")[1]
     venv = tmp_path / "venv"
     run([sys.executable, "-m", "venv", str(venv)])
     python = str(venv / "bin" / "python")
+    # pip refuses the wheel for a system with an older glibc than it names, and takes it for one with that glibc.
+    for glibc, takes in ((minor - 1, False), (minor, True)):
+        pip = [python, "-m", "pip", "install", "--no-index", "--disable-pip-version-check", "-q",
+               "--only-binary=:all:", "--platform", "manylinux_2_%d_x86_64" % glibc,
+               "--target", str(tmp_path / ("t%d" % glibc)), wheel]  # fmt: skip
+        done = subprocess.run(pip, capture_output=True, text=True, env=user_env(False))
+        assert (done.returncode == 0) == takes, done.stdout + done.stderr
+        assert takes or "is not a supported wheel on this platform" in done.stderr, done.stderr
     run([python, "-m", "pip", "install", "--no-index", "--disable-pip-version-check", "-q", wheel])
 
     # From a folder that holds no nq: only the environment can give it.

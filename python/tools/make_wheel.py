@@ -8,17 +8,19 @@ and RECORD (every file's sha256 and size). Only the standard library is used.
 
 Usage: make_wheel.py --version V --library libNQ_Service.so.N --relay libnq_push_relay.so
                      [--bundle lib.so.N ...] [--out DIR]
-Prints the wheel's path.
+Prints the wheel's path, nq-<version>-py3-none-manylinux_<glibc>_<machine>.whl: the
+glibc its libraries need (platform_tag.py).
 """
 
 import argparse
 import base64
 import hashlib
 import os
-import platform
 import re
 import sys
 import zipfile
+
+from platform_tag import manylinux_tag
 
 PACKAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "nq")
 # Fixed times and modes: the same inputs give the same wheel.
@@ -68,7 +70,8 @@ def main(argv):
         with open(os.path.realpath(path), "rb") as f:
             files.append(("nq/" + name, f.read()))
 
-    tag = "py3-none-linux_" + platform.machine()
+    # pip installs the wheel only where the glibc (and libstdc++) its libraries need are.
+    tag = "py3-none-" + manylinux_tag([path for _, path in binaries])
     info = "nq-%s.dist-info" % args.version
     files.append((info + "/METADATA", (
         "Metadata-Version: 2.1\n"
