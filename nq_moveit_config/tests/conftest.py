@@ -1,4 +1,5 @@
 """This build installed into a prefix of the tests' own, and the installed nq_moveit run there."""
+import json
 import os
 import subprocess
 import sys
@@ -32,5 +33,4 @@ def table_limits(name):
         env.update(LD_PRELOAD=os.environ['NQ_SANITIZER_RUNTIME'], ASAN_OPTIONS='detect_leaks=0')
     done = subprocess.run([sys.executable, str(PACKAGE / 'tests/tables.py'), os.environ['NQ_LIBRARY'], name],
                           capture_output=True, text=True, env=env, check=True)
-    import json
     return json.loads(done.stdout)
