@@ -37,8 +37,16 @@ def _configuration(model, sensor, prefix, via, radius):
         files = {}
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), encoding='utf-8') as f:
-                files[name] = yaml.safe_load(f) if name.endswith('.yaml') else f.read()
+                files[name] = _typed(yaml.safe_load(f)) if name.endswith('.yaml') else f.read()
         return files
+
+
+def _typed(value):
+    """A document's text values kept as text: launch_ros reads a plain string as YAML, so model "57" would
+    reach the kinematics plugin as the integer 57."""
+    if isinstance(value, dict):
+        return {k: _typed(v) for k, v in value.items()}
+    return ParameterValue(value, value_type=str) if isinstance(value, str) else value
 
 
 def _driver(arm_ip, model, sensor, prefix, via):

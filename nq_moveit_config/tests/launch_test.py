@@ -126,6 +126,12 @@ def test_names_only_installed_files_and_programs(prefix, model, sensor, arm_pref
     names = flat(parameters)
     for read in MOVE_GROUP_READS:
         assert any(n == read or n.startswith(read + '.') for n in names), read
+    # Text stays text: launch_ros would read a bare "57" as an integer.
+    for name in ('robot_description_kinematics.arm.nq_model', 'ompl.planning_plugin',
+                 'moveit_controller_manager'):
+        assert type(names[name]).__name__ == 'ParameterValue' and names[name].kwargs == {'value_type': str}, name
+    assert (names['robot_description_kinematics.arm.nq_model'].args[0],
+            names['robot_description_kinematics.arm.nq_sensor'].args[0]) == (model, sensor)
     description = parameters['robot_description'].args[0]
     assert f'<joint name="{arm_prefix}joint1"' in description
     assert parameters['robot_description_semantic'].args[0].count('<group name="arm">') == 1
