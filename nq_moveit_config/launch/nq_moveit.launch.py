@@ -1,0 +1,126 @@
+"""MoveIt for one arm: robot_state_publisher, the arm's driver, move_group and, when asked, RViz with the
+MotionPlanning display. The configuration is written at start by nq_moveit from the library's tables and the
+arm's description, for the model, sensor and prefix given.
+
+    ros2 launch nq_moveit_config nq_moveit.launch.py arm_ip:=<controller> model:=<model> [sensor:=t] [prefix:=]
+        [via:=control|driver] [rviz:=true] [collision:=schematic] [collision_radius:=0.05]
+
+via:=control drives the arm under ros2_control (nq_hardware's launch, its joint trajectory controller);
+via:=driver with nq_driver's FollowJointTrajectory action. One arm has one driver: start nothing else for it.
+"""
+import os
+import subprocess
+import tempfile
+
+import yaml
+from ament_index_python.packages import get_package_prefix, get_package_share_directory
+from launch import LaunchDescription
+from launch.actions import DeclareLaunchArgument, IncludeLaunchDescription, LogInfo, OpaqueFunction
+from launch.launch_description_sources import PythonLaunchDescriptionSource
+from launch.substitutions import LaunchConfiguration
+from launch_ros.actions import Node
+from launch_ros.parameter_descriptions import ParameterValue
+
+CHOICES = {'via': ('control', 'driver'), 'rviz': ('true', 'false'), 'collision': ('none', 'schematic')}
+
+
+def _configuration(model, sensor, prefix, via, radius):
+    """The files nq_moveit writes, read back: the texts and the YAML documents."""
+    program = os.path.join(get_package_prefix('nq_moveit_config'), 'lib', 'nq_moveit_config', 'nq_moveit')
+    with tempfile.TemporaryDirectory(prefix='nq_moveit_') as folder:
+        command = [program, '--model', model, '--sensor', sensor, '--prefix', prefix, '--via', via, '--out', folder]
+        if radius is not None:
+            command += ['--collision-radius', radius]
+        done = subprocess.run(command, capture_output=True, text=True, check=False)
+        if done.returncode != 0:
+            raise RuntimeError(done.stderr.strip() or f'{program} ended with status {done.returncode}')
+        files = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), encoding='utf-8') as f:
+                files[name] = _typed(yaml.safe_load(f)) if name.endswith('.yaml') else f.read()
+        return files
+
+
+def _typed(value):
+    """A document's text values kept as text: launch_ros reads a plain string as YAML, so model "57" would
+    reach the kinematics plugin as the integer 57."""
+    if isinstance(value, dict):
+        return {k: _typed(v) for k, v in value.items()}
+    return ParameterValue(value, value_type=str) if isinstance(value, str) else value
+
+
+def _driver(arm_ip, model, sensor, prefix, via):
+    """The arm's driver, started by its own package's launch file (with robot_state_publisher)."""
+    if via == 'control':
+        package, launch_file = 'nq_hardware', 'nq_control.launch.py'
+        arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'prefix': prefix}
+    else:
+        package, launch_file = 'nq_driver', 'nq_driver.launch.py'
+        arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'tf_prefix': prefix, 'rviz': 'false'}
+    path = os.path.join(get_package_share_directory(package), 'launch', launch_file)
+    return IncludeLaunchDescription(PythonLaunchDescriptionSource(path), launch_arguments=arguments.items())
+
+
+def _nodes(context):
+    def arg(name):
+        return LaunchConfiguration(name).perform(context)
+
+    for name, allowed in CHOICES.items():
+        if arg(name) not in allowed:
+            raise RuntimeError(f"{name}:={arg(name)} is none of {', '.join(allowed)}")
+    model, sensor, prefix, via = arg('model'), arg('sensor'), arg('prefix'), arg('via')
+    schematic = arg('collision') == 'schematic'
+    radius = arg('collision_radius') if schematic else None
+    files = _configuration(model, sensor, prefix, via, radius)
+
+    if schematic:
+        collision = (f'{model}_{sensor}: collision shapes are schematic cylinders of radius {radius} m around each '
+                     "link's segment, an approximation that is not the arm's shape")
+    else:
+        collision = (f'{model}_{sensor} has no collision shapes: planning checks neither self-collision nor '
+                     'obstacles for the arm (collision:=schematic adds approximate ones)')
+    moveit = {
+        'robot_description': ParameterValue(files['robot.urdf'], value_type=str),
+        'robot_description_semantic': ParameterValue(files['robot.srdf'], value_type=str),
+        'robot_description_kinematics': files['kinematics.yaml'],
+        'robot_description_planning': files['joint_limits.yaml'],
+        'planning_pipelines': ['ompl'],
+        'default_planning_pipeline': 'ompl',
+        'ompl': files['ompl_planning.yaml'],
+        'allow_trajectory_execution': True,
+        'publish_planning_scene': True,
+        'publish_geometry_updates': True,
+        'publish_state_updates': True,
+        'publish_transforms_updates': True,
+        'monitor_dynamics': False,
+        **files['moveit_controllers.yaml'],
+    }
+    actions = [
+        LogInfo(msg=collision),
+        _driver(arg('arm_ip'), model, sensor, prefix, via),
+        Node(package='moveit_ros_move_group', executable='move_group', output='screen', parameters=[moveit]),
+    ]
+    if arg('rviz') == 'true':
+        view = os.path.join(get_package_share_directory('nq_moveit_config'), 'rviz', 'nq_moveit.rviz')
+        planning = {k: moveit[k] for k in ('robot_description', 'robot_description_semantic',
+                                           'robot_description_kinematics', 'planning_pipelines', 'ompl')}
+        actions.append(Node(package='rviz2', executable='rviz2', output='screen',
+                            arguments=['-d', view, '-f', f'{prefix}base_link'], parameters=[planning]))
+    return actions
+
+
+def generate_launch_description():
+    return LaunchDescription([
+        DeclareLaunchArgument('arm_ip', description="The controller's IPv4 address"),
+        DeclareLaunchArgument('model', description='The arm model, as nq_urdf names it (nq41, nq51, 57, ...)'),
+        DeclareLaunchArgument('sensor', default_value='t', description='The end sensor: t, pg or 4h'),
+        DeclareLaunchArgument('prefix', default_value='', description='Prefix of every link and joint name'),
+        DeclareLaunchArgument('via', default_value='control',
+                              description='control: nq_hardware under ros2_control; driver: nq_driver'),
+        DeclareLaunchArgument('rviz', default_value='false', description='true: RViz with the MotionPlanning display'),
+        DeclareLaunchArgument('collision', default_value='none',
+                              description="schematic: cylinders around each link's segment, not the arm's shape"),
+        DeclareLaunchArgument('collision_radius', default_value='0.05',
+                              description='Radius of the schematic cylinders, metres'),
+        OpaqueFunction(function=_nodes),
+    ])

@@ -1,0 +1,124 @@
+// Writes the configuration's texts. Every number of the arm comes from the Arm;
+// the numbers here are MoveIt settings, not the arm's.
+#include "config_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace nq_moveit {
+namespace {
+
+// The shortest text that reads back as the value, always with a '.', since
+// move_group declares these parameters as doubles and refuses "2" for one.
+std::string real(double v) {
+    char buf[40];
+    const float f = static_cast<float>(v);
+    const auto r =
+        static_cast<double>(f) == v ? std::to_chars(buf, buf + sizeof buf, f) : std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".n") == std::string::npos) {  // "n": inf and nan stay as they are
+        const size_t e = s.find('e');
+        s.insert(e == std::string::npos ? s.size() : e, ".0");
+    }
+    return s;
+}
+
+// A double-quoted YAML string: the names here are letters, digits, '_' and '/'.
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+const char* const kHeader =
+    "# Written by nq_moveit from libNQ_Service's model tables and the arm's description; write it again rather "
+    "than edit it.\n";
+
+}  // namespace
+
+std::string srdf_text(const Arm& arm, const std::vector<Posture>& postures, const std::vector<LinkPair>& disabled) {
+    std::string t = "<?xml version=\"1.0\"?>\n<!-- Written by nq_moveit from the description of " + arm.name +
+                    ". The arm has no collision shapes of its own. -->\n<robot name=\"" + arm.name + "\">\n";
+    t += std::string("  <group name=\"") + kGroup + "\">\n    <chain base_link=\"" + arm.base_link + "\" tip_link=\"" +
+         arm.tip_link + "\"/>\n  </group>\n";
+    for (const Posture& p : postures) {
+        t += "  <group_state name=\"" + p.name + "\" group=\"" + kGroup + "\">\n";
+        for (size_t i = 0; i < arm.chain.size() && i < p.joints.size(); ++i)
+            t += "    <joint name=\"" + arm.chain[i] + "\" value=\"" + real(p.joints[i]) + "\"/>\n";
+        t += "  </group_state>\n";
+    }
+    for (const LinkPair& d : disabled)
+        t += "  <disable_collisions link1=\"" + d.first + "\" link2=\"" + d.second + "\" reason=\"" + d.reason +
+             "\"/>\n";
+    return t + "</robot>\n";
+}
+
+std::string kinematics_yaml(const Arm& arm) {
+    // The library's own solver; MoveIt's numerical one is the alternative (README, "MoveIt").
+    return std::string(kHeader) + "# robot_description_kinematics of move_group.\n" + kGroup +
+           ":\n"
+           "  kinematics_solver: nq_kinematics/NqKinematicsPlugin\n"
+           "  # kinematics_solver: kdl_kinematics_plugin/KDLKinematicsPlugin   # MoveIt's numerical solver instead\n"
+           "  kinematics_solver_search_resolution: 0.005\n"
+           "  kinematics_solver_timeout: 0.005\n"
+           "  nq_model: " +
+           quoted(arm.model) + "\n  nq_sensor: " + quoted(arm.sensor) + "\n";
+}
+
+std::string joint_limits_yaml(const Arm& arm) {
+    std::string t = std::string(kHeader) +
+                    "# robot_description_planning of move_group: rad/s and rad/s^2 from the tables; positions come "
+                    "from the description.\n"
+                    "# A first plan moves at a tenth of these; MotionPlanRequest's scaling factors raise it.\n"
+                    "default_velocity_scaling_factor: 0.1\ndefault_acceleration_scaling_factor: 0.1\njoint_limits:\n";
+    for (const ArmJoint& j : arm.joints) {
+        t += "  " + j.name + ":\n    has_velocity_limits: true\n    max_velocity: " + real(j.velocity) +
+             "\n    has_acceleration_limits: true\n    max_acceleration: " + real(j.acceleration) +
+             "\n    has_jerk_limits: false\n";
+    }
+    return t;
+}
+
+std::string ompl_planning_yaml(const Arm& arm) {
+    std::string t = std::string(kHeader) +
+                    "# The ompl planning pipeline of move_group.\n"
+                    "planning_plugin: ompl_interface/OMPLPlanner\n"
+                    "request_adapters: >-\n"
+                    "  default_planner_request_adapters/AddTimeOptimalParameterization\n"
+                    "  default_planner_request_adapters/ResolveConstraintFrames\n"
+                    "  default_planner_request_adapters/FixWorkspaceBounds\n"
+                    "  default_planner_request_adapters/FixStartStateBounds\n"
+                    "  default_planner_request_adapters/FixStartStateCollision\n"
+                    "  default_planner_request_adapters/FixStartStatePathConstraints\n"
+                    "start_state_max_bounds_error: 0.1\n"
+                    "planner_configs:\n"
+                    "  RRTConnectkConfigDefault:\n    type: geometric::RRTConnect\n    range: 0.0\n"
+                    "  RRTstarkConfigDefault:\n    type: geometric::RRTstar\n    range: 0.0\n"
+                    "  PRMstarkConfigDefault:\n    type: geometric::PRMstar\n";
+    t += std::string(kGroup) +
+         ":\n  planner_configs: [RRTConnectkConfigDefault, RRTstarkConfigDefault, PRMstarkConfigDefault]\n"
+         "  default_planner_config: RRTConnectkConfigDefault\n";
+    if (arm.chain.size() >= 2) t += "  projection_evaluator: joints(" + arm.chain[0] + "," + arm.chain[1] + ")\n";
+    return t + "  longest_valid_segment_fraction: 0.005\n";
+}
+
+std::string moveit_controllers_yaml(const Arm& arm, Via via) {
+    // The action is /<controller>/<action_ns>: joint_trajectory_controller's under
+    // controller_manager, nq_driver's own /robot/follow_joint_trajectory.
+    const char* const controller = via == Via::control ? "joint_trajectory_controller" : "robot";
+    std::string t = std::string(kHeader) +
+                    (via == Via::control ? "# The arm under ros2_control (nq_hardware), driven by its joint trajectory "
+                                           "controller.\n"
+                                         : "# The arm driven by nq_driver's FollowJointTrajectory action.\n") +
+                    "moveit_controller_manager: moveit_simple_controller_manager/MoveItSimpleControllerManager\n"
+                    "moveit_manage_controllers: false\n"
+                    "moveit_simple_controller_manager:\n  controller_names: [" +
+                    controller + "]\n  " + controller +
+                    ":\n    type: FollowJointTrajectory\n    action_ns: follow_joint_trajectory\n    default: true\n"
+                    "    joints:\n";
+    for (const std::string& j : arm.chain) t += "      - " + j + "\n";
+    t += "trajectory_execution:\n"
+         "  allowed_execution_duration_scaling: 1.2\n"
+         "  allowed_goal_duration_margin: 0.5\n"
+         "  allowed_start_tolerance: 0.01\n"
+         "  execution_duration_monitoring: true\n";
+    return t;
+}
+
+}  // namespace nq_moveit

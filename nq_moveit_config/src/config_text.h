@@ -1,0 +1,37 @@
+// The texts of a MoveIt configuration: the semantic description and the YAML
+// files move_group reads, each from the arm alone.
+#ifndef NQ_MOVEIT_CONFIG_CONFIG_TEXT_H
+#define NQ_MOVEIT_CONFIG_CONFIG_TEXT_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "arm_model.h"
+
+namespace nq_moveit {
+
+// The group's name in every file.
+inline constexpr const char* kGroup = "arm";
+
+struct Posture {
+    std::string name;
+    std::vector<double> joints;  // rad, one per joint of the chain
+};
+
+// Two links whose collisions MoveIt never checks, and why ("Adjacent", "Default").
+struct LinkPair {
+    std::string first, second, reason;
+};
+
+enum class Via { control, driver };
+
+std::string srdf_text(const Arm& arm, const std::vector<Posture>& postures, const std::vector<LinkPair>& disabled);
+std::string kinematics_yaml(const Arm& arm);
+std::string joint_limits_yaml(const Arm& arm);
+std::string ompl_planning_yaml(const Arm& arm);
+std::string moveit_controllers_yaml(const Arm& arm, Via via);
+
+}  // namespace nq_moveit
+
+#endif  // NQ_MOVEIT_CONFIG_CONFIG_TEXT_H

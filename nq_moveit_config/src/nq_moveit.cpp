@@ -1,0 +1,113 @@
+// nq_moveit: the MoveIt configuration of one arm model, sensor and prefix,
+// written into a folder from the library's tables and the arm's description.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "arm_model.h"
+#include "config_text.h"
+#include "postures.h"
+#include "schematic.h"
+
+namespace {
+
+using namespace nq_moveit;
+
+constexpr const char* kUsage =
+    "usage: nq_moveit --model <name> [--sensor t|pg|4h] [--prefix P] [--via control|driver] "
+    "[--collision-radius <m>] --out <dir>";
+// nq_driver's trajectory player streams this many joints.
+constexpr size_t kDriverJoints = 6;
+
+int refuse(const std::string& line) {
+    std::fprintf(stderr, "nq_moveit: %s\n", line.c_str());
+    return 1;
+}
+
+std::optional<double> positive_metres(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || v <= 0) return std::nullopt;
+    return v;
+}
+
+// Each file appears whole: written beside, then renamed over.
+std::optional<std::string> write_files(const std::string& dir,
+                                       const std::vector<std::pair<std::string, std::string>>& files) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot make " + dir + ": " + ec.message();
+    for (const auto& [name, text] : files) {
+        const std::string path = dir + "/" + name, part = path + ".part";
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out || std::rename(part.c_str(), path.c_str()) != 0) {
+            const std::string why = std::strerror(errno);
+            std::remove(part.c_str());
+            return "cannot write " + path + ": " + why;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> model, sensor, prefix, via, radius_text, out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::optional<std::string>* slot = arg == "--model"              ? &model
+                                           : arg == "--sensor"           ? &sensor
+                                           : arg == "--prefix"           ? &prefix
+                                           : arg == "--via"              ? &via
+                                           : arg == "--collision-radius" ? &radius_text
+                                           : arg == "--out"              ? &out
+                                                                         : nullptr;
+        if (!slot) return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);
+        if (i + 1 >= argc) return refuse(std::string(arg) + " needs a value");
+        if (*slot) return refuse(std::string(arg) + " given twice");
+        *slot = argv[++i];
+    }
+    if (!model || !out) return refuse(kUsage);
+    const Via way = via.value_or("control") == "control" ? Via::control : Via::driver;
+    if (via && *via != "control" && *via != "driver") return refuse("--via is control or driver, not '" + *via + "'");
+    std::optional<double> radius;
+    if (radius_text && !(radius = positive_metres(*radius_text)))
+        return refuse("--collision-radius is a length in metres above 0, not '" + *radius_text + "'");
+
+    std::string why;
+    const std::optional<Arm> arm = load_arm(*model, sensor.value_or("t"), prefix.value_or(""), why);
+    if (!arm) return refuse(why);
+    if (way == Via::driver && arm->chain.size() > kDriverJoints)
+        return refuse("--via driver: nq_driver plays " + std::to_string(kDriverJoints) + " joints and " + arm->name +
+                      " has " + std::to_string(arm->chain.size()) + "; drive it --via control");
+
+    const std::vector<Posture> postures = named_postures(*arm);
+    std::vector<LinkPair> disabled = adjacent_links(*arm);
+    std::string urdf = arm->urdf;
+    if (radius) {
+        const std::optional<std::string> with_shapes = schematic_urdf(*arm, *radius);
+        if (!with_shapes) return refuse("cannot place the schematic cylinders in the description of " + arm->name);
+        urdf = *with_shapes;
+        for (LinkPair& p : touching_links(*arm, postures.front().joints, *radius)) disabled.push_back(std::move(p));
+    }
+    const auto failed = write_files(*out, {{"robot.urdf", urdf},
+                                           {"robot.srdf", srdf_text(*arm, postures, disabled)},
+                                           {"kinematics.yaml", kinematics_yaml(*arm)},
+                                           {"joint_limits.yaml", joint_limits_yaml(*arm)},
+                                           {"ompl_planning.yaml", ompl_planning_yaml(*arm)},
+                                           {"moveit_controllers.yaml", moveit_controllers_yaml(*arm, way)}});
+    if (failed) return refuse(*failed);
+    return 0;
+}

@@ -1,0 +1,167 @@
+"""The files nq_moveit writes, for a six-joint, a seven-joint and a prefixed arm: the semantic description
+names only the description's links and joints, the joint limits are the tables', every YAML parses and
+names what is installed, and what cannot be honoured is refused."""
+import re
+import struct
+import xml.etree.ElementTree as ElementTree
+
+import pytest
+import yaml
+
+from conftest import ARMS, PACKAGE, run_nq_moveit, table_limits
+
+SCHEMATIC = 'schematic_approximation_not_the_arm_shape'
+
+
+def written(prefix, tmp_path, model, sensor, arm_prefix, *extra):
+    out = tmp_path / 'config'
+    done = run_nq_moveit(prefix, '--model', model, '--sensor', sensor, '--prefix', arm_prefix, '--out', str(out),
+                         *extra)
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == ''
+    return {p.name: p.read_text() for p in out.iterdir()}
+
+
+def chain(urdf, base, tip):
+    """The movable joints from base to tip, base first."""
+    by_child = {j.find('child').get('link'): j for j in urdf.iter('joint')}
+    joints, link = [], tip
+    while link != base:
+        j = by_child[link]
+        if j.get('type') != 'fixed':
+            joints.insert(0, j.get('name'))
+        link = j.find('parent').get('link')
+    return joints
+
+
+@pytest.fixture(params=ARMS + [a + ('schematic',) for a in ARMS[:1]], ids=lambda a: '-'.join(x for x in a if x))
+def arm(request, prefix, tmp_path):
+    model, sensor, arm_prefix = request.param[:3]
+    extra = ['--collision-radius', '0.05'] if len(request.param) > 3 else []
+    return request.param[:3], written(prefix, tmp_path, model, sensor, arm_prefix, *extra)
+
+
+def test_srdf_names_only_links_and_joints_of_its_urdf(arm):
+    (model, sensor, arm_prefix), files = arm
+    urdf, srdf = ElementTree.fromstring(files['robot.urdf']), ElementTree.fromstring(files['robot.srdf'])
+    links = {l.get('name') for l in urdf.iter('link')}
+    joints = {j.get('name'): j for j in urdf.iter('joint')}
+    assert srdf.get('name') == urdf.get('name') == f'{model}_{sensor}'
+    (group,) = srdf.findall('group')
+    (link_chain,) = group.findall('chain')
+    assert group.get('name') == 'arm'
+    assert (link_chain.get('base_link'), link_chain.get('tip_link')) == (f'{arm_prefix}base_link', f'{arm_prefix}tool0')
+    moving = chain(urdf, link_chain.get('base_link'), link_chain.get('tip_link'))
+    states = {s.get('name'): s for s in srdf.findall('group_state')}
+    assert set(states) == {'home', 'ready'}
+    for state in states.values():
+        assert state.get('group') == 'arm'
+        assert [j.get('name') for j in state.findall('joint')] == moving
+        for j in state.findall('joint'):
+            limit = joints[j.get('name')].find('limit')
+            assert float(limit.get('lower')) <= float(j.get('value')) <= float(limit.get('upper'))
+    assert states['home'] != states['ready']
+    pairs = srdf.findall('disable_collisions')
+    for pair in pairs:
+        assert {pair.get('link1'), pair.get('link2')} <= links
+    adjacent = {frozenset((j.find('parent').get('link'), j.find('child').get('link'))) for j in joints.values()}
+    assert adjacent <= {frozenset((p.get('link1'), p.get('link2'))) for p in pairs if p.get('reason') == 'Adjacent'}
+
+
+def test_joint_limits_are_the_tables(arm):
+    (model, sensor, arm_prefix), files = arm
+    limits = yaml.safe_load(files['joint_limits.yaml'])['joint_limits']
+    tables = table_limits(f'{model}_{sensor}')
+    urdf = ElementTree.fromstring(files['robot.urdf'])
+    revolute = {j.get('name'): j for j in urdf.iter('joint') if j.get('type') == 'revolute'}
+    assert list(limits) == [f'{arm_prefix}joint{k}' for k in range(1, len(tables['velocity']) + 1)]
+    assert set(limits) == set(revolute)
+
+    def as_float(v):  # the tables hold floats: equal at their precision
+        return struct.unpack('f', struct.pack('f', v))[0]
+
+    for k, (name, joint) in enumerate(limits.items()):
+        assert joint['has_velocity_limits'] is True and joint['has_acceleration_limits'] is True
+        # move_group declares them as doubles: an integer would be refused at its start.
+        assert type(joint['max_velocity']) is float and type(joint['max_acceleration']) is float
+        assert as_float(joint['max_velocity']) == tables['velocity'][k] > 0
+        assert as_float(joint['max_acceleration']) == tables['acceleration'][k] > 0
+        assert as_float(float(revolute[name].find('limit').get('velocity'))) == tables['velocity'][k]
+
+
+def test_every_yaml_parses_and_names_what_is_installed(arm, prefix):
+    (model, sensor, arm_prefix), files = arm
+    urdf = ElementTree.fromstring(files['robot.urdf'])
+    moving = chain(urdf, f'{arm_prefix}base_link', f'{arm_prefix}tool0')
+    documents = {n: yaml.safe_load(t) for n, t in files.items() if n.endswith('.yaml')}
+    assert set(documents) == {'kinematics.yaml', 'joint_limits.yaml', 'ompl_planning.yaml', 'moveit_controllers.yaml'}
+
+    solver = documents['kinematics.yaml']['arm']
+    assert solver['kinematics_solver'] == 'nq_kinematics/NqKinematicsPlugin'
+    # Strings, also for a model named by digits: the plugin reads them as strings.
+    assert (solver['nq_model'], solver['nq_sensor']) == (model, sensor)
+    plugin_file = PACKAGE.parent / 'nq_kinematics' / 'nq_kinematics.xml'
+    if plugin_file.exists():
+        assert 'nq_kinematics/NqKinematicsPlugin' in plugin_file.read_text()
+
+    ompl = documents['ompl_planning.yaml']
+    assert ompl['planning_plugin'] == 'ompl_interface/OMPLPlanner'
+    assert set(ompl['arm']['planner_configs']) <= set(ompl['planner_configs'])
+    assert ompl['arm']['default_planner_config'] in ompl['planner_configs']
+    assert re.fullmatch(r'joints\((.+),(.+)\)', ompl['arm']['projection_evaluator']).groups() == tuple(moving[:2])
+
+    controllers = documents['moveit_controllers.yaml']
+    manager = controllers['moveit_simple_controller_manager']
+    (name,) = manager['controller_names']
+    assert name == 'joint_trajectory_controller'
+    assert manager[name]['joints'] == moving
+    assert manager[name]['type'] == 'FollowJointTrajectory'
+    installed = yaml.safe_load((prefix / 'share/nq_hardware/config/nq_controllers.yaml').read_text())
+    assert 'joint_trajectory_controller' in installed['controller_manager']['ros__parameters']
+
+
+def test_driver_controller_is_the_drivers_own_action(prefix, tmp_path):
+    files = written(prefix, tmp_path, 'nq41', 't', 'right_', '--via', 'driver')
+    manager = yaml.safe_load(files['moveit_controllers.yaml'])['moveit_simple_controller_manager']
+    (name,) = manager['controller_names']
+    # MoveIt calls /<controller>/<action_ns>; the driver serves the name its source gives.
+    action = f"/{name}/{manager[name]['action_ns']}"
+    source = (PACKAGE.parent / 'nq_driver/src/nq_driver/nq_arm_entities.cpp').read_text()
+    assert re.search(r'create_server<FollowJointTrajectory>\(\s*this, "' + re.escape(action) + '"', source)
+    assert manager[name]['joints'] == [f'right_joint{k}' for k in range(1, 7)]
+
+
+def test_schematic_cylinders_are_named_as_an_approximation(prefix, tmp_path):
+    files = written(prefix, tmp_path, 'nq41', 't', '', '--collision-radius', '0.07')
+    urdf = ElementTree.fromstring(files['robot.urdf'])
+    plain = ElementTree.fromstring(written(prefix, tmp_path / 'plain', 'nq41', 't', '')['robot.urdf'])
+    assert not list(plain.iter('collision'))
+    for link in urdf.iter('link'):
+        segments = [j for j in urdf.iter('joint') if j.find('parent').get('link') == link.get('name')
+                    and sum(float(v) ** 2 for v in j.find('origin').get('xyz').split()) > 1e-18]
+        shapes = link.findall('collision')
+        assert len(shapes) == len(segments), link.get('name')
+        for shape in shapes:
+            assert shape.get('name') == SCHEMATIC
+            assert float(shape.find('geometry/cylinder').get('radius')) == 0.07
+    assert 'an approximation, not the arm\'s shape' in files['robot.urdf']
+
+
+@pytest.mark.parametrize('args, says', [
+    (['--model', '57', '--via', 'driver'], '--via driver'),
+    (['--model', 'nq41', '--via', 'both'], '--via'),
+    (['--model', 'nq99'], 'nq99'),
+    (['--model', 'nq41', '--sensor', 'xx'], 'xx'),
+    (['--model', 'nq41', '--prefix', 'left arm'], 'prefix'),
+    (['--model', 'nq41', '--collision-radius', '0'], '--collision-radius'),
+    (['--model', 'nq41', '--collision-radius', 'nan'], '--collision-radius'),
+    (['--model', 'nq41', '--collision-radius', '0.05m'], '--collision-radius'),
+    (['--model', 'nq41', '--model', 'nq51'], '--model'),
+    (['--model', 'nq41', '--colour', 'red'], '--colour'),
+])
+def test_refusals_write_nothing_and_say_why_in_one_line(prefix, tmp_path, args, says):
+    out = tmp_path / 'refused'
+    done = run_nq_moveit(prefix, *args, '--out', str(out))
+    assert done.returncode == 1
+    assert done.stderr.count('\n') == 1 and says in done.stderr, done.stderr
+    assert not out.exists()
