@@ -267,6 +267,8 @@ MOTION = {
 # Arm moves: block=False gives a Move; Ctrl-C during the wait stops the arm.
 MOVES = {"movej", "movel", "movej_p", "movec"}
 STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program"}
+# Sent also while close() waits for other threads' calls: a move under way can be stopped.
+WHILE_CLOSING = {"stop"}
 
 
 def signature(params):
@@ -285,6 +287,7 @@ def make_method(name, cname, params, doc, result=None):
     sig = signature(params)
     motion = name in MOTION
     stops = name in STOPPED_BY_CTRL_C
+    stop = name in WHILE_CLOSING
 
     def method(self, *args, **kwargs):
         bound = sig.bind(self, *args, **kwargs)
@@ -302,12 +305,10 @@ def make_method(name, cname, params, doc, result=None):
         function = getattr(c, cname)
         if name in MOVES and not values["block"]:
             return self._move(cname, *cargs)
-        try:
-            status = self._call(function, *cargs, motion=motion)
-        except KeyboardInterrupt as interrupt:
-            if not stops or not values.get("block", True):
-                raise
-            raise self._stop_after(interrupt, cname) from None
+        if stops and values.get("block", True):
+            status = self._stopping(cname, function, *cargs, motion=motion)
+        else:
+            status = self._call(function, *cargs, motion=motion, stop=stop)
         check(status, cname, None, self._where())
         got = [p.read(o, self) for p, o in outs]
         if result is not None:

@@ -24,7 +24,7 @@ class Move:
 
     def __init__(self, arm: Any, call: str) -> None:
         self._arm, self._call = arm, call
-        self._ended = threading.Event()
+        self._ended = _calls.Latch()
         self._error: Optional[NqError] = None
         self._stopping = False
         threading.Thread(target=self._watch, name="nq-move", daemon=True).start()
@@ -58,10 +58,11 @@ class Move:
         that blocks."""
         if timeout is not None and not isinstance(timeout, (int, float)):
             raise TypeError("timeout must be a number of seconds or None, not %s" % type(timeout).__name__)
-        try:
-            _calls.wait(self._ended, timeout)
-        except KeyboardInterrupt as interrupt:
-            raise self._arm._stop_after(interrupt, self._call) from None
+        with _calls.hold():
+            try:
+                _calls.wait(self._ended, timeout)
+            except KeyboardInterrupt as interrupt:
+                raise self._arm._stop_after(interrupt, self._call) from None
         if not self._ended.is_set():
             return False
         if self._error is not None:
