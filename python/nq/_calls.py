@@ -20,6 +20,7 @@ Only the main thread receives Ctrl-C: other threads call the library directly, u
 they give a time limit.
 """
 
+import _signal  # signal's own functions, without the enum conversions that cost as much as a call
 import _thread
 import os
 import signal
@@ -69,7 +70,7 @@ def _in_nq(frame):
 def _note(signum, frame):
     if _held.depth == 0 and not _in_nq(frame):
         _held.lingering = False
-        signal.signal(signal.SIGINT, _held.handler)
+        _signal.signal(signal.SIGINT, _held.handler)
         return _held.handler(signum, frame)
     _held.noted += 1
     wake = _held.wake
@@ -96,13 +97,13 @@ class hold:
         if not _on_main():
             return self
         if _held.depth == 0:
-            handler = signal.getsignal(signal.SIGINT)
+            handler = _signal.getsignal(signal.SIGINT)
             if handler is not _note or not _held.lingering:
                 if not callable(handler):  # ignored, the default action, or set outside Python
                     return self
                 _held.handler, _held.noted = handler, 0
                 # Until this returns the old handler may raise, and nothing is held yet.
-                signal.signal(signal.SIGINT, _note)
+                _signal.signal(signal.SIGINT, _note)
             _held.lingering = False
         _held.depth += 1
         self.active = True
@@ -116,7 +117,7 @@ class hold:
             if kind is not None and issubclass(kind, KeyboardInterrupt):
                 _held.noted, _held.lingering = 0, True
             else:
-                signal.signal(signal.SIGINT, _held.handler)
+                _signal.signal(signal.SIGINT, _held.handler)
                 if _held.noted:
                     _take()
         return False
@@ -149,30 +150,28 @@ def _wait_main(ready, wake, deadline, interruptible, give_up=None):
 
 
 class Latch:
-    """A flag that threads set and clear, which the main thread's wait wakes on as
-    it wakes on Ctrl-C."""
+    """A flag that threads set and clear; a wait on it wakes at once, and on the main
+    thread also at Ctrl-C."""
 
-    __slots__ = ("_event", "_lock", "_wakes")
+    __slots__ = ("_set", "_lock", "_wakes")
 
     def __init__(self, value=False):
-        self._event = threading.Event()
-        if value:
-            self._event.set()
-        self._lock = threading.Lock()
+        self._set = value
+        self._lock = _thread.allocate_lock()
         self._wakes = []
 
     def is_set(self):
-        return self._event.is_set()
+        return self._set
 
     def set(self):
         with self._lock:
-            self._event.set()
+            self._set = True
             wakes, self._wakes = self._wakes, []
         for wake in wakes:
             _release(wake)
 
     def clear(self):
-        self._event.clear()
+        self._set = False
 
     def _watch(self, wake):
         with self._lock:
@@ -187,17 +186,22 @@ class Latch:
 def wait(latch, timeout=None, interruptible=True):
     """Waits until `latch` is set, at most `timeout` seconds: whether it is. On the main
     thread Ctrl-C ends it with KeyboardInterrupt (unless not interruptible)."""
-    if not _on_main():
-        return latch._event.wait(timeout)
     deadline = None if timeout is None else time.monotonic() + timeout
-    with hold():
-        wake = _thread.allocate_lock()
-        wake.acquire()
-        latch._watch(wake)
-        try:
+    wake = _thread.allocate_lock()
+    wake.acquire()
+    latch._watch(wake)
+    try:
+        if not _on_main():
+            while not latch.is_set():
+                left = None if deadline is None else deadline - time.monotonic()
+                if left is not None and left <= 0:
+                    return False
+                wake.acquire(True, SLICE_S if left is None else min(left, SLICE_S))
+            return True
+        with hold():
             return _wait_main(latch.is_set, wake, deadline, interruptible)
-        finally:
-            latch._unwatch(wake)
+    finally:
+        latch._unwatch(wake)
 
 
 class Call:

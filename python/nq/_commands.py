@@ -289,10 +289,18 @@ def make_method(name, cname, params, doc, result=None):
     stops = name in STOPPED_BY_CTRL_C
     stop = name in WHILE_CLOSING
 
+    # A call without arguments of a method that needs none is not bound: a query paced
+    # as a control loop asks would spend as much on binding as on its hand-off.
+    defaults = {p.name: p.default for p in params if isinstance(p, In)}
+    needs_none = _NO_DEFAULT not in defaults.values()
+
     def method(self, *args, **kwargs):
-        bound = sig.bind(self, *args, **kwargs)
-        bound.apply_defaults()
-        values = bound.arguments
+        if args or kwargs or not needs_none:
+            bound = sig.bind(self, *args, **kwargs)
+            bound.apply_defaults()
+            values = bound.arguments
+        else:
+            values = defaults
         cargs, outs = [], []
         for p in params:
             if isinstance(p, In):
