@@ -38,8 +38,11 @@ def _release(lock):
         pass
 
 
+_main = threading.main_thread().ident
+
+
 def _on_main():
-    return threading.current_thread() is threading.main_thread()
+    return _thread.get_ident() == _main
 
 
 class _Held:
@@ -295,7 +298,8 @@ def _start(call):
 
 def _forget_workers():
     # A forked child has only the thread that forked: the parent's workers are gone.
-    global _idle_lock
+    global _idle_lock, _main
+    _main = _thread.get_ident()
     _idle.clear()
     _idle_lock = threading.Lock()
     _held.depth, _held.wake, _held.lingering = 0, None, False

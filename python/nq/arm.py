@@ -70,7 +70,7 @@ class _Connection:
         self.lock = threading.Lock()
         self.users = 0  # calls holding the number
         self.waited = 0  # of them, those whose caller still waits
-        self.settled = _calls.Latch(True)  # set while waited is 0
+        self.settled = _calls.Latch()  # once closing: set while waited is 0
         self.closing = False  # close() began: only stops enter
         self.shut = False  # closed in the library, or about to be
         self.stale = False  # closed while calls held the number
@@ -83,13 +83,14 @@ class _Connection:
                 return None
             self.users += 1
             self.waited += 1
-            self.settled.clear()
+            if self.closing:  # a stop
+                self.settled.clear()
             return _Use(self.sock)
 
     def _unwait(self):
-        # Under self.lock: True when nobody waits for a call any more.
+        # Under self.lock: True when close() need wait for no call any more.
         self.waited -= 1
-        return self.waited == 0
+        return self.waited == 0 and self.closing
 
     def abandon(self, use):
         """The caller of `use` no longer waits for it."""
@@ -116,6 +117,8 @@ class _Connection:
                 if self.closing:
                     return False
                 self.closing = True
+                if self.waited == 0:
+                    self.settled.set()
             try:
                 _calls.wait(self.settled)
             finally:
