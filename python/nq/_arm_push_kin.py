@@ -12,6 +12,21 @@ from .errors import NqError, check
 _CYCLE_MS = 5  # the controller's push period is counted in 5 ms units
 
 
+def _unconverted(name):
+    """The library function `name` without argument types: ctypes then converts nothing,
+    most of a kinematics call's cost through nq.c. Only for arguments built here as the
+    header types them."""
+    function = c.lib[name]
+    function.restype = ctypes.c_int
+    return function
+
+
+# nq.c's function and its unconverted twin, which calls made here use in its place (a
+# function put in nq.c's place, a test's recorder, is called as it is).
+_FK = (c.Algo_Forward_Kinematics_Of, _unconverted("Algo_Forward_Kinematics_Of"))
+_IK = (c.Algo_Inverse_Kinematics_Of, _unconverted("Algo_Inverse_Kinematics_Of"))
+
+
 class PushKinematics:
     """The kinematics use the model, install angles, frames and limits of this Arm's
     own arm (the library's *_Of calls), however many Arms the process holds and
@@ -36,7 +51,10 @@ class PushKinematics:
         [x, y, z, rx, ry, rz] in metres and radians."""
         array = _checks.joints(joints, self.joint_count)
         pose = c.Pose()
-        check(self._now(c.Algo_Forward_Kinematics_Of, array, ctypes.byref(pose)), "Algo_Forward_Kinematics_Of")
+        function = c.Algo_Forward_Kinematics_Of
+        status = self._now(_FK[1] if function is _FK[0] else function, array, ctypes.byref(pose))
+        if status:
+            check(status, "Algo_Forward_Kinematics_Of")
         return _checks.pose_list(pose)
 
     def inverse_kinematics(
@@ -49,7 +67,9 @@ class PushKinematics:
         array = _checks.joints(start, self.joint_count, "start")
         use_euler = _checks.flag(orientation_from_euler, "orientation_from_euler")
         solution = _checks.Floats7()
-        status = self._now(c.Algo_Inverse_Kinematics_Of, array, ctypes.byref(target), solution, int(use_euler))
+        function = c.Algo_Inverse_Kinematics_Of
+        function = _IK[1] if function is _IK[0] else function
+        status = self._now(function, array, ctypes.byref(target), solution, ctypes.c_ubyte(use_euler))
         check(status, "Algo_Inverse_Kinematics_Of")
         return list(solution[: self.joint_count])
 

@@ -267,6 +267,8 @@ MOTION = {
 # Arm moves: block=False gives a Move; Ctrl-C during the wait stops the arm.
 MOVES = {"movej", "movel", "movej_p", "movec"}
 STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program"}
+# Sent also while close() waits for other threads' calls: a move under way can be stopped.
+WHILE_CLOSING = {"stop"}
 
 
 def signature(params):
@@ -285,11 +287,20 @@ def make_method(name, cname, params, doc, result=None):
     sig = signature(params)
     motion = name in MOTION
     stops = name in STOPPED_BY_CTRL_C
+    stop = name in WHILE_CLOSING
+
+    # A call without arguments of a method that needs none is not bound: a query paced
+    # as a control loop asks would spend as much on binding as on its hand-off.
+    defaults = {p.name: p.default for p in params if isinstance(p, In)}
+    needs_none = _NO_DEFAULT not in defaults.values()
 
     def method(self, *args, **kwargs):
-        bound = sig.bind(self, *args, **kwargs)
-        bound.apply_defaults()
-        values = bound.arguments
+        if args or kwargs or not needs_none:
+            bound = sig.bind(self, *args, **kwargs)
+            bound.apply_defaults()
+            values = bound.arguments
+        else:
+            values = defaults
         cargs, outs = [], []
         for p in params:
             if isinstance(p, In):
@@ -302,12 +313,10 @@ def make_method(name, cname, params, doc, result=None):
         function = getattr(c, cname)
         if name in MOVES and not values["block"]:
             return self._move(cname, *cargs)
-        try:
-            status = self._call(function, *cargs, motion=motion)
-        except KeyboardInterrupt as interrupt:
-            if not stops or not values.get("block", True):
-                raise
-            raise self._stop_after(interrupt, cname) from None
+        if stops and values.get("block", True):
+            status = self._stopping(cname, function, *cargs, motion=motion)
+        else:
+            status = self._call(function, *cargs, motion=motion, stop=stop)
         check(status, cname, None, self._where())
         got = [p.read(o, self) for p, o in outs]
         if result is not None:

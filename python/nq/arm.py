@@ -46,60 +46,119 @@ if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_after_fork)
 
 
+class _Use:
+    """One call's hold of a connection's number."""
+
+    __slots__ = ("sock", "abandoned", "left")
+
+    def __init__(self, sock):
+        self.sock, self.abandoned, self.left = sock, False, False
+
+
 class _Connection:
     """One started connection: its socket number stays the Arm's until no call uses it.
 
     The library hands a closed connection's number to the next start, so a number
     read before close() and used after would reach another arm. Calls hold the
-    connection while they use its number; close() waits for the last of them.
+    connection while they use its number. close() waits for the calls whose callers
+    still wait (stops may still come meanwhile), then closes, which ends at once
+    the calls still in the library: those given up on (Ctrl-C, a time limit) and,
+    when close() itself is interrupted, all. Until the last of them has left, no Arm
+    of the process starts (_stale), so none gets the number they may still use.
     """
 
     def __init__(self, sock, joint_count):
         self.sock, self.joint_count = sock, joint_count
         self.lock = threading.Lock()
-        self.idle = threading.Event()
-        self.idle.set()
-        self.users = 0
-        self.closing = False
-        self.left_to_last = False  # a close given up on: the last call closes it
+        self.users = 0  # calls holding the number
+        self.waited = 0  # of them, those whose caller still waits
+        self.settled = _calls.Latch()  # once closing: set while waited is 0
+        self.closing = False  # close() began: only stops enter
+        self.shut = False  # closed in the library, or about to be
+        self.stale = False  # closed while calls held the number
 
-    def enter(self):
-        """The socket number, held until leave(); None once closing."""
+    def enter(self, stop=False):
+        """A hold of the socket number, until leave(); None once closed (while closing,
+        for any call but a stop)."""
         with self.lock:
-            if self.closing:
+            if self.shut or (self.closing and not stop):
                 return None
             self.users += 1
-            self.idle.clear()
-            return self.sock
+            self.waited += 1
+            if self.closing:  # a stop
+                self.settled.clear()
+            return _Use(self.sock)
+
+    def _unwait(self):
+        # Under self.lock: True when close() need wait for no call any more.
+        self.waited -= 1
+        return self.waited == 0 and self.closing
+
+    def abandon(self, use):
+        """The caller of `use` no longer waits for it."""
+        with self.lock:
+            if not use.left and not use.abandoned and self._unwait():
+                self.settled.set()
+            use.abandoned = True
+
+    def leave(self, use):
+        with self.lock:
+            use.left = True
+            self.users -= 1
+            if not use.abandoned and self._unwait():
+                self.settled.set()
+            last_stale = self.users == 0 and self.stale
+        if last_stale:
+            _stale.leave()
+
+    def close(self):
+        """Refuses new calls but stops, waits for those whose callers wait, then
+        closes; Ctrl-C closes at once. False when another thread closes it."""
+        with _calls.hold():
+            with self.lock:
+                if self.closing:
+                    return False
+                self.closing = True
+                if self.waited == 0:
+                    self.settled.set()
+            try:
+                _calls.wait(self.settled)
+            finally:
+                self.shut_down()
+        return True
+
+    def shut_down(self):
+        """Closes in the library now: calls still there end at once."""
+        with self.lock:
+            self.closing = self.shut = True
+            self.stale = self.users > 0
+            if self.stale:
+                _stale.enter()
+        c.Arm_Socket_Close(self.sock)
+
+
+class _Stale:
+    """Connections closed while calls still held their numbers. A call may be on its
+    way into the library with such a number, so starts wait until they have left."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.count = 0
+        self.none = _calls.Latch(True)
+
+    def enter(self):
+        with self.lock:
+            self.count += 1
+            self.none.clear()
 
     def leave(self):
         with self.lock:
-            self.users -= 1
-            last = self.users == 0
-            if last:
-                self.idle.set()
-            close = last and self.left_to_last
-        if close:
-            c.Arm_Socket_Close(self.sock)
+            self.count -= 1
+            if self.count == 0:
+                self.none.set()
 
-    def close(self):
-        """Refuses new calls, waits for those under way, then closes. False when
-        another thread closes it."""
-        with self.lock:
-            if self.closing:
-                return False
-            self.closing = True
-        try:
-            _calls.wait(self.idle)
-        except BaseException:  # Ctrl-C
-            with self.lock:
-                self.left_to_last = self.users > 0
-                now = not self.left_to_last
-            if now:
-                c.Arm_Socket_Close(self.sock)
-            raise
-        c.Arm_Socket_Close(self.sock)
-        return True
+
+_stale = _Stale()
 
 
 def _close_started(sock):
@@ -167,6 +226,10 @@ class Arm(PushKinematics, Single):
     def _start(self):
         self._check_fork()
         limit_ms = 0 if self._limit is None else min(int(self._limit * 1000), 2**31 - 1)
+        # Calls of a connection closed under them end at once: this waits for no answer.
+        if not _calls.wait(_stale.none, self._limit):
+            detail = "calls of a closed connection did not end within %g s" % self._limit
+            raise NqError(c.NQ_ERR_TIMEOUT, "Arm_Socket_Start", detail, self._where())
         try:
             sock = _calls.run(
                 c.Arm_Socket_Start, self.address.encode(), self._port, limit_ms, limit=self._limit, left=_close_started
@@ -186,40 +249,53 @@ class Arm(PushKinematics, Single):
         self._conn = _Connection(sock, self.joint_count)
         push.register()
 
-    def _enter(self):
-        """The connection and its socket number, held until the connection's leave()."""
+    def _closed(self):
+        return NqError(c.NQ_ERR_NO_CONNECTION, "Arm", "the connection is closed", self._where())
+
+    def _enter(self, stop=False):
+        """The connection and a hold of its socket number, until the connection's leave()."""
         self._check_fork()
         conn = self._conn
-        sock = None if conn is None else conn.enter()
-        if sock is None:
-            raise NqError(c.NQ_ERR_NO_CONNECTION, "Arm", "the connection is closed", self._where())
-        return conn, sock
+        use = None if conn is None else conn.enter(stop)
+        if use is None:
+            raise self._closed()
+        return conn, use
 
-    def _call(self, function, *args, motion=False):
+    def _call(self, function, *args, motion=False, stop=False, interruptible=True):
         """function(socket, *args) on this Arm's connection, one call at a time of its
-        kind: its status."""
-        conn, sock = self._enter()
+        kind: its status. A stop may still be sent while close() waits."""
         lock = self._motion if motion else self._exchange
+        with _calls.hold():  # the hold is handed over to the call whatever Ctrl-C does
+            conn, use = self._enter(stop)
 
-        def call():
+            def call():
+                try:
+                    with lock:
+                        # An interrupted caller's call never begins late, nor one whose
+                        # connection was closed under it.
+                        if _calls.given_up() or conn.shut:
+                            return c.NQ_ERR_NO_CONNECTION
+                        return function(use.sock, *args)
+                finally:
+                    conn.leave(use)
+
+            return _calls.run(call, interruptible=interruptible, on_abandon=lambda: conn.abandon(use))
+
+    def _stopping(self, what, function, *args, **kwargs):
+        """self._call(function, *args, **kwargs) for the move `what`, whose wait Ctrl-C
+        ends: the arm is then stopped first, whatever further interrupts come."""
+        with _calls.hold():
             try:
-                with lock:
-                    # An interrupted caller's call never begins late.
-                    if _calls.given_up():
-                        return c.NQ_ERR_NO_CONNECTION
-                    return function(sock, *args)
-            finally:
-                conn.leave()
-
-        return _calls.run(call)
+                return self._call(function, *args, **kwargs)
+            except KeyboardInterrupt as interrupt:
+                raise self._stop_after(interrupt, what) from None
 
     def _stop_after(self, interrupt, what):
         """The KeyboardInterrupt to raise for `interrupt`, which ended the wait of the
-        move `what`: the arm stopped, or why it might not have."""
+        move `what`: the arm stopped, or why it might not have. Further Ctrl-C wait for
+        the stop's answer (the library's time limit bounds it)."""
         try:
-            status = self._call(c.Move_Stop_Cmd_Block)
-        except KeyboardInterrupt:
-            outcome = "a second Ctrl-C ended the stop before its acknowledgement: the arm may still move"
+            status = self._call(c.Move_Stop_Cmd_Block, stop=True, interruptible=False)
         except NqError as error:
             outcome = "the stop failed (%s): the arm may still move" % error
         else:
@@ -250,18 +326,26 @@ class Arm(PushKinematics, Single):
         return None if conn is None or conn.closing else conn.sock
 
     def _socket(self):
-        conn, sock = self._enter()
-        conn.leave()
-        return sock
+        conn = self._conn
+        if conn is None or conn.closing or _forked:
+            self._check_fork()
+            raise self._closed()
+        return conn.sock
 
     def _now(self, function, *args):
         """function(socket, *args) on this Arm's connection, on the caller's thread: for
-        calls that answer at once without the controller (the kinematics)."""
-        conn, sock = self._enter()
-        try:
-            return function(sock, *args)
-        finally:
-            conn.leave()
+        calls that answer at once from the library alone (the kinematics), with no
+        effect beyond their out-parameters. Nothing is held: a result is discarded
+        when the connection was closed before it came, as its number may by then
+        have been another arm's."""
+        conn = self._conn
+        if conn is None or conn.closing or _forked:
+            self._check_fork()
+            raise self._closed()
+        status = function(conn.sock, *args)
+        if conn.shut:
+            raise self._closed()
+        return status
 
     @property
     def socket(self):
@@ -275,8 +359,10 @@ class Arm(PushKinematics, Single):
     def close(self):
         """Closes the connection (also the process's push socket, as the library
         does); a closed Arm refuses every call. Calls other threads have under way
-        on it end first: close() waits for them (stop a move first). Closing twice
-        does nothing."""
+        on it end first: close() waits for them, and stop() still works meanwhile.
+        Ctrl-C ends close() with the connection closed: calls still under way then
+        end with NqError NQ_ERR_NO_CONNECTION, as do calls given up on at once.
+        Closing twice does nothing."""
         conn = self._conn
         if conn is None or conn.closing:
             return

@@ -27,7 +27,7 @@ class Move(Single):
 
     def __init__(self, arm: Any, call: str) -> None:
         self._arm, self._call = arm, call
-        self._ended = threading.Event()
+        self._ended = _calls.Latch()
         self._error: Optional[NqError] = None
         self._stopping = False
         threading.Thread(target=self._watch, name="nq-move", daemon=True).start()
@@ -60,10 +60,11 @@ class Move(Single):
         watches it when the connection failed. Ctrl-C stops the arm, as for a move
         that blocks."""
         limit = _checks.seconds(timeout, "timeout")
-        try:
-            _calls.wait(self._ended, limit)
-        except KeyboardInterrupt as interrupt:
-            raise self._arm._stop_after(interrupt, self._call) from None
+        with _calls.hold():
+            try:
+                _calls.wait(self._ended, limit)
+            except KeyboardInterrupt as interrupt:
+                raise self._arm._stop_after(interrupt, self._call) from None
         if not self._ended.is_set():
             return False
         if self._error is not None:

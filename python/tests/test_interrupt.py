@@ -2,6 +2,7 @@
 seen waiting. A move it ends is stopped first and the Arm stays usable; a start it
 ends leaves no connection behind; a start has a time limit."""
 
+import ctypes
 import os
 import signal
 import socket
@@ -11,9 +12,11 @@ import threading
 import time
 
 import pytest
-from arm_support import HUNG_S, pump, says
+from arm_support import *  # noqa: F401,F403 (fixtures)
+from arm_support import HUNG_S, pump, says, wait_until
 
 import nq
+from nq import c
 
 # Generous for a loaded machine: the call itself would wait tens of seconds.
 PROMPT_S = 1.0
@@ -199,3 +202,94 @@ def test_a_start_fails_within_its_time_limit(dropping):
         nq.Arm("127.0.0.1", dropping, timeout=0.5)
     assert time.monotonic() - began < HUNG_S
     assert "127.0.0.1:%d" % dropping in str(error.value) and isinstance(error.value, nq.NqError)
+
+
+STALLED_WITH = """
+import sys, time, nq
+from nq import c
+try:
+    with nq.Arm("127.0.0.1", int(sys.argv[1])) as arm:
+        c.m_nOutTime.value = 600000  # the query would wait ten minutes
+        print("connected", flush=True)
+        sys.stdin.readline()  # the controller stalls from now on
+        arm.joint_degrees()
+except KeyboardInterrupt:
+    print(time.monotonic(), c.m_nSockInfoLen.value, flush=True)
+"""
+
+
+def test_ctrl_c_leaves_the_with_block_without_waiting_for_the_stalled_query(sim):
+    held = HeldController(sim.port, held=False)
+    process = child(STALLED_WITH, held.port)
+    assert process.stdout.readline().strip() == "connected", process.stderr.read()
+    held.hold()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    assert held.asked.wait(HUNG_S)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    # close() waited for the query's limit, it would be ten minutes.
+    out, err = process.communicate(timeout=HUNG_S)
+    left, connections = out.split()
+    assert connections == "0", err
+    print("left the with block %.1f ms after SIGINT" % (1000 * (float(left) - sent)))
+
+
+def trajectory(arm):
+    """The controller's current trajectory type: 0 when the arm runs none."""
+    mode, values = ctypes.c_uint(), (ctypes.c_float * 7)()
+    assert c.Get_Current_Trajectory(arm.socket, ctypes.byref(mode), values) == 0
+    return mode.value
+
+
+@says("`close()` waits for the calls other threads have under way, and `stop()` still works meanwhile")
+def test_stop_works_while_another_thread_closes_the_arm(sim, connect):
+    arm, watch = connect(sim.port), connect(sim.port)
+    mover = threading.Thread(target=lambda: pytest.raises(nq.NqError, arm.movej, [90.0, 0, 0, 0, 0, 0], 1))
+    mover.start()
+    wait_until(lambda: watch.joint_degrees()[0] > 0.05, "the arm moves")
+    closer = threading.Thread(target=arm.close)
+    closer.start()
+    wait_until(lambda: arm.closed, "close() began")
+    arm.stop()
+    for thread in (mover, closer):
+        thread.join(HUNG_S)
+        assert not thread.is_alive()
+    assert trajectory(watch) == 0
+
+
+CLOSING = """
+import sys, threading, time, nq
+from nq import c
+port = int(sys.argv[1])
+arm, watch = nq.Arm("127.0.0.1", port), nq.Arm("127.0.0.1", port)
+sock, ended = arm.socket, []
+def move():
+    try:
+        arm.movej([90.0, 0, 0, 0, 0, 0], 1)
+    except nq.NqError as error:
+        ended.append(error.name)
+mover = threading.Thread(target=move)
+mover.start()
+while watch.joint_degrees()[0] < 0.05:
+    time.sleep(0.01)
+def began():
+    while not arm.closed:
+        time.sleep(0.001)
+    print("closing", flush=True)
+threading.Thread(target=began).start()
+try:
+    arm.close()  # waits for the move, which would take minutes
+except KeyboardInterrupt:
+    print(c.Get_Socket_Idx(sock), flush=True)
+mover.join()
+print(ended, flush=True)
+"""
+
+
+@says("Ctrl-C ends `close()` with the connection closed")
+def test_ctrl_c_ends_close_with_the_connection_closed(sim):
+    process = child(CLOSING, sim.port)
+    interrupt(process, "closing")
+    out, err = process.communicate(timeout=HUNG_S)
+    assert out.splitlines() == ["-1", "['NQ_ERR_NO_CONNECTION']"], err

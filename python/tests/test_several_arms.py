@@ -3,6 +3,7 @@ Arm started last and while others start."""
 
 import ctypes
 import threading
+import time
 
 from arm_support import *  # noqa: F401,F403 (fixtures)
 from arm_support import HUNG_S, says
@@ -54,8 +55,10 @@ def test_each_arms_kinematics_hold_while_two_other_arms_start_and_close(start_si
     wrong = []
     try:
         rounds = 0
-        # At least 200 rounds, and until each thread started 20 arms.
-        while (rounds < 200 or min(starts) < 20) and not failures and rounds < 100000:
+        # At least 200 rounds, and until each thread started 20 arms (however fast the
+        # kinematics are; a start that never comes fails at the deadline).
+        deadline = time.monotonic() + HUNG_S
+        while (rounds < 200 or min(starts) < 20) and not failures and time.monotonic() < deadline:
             for arm, pose in expected.items():
                 got = own_pose(arm)
                 if got != pose:
