@@ -1,7 +1,7 @@
 """Starts nq_driver for one arm, robot_state_publisher with the arm's description, and RViz.
 
 ros2 launch nq_driver nq_driver.launch.py arm_ip:=<controller> model:=<model>
-    [sensor:=t] [tf_prefix:=] [rviz:=true]
+    [sensor:=t] [tf_prefix:=] [rviz:=true] [udp_ip:=] [udp_port:=] [udp_cycle:=]
 """
 
 import os
@@ -12,6 +12,23 @@ from launch.actions import DeclareLaunchArgument, OpaqueFunction
 from launch.substitutions import Command, LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
+
+
+# Passed to the driver when given; otherwise its parameter file's value stands.
+_PUSH = {'udp_ip': str, 'udp_port': int, 'udp_cycle': int}
+
+
+def _push_parameters(arg):
+    given = {}
+    for name, kind in _PUSH.items():
+        text = arg(name)
+        if not text:
+            continue
+        try:
+            given[name] = kind(text)
+        except ValueError:
+            raise RuntimeError(f'{name}:={text}: an integer is needed') from None
+    return given
 
 
 def _nodes(context):
@@ -35,7 +52,8 @@ def _nodes(context):
     nodes = [
         Node(package='nq_driver', executable='nq_driver', output='screen',
              parameters=[driver_parameters,
-                         {'arm_ip': arg('arm_ip'), 'tf_prefix': prefix, 'expected_model': name}]),
+                         {'arm_ip': arg('arm_ip'), 'tf_prefix': prefix, 'expected_model': name,
+                          **_push_parameters(arg)}]),
         Node(package='robot_state_publisher', executable='robot_state_publisher', output='screen',
              parameters=[{'robot_description': ParameterValue(text, value_type=str)}]),
     ]
@@ -53,5 +71,10 @@ def generate_launch_description():
         DeclareLaunchArgument('sensor', default_value='t', description='End sensor: t, pg or 4h'),
         DeclareLaunchArgument('tf_prefix', default_value='', description='Put before every link and joint name'),
         DeclareLaunchArgument('rviz', default_value='true', description='Start RViz with the arm and its frames'),
+        DeclareLaunchArgument('udp_ip', default_value='',
+                              description="Where the controller pushes its state (default: this computer's "
+                                          'address on the connection to the controller)'),
+        DeclareLaunchArgument('udp_port', default_value='', description='Push port on this computer (default 8089)'),
+        DeclareLaunchArgument('udp_cycle', default_value='', description='Push period, ms (default 5)'),
         OpaqueFunction(function=_nodes),
     ])

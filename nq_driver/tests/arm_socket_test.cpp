@@ -36,6 +36,27 @@ TEST(ArmSocket, OnlyAConnectionToTheTargetCounts) {
     for (int fd : {to_target, to_other, pipe_fds[0], pipe_fds[1], udp}) close(fd);
 }
 
+// The address this computer has on the connection, whichever of its addresses that is.
+TEST(ArmSocket, LocalAddressIsTheConnectionsOwn) {
+    nq::sim::SimController sim;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7f000003);  // 127.0.0.3
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(sim.port());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    EXPECT_EQ(local_address(fd), "127.0.0.3");
+    close(fd);
+    const int unbound = socket(AF_INET, SOCK_DGRAM, 0);
+    EXPECT_EQ(local_address(unbound), "");  // no address of its own yet
+    EXPECT_EQ(local_address(-1), "");
+    close(unbound);
+}
+
 TEST(ArmSocket, FailedStartUpLeavesNoHandle) {
     nq::sim::SimController sim;  // answers nothing: the start-up's first query times out
     DriverContext ctx;

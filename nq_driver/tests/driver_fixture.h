@@ -125,7 +125,8 @@ protected:
         args_ = {"nq_driver", "--ros-args"};
         std::vector<std::string> all = {"arm_configs:=" + devices_, "arm_ip:=127.0.0.1",
                                         "tcp_port:=" + std::to_string(port < 0 ? sim.port() : port),
-                                        "udp_ip:=127.0.0.1", "udp_port:=" + std::to_string(udp_port)};
+                                        "udp_port:=" + std::to_string(udp_port)};
+        if (give_udp_ip) all.push_back("udp_ip:=127.0.0.1");
         all.insert(all.end(), params.begin(), params.end());
         for (const auto& p : all) {
             args_.push_back("-p");
@@ -172,6 +173,7 @@ protected:
     // The driver's run: what its nodes and player share, fresh for each test.
     DriverContext ctx;
     uint16_t udp_port = free_udp_port();
+    bool give_udp_ip = true;  // false: the driver finds the push address itself
     std::shared_ptr<rclcpp::Node> observer_;
 
     // Connection of the latest connection start-up (the reachability probes connect too).

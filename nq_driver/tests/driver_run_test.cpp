@@ -172,6 +172,19 @@ TEST_F(DriverTest, PushDisabledBeforeStartStillReachesTheDriver) {
     EXPECT_TRUE(sim.is_open(infos[1].connection));
 }
 
+// Without udp_ip the push goes to this computer's address on the connection (here the
+// loopback the simulated controller listens on), not to a fixed one.
+TEST_F(DriverTest, WithoutUdpIpThePushComesToTheAddressOfTheConnection) {
+    simulate(arm_at({5, 0, 0, 0, 0, 0, 0}));
+    give_udp_ip = false;
+    start();
+    Recorder<JointState> states(*observer_, "/joint_states");
+    ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
+    const auto push = sim.requests("set_realtime_push");
+    ASSERT_FALSE(push.empty());
+    EXPECT_STREQ(cJSON_GetStringValue(push.back().member("ip")), "127.0.0.1");
+}
+
 TEST_F(DriverTest, DroppedConnectionIsDetectedAndPublishingResumes) {
     simulate(arm_at({15, 0, 0, 0, 0, 0, 0}));
     start();
@@ -328,7 +341,8 @@ TEST_P(DescriptionOfTheArm, ReachesALateSubscriberAndNamesEveryPublishedJoint) {
     nq::sim::StartupProfile profile;
     profile.product_version = row.product_version;
     simulate(arm_at({10, 20, 30, 40, 50, 60, 70}, row.joints), profile);
-    start({"arm_dof:=" + std::to_string(row.joints), std::string("tf_prefix:=") + row.prefix});
+    // Quoted, as rcl takes an empty text.
+    start({"arm_dof:=" + std::to_string(row.joints), std::string("tf_prefix:=\"") + row.prefix + "\""});
     Recorder<JointState> states(*observer_, "/joint_states");
     ASSERT_TRUE(eventually([&] { return states.count() >= 1; }, 15000ms));
     const auto received = late_descriptions(*observer_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <rcl/error_handling.h>
 #include <rclcpp/exceptions.hpp>
 
 #include "goal_threads.h"
@@ -27,7 +28,9 @@ TEST(GoalThreads, WorkThatThrowsIsReportedAndTheProcessLives) {
     Reports reports;
     GoalThreads threads(reports.sink());
     ASSERT_TRUE(threads.start([] {
-        throw rclcpp::exceptions::RCLError("feedback publisher is invalid, at ./src/rcl_action/action_server.c:915");
+        // As rclcpp_action throws it when rcl refuses a publish on a server going away.
+        rcl_set_error_state("feedback publisher is invalid", "./src/rcl_action/action_server.c", 915);
+        rclcpp::exceptions::throw_from_rcl_error(RCL_RET_ERROR);
     }));
     threads.stop_and_join();
     ASSERT_EQ(reports.lines.size(), 1u);

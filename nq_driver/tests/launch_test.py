@@ -1,6 +1,7 @@
 """The launch file, imported with stand-ins for the ROS 2 launch modules (ROS 2 is not
 installed here): every file and program it names is one the install tree holds."""
 
+import ast
 import os
 import subprocess
 import sys
@@ -62,6 +63,14 @@ def exec_depends():
     return {e.text for e in root.iter('exec_depend')} | {e.text for e in root.iter('depend')}
 
 
+def test_every_module_the_launch_file_imports_is_a_dependency():
+    with open(os.path.join(SOURCE, 'launch', 'nq_driver.launch.py'), encoding='utf-8') as f:
+        tree = ast.parse(f.read())
+    imported = {n.module.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.ImportFrom)}
+    imported |= {a.name.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.Import) for a in n.names}
+    assert imported - set(sys.stdlib_module_names) <= exec_depends()
+
+
 @pytest.fixture(scope='module', autouse=True)
 def installed():
     assert os.path.isfile(os.path.join(PREFIX, 'share', 'nq_driver', 'launch', 'nq_driver.launch.py'))
@@ -102,6 +111,33 @@ def test_a_prefix_runs_the_installed_writer_with_it():
     rviz = [n for n in started if n.kwargs['package'] == 'rviz2'][0].kwargs['arguments']
     assert rviz[rviz.index('-f') + 1] == 'left_base_link'
     assert '<link name="left_base_link">' in text
+
+
+def installed_parameter(name):
+    path = os.path.join(PREFIX, 'share', 'nq_driver', 'config', 'nq_driver.yaml')
+    with open(path, encoding='utf-8') as f:
+        lines = [line.split('#')[0].split(':', 1) for line in f if line.strip().startswith(name + ':')]
+    assert len(lines) == 1, lines
+    return lines[0][1].strip()
+
+
+def test_by_default_the_push_comes_to_the_address_of_the_connection():
+    overrides = nodes(arm_ip='10.0.0.2', model='nq41')[0].kwargs['parameters'][1]
+    assert not {'udp_ip', 'udp_port', 'udp_cycle'} & overrides.keys()
+    # Empty: the driver names this computer's address on the connection, never a loopback.
+    assert installed_parameter('udp_ip') == '""'
+
+
+def test_the_push_settings_pass_through_to_the_driver():
+    overrides = nodes(arm_ip='10.0.0.2', model='nq41', udp_ip='10.0.0.7', udp_port='9000',
+                      udp_cycle='10')[0].kwargs['parameters'][1]
+    assert {k: overrides[k] for k in ('udp_ip', 'udp_port', 'udp_cycle')} == {
+        'udp_ip': '10.0.0.7', 'udp_port': 9000, 'udp_cycle': 10}
+
+
+def test_a_push_port_that_is_no_integer_is_refused():
+    with pytest.raises(RuntimeError, match='udp_port:=80a'):
+        nodes(arm_ip='10.0.0.2', model='nq41', udp_port='80a')
 
 
 def test_a_model_without_description_is_refused():

@@ -37,6 +37,23 @@ TEST_F(DriverWithArm, ServiceMovesAndAnswersOnceArrived) {
     EXPECT_EQ(cJSON_GetNumberValue(movej->member("v")), 10);
 }
 
+// What a move was commanded to in radians, joint_states reads back in radians: the controller
+// reports thousandths of a degree, so within 1e-5 rad (the old factors read 1.57 back as 1.569697).
+TEST_F(DriverWithArm, JointStatesReadBackTheRadiansAMoveWasCommandedTo) {
+    nq::sim::SimArmConfig quick;
+    quick.joint_speed = 1800;  // 150 degrees at the service's speed in under a second
+    start_ready({}, quick);
+    const std::vector<double> target = {1.57, -2.5, 0, 0, 0, 0};
+    const auto answer = call_service<OneObjectiveJoint>(*observer_, "/robot/movj_service", movej_request(target));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->result, 0);
+    const auto read_back = [&] {
+        const auto position = states->messages().back().position;
+        return std::fabs(position[0] - target[0]) < 1e-5 && std::fabs(position[1] - target[1]) < 1e-5;
+    };
+    EXPECT_TRUE(eventually(read_back, 5000ms)) << states->messages().back().position[0];
+}
+
 TEST_F(DriverWithArm, ServiceRefusesMalformedRequests) {
     start_ready();
     struct Case {

@@ -1,8 +1,9 @@
-// Tool point 0.1785 m along the flange's z axis.
+// Tool point 0.1785 m along the flange's z axis; joint angles between radians and degrees.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "command_result.h"
 #include "pose_math.h"
 
 namespace {
@@ -28,6 +29,14 @@ TEST(ComputeToolPosition, FlangeZAxisFromTheQuaternion) {
         EXPECT_NEAR(p[0], c.ex, 1e-12) << c.name;
         EXPECT_NEAR(p[1], c.ey, 1e-12) << c.name;
         EXPECT_NEAR(p[2], c.ez, 1e-12) << c.name;
+    }
+}
+
+// A joint sent in degrees (a float, as the library takes it) and read back in radians is the
+// angle it was, within float precision: the old factors turned 1.57 into 1.569697.
+TEST(JointAngleUnits, RadiansSurviveTheRoundTripThroughFloatDegrees) {
+    for (const double radians : {1.57, 2.5, -3.1, 0.0001, 6.2}) {
+        EXPECT_NEAR(static_cast<double>(to_degrees(radians)) * kDegToRad, radians, 1e-6) << radians;
     }
 }
 

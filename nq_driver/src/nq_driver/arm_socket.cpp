@@ -32,6 +32,16 @@ void ArmSocket::close() {
     if (fd > 0) service_.Service_Arm_Socket_Close(fd);
 }
 
+std::string local_address(int fd) {
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    char text[INET_ADDRSTRLEN] = {};
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
+        local.sin_addr.s_addr == htonl(INADDR_ANY) || !inet_ntop(AF_INET, &local.sin_addr, text, sizeof text))
+        return "";
+    return text;
+}
+
 namespace {
 
 sockaddr_in target_address(const DriverContext& ctx) {

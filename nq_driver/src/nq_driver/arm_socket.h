@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <shared_mutex>
+#include <string>
 
 #include <rclcpp/logger.hpp>
 
@@ -44,6 +45,10 @@ private:
     mutable std::shared_mutex mutex_;
     std::atomic<int> fd_{-1};
 };
+
+// This computer's address on connection fd (dotted IPv4): where the controller reaches this
+// computer, so where it can push its state. "" when fd is no connected IPv4 socket.
+std::string local_address(int fd);
 
 // Whether port names a real port: outside 1..65535 it would be cut to another one
 // (0: any) on its way into a socket address.

@@ -5,6 +5,7 @@
 
 #include "nq_link.h"
 
+#include "arm_socket.h"
 #include "ctrl_io_devices.h"
 #include "driver_parameters.h"
 #include "push_setup.h"
@@ -125,6 +126,14 @@ void NqArm::warn_of_another_joint_count(int sock) {
 
 void NqArm::Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand) {
     ctx_.udp_hand.store(hand);
+    // A controller on another computer reaches this one at the address the connection comes from.
+    if (ip.empty()) ip = local_address(ctx_.arm_socket.use());
+    if (ip.empty()) {
+        RCLCPP_INFO(get_logger(),
+                    "udp_ip is not given and the connection names no address of this computer: the "
+                    "push is not configured");
+        return;
+    }
     if (ip.size() > kPushIpChars) {
         RCLCPP_INFO(get_logger(), "udp_ip is longer than %zu characters, the push is not configured: %s", kPushIpChars,
                     ip.c_str());

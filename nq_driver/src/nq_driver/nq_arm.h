@@ -126,7 +126,7 @@ private:
     std::vector<rclcpp::SubscriptionBase::SharedPtr> subscriptions_;
 
     std::string arm_ip_ = "192.168.1.18";
-    std::string udp_ip_ = "192.168.1.10";
+    std::string udp_ip_;  // empty: this computer's address on the connection
     std::string arm_type_ = "NQ_28";
     int32_t tcp_port_ = 8080;
     int32_t udp_port_ = 8089;

@@ -2,11 +2,13 @@
 #ifndef NQ_DRIVER_POSE_MATH_H
 #define NQ_DRIVER_POSE_MATH_H
 
+#include <numbers>
 #include <vector>
 
-// The driver's fixed conversion factors (degrees per radian, and its inverse as used).
-constexpr double kRadToDeg = 57.295791433;
-constexpr double kDegToRad = 0.01745;
+// Degrees per radian and radians per degree, exact inverses of each other: a joint commanded in
+// radians reads back in radians as it was sent.
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Distance of the tool point from the flange along the flange's z axis, metres.
 constexpr double kToolOffset = 0.1785;

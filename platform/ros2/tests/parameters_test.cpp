@@ -69,6 +69,8 @@ TEST_F(ParametersTest, CommandLineValuesAreTypedAsYaml)
     {"p:='8080'", rclcpp::ParameterValue("8080")},
     {"p:=[1, 2, 3]", rclcpp::ParameterValue(std::vector<int64_t>{1, 2, 3})},
     {"p:=[a, b]", rclcpp::ParameterValue(std::vector<std::string>{"a", "b"})},
+    {"p:=\"\"", rclcpp::ParameterValue("")},  // an empty text, quoted as rcl needs it
+    {"p:=''", rclcpp::ParameterValue("")},
   };
   for (const auto & row : rows) {
     restart({"--ros-args", "-p", row.arg});
@@ -77,6 +79,53 @@ TEST_F(ParametersTest, CommandLineValuesAreTypedAsYaml)
     EXPECT_EQ(value, row.expected) << row.arg;
     EXPECT_EQ(node->get_parameter("p").get_parameter_value(), row.expected) << row.arg;
   }
+}
+
+// rcl refuses a rule with nothing after ":=" (its YAML value would be empty), and rclcpp::init
+// throws that as RCLInvalidROSArgsError.
+TEST_F(ParametersTest, RuleWithoutValueIsRefusedAsRclRefusesIt)
+{
+  rclcpp::shutdown();
+  for (const char * flag : {"-p", "--param"}) {
+    const std::vector<const char *> argv{"x", "--ros-args", flag, "tf_prefix:="};
+    try {
+      rclcpp::init(4, argv.data());
+      ADD_FAILURE() << flag << " tf_prefix:= taken";
+      rclcpp::shutdown();
+    } catch (const rclcpp::exceptions::RCLInvalidROSArgsError & e) {
+      const std::string text =
+        "failed to initialize rcl: Couldn't parse parameter override rule: '" + std::string(flag) +
+        " tf_prefix:='";
+      EXPECT_EQ(std::string(e.what()).rfind(text, 0), 0u) << e.what();
+      EXPECT_EQ(e.ret, RCL_RET_INVALID_ROS_ARGS);
+    }
+  }
+}
+
+// Only rclcpp's constructors: an rcl failure (code and error state), or another exception's
+// base with a prefix. The text is rcl's error as it was set.
+TEST(RclErrorTest, IsMadeFromRclsErrorStateAsRclcppMakesIt)
+{
+  using rclcpp::exceptions::RCLError;
+  using rclcpp::exceptions::RCLErrorBase;
+  static_assert(!std::is_constructible_v<RCLError, std::string>);
+  static_assert(!std::is_constructible_v<RCLError, const char *>);
+  static_assert(
+    std::is_constructible_v<RCLError, rcl_ret_t, const rcl_error_state_t *, std::string>);
+  static_assert(std::is_constructible_v<RCLError, const RCLErrorBase &, std::string>);
+  static_assert(!std::is_constructible_v<rclcpp::exceptions::RCLInvalidArgument, std::string>);
+  static_assert(!std::is_constructible_v<rclcpp::exceptions::RCLInvalidROSArgsError, std::string>);
+  rcl_set_error_state("publisher is invalid", "./src/rcl/publisher.c", 42);
+  try {
+    rclcpp::exceptions::throw_from_rcl_error(RCL_RET_ERROR, "failed to publish");
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const RCLError & e) {
+    EXPECT_STREQ(e.what(), "failed to publish: publisher is invalid, at ./src/rcl/publisher.c:42");
+    EXPECT_EQ(e.message, "publisher is invalid");
+    EXPECT_EQ(e.line, 42u);
+  }
+  EXPECT_FALSE(rcl_error_is_set());  // reset once thrown
+  EXPECT_THROW(rclcpp::exceptions::throw_from_rcl_error(RCL_RET_OK), std::invalid_argument);
 }
 
 TEST_F(ParametersTest, DefaultsOverridesAndTypedReads)

@@ -2,6 +2,7 @@
 #include <random>
 #include <string>
 
+#include "rclcpp/detail/rcl_failure.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp_action/types.hpp"
 
@@ -88,9 +89,10 @@ int8_t next_goal_status(int8_t status, GoalEvent event)
       return t.to;
     }
   }
-  throw rclcpp::exceptions::RCLError(
+  NQ_RCL_FAIL(
+    RCL_RET_ERROR, "",
     std::string("goal_handle attempted invalid transition from state ") + status_name(status) +
-    " with event " + event_name(event));
+      " with event " + event_name(event));
 }
 
 bool is_terminal_status(int8_t status)

@@ -86,8 +86,13 @@ void Context::init(int argc, char const * const * argv, const InitOptions & init
   if (valid_.load()) {
     throw rclcpp::ContextAlreadyInitialized();
   }
-  auto arguments =
-    std::make_shared<const detail::RosArguments>(detail::parse_ros_arguments(argc, argv));
+  std::shared_ptr<const detail::RosArguments> arguments;
+  try {
+    arguments =
+      std::make_shared<const detail::RosArguments>(detail::parse_ros_arguments(argc, argv));
+  } catch (const exceptions::RCLInvalidROSArgsError & e) {
+    throw exceptions::RCLInvalidROSArgsError(e, "failed to initialize rcl: ");
+  }
   if (init_options.auto_initialize_logging()) {
     initialized_logging_ = initialize_logging();
   }

@@ -1,5 +1,6 @@
 #include "rclcpp/executor.hpp"
 
+#include "rclcpp/detail/rcl_failure.hpp"
 #include "rclcpp/exceptions.hpp"
 
 #include <exception>
@@ -22,13 +23,14 @@ Executor::Executor(const rclcpp::ExecutorOptions & options)
 : context_(options.context ? options.context : rclcpp::contexts::get_global_default_context())
 {
   if (!context_->ever_initialized()) {
-    throw exceptions::RCLInvalidArgument(
-      "failed to create guard condition: context argument is null");
+    NQ_RCL_FAIL(
+      RCL_RET_INVALID_ARGUMENT, "failed to create guard condition", "context argument is null");
   }
   if (!context_->is_valid()) {
-    throw exceptions::RCLError(
-      "failed to create guard condition: the given context is not valid, "
-      "either rcl_init() was not called or rcl_shutdown() was called.");
+    NQ_RCL_FAIL(
+      RCL_RET_NOT_INIT, "failed to create guard condition",
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+      "called.");
   }
 }
 

@@ -13,8 +13,9 @@ Logger get_logger(const std::string & name) { return Logger(name); }
 void Logger::set_level(Level level)
 {
   if (rcutils_logging_set_logger_level(name_->c_str(), static_cast<int>(level)) != RCUTILS_RET_OK) {
-    rcutils_reset_error();
-    throw rclcpp::exceptions::RCLError("Couldn't set logger level for '" + *name_ + "'");
+    // rcutils set the error: rclcpp throws it with its own prefix.
+    rclcpp::exceptions::throw_from_rcl_error(
+      RCL_RET_ERROR, "Couldn't set logger level", rcutils_get_error_state(), rcutils_reset_error);
   }
 }
 

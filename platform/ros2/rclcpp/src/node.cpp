@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "node_parameters.hpp"
+#include "rclcpp/detail/rcl_failure.hpp"
 #include "ros_arguments.hpp"
 
 namespace rclcpp
@@ -91,9 +92,10 @@ Node::Node(
   default_group_(std::make_shared<CallbackGroup>(CallbackGroupType::MutuallyExclusive))
 {
   if (!context_->is_valid()) {
-    throw exceptions::RCLError(
-      "failed to initialize rcl node: the given context is not valid, "
-      "either rcl_init() was not called or rcl_shutdown() was called.");
+    NQ_RCL_FAIL(
+      RCL_RET_NOT_INIT, "failed to initialize rcl node",
+      "the given context is not valid, either rcl_init() was not called or rcl_shutdown() was "
+      "called.");
   }
   groups_.push_back(default_group_);
   std::map<std::string, rclcpp::ParameterValue> overrides;
@@ -158,8 +160,9 @@ size_t Node::queue_depth(const rmw_qos_profile_t & qos)
 void Node::check_context(const char * what) const
 {
   if (!context_->is_valid()) {
-    throw exceptions::RCLError(
-      std::string("could not create ") + what + ": rcl node's context is invalid");
+    NQ_RCL_FAIL(
+      RCL_RET_NODE_INVALID, std::string("could not create ") + what,
+      "rcl node's context is invalid");
   }
 }
 

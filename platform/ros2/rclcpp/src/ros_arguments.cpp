@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "rclcpp/detail/rcl_failure.hpp"
 #include "rclcpp/exceptions.hpp"
 
 namespace rclcpp
@@ -24,6 +25,12 @@ namespace detail
 namespace
 {
 using rclcpp::exceptions::RCLInvalidROSArgsError;
+
+// rcl's refusal of the command line, as rclcpp throws it.
+[[noreturn]] void refuse(const std::string & why)
+{
+  NQ_RCL_FAIL(RCL_RET_INVALID_ROS_ARGS, "", why);
+}
 
 const std::set<std::string> kTrueWords{"y",    "Y",    "yes", "Yes", "YES", "true",
                                        "True", "TRUE", "on",  "On",  "ON"};
@@ -109,20 +116,19 @@ rclcpp::ParameterValue node_value(const YAML::Node & node, const std::string & n
     return scalar_value(node);
   }
   if (!node.IsSequence() || node.size() == 0) {
-    throw RCLInvalidROSArgsError(
-      "parameter '" + name + "': expected a scalar or a non-empty sequence of scalars");
+    refuse("parameter '" + name + "': expected a scalar or a non-empty sequence of scalars");
   }
   std::vector<rclcpp::ParameterValue> items;
   for (const auto & item : node) {
     if (!item.IsScalar()) {
-      throw RCLInvalidROSArgsError("parameter '" + name + "': nested sequences are not allowed");
+      refuse("parameter '" + name + "': nested sequences are not allowed");
     }
     items.push_back(scalar_value(item));
   }
   const rclcpp::ParameterType type = items.front().get_type();
   for (const auto & item : items) {
     if (item.get_type() != type) {
-      throw RCLInvalidROSArgsError("parameter '" + name + "': sequence items must have one type");
+      refuse("parameter '" + name + "': sequence items must have one type");
     }
   }
   switch (type) {
@@ -167,16 +173,16 @@ void collect_nodes(
   const YAML::Node & node, const std::string & prefix, std::vector<ParameterRule> & out)
 {
   if (!node.IsMap()) {
-    throw RCLInvalidROSArgsError("expected a mapping of node names below '" + prefix + "'");
+    refuse("expected a mapping of node names below '" + prefix + "'");
   }
   for (const auto & entry : node) {
     const std::string key = entry.first.Scalar();
     if (key == "ros__parameters") {
       if (prefix.empty()) {
-        throw RCLInvalidROSArgsError("'ros__parameters' needs a node name above it");
+        refuse("'ros__parameters' needs a node name above it");
       }
       if (!entry.second.IsMap()) {
-        throw RCLInvalidROSArgsError("'ros__parameters' of '" + prefix + "' must be a mapping");
+        refuse("'ros__parameters' of '" + prefix + "' must be a mapping");
       }
       collect_parameters(entry.second, prefix, "", out);
     } else {
@@ -204,7 +210,7 @@ void parse_params_file(const std::string & path, std::vector<ParameterRule> & ou
   try {
     root = load_file(path);
   } catch (const YAML::Exception & e) {
-    throw RCLInvalidROSArgsError("failed to parse parameter file '" + path + "': " + e.what());
+    refuse("failed to parse parameter file '" + path + "': " + e.what());
   }
   if (!root.IsDefined() || root.IsNull()) {
     return;
@@ -212,17 +218,21 @@ void parse_params_file(const std::string & path, std::vector<ParameterRule> & ou
   try {
     collect_nodes(root, "", out);
   } catch (const YAML::Exception & e) {
-    throw RCLInvalidROSArgsError("failed to parse parameter file '" + path + "': " + e.what());
+    refuse("failed to parse parameter file '" + path + "': " + e.what());
   }
 }
 
-// "-p [node:]name:=value"
-void parse_param_rule(const std::string & rule, std::vector<ParameterRule> & out)
+// "-p [node:]name:=value". As in rcl, the value is one YAML scalar or sequence and is never
+// empty: an empty text is given quoted ("").
+void parse_param_rule(
+  const std::string & flag, const std::string & rule, std::vector<ParameterRule> & out)
 {
+  const auto refuse_rule = [&](const std::string & why) {
+    refuse("Couldn't parse parameter override rule: '" + flag + " " + rule + "'. Error: " + why);
+  };
   const auto assign = rule.find(":=");
   if (assign == std::string::npos || assign == 0) {
-    throw RCLInvalidROSArgsError(
-      "couldn't parse parameter rule '" + rule + "' (expected name:=value)");
+    refuse_rule("expected name:=value");
   }
   std::string name = rule.substr(0, assign);
   std::string node = "/**";
@@ -230,7 +240,15 @@ void parse_param_rule(const std::string & rule, std::vector<ParameterRule> & out
     node = join_node("", name.substr(0, colon));
     name = name.substr(colon + 1);
   }
-  out.push_back(ParameterRule{node, name, parse_parameter_value(rule.substr(assign + 2))});
+  const std::string value = rule.substr(assign + 2);
+  if (value.empty()) {
+    refuse_rule("no value");
+  }
+  try {
+    out.push_back(ParameterRule{node, name, parse_parameter_value(value)});
+  } catch (const RCLInvalidROSArgsError & e) {
+    refuse_rule(e.message);
+  }
 }
 
 void apply_log_level(const std::string & value)
@@ -252,14 +270,14 @@ void apply_log_level(const std::string & value)
   }
   auto it = levels.find(level);
   if (it == levels.end()) {
-    throw RCLInvalidROSArgsError("unknown log level '" + value + "'");
+    refuse("unknown log level '" + value + "'");
   }
   if (logger.empty()) {
     rcutils_logging_set_default_logger_level(it->second);
   } else {
     if (rcutils_logging_set_logger_level(logger.c_str(), it->second) != RCUTILS_RET_OK) {
       rcutils_reset_error();
-      throw RCLInvalidROSArgsError("couldn't set the log level of '" + logger + "'");
+      refuse("couldn't set the log level of '" + logger + "'");
     }
   }
 }
@@ -304,7 +322,7 @@ rclcpp::ParameterValue parse_parameter_value(const std::string & text)
   try {
     node = YAML::Load(text);
   } catch (const YAML::Exception & e) {
-    throw RCLInvalidROSArgsError("failed to parse parameter value '" + text + "': " + e.what());
+    refuse("failed to parse parameter value '" + text + "': " + e.what());
   }
   if (!node.IsDefined() || node.IsNull()) {
     return rclcpp::ParameterValue(text);
@@ -333,10 +351,14 @@ RosArguments parse_ros_arguments(int argc, char const * const * argv)
     const bool takes_value = arg == "-p" || arg == "--param" || arg == "--params-file" ||
                              arg == "--log-level" || arg == "-r" || arg == "--remap";
     if (takes_value && i + 1 >= argc) {
-      throw RCLInvalidROSArgsError("couldn't parse trailing " + arg + " flag: no value given");
+      refuse(
+        (arg == "-p" || arg == "--param")
+          ? "Couldn't parse trailing " + arg + " flag. No parameter override rule found."
+          : "couldn't parse trailing " + arg + " flag: no value given");
     }
     if (arg == "-p" || arg == "--param") {
-      parse_param_rule(argv[++i], arguments.parameters);
+      parse_param_rule(arg, argv[i + 1], arguments.parameters);
+      ++i;
     } else if (arg == "--params-file") {
       parse_params_file(argv[++i], arguments.parameters);
     } else if (arg == "--log-level") {

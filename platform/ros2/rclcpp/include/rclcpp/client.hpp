@@ -10,6 +10,7 @@
 
 #include "rclcpp/context.hpp"
 #include "rclcpp/detail/graph.hpp"
+#include "rclcpp/detail/rcl_failure.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/service.hpp"
@@ -135,7 +136,7 @@ private:
   int64_t send(SharedRequest request, Pending pending)
   {
     if (!context_->is_valid()) {
-      throw rclcpp::exceptions::RCLError("failed to send request: the context is shut down");
+      NQ_RCL_FAIL(RCL_RET_ERROR, "failed to send request", "the context is shut down");
     }
     detail::GraphLock lock(detail::graph_mutex());
     const int64_t id = ++last_request_id_;

@@ -1,39 +1,72 @@
 #ifndef NQ_PLATFORM_ROS2_RCLCPP_EXCEPTIONS_HPP
 #define NQ_PLATFORM_ROS2_RCLCPP_EXCEPTIONS_HPP
 // The rclcpp exception types the stand-in raises, with rclcpp's texts.
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "rcl/error_handling.h"
+#include "rcl/types.h"
 
 namespace rclcpp
 {
 namespace exceptions
 {
 
-// What every failure of the layer below rclcpp (rcl in a real build) is. As in rclcpp, the
-// kinds below share only this base: a handler of RCLError does not see the other two.
+typedef void (*reset_error_function_t)();
+
+// Throws the exception that matches ret (RCLBadAlloc, RCLInvalidArgument, RCLInvalidROSArgsError,
+// else RCLError), made from error_state (rcl's current one when null), after reset_error;
+// std::invalid_argument for RCL_RET_OK.
+[[noreturn]] void throw_from_rcl_error(
+  rcl_ret_t ret, const std::string & prefix = "", const rcl_error_state_t * error_state = nullptr,
+  reset_error_function_t reset_error = rcl_reset_error);
+
+// What every failure of the layer below rclcpp (rcl) is. As in rclcpp, the kinds below share only
+// this base: a handler of RCLError does not see the others. formatted_message is rcl's current
+// error text when the base is made ("message, at file:line").
 class RCLErrorBase
 {
 public:
-  virtual ~RCLErrorBase() = default;
+  RCLErrorBase(rcl_ret_t ret, const rcl_error_state_t * error_state);
+  virtual ~RCLErrorBase() {}
+
+  rcl_ret_t ret;
+  std::string message;
+  std::string file;
+  size_t line;
+  std::string formatted_message;
 };
 
 class RCLError : public RCLErrorBase, public std::runtime_error
 {
 public:
-  explicit RCLError(const std::string & message) : std::runtime_error(message) {}
+  RCLError(rcl_ret_t ret, const rcl_error_state_t * error_state, const std::string & prefix);
+  RCLError(const RCLErrorBase & base_exc, const std::string & prefix);
+};
+
+class RCLBadAlloc : public RCLErrorBase, public std::bad_alloc
+{
+public:
+  RCLBadAlloc(rcl_ret_t ret, const rcl_error_state_t * error_state);
+  explicit RCLBadAlloc(const RCLErrorBase & base_exc);
 };
 
 class RCLInvalidArgument : public RCLErrorBase, public std::invalid_argument
 {
 public:
-  explicit RCLInvalidArgument(const std::string & message) : std::invalid_argument(message) {}
+  RCLInvalidArgument(
+    rcl_ret_t ret, const rcl_error_state_t * error_state, const std::string & prefix);
+  RCLInvalidArgument(const RCLErrorBase & base_exc, const std::string & prefix);
 };
 
 class RCLInvalidROSArgsError : public RCLErrorBase, public std::runtime_error
 {
 public:
-  explicit RCLInvalidROSArgsError(const std::string & message) : std::runtime_error(message) {}
+  RCLInvalidROSArgsError(
+    rcl_ret_t ret, const rcl_error_state_t * error_state, const std::string & prefix);
+  RCLInvalidROSArgsError(const RCLErrorBase & base_exc, const std::string & prefix);
 };
 
 class UnknownROSArgsError : public std::runtime_error

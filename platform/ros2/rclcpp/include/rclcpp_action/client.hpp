@@ -14,6 +14,7 @@
 #include "rcl_action/action_client.h"
 #include "rclcpp/detail/graph.hpp"
 #include "rclcpp/detail/node_access.hpp"
+#include "rclcpp/detail/rcl_failure.hpp"
 #include "rclcpp/exceptions.hpp"
 #include "rclcpp/macros.hpp"
 #include "rclcpp/node.hpp"
@@ -185,7 +186,7 @@ private:
   void check_context(const char * what) const
   {
     if (!context_->is_valid()) {
-      throw rclcpp::exceptions::RCLError(std::string(what) + ": the context is shut down");
+      NQ_RCL_FAIL(RCL_RET_ERROR, what, "the context is shut down");
     }
   }
 

@@ -20,8 +20,9 @@ class Server;
 // finalised or whose context is shut down; rclcpp throws it as an RCLError.
 [[noreturn]] inline void throw_server_invalid()
 {
-  throw rclcpp::exceptions::RCLError(
-    "feedback publisher is invalid, at ./src/rcl_action/action_server.c:915");
+  rcl_reset_error();
+  rcl_set_error_state("feedback publisher is invalid", "./src/rcl_action/action_server.c", 915);
+  rclcpp::exceptions::throw_from_rcl_error(RCL_RET_ERROR);
 }
 
 // Server side of one goal. State changes follow the goal state machine; a change it does not

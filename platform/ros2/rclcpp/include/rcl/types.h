@@ -1,0 +1,19 @@
+#ifndef NQ_PLATFORM_ROS2_RCLCPP_RCL_TYPES_H
+#define NQ_PLATFORM_ROS2_RCLCPP_RCL_TYPES_H
+// rcl's return codes that the stand-in's failures carry, with rcl's values.
+#include "rmw/ret_types.h"
+
+typedef rmw_ret_t rcl_ret_t;
+#define RCL_RET_OK RMW_RET_OK
+#define RCL_RET_ERROR RMW_RET_ERROR
+#define RCL_RET_TIMEOUT RMW_RET_TIMEOUT
+#define RCL_RET_UNSUPPORTED RMW_RET_UNSUPPORTED
+#define RCL_RET_BAD_ALLOC RMW_RET_BAD_ALLOC
+#define RCL_RET_INVALID_ARGUMENT RMW_RET_INVALID_ARGUMENT
+#define RCL_RET_ALREADY_INIT 100
+#define RCL_RET_NOT_INIT 101
+#define RCL_RET_NODE_INVALID 200
+#define RCL_RET_INVALID_ROS_ARGS 1003
+#define RCL_RET_INVALID_PARAM_RULE 1010
+
+#endif  // NQ_PLATFORM_ROS2_RCLCPP_RCL_TYPES_H
