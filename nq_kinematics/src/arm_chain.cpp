@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <limits>
 
 namespace nq_kinematics {
 
@@ -81,7 +82,9 @@ bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, d
                       double angle_tol) const {
     const int n = static_cast<int>(joint_names_.size());
     Eigen::MatrixXd jac(6, n);
-    for (int iteration = 0; iteration < 30; ++iteration) {
+    std::vector<double> best = q;
+    double best_error = std::numeric_limits<double>::infinity();
+    for (int iteration = 0; iteration < 12; ++iteration) {
         // The tip and every joint's axis and place in the base frame.
         Eigen::Isometry3d t = Eigen::Isometry3d::Identity();
         Eigen::Vector3d axes[16], places[16];
@@ -93,19 +96,25 @@ bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, d
             t.rotate(Eigen::AngleAxisd(q[s.joint], s.axis));
         }
         const Eigen::Matrix<double, 6, 1> e = twist_to(t, target);
-        if (e.head<3>().norm() <= position_tol && e.tail<3>().norm() <= angle_tol) return true;
+        // Near a singularity a step can make things worse: the best iterate counts.
+        const double err = std::max(e.head<3>().norm() / position_tol, e.tail<3>().norm() / angle_tol);
+        if (err < best_error) {
+            best_error = err;
+            best = q;
+        }
+        if (err <= 1e-3) break;  // as close as doubles get
         for (int j = 0; j < n; ++j) {
             jac.block<3, 1>(0, j) = axes[j].cross(t.translation() - places[j]);
             jac.block<3, 1>(3, j) = axes[j];
         }
-        // The least-norm step: also right for a seventh joint.
-        const Eigen::Matrix<double, 6, 6> jjt = jac * jac.transpose() + 1e-12 * Eigen::Matrix<double, 6, 6>::Identity();
+        // The damped least-norm step: also right for a seventh joint, and
+        // bounded where a straight wrist or elbow makes the Jacobian singular.
+        const Eigen::Matrix<double, 6, 6> jjt = jac * jac.transpose() + 1e-10 * Eigen::Matrix<double, 6, 6>::Identity();
         const Eigen::VectorXd step = jac.transpose() * jjt.ldlt().solve(e);
         for (int j = 0; j < n; ++j) q[j] += step[j];
     }
-    double position = 0, angle = 0;
-    error(q, target, position, angle);
-    return position <= position_tol && angle <= angle_tol;
+    q = best;
+    return best_error <= 1.0;
 }
 
 }  // namespace nq_kinematics

@@ -17,8 +17,9 @@ namespace {
 
 const rclcpp::Logger kLogger = rclcpp::get_logger("nq_kinematics");
 
-// The library answers in single precision; MoveIt compares in double.
-constexpr double kTolerance = 1e-8;
+// The library answers in single precision; its answers are refined in double
+// to this (m, rad), a hundredth of what a planner asks.
+constexpr double kTolerance = 1e-7;
 // A reference strictly inside the limits: the library refuses one on them.
 constexpr double kInside = 1e-4;
 // The library's model and the URDF's chain must agree this closely.
