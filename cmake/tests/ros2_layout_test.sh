@@ -40,6 +40,7 @@ listed=$(cd "$work/ws" && colcon list --paths "${paths[@]}") || fail "colcon lis
 expected=$'nq_description\tsrc/nq/nq_description\t(ros.ament_cmake)
 nq_driver\tsrc/nq/nq_driver\t(ros.ament_cmake)
 nq_hardware\tsrc/nq/nq_hardware\t(ros.ament_cmake)
+nq_kinematics\tsrc/nq/nq_kinematics\t(ros.ament_cmake)
 nq_moveit_config\tsrc/nq/nq_moveit_config\t(ros.ament_cmake)
 nq_service\tsrc/nq\t(ros.cmake)
 tarvik_nq_ros_interfaces\tsrc/nq/platform/ros2/interfaces/tarvik_nq_ros_interfaces\t(ros.ament_cmake)
@@ -63,6 +64,8 @@ info=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_d
 grep -q "^ *build: .*\bnq_service\b" <<<"$info" || fail "nq_description does not build-depend on nq_service"
 info=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_moveit_config)
 grep -q "^ *build: .*\bnq_service\b" <<<"$info" || fail "nq_moveit_config does not build-depend on nq_service"
+info=$(cd "$work/ws" && colcon info --paths "${paths[@]}" --packages-select nq_kinematics)
+grep -q "^ *build: .*\bnq_service\b" <<<"$info" || fail "nq_kinematics does not build-depend on nq_service"
 # What the README says of a plain colcon build: it finds only this folder's package.
 [ "$(cd "$work/ws" && colcon list --names-only)" = nq_service ] || fail "plain colcon list changed: update the README"
 echo "layout test passed"

@@ -56,15 +56,24 @@ Matrix rigid_inverse(const Matrix& t);
 // convention since it measures rather than assumes the coupling.
 void split_straight_wrist(const KinModel& m, const Matrix& flange, float r4, float r6, float th[6]);
 
+// While one is set on a thread, pick_nearest keeps every answer there (radians,
+// nearest first) instead of stopping at the first.
+struct IkCollector {
+    float (*q)[8];
+    int capacity;
+    int count;
+};
+inline thread_local IkCollector* t_ik_collector = nullptr;
+
 // Outcome of trying one candidate as the answer.
 enum class Fit { outside_limits, misses_target, ok };
 
 // Tries the counted candidates from the lowest cost up (equal costs keep
-// their order); try_one(i) writes q_out and returns ok for the answer.
+// their order); try_one(i) writes q_out (six joints) and returns ok for the answer.
 // Result: 0; -2 when every counted candidate fell outside the limits; -1
 // when none was counted or the ones inside miss the target.
 template <class TryOne>
-int pick_nearest(const double* cost, const bool* counted, int n, TryOne try_one) {
+int pick_nearest(const double* cost, const bool* counted, int n, float* q_out, TryOne try_one) {
     int order[kMaxCandidates];
     int count = 0;
     for (int i = 0; i < n && i < kMaxCandidates; ++i) {
@@ -77,11 +86,20 @@ int pick_nearest(const double* cost, const bool* counted, int n, TryOne try_one)
         order[at] = i;
     }
     if (count == 0) return -1;
+    IkCollector* all = t_ik_collector;
     bool any_inside = false;
     for (int k = 0; k < count; ++k) {
         const Fit fit = try_one(order[k]);
-        if (fit == Fit::ok) return 0;
+        if (fit == Fit::ok && !all) return 0;
+        if (fit == Fit::ok && all->count < all->capacity) {
+            for (int i = 0; i < 6; ++i) all->q[all->count][i] = q_out[i];
+            ++all->count;
+        }
         any_inside = any_inside || fit == Fit::misses_target;
+    }
+    if (all && all->count > 0) {
+        for (int i = 0; i < 6; ++i) q_out[i] = all->q[0][i];
+        return 0;
     }
     return any_inside ? -1 : -2;
 }

@@ -99,7 +99,7 @@ Fit try_wrist_candidate(const WristProblem& p, const float th[6], float* q_out) 
 
 int pick_wrist_answer(const WristProblem& p, const float (*cand)[6], const double* cost, const bool* counted,
                       float* q_out) {
-    return pick_nearest(cost, counted, 8, [&](int i) { return try_wrist_candidate(p, cand[i], q_out); });
+    return pick_nearest(cost, counted, 8, q_out, [&](int i) { return try_wrist_candidate(p, cand[i], q_out); });
 }
 
 }  // namespace nq::ik6

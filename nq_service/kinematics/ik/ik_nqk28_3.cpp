@@ -131,7 +131,7 @@ int ik_nqk28_3(const KinModel& m, const float* q_ref, float* q_out, const Matrix
     }
     // A wrist snapped straight may hide a small joint 5 that the regular
     // formulas still resolve exactly: they go first, the snapped form second.
-    return pick_nearest(cost, counted, 8, [&](int i) {
+    return pick_nearest(cost, counted, 8, q_out, [&](int i) {
         if (alt[i].valid && finish(alt[i]) == Fit::ok) return Fit::ok;
         return finish(sol[i]);
     });

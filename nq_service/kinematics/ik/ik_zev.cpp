@@ -137,15 +137,14 @@ int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& t
             out[j] = static_cast<float>(s.th[j] - off[j]);
             const double low = static_cast<float>(m.modeling_lower(j) - m.offset[j]) - kHalfDegree;
             const double high = static_cast<float>(m.modeling_upper(j) - m.offset[j]) + kHalfDegree;
-            if (j == 5) {
-                // The reference's full turns come back; when that passes a
-                // limit, the turn that fits is the same solution.
-                out[j] += turns6;
-                if (out[j] > high)
-                    out[j] -= kTwoPi;
-                else if (out[j] < low)
-                    out[j] += kTwoPi;
-            }
+            // The reference's full turns come back to joint 6. When that, or
+            // the turn scoring chose within its degree past a limit, lies
+            // outside, the turn that fits is the same solution.
+            if (j == 5) out[j] += turns6;
+            if (out[j] > high && inside<double>(out[j] - kTwoPi, low, high))
+                out[j] -= kTwoPi;
+            else if (out[j] < low && inside<double>(out[j] + kTwoPi, low, high))
+                out[j] += kTwoPi;
             if (!inside<double>(out[j], low, high)) return Fit::outside_limits;
         }
         if (!ik_reaches(m, out, flange)) return Fit::misses_target;
@@ -156,7 +155,7 @@ int ik_zev4(const KinModel& m, const float* q_ref, float* q_out, const Matrix& t
     double cost[8];
     bool counted[8];
     for (int i = 0; i < 8; ++i) cost[i] = score(sol[i], counted[i]);
-    return pick_nearest(cost, counted, 8, [&](int i) {
+    return pick_nearest(cost, counted, 8, q_out, [&](int i) {
         const Fit fit = finish(sol[i]);
         if (fit != Fit::misses_target || !alt[i].formed) return fit;
         bool alt_inside = false;

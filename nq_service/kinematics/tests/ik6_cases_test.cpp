@@ -185,3 +185,21 @@ TEST(Ik6Geometry, ZevJointSixStaysInsideAfterTurnsComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// ZEV41 joint 1 at -179.1 degrees: seen from a reference of 141 degrees its
+// nearest turn is 180.9, inside the degree scoring allows past the limit but
+// outside the answer's half degree; the turn inside (-179.1) is the answer.
+TEST(Ik6Geometry, ZevJointOneTakesTheTurnInsideTheLimits) {
+    load_model(5);
+    const float q[6] = {-179.1f, -142.45f, 73.45f, 56.16f, 68.3f, -21.03f};
+    const Pose target = fk_deg(q);
+    const float ref[6] = {141.23f, -30.62f, -4.16f, -85.51f, -42.89f, 41.09f};
+    float out[6];
+    ASSERT_EQ(Algo_Inverse_Kinematics(ref, &target, out, 0), 0);
+    EXPECT_NEAR(out[0], -179.1f, 0.02);
+    EXPECT_TRUE(same_pose(fk_deg(out), target, 1e-4, 5e-4));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "arm_model.h"
+
+#include <nq_description.h>
+#include <nq_kinematics_model.h>
+
+namespace nq_kinematics {
+namespace {
+
+constexpr int kMaxJoints = 8;
+constexpr int kMaxSolutions = 16;
+constexpr double kDegree = 57.29577951308232;
+
+Pose library_pose(const Eigen::Isometry3d& t) {
+    const Eigen::Quaterniond q(t.linear());
+    Pose p{};
+    for (int i = 0; i < 3; ++i) p.position[i] = static_cast<float>(t.translation()[i]);
+    p.quaternion = {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()),
+                    static_cast<float>(q.z())};
+    return p;
+}
+
+}  // namespace
+
+bool ArmModel::select(const std::string& model, const std::string& sensor) {
+    // Types and sensors are small numbers; every pair with a description has a name.
+    for (int t = 0; t < 32; ++t)
+        for (int s = 0; s < 8; ++s) {
+            const char* name = Algo_Robot_Description_Name(t, s);
+            if (name && model + "_" + sensor == name) {
+                type_ = t;
+                sensor_ = s;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool ArmModel::pose(const std::vector<double>& q, Eigen::Isometry3d& out) const {
+    if (q.size() > kMaxJoints) return false;
+    float deg[kMaxJoints] = {};
+    for (std::size_t i = 0; i < q.size(); ++i) deg[i] = static_cast<float>(q[i] * kDegree);
+    Pose p{};
+    if (Algo_Forward_Kinematics_Model(type_, sensor_, deg, &p) != 0) return false;
+    out = Eigen::Translation3d(p.position[0], p.position[1], p.position[2]) *
+          Eigen::Quaterniond(p.quaternion.w, p.quaternion.x, p.quaternion.y, p.quaternion.z).normalized();
+    return out.matrix().allFinite();
+}
+
+std::vector<std::vector<double>> ArmModel::solve(const std::vector<double>& reference,
+                                                 const Eigen::Isometry3d& target) const {
+    std::vector<std::vector<double>> found;
+    const std::size_t n = reference.size();
+    if (n > kMaxJoints) return found;
+    float ref[kMaxJoints] = {};
+    for (std::size_t i = 0; i < n; ++i) ref[i] = static_cast<float>(reference[i] * kDegree);
+    const Pose p = library_pose(target);
+    float out[kMaxSolutions * kMaxJoints];
+    int count = 0;
+    if (Algo_Inverse_Kinematics_Model(type_, sensor_, ref, &p, out, kMaxSolutions, &count) != 0) return found;
+    for (int k = 0; k < count; ++k) {
+        std::vector<double> q(n);
+        for (std::size_t i = 0; i < n; ++i) q[i] = out[k * n + i] / kDegree;
+        found.push_back(q);
+    }
+    return found;
+}
+
+}  // namespace nq_kinematics

@@ -1,0 +1,307 @@
+#include "nq_kinematics/nq_kinematics_plugin.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <moveit/robot_model/robot_model.h>
+#include <pluginlib/class_list_macros.hpp>
+
+#include "arm_chain.h"
+#include "arm_model.h"
+#include "candidates.h"
+
+namespace nq_kinematics {
+namespace {
+
+const rclcpp::Logger kLogger = rclcpp::get_logger("nq_kinematics");
+
+// The library answers in single precision; its answers are refined in double
+// to this (m, rad), a hundredth of what a planner asks.
+constexpr double kTolerance = 1e-7;
+// A reference strictly inside the limits: the library refuses one on them.
+constexpr double kInside = 1e-4;
+// The library's model and the URDF's chain must agree this closely.
+constexpr double kModelPosition = 1e-4;
+constexpr double kModelAngle = 1e-3;
+
+bool target_of(const geometry_msgs::msg::Pose& p, Eigen::Isometry3d& out) {
+    const Eigen::Quaterniond q(p.orientation.w, p.orientation.x, p.orientation.y, p.orientation.z);
+    const Eigen::Vector3d t(p.position.x, p.position.y, p.position.z);
+    if (!t.allFinite() || !q.coeffs().allFinite() || q.norm() < 1e-6) return false;
+    out = Eigen::Translation3d(t) * q.normalized();
+    return true;
+}
+
+geometry_msgs::msg::Pose message_of(const Eigen::Isometry3d& t) {
+    geometry_msgs::msg::Pose p;
+    p.position.x = t.translation().x();
+    p.position.y = t.translation().y();
+    p.position.z = t.translation().z();
+    const Eigen::Quaterniond q(t.linear());
+    p.orientation.w = q.w();
+    p.orientation.x = q.x();
+    p.orientation.y = q.y();
+    p.orientation.z = q.z();
+    return p;
+}
+
+double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+}  // namespace
+
+NqKinematicsPlugin::NqKinematicsPlugin() = default;
+NqKinematicsPlugin::~NqKinematicsPlugin() = default;
+
+bool NqKinematicsPlugin::initialize(const rclcpp::Node::SharedPtr& node, const moveit::core::RobotModel& robot_model,
+                                    const std::string& group_name, const std::string& base_frame,
+                                    const std::vector<std::string>& tip_frames, double search_discretization) {
+    ready_ = false;
+    node_ = node;
+    storeValues(robot_model, group_name, base_frame, tip_frames, search_discretization);
+    const auto fail = [&](const std::string& why) {
+        RCLCPP_ERROR(kLogger, "group '%s': %s", group_name.c_str(), why.c_str());
+        return false;
+    };
+    std::string model, sensor;
+    lookupParam(node, "nq_model", model, std::string());
+    lookupParam(node, "nq_sensor", sensor, std::string("t"));
+    if (model.empty()) return fail("parameter nq_model is not set (the arm's model as its description names it)");
+    arm_ = std::make_unique<ArmModel>();
+    if (!arm_->select(model, sensor))
+        return fail("nq_model '" + model + "' with nq_sensor '" + sensor + "' names no arm description");
+
+    const moveit::core::JointModelGroup* jmg = robot_model.getJointModelGroup(group_name);
+    if (!jmg) return fail("no such group in the robot model");
+    std::string why;
+    if (!supportsGroup(jmg, &why)) return fail(why);
+    if (tip_frames_.size() != 1)
+        return fail("one tip frame expected, " + std::to_string(tip_frames_.size()) + " given");
+    // The library computes tool0 in base_link of one arm, whatever the names' prefix.
+    const std::string& tip = tip_frames_[0];
+    const std::string tool0 = "tool0";
+    if (tip.size() < tool0.size() || tip.compare(tip.size() - tool0.size(), tool0.size(), tool0) != 0)
+        return fail("tip frame '" + tip + "' is not the arm's <prefix>tool0");
+    const std::string base = tip.substr(0, tip.size() - tool0.size()) + "base_link";
+    if (base_frame_ != base) return fail("base frame '" + base_frame_ + "' is not the arm's '" + base + "'");
+
+    chain_ = std::make_unique<ArmChain>();
+    if (!chain_->build(robot_model, base_frame_, tip, &why)) return fail(why);
+    if (chain_->joint_names() != jmg->getActiveJointModelNames())
+        return fail("the group's joints are not the revolute joints from '" + base_frame_ + "' to '" + tip + "'");
+    const std::size_t n = chain_->joint_count();
+    if (n < 6 || n > 7) return fail("the chain has " + std::to_string(n) + " joints; the arm has six or seven");
+
+    limits_ = std::make_unique<JointLimits>();
+    for (const moveit::core::JointModel::Bounds* b : jmg->getActiveJointModelsBounds()) {
+        const moveit::core::VariableBounds& v = b->front();
+        limits_->lower.push_back(v.position_bounded_ ? v.min_position_ : -std::numeric_limits<double>::infinity());
+        limits_->upper.push_back(v.position_bounded_ ? v.max_position_ : std::numeric_limits<double>::infinity());
+    }
+
+    // The model named must be the URDF's arm: tool0 from both at joint sets across the limits.
+    for (int k = 0; k < 8; ++k) {
+        std::vector<double> q(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lo = finite_or(limits_->lower[i], -M_PI), hi = finite_or(limits_->upper[i], M_PI);
+            q[i] = lo + (hi - lo) * std::fmod(0.13 + 0.37 * k + 0.11 * i, 1.0);
+        }
+        Eigen::Isometry3d from_urdf, from_library;
+        if (!chain_->pose(q, std::string(), from_urdf) || !arm_->pose(q, from_library))
+            return fail("the library computes no pose for nq_model '" + model + "'");
+        const double position = (from_urdf.translation() - from_library.translation()).norm();
+        const double angle = Eigen::AngleAxisd(from_urdf.linear() * from_library.linear().transpose()).angle();
+        if (position > kModelPosition || angle > kModelAngle)
+            return fail("nq_model '" + model + "' with nq_sensor '" + sensor + "' is not the arm of the robot " +
+                        "description: its tool0 lies " + std::to_string(position) + " m away");
+    }
+
+    // A model the library has no solver for (all of its DH zero) solves none of its own poses.
+    bool solves = false;
+    for (int k = 0; k < 8 && !solves; ++k) {
+        std::vector<double> q(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lo = finite_or(limits_->lower[i], -M_PI), hi = finite_or(limits_->upper[i], M_PI);
+            q[i] = lo + (hi - lo) * std::fmod(0.29 + 0.41 * k + 0.07 * i, 1.0);
+        }
+        Eigen::Isometry3d pose;
+        solves = arm_->pose(q, pose) && !arm_->solve(q, pose).empty();
+    }
+    if (!solves) return fail("the arm library has no inverse kinematics for nq_model '" + model + "'");
+
+    joint_names_ = chain_->joint_names();
+    link_names_ = {tip};
+    searches_ = n > 6;
+    ready_ = true;
+    return true;
+}
+
+bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const std::vector<double>& ik_seed_state,
+                                double timeout, const std::vector<double>& consistency_limits,
+                                std::vector<double>& solution, const IKCallbackFn& solution_callback,
+                                moveit_msgs::msg::MoveItErrorCodes& error_code,
+                                std::vector<std::vector<double>>* all_solutions) const {
+    const auto start = std::chrono::steady_clock::now();
+    error_code.val = moveit_msgs::msg::MoveItErrorCodes::NO_IK_SOLUTION;
+    if (!ready_) {
+        RCLCPP_ERROR(kLogger, "the kinematics solver is not initialized");
+        return false;
+    }
+    const std::size_t n = joint_names_.size();
+    if (ik_seed_state.size() != n || (!consistency_limits.empty() && consistency_limits.size() != n)) {
+        RCLCPP_ERROR(kLogger, "seed of %zu and consistency limits of %zu values for %zu joints", ik_seed_state.size(),
+                     consistency_limits.size(), n);
+        return false;
+    }
+    Eigen::Isometry3d target;
+    if (!target_of(ik_pose, target)) return false;
+
+    const JointLimits& limits = *limits_;
+    std::vector<double> reference(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lo = limits.lower[i] + kInside, hi = limits.upper[i] - kInside;
+        const double s = std::isfinite(ik_seed_state[i]) ? ik_seed_state[i] : 0.0;
+        reference[i] = s < lo ? lo : (s > hi ? hi : s);
+    }
+    std::vector<std::vector<double>> offered;  // every candidate handed out so far
+    std::mt19937 random(12345);                // per call: several threads never share it
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (bool first = true;; first = false) {
+        std::vector<std::vector<double>> found = arm_->solve(reference, target);
+        // The seven-joint search may settle on another branch than a seed
+        // close to a solution: the seed's own refinement finds that one.
+        if (first && searches_) found.push_back(reference);
+        std::vector<std::vector<double>> candidates;
+        for (std::vector<double> q : found) {
+            if (!chain_->refine(q, target, kTolerance, kTolerance)) continue;
+            q = nearest_turns(q, ik_seed_state, limits);
+            if (!admissible(q, ik_seed_state, limits, consistency_limits)) continue;
+            bool seen = false;
+            for (const auto& o : offered) seen = seen || distance2(o, q) < 1e-12;
+            if (!seen) add_unique(candidates, q);
+        }
+        sort_by_distance(candidates, ik_seed_state);
+        for (const std::vector<double>& q : candidates) {
+            offered.push_back(q);
+            if (all_solutions) continue;
+            if (solution_callback) {
+                error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
+                solution_callback(ik_pose, q, error_code);
+                if (error_code.val != moveit_msgs::msg::MoveItErrorCodes::SUCCESS) continue;
+            }
+            solution = q;
+            error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
+            return true;
+        }
+        // Six joints: every branch came at once. Seven: the search from
+        // another reference finds other solutions, until the time is up.
+        if (!searches_ || all_solutions || !(elapsed() < timeout)) break;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lo = finite_or(limits.lower[i], -M_PI) + kInside;
+            const double hi = finite_or(limits.upper[i], M_PI) - kInside;
+            reference[i] = std::uniform_real_distribution<double>(lo, hi)(random);
+        }
+    }
+    if (all_solutions && !offered.empty()) {
+        *all_solutions = offered;
+        solution = offered.front();
+        error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
+        return true;
+    }
+    error_code.val =
+        searches_ ? moveit_msgs::msg::MoveItErrorCodes::TIMED_OUT : moveit_msgs::msg::MoveItErrorCodes::NO_IK_SOLUTION;
+    return false;
+}
+
+bool NqKinematicsPlugin::getPositionIK(const geometry_msgs::msg::Pose& ik_pose,
+                                       const std::vector<double>& ik_seed_state, std::vector<double>& solution,
+                                       moveit_msgs::msg::MoveItErrorCodes& error_code,
+                                       const kinematics::KinematicsQueryOptions&) const {
+    return search(ik_pose, ik_seed_state, default_timeout_, {}, solution, IKCallbackFn(), error_code, nullptr);
+}
+
+bool NqKinematicsPlugin::getPositionIK(const std::vector<geometry_msgs::msg::Pose>& ik_poses,
+                                       const std::vector<double>& ik_seed_state,
+                                       std::vector<std::vector<double>>& solutions,
+                                       kinematics::KinematicsResult& result,
+                                       const kinematics::KinematicsQueryOptions& options) const {
+    result.solution_percentage = 0.0;
+    solutions.clear();
+    if (options.discretization_method != kinematics::DiscretizationMethods::NO_DISCRETIZATION) {
+        result.kinematic_error = kinematics::KinematicErrors::UNSUPORTED_DISCRETIZATION_REQUESTED;
+        return false;
+    }
+    if (ik_poses.empty()) {
+        result.kinematic_error = kinematics::KinematicErrors::EMPTY_TIP_POSES;
+        return false;
+    }
+    if (ik_poses.size() != 1) {
+        result.kinematic_error = kinematics::KinematicErrors::MULTIPLE_TIPS_NOT_SUPPORTED;
+        return false;
+    }
+    std::vector<double> first;
+    moveit_msgs::msg::MoveItErrorCodes error_code;
+    if (!search(ik_poses[0], ik_seed_state, default_timeout_, {}, first, IKCallbackFn(), error_code, &solutions)) {
+        result.kinematic_error = kinematics::KinematicErrors::NO_SOLUTION;
+        return false;
+    }
+    result.kinematic_error = kinematics::KinematicErrors::OK;
+    result.solution_percentage = 1.0;
+    return true;
+}
+
+bool NqKinematicsPlugin::searchPositionIK(const geometry_msgs::msg::Pose& ik_pose,
+                                          const std::vector<double>& ik_seed_state, double timeout,
+                                          std::vector<double>& solution, moveit_msgs::msg::MoveItErrorCodes& error_code,
+                                          const kinematics::KinematicsQueryOptions&) const {
+    return search(ik_pose, ik_seed_state, timeout, {}, solution, IKCallbackFn(), error_code, nullptr);
+}
+
+bool NqKinematicsPlugin::searchPositionIK(const geometry_msgs::msg::Pose& ik_pose,
+                                          const std::vector<double>& ik_seed_state, double timeout,
+                                          const std::vector<double>& consistency_limits, std::vector<double>& solution,
+                                          moveit_msgs::msg::MoveItErrorCodes& error_code,
+                                          const kinematics::KinematicsQueryOptions&) const {
+    return search(ik_pose, ik_seed_state, timeout, consistency_limits, solution, IKCallbackFn(), error_code, nullptr);
+}
+
+bool NqKinematicsPlugin::searchPositionIK(const geometry_msgs::msg::Pose& ik_pose,
+                                          const std::vector<double>& ik_seed_state, double timeout,
+                                          std::vector<double>& solution, const IKCallbackFn& solution_callback,
+                                          moveit_msgs::msg::MoveItErrorCodes& error_code,
+                                          const kinematics::KinematicsQueryOptions&) const {
+    return search(ik_pose, ik_seed_state, timeout, {}, solution, solution_callback, error_code, nullptr);
+}
+
+bool NqKinematicsPlugin::searchPositionIK(const geometry_msgs::msg::Pose& ik_pose,
+                                          const std::vector<double>& ik_seed_state, double timeout,
+                                          const std::vector<double>& consistency_limits, std::vector<double>& solution,
+                                          const IKCallbackFn& solution_callback,
+                                          moveit_msgs::msg::MoveItErrorCodes& error_code,
+                                          const kinematics::KinematicsQueryOptions&) const {
+    return search(ik_pose, ik_seed_state, timeout, consistency_limits, solution, solution_callback, error_code,
+                  nullptr);
+}
+
+bool NqKinematicsPlugin::getPositionFK(const std::vector<std::string>& link_names,
+                                       const std::vector<double>& joint_angles,
+                                       std::vector<geometry_msgs::msg::Pose>& poses) const {
+    if (!ready_ || joint_angles.size() != joint_names_.size()) return false;
+    poses.clear();
+    for (const std::string& link : link_names) {
+        Eigen::Isometry3d t;
+        if (link.empty() || !chain_->pose(joint_angles, link, t)) return false;
+        poses.push_back(message_of(t));
+    }
+    return true;
+}
+
+const std::vector<std::string>& NqKinematicsPlugin::getJointNames() const { return joint_names_; }
+const std::vector<std::string>& NqKinematicsPlugin::getLinkNames() const { return link_names_; }
+
+}  // namespace nq_kinematics
+
+PLUGINLIB_EXPORT_CLASS(nq_kinematics::NqKinematicsPlugin, kinematics::KinematicsBase)
