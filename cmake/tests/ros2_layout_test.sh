@@ -33,6 +33,17 @@ for w in "${words[@]:3}"; do
   paths+=("$w")
 done
 
+# rosdep is given the same folders: like colcon, it finds no package inside a package.
+rosdep=$(sed -n '/^    rosdep install/,/^    colcon build/p' "$src/README.md" | sed '$d' | tr -d '\\\n')
+read -ra words <<<"$rosdep"
+rosdep_paths=()
+after=0
+for w in "${words[@]}"; do
+  [ "$after" = 1 ] && [[ $w != --* ]] && rosdep_paths+=("$w")
+  [[ $w == --from-paths ]] && after=1
+done
+[ "${rosdep_paths[*]}" = "${paths[*]}" ] || fail "rosdep's paths (${rosdep_paths[*]}) are not colcon's (${paths[*]})"
+
 # colcon itself, from a workspace holding the repository as src/nq, as a ROS 2 user runs it.
 mkdir -p "$work/ws/src"
 ln -s "$(cd "$src" && pwd)" "$work/ws/src/nq"
