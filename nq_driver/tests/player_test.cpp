@@ -208,4 +208,27 @@ TEST(PlayerHandOver, OneRequesterGetsThePlayer) {
     EXPECT_FALSE(machine.request_trajectory({0, 1}, {}, 1));
 }
 
+// The state timer publishes the first pushed state before the player's next cycle: a job
+// that comes in between is played once that cycle runs, not refused.
+TEST(PlayerHandOver, AJobBeforeTheFirstStepWaitsForIt) {
+    DriverContext ctx;
+    PushReceiver pushes(ctx.udp_arm_state);
+    Machine machine(ctx);
+    push_joints({});
+    machine.set_connected(true);
+    ASSERT_EQ(machine.status(), Machine::kInit);
+
+    std::atomic<int> granted{-1};
+    std::thread requester([&] {
+        const float target[6] = {};
+        granted.store(machine.request_movej(target, 10) ? 1 : 0);
+    });
+    // A refusal comes at once; a request that waits is still waiting when the player steps.
+    eventually([&] { return granted.load() >= 0; }, 200ms);
+    machine.step();
+    requester.join();
+    EXPECT_EQ(granted.load(), 1);
+    EXPECT_TRUE(machine.job_requested());
+}
+
 }  // namespace

@@ -19,6 +19,9 @@ constexpr double kSampleStep = 0.005;
 // Mid-range real-time priority: above every ordinary thread, below the
 // system's own real-time threads.
 constexpr int kPlayerPriority = 50;
+// How long a job waits for a connected player's first step (a 5 ms cycle; a busy
+// machine may run it late).
+constexpr auto kFirstStepLimit = std::chrono::seconds(1);
 
 void say(const char* line) {
     std::printf("%s\n", line);
@@ -259,7 +262,19 @@ bool Machine::hold() {
     return true;
 }
 
+bool Machine::standby() {
+    // The state timer publishes the first pushed state and marks the connection usable
+    // before the player's next cycle takes it to standby: a job arriving in between waits
+    // for that step rather than being refused by a driver that looks ready.
+    const auto limit = std::chrono::steady_clock::now() + kFirstStepLimit;
+    while (status_.load() == kInit && connected_.load() && ctx_.udp_arm_state.latest() &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return status_.load() == kStandby;
+}
+
 bool Machine::try_claim() {
+    standby();
     bool expected = false;
     if (!claimed_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
     if (status_.load() != kStandby || job_request_.load()) {

@@ -63,6 +63,9 @@ public:
     // Ends run() after the step in progress.
     void request_shutdown() { shutdown_requested_.store(true); }
     Status status() const { return static_cast<Status>(status_.load()); }
+    // Whether the player is in standby; a player connected with a pushed state that has
+    // not yet taken its first step is waited for (at most a second).
+    bool standby();
     // A job was handed over and has not ended yet.
     bool job_requested() const { return job_request_.load(); }
     // A trajectory job was handed over and has not ended yet.

@@ -23,7 +23,7 @@ void NqArm::OneObjectiveJointCmdSrvCallback(
         response->message = message;
         RCLCPP_INFO(get_logger(), "%s", log);
     };
-    if (machine_.status() != Machine::kStandby) return answer(-2, "moveJ cmd refuse", kNotStandbyText);
+    if (!machine_.standby()) return answer(-2, "moveJ cmd refuse", kNotStandbyText);
     std::cout << "velocity_scale: " << request->velocity_scale << "\n"
               << "acc_scale: " << request->acc_scale << std::endl;
     if (request->size != 6 || request->joint.size() < 6) return answer(-1, "moveJ cmd refuse", "size != 6");
@@ -47,7 +47,7 @@ void NqArm::OneObjectiveJointCmdSrvCallback(
 }
 
 void NqArm::Arm_MoveJ_Callback(const std_msgs::msg::Float64MultiArray::SharedPtr msg) {
-    if (machine_.status() != Machine::kStandby) {
+    if (!machine_.standby()) {
         RCLCPP_INFO(get_logger(), "%s", kNotStandbyText);
         return;
     }

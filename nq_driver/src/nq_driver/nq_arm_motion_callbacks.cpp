@@ -122,7 +122,7 @@ static void stream_joints_command(NqArm& node, DriverContext& ctx, Machine& mach
     float joint[7];
     if (!stream_joints(msg.joint, msg.dof == 7, ctx.udp_arm_state, joint)) return;
     const float expand = to_degrees(msg.expand);
-    if (standby_only && machine.status() != Machine::kStandby) {
+    if (standby_only && !machine.standby()) {
         RCLCPP_INFO(node.get_logger(), "%s", kNotStandbyText);
         return;
     }
