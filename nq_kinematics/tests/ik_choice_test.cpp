@@ -69,7 +69,9 @@ TEST_P(Choice, SeveralSolutionsNearestFirst) {
         for (std::size_t i = 0; i < all.size(); ++i) {
             EXPECT_TRUE(inside(arm_.reference, all[i]));
             EXPECT_LT(miss(arm_.reference, all[i], pose).first, 1e-5);
-            if (i > 0) EXPECT_LE(distance(all[i - 1], seed), distance(all[i], seed));
+            if (i > 0) {
+                EXPECT_LE(distance(all[i - 1], seed), distance(all[i], seed));
+            }
         }
     }
     EXPECT_GE(most, GetParam() == 6 ? 4u : 1u);
@@ -88,8 +90,9 @@ TEST_P(Choice, ConsistencyLimitsBoundEveryJoint) {
         std::vector<double> solution;
         Codes code;
         const std::vector<double> wide(q.size(), 0.35), narrow(q.size(), 0.2);
-        if (arm_.solver->searchPositionIK(pose, seed, 0.05, wide, solution, code))
+        if (arm_.solver->searchPositionIK(pose, seed, 0.05, wide, solution, code)) {
             for (std::size_t i = 0; i < q.size(); ++i) EXPECT_LE(std::fabs(solution[i] - seed[i]), 0.35) << k;
+        }
         // Other branches lie farther than 0.2 from the seed in some joint, or they would be this one.
         if (!arm_.solver->searchPositionIK(pose, seed, 0.05, narrow, solution, code)) {
             ++refused;

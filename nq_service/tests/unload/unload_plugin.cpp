@@ -41,7 +41,8 @@ hardware_interface::HardwareInfo arm_at(uint16_t tcp_port, uint16_t udp_port) {
         joint.type = "joint";
         joint.command_interfaces.push_back({"position", "-3.1", "3.1", "", "double", 1});
         joint.state_interfaces.push_back({"position", "", "", "", "double", 1});
-        joint.state_interfaces.push_back({"velocity", "", "", "", "double", 1});
+        // The speed limit the plugin keeps its set-points within (rad/s).
+        joint.state_interfaces.push_back({"velocity", "-3.1", "3.1", "", "double", 1});
         info.joints.push_back(joint);
     }
     return info;
