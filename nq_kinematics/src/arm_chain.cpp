@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace nq_kinematics {
@@ -81,16 +82,17 @@ void ArmChain::error(const std::vector<double>& q, const Eigen::Isometry3d& targ
 bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, double position_tol,
                       double angle_tol) const {
     const int n = static_cast<int>(joint_names_.size());
-    Eigen::MatrixXd jac(6, n);
+    if (n > kMaxJoints) return false;
+    Eigen::Matrix<double, 6, Eigen::Dynamic, 0, 6, kMaxJoints> jac(6, n);
     std::vector<double> best = q;
     double best_error = std::numeric_limits<double>::infinity();
     for (int iteration = 0; iteration < 12; ++iteration) {
         // The tip and every joint's axis and place in the base frame.
         Eigen::Isometry3d t = Eigen::Isometry3d::Identity();
-        Eigen::Vector3d axes[16], places[16];
+        Eigen::Vector3d axes[kMaxJoints], places[kMaxJoints];
         for (const Step& s : steps_) {
             t = t * s.origin;
-            if (s.joint < 0 || s.joint >= 16) continue;
+            if (s.joint < 0) continue;
             axes[s.joint] = t.linear() * s.axis;
             places[s.joint] = t.translation();
             t.rotate(Eigen::AngleAxisd(q[s.joint], s.axis));
@@ -110,11 +112,31 @@ bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, d
         // The damped least-norm step: also right for a seventh joint, and
         // bounded where a straight wrist or elbow makes the Jacobian singular.
         const Eigen::Matrix<double, 6, 6> jjt = jac * jac.transpose() + 1e-10 * Eigen::Matrix<double, 6, 6>::Identity();
-        const Eigen::VectorXd step = jac.transpose() * jjt.ldlt().solve(e);
+        const Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxJoints, 1> step = jac.transpose() * jjt.ldlt().solve(e);
         for (int j = 0; j < n; ++j) q[j] += step[j];
     }
     q = best;
     return best_error <= 1.0;
+}
+
+std::vector<double> ArmChain::wrist_twin(std::vector<double> q) {
+    q[3] += M_PI;
+    q[4] = -q[4];
+    q[5] += M_PI;
+    return q;
+}
+
+bool ArmChain::has_wrist_twins() const {
+    if (joint_names_.size() != 6) return false;
+    for (int k = 0; k < 8; ++k) {
+        std::vector<double> q(6);
+        for (int i = 0; i < 6; ++i) q[i] = std::fmod(0.31 + 0.53 * k + 0.17 * i, 2.0) * M_PI - M_PI;
+        Eigen::Isometry3d a, b;
+        pose(q, std::string(), a);
+        pose(wrist_twin(q), std::string(), b);
+        if (!a.isApprox(b, 1e-6)) return false;
+    }
+    return true;
 }
 
 }  // namespace nq_kinematics

@@ -30,10 +30,17 @@ public:
     // position_tol (m) and angle_tol (rad) of it.
     bool refine(std::vector<double>& q, const Eigen::Isometry3d& target, double position_tol, double angle_tol) const;
 
+    // Whether joints 4 and 6 each turned half a turn with joint 5 mirrored
+    // leave the tool where it was (a six-joint arm whose wrist axes meet).
+    bool has_wrist_twins() const;
+    static std::vector<double> wrist_twin(std::vector<double> q);
+
     // Position (m) and angle (rad) between the tip at q and target.
     void error(const std::vector<double>& q, const Eigen::Isometry3d& target, double& position, double& angle) const;
 
 private:
+    static constexpr int kMaxJoints = 7;
+
     struct Step {
         Eigen::Isometry3d origin;  // from the previous link
         Eigen::Vector3d axis;      // of its revolute joint

@@ -38,7 +38,7 @@ double distance2(const std::vector<double>& a, const std::vector<double>& b) {
 
 void add_unique(std::vector<std::vector<double>>& list, const std::vector<double>& q) {
     for (const auto& c : list)
-        if (distance2(c, q) < 1e-12) return;
+        if (distance2(c, q) < 1e-6) return;
     list.push_back(q);
 }
 

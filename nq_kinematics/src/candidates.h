@@ -26,7 +26,7 @@ bool admissible(const std::vector<double>& q, const std::vector<double>& seed, c
 // Squared distance in joint space.
 double distance2(const std::vector<double>& a, const std::vector<double>& b);
 
-// Adds q to list unless a candidate within 1e-6 rad of it is there already.
+// Adds q to list unless a candidate within 1e-3 rad of it is there already.
 void add_unique(std::vector<std::vector<double>>& list, const std::vector<double>& q);
 
 // Sorts list by distance to seed, nearest first (equal ones keep their order).

@@ -47,6 +47,28 @@ geometry_msgs::msg::Pose message_of(const Eigen::Isometry3d& t) {
     return p;
 }
 
+// A seed this near the pose may lie on a branch of its own, which Newton
+// steps from it find; from farther away they rarely converge at all.
+constexpr double kNearPosition = 0.25;  // m
+constexpr double kNearAngle = 0.6;      // rad
+
+bool near_target(const ArmChain& chain, const std::vector<double>& q, const Eigen::Isometry3d& target) {
+    double position = 0.0, angle = 0.0;
+    chain.error(q, target, position, angle);
+    return position <= kNearPosition && angle <= kNearAngle;
+}
+
+// Small turns of the tool about its own axes, either way.
+const std::vector<Eigen::Isometry3d>& nudges() {
+    static const std::vector<Eigen::Isometry3d> all = [] {
+        std::vector<Eigen::Isometry3d> n;
+        for (int axis = 0; axis < 3; ++axis)
+            for (double angle : {0.1, -0.1}) n.emplace_back(Eigen::AngleAxisd(angle, Eigen::Vector3d::Unit(axis)));
+        return n;
+    }();
+    return all;
+}
+
 double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
@@ -133,6 +155,7 @@ bool NqKinematicsPlugin::initialize(const rclcpp::Node::SharedPtr& node, const m
     joint_names_ = chain_->joint_names();
     link_names_ = {tip};
     searches_ = n > 6;
+    twins_ = chain_->has_wrist_twins();
     ready_ = true;
     return true;
 }
@@ -169,22 +192,33 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    for (bool first = true;; first = false) {
-        std::vector<std::vector<double>> found = arm_->solve(reference, target);
-        // The seven-joint search may settle on another branch than a seed
-        // close to a solution: the seed's own refinement finds that one.
-        if (first && searches_) found.push_back(reference);
-        std::vector<std::vector<double>> candidates;
+    // Refines the library's answers (six joints: nearest the seed first, so a
+    // query refines no more than it hands out) and offers those inside the
+    // limits; true once one is accepted.
+    const auto offer = [&](const std::vector<std::vector<double>>& answers) {
+        // Some closed forms give one of a wrist's twins only.
+        std::vector<std::vector<double>> found;
+        for (const std::vector<double>& a : answers) {
+            add_unique(found, nearest_turns(a, ik_seed_state, limits));
+            if (twins_) add_unique(found, nearest_turns(ArmChain::wrist_twin(a), ik_seed_state, limits));
+        }
+        // The seven-joint candidates are few, and the seed's own moves far
+        // when refined: they are ordered refined.
+        if (searches_) {
+            std::vector<std::vector<double>> refined;
+            for (std::vector<double> q : found)
+                if (chain_->refine(q, target, kTolerance, kTolerance))
+                    refined.push_back(nearest_turns(q, ik_seed_state, limits));
+            found = std::move(refined);
+        }
+        sort_by_distance(found, ik_seed_state);
         for (std::vector<double> q : found) {
-            if (!chain_->refine(q, target, kTolerance, kTolerance)) continue;
+            if (!searches_ && !chain_->refine(q, target, kTolerance, kTolerance)) continue;
             q = nearest_turns(q, ik_seed_state, limits);
             if (!admissible(q, ik_seed_state, limits, consistency_limits)) continue;
             bool seen = false;
             for (const auto& o : offered) seen = seen || distance2(o, q) < 1e-12;
-            if (!seen) add_unique(candidates, q);
-        }
-        sort_by_distance(candidates, ik_seed_state);
-        for (const std::vector<double>& q : candidates) {
+            if (seen) continue;
             offered.push_back(q);
             if (all_solutions) continue;
             if (solution_callback) {
@@ -196,16 +230,33 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
             error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
             return true;
         }
-        // Six joints: every branch came at once. Seven: the search from
-        // another reference finds other solutions, until the time is up.
-        if (!searches_ || all_solutions || !(elapsed() < timeout)) break;
+        return false;
+    };
+    std::vector<std::vector<double>> found = arm_->solve(reference, target);
+    // The seven-joint search may settle on another branch than a seed close
+    // to a solution: the seed's own refinement finds that one.
+    if (searches_ && near_target(*chain_, reference, target)) found.push_back(reference);
+    if (offer(found)) return true;
+    // The closed forms, in single precision, can miss a pose close to one
+    // their formulas treat apart (a joint near zero): the answers for poses
+    // beside it, refined onto it, find it.
+    if (!searches_ && offered.empty())
+        for (const Eigen::Isometry3d& nudge : nudges()) {
+            if (offer(arm_->solve(reference, target * nudge))) return true;
+            if (!offered.empty()) break;
+        }
+    // Seven joints: the search from another reference finds other solutions,
+    // until the time is up.
+    while (searches_ && !all_solutions && elapsed() < timeout) {
         for (std::size_t i = 0; i < n; ++i) {
             const double lo = finite_or(limits.lower[i], -M_PI) + kInside;
             const double hi = finite_or(limits.upper[i], M_PI) - kInside;
             reference[i] = std::uniform_real_distribution<double>(lo, hi)(random);
         }
+        if (offer(arm_->solve(reference, target))) return true;
     }
     if (all_solutions && !offered.empty()) {
+        sort_by_distance(offered, ik_seed_state);
         *all_solutions = offered;
         solution = offered.front();
         error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;

@@ -1,7 +1,8 @@
 // Which solution the plugin hands out: the seed's nearest, every branch on
 // request, within consistency limits, the next one when the callback rejects,
-// none for a pose out of reach.
+// none for a pose out of reach, once the timeout is up.
 #include <algorithm>
+#include <chrono>
 
 #include "plugin_fixture.h"
 
@@ -113,10 +114,11 @@ TEST_P(Choice, RejectedSolutionLeadsToTheNextCandidate) {
     const auto all = branches(pose, seed);
     ASSERT_FALSE(all.empty());
     std::vector<std::vector<double>> offered;
-    std::size_t accept_at = all.size() > 1 ? 1 : 0;
+    const std::size_t accept_at = all.size() > 1 ? 1 : 0;
+    bool accept = true;
     const auto callback = [&](const geometry_msgs::msg::Pose&, const std::vector<double>& s, Codes& code) {
         offered.push_back(s);
-        code.val = offered.size() > accept_at ? Codes::SUCCESS : Codes::NO_IK_SOLUTION;
+        code.val = accept && offered.size() > accept_at ? Codes::SUCCESS : Codes::NO_IK_SOLUTION;
     };
     std::vector<double> solution;
     Codes code;
@@ -126,19 +128,25 @@ TEST_P(Choice, RejectedSolutionLeadsToTheNextCandidate) {
     EXPECT_LT(distance(solution, all[accept_at]), 1e-9);
 
     offered.clear();
-    accept_at = 1000;
+    accept = false;
     EXPECT_FALSE(arm_.solver->searchPositionIK(pose, seed, 0.05, solution, callback, code));
     EXPECT_NE(code.val, Codes::SUCCESS);
     EXPECT_GE(offered.size(), all.size());
 }
 
-// A pose two metres beyond the arm's reach: no solution, and the call ends.
-TEST_P(Choice, UnreachablePoseHasNoSolution) {
+// Out of reach: no solution, and the search (seven joints go on from other
+// references) ends when its timeout is up. The margin only keeps a busy
+// machine from failing it: a search that ignored the timeout never ends.
+TEST_P(Choice, UnreachablePoseHasNoSolutionOnceItsTimeoutIsUp) {
     geometry_msgs::msg::Pose pose = pose_msg(tool0_at(arm_.reference, random_joints(arm_.reference, random_)));
     pose.position.x += 3.0;
     std::vector<double> solution{42};
     Codes code;
-    EXPECT_FALSE(arm_.solver->searchPositionIK(pose, std::vector<double>(GetParam(), 0.0), 0.05, solution, code));
+    const double timeout = 0.05;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(arm_.solver->searchPositionIK(pose, std::vector<double>(GetParam(), 0.0), timeout, solution, code));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, timeout + 5.0);
     EXPECT_TRUE(code.val == Codes::NO_IK_SOLUTION || code.val == Codes::TIMED_OUT) << code.val;
     EXPECT_EQ(solution, std::vector<double>{42});
 }

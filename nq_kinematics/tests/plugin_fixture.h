@@ -57,6 +57,8 @@ inline std::pair<std::string, std::string> model_and_sensor(const std::string& n
 
 struct Loaded {
     std::shared_ptr<moveit::core::RobotModel> model;
+    // Outlives the solver, as MoveIt's loader does: its library is unloaded last.
+    std::shared_ptr<pluginlib::ClassLoader<kinematics::KinematicsBase>> loader;
     std::shared_ptr<kinematics::KinematicsBase> solver;
     bool initialized = false;
     UrdfChain reference;
@@ -89,8 +91,9 @@ inline Loaded load(const Config& s) {
     if (!s.nq_model.empty()) node->declare_parameter("robot_description_kinematics.arm.nq_model", s.nq_model);
     if (!s.nq_sensor.empty()) node->declare_parameter("robot_description_kinematics.arm.nq_sensor", s.nq_sensor);
     setenv("AMENT_PREFIX_PATH", NQ_AMENT_PREFIX, 1);
-    pluginlib::ClassLoader<kinematics::KinematicsBase> loader("moveit_core", "kinematics::KinematicsBase");
-    out.solver = loader.createSharedInstance("nq_kinematics/NqKinematicsPlugin");
+    out.loader = std::make_shared<pluginlib::ClassLoader<kinematics::KinematicsBase>>("moveit_core",
+                                                                                      "kinematics::KinematicsBase");
+    out.solver = out.loader->createSharedInstance("nq_kinematics/NqKinematicsPlugin");
     out.initialized = out.solver->initialize(node, *out.model, "arm", s.base.empty() ? s.prefix + "base_link" : s.base,
                                              {s.tip.empty() ? s.prefix + "tool0" : s.tip}, 0.1);
     return out;

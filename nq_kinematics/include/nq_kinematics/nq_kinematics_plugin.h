@@ -82,6 +82,7 @@ private:
     std::vector<std::string> joint_names_;
     std::vector<std::string> link_names_;
     bool searches_ = false;  // seven joints: more references find more solutions
+    bool twins_ = false;     // six joints whose wrist axes meet: each answer has a wrist twin
     bool ready_ = false;
 };
 

@@ -1,0 +1,61 @@
+// Poses the library's closed forms miss from the seed given, which the plugin
+// still solves: a branch whose wrist twin the closed form never gives (here
+// the only one inside the limits), a wrist near straight.
+#include "plugin_fixture.h"
+
+namespace nq_kinematics_test {
+namespace {
+
+struct HardPose {
+    const char* why;
+    const char* arm;  // its description's name
+    std::vector<double> q;
+    std::vector<double> seed;
+};
+
+const Arm& arm_named(const std::string& name) {
+    static const std::vector<Arm> arms = described_arms();
+    for (const Arm& a : arms)
+        if (a.name == name) return a;
+    static const Arm none{-1, -1, ""};
+    return none;
+}
+
+TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
+    const std::vector<HardPose> table = {
+        {"only the wrist twin the closed form skips is inside the limits",
+         "28_t",
+         {-2.8730975154901728, -0.25023862389308604, -0.23902012604658918, -0.014006617694581003, 2.8779820829191811,
+          4.411918284948662},
+         {-0.34523435160102123, -0.7037962983557664, -2.2709799250904306, -2.4156900440432558, -2.0709687901949407,
+          -0.34978032930063652}},
+        {"wrist 0.009 rad from straight, missed from this seed",
+         "27_t",
+         {-2.4926790273793582, 3.0824849045138367, 1.466201178491966, 0.86186073912308947, 0.0089358073483376543,
+          1.2629598495152154},
+         {0.57991762578555983, 1.0139761909450669, -2.767594263883852, 1.3949381143397841, 1.9614493123251981,
+          -1.1090886361624914}},
+    };
+    for (const HardPose& h : table) {
+        SCOPED_TRACE(std::string(h.arm) + ": " + h.why);
+        const Arm& arm = arm_named(h.arm);
+        ASSERT_GE(arm.type, 0);
+        const Loaded plugin = load(setup_of(arm));
+        ASSERT_TRUE(plugin.initialized);
+        ASSERT_TRUE(inside(plugin.reference, h.q) && inside(plugin.reference, h.seed));
+        const geometry_msgs::msg::Pose pose = pose_msg(tool0_at(plugin.reference, h.q));
+        std::vector<double> solution;
+        moveit_msgs::msg::MoveItErrorCodes code;
+        if (!plugin.solver->searchPositionIK(pose, h.seed, 0.005, solution, code)) {
+            ADD_FAILURE() << "no solution, code " << code.val;
+            continue;
+        }
+        EXPECT_TRUE(inside(plugin.reference, solution));
+        const auto [position, angle] = miss(plugin.reference, solution, pose);
+        EXPECT_LE(position, 1e-5);
+        EXPECT_LE(angle, 1e-5);
+    }
+}
+
+}  // namespace
+}  // namespace nq_kinematics_test
