@@ -42,7 +42,7 @@ bool ArmChain::build(const moveit::core::RobotModel& model, const std::string& b
     return true;
 }
 
-bool ArmChain::pose(const std::vector<double>& q, const std::string& link, Eigen::Isometry3d& out) const {
+bool ArmChain::pose(std::span<const double> q, const std::string& link, Eigen::Isometry3d& out) const {
     if (q.size() != joint_names_.size()) return false;
     Eigen::Isometry3d t = Eigen::Isometry3d::Identity();
     for (std::size_t i = 0; i < steps_.size(); ++i) {
@@ -70,7 +70,7 @@ Eigen::Matrix<double, 6, 1> twist_to(const Eigen::Isometry3d& t, const Eigen::Is
 
 }  // namespace
 
-void ArmChain::error(const std::vector<double>& q, const Eigen::Isometry3d& target, double& position,
+void ArmChain::error(std::span<const double> q, const Eigen::Isometry3d& target, double& position,
                      double& angle) const {
     Eigen::Isometry3d t;
     pose(q, std::string(), t);
@@ -79,12 +79,12 @@ void ArmChain::error(const std::vector<double>& q, const Eigen::Isometry3d& targ
     angle = e.tail<3>().norm();
 }
 
-bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, double position_tol,
+bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol,
                       double angle_tol) const {
     const int n = static_cast<int>(joint_names_.size());
-    if (n > kMaxJoints) return false;
+    if (joint_names_.size() > kMaxJoints) return false;
     Eigen::Matrix<double, 6, Eigen::Dynamic, 0, 6, kMaxJoints> jac(6, n);
-    std::vector<double> best = q;
+    Joints best = Joints::of(q);
     double best_error = std::numeric_limits<double>::infinity();
     for (int iteration = 0; iteration < 12; ++iteration) {
         // The tip and every joint's axis and place in the base frame.
@@ -102,7 +102,7 @@ bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, d
         const double err = std::max(e.head<3>().norm() / position_tol, e.tail<3>().norm() / angle_tol);
         if (err < best_error) {
             best_error = err;
-            best = q;
+            best = Joints::of(q);
         }
         if (err <= 1e-3) break;  // as close as doubles get
         for (int j = 0; j < n; ++j) {
@@ -115,15 +115,14 @@ bool ArmChain::refine(std::vector<double>& q, const Eigen::Isometry3d& target, d
         const Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxJoints, 1> step = jac.transpose() * jjt.ldlt().solve(e);
         for (int j = 0; j < n; ++j) q[j] += step[j];
     }
-    q = best;
+    std::copy_n(best.value.begin(), q.size(), q.begin());
     return best_error <= 1.0;
 }
 
-std::vector<double> ArmChain::wrist_twin(std::vector<double> q) {
+void ArmChain::to_wrist_twin(std::span<double> q) {
     q[3] += M_PI;
     q[4] = -q[4];
     q[5] += M_PI;
-    return q;
 }
 
 bool ArmChain::has_wrist_twins() const {
@@ -133,7 +132,8 @@ bool ArmChain::has_wrist_twins() const {
         for (int i = 0; i < 6; ++i) q[i] = std::fmod(0.31 + 0.53 * k + 0.17 * i, 2.0) * M_PI - M_PI;
         Eigen::Isometry3d a, b;
         pose(q, std::string(), a);
-        pose(wrist_twin(q), std::string(), b);
+        to_wrist_twin(q);
+        pose(q, std::string(), b);
         if (!a.isApprox(b, 1e-6)) return false;
     }
     return true;

@@ -5,10 +5,13 @@
 #define NQ_KINEMATICS_ARM_CHAIN_H
 
 #include <Eigen/Geometry>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <moveit/robot_model/robot_model.h>
+
+#include "candidates.h"
 
 namespace nq_kinematics {
 
@@ -24,23 +27,21 @@ public:
     const std::vector<std::string>& link_names() const { return link_names_; }
 
     // The pose of link (a name of link_names(), or the tip when empty) in base.
-    bool pose(const std::vector<double>& q, const std::string& link, Eigen::Isometry3d& out) const;
+    bool pose(std::span<const double> q, const std::string& link, Eigen::Isometry3d& out) const;
 
     // Newton steps toward target from q; true when the tip is within
     // position_tol (m) and angle_tol (rad) of it.
-    bool refine(std::vector<double>& q, const Eigen::Isometry3d& target, double position_tol, double angle_tol) const;
+    bool refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol, double angle_tol) const;
 
     // Whether joints 4 and 6 each turned half a turn with joint 5 mirrored
     // leave the tool where it was (a six-joint arm whose wrist axes meet).
     bool has_wrist_twins() const;
-    static std::vector<double> wrist_twin(std::vector<double> q);
+    static void to_wrist_twin(std::span<double> q);
 
     // Position (m) and angle (rad) between the tip at q and target.
-    void error(const std::vector<double>& q, const Eigen::Isometry3d& target, double& position, double& angle) const;
+    void error(std::span<const double> q, const Eigen::Isometry3d& target, double& position, double& angle) const;
 
 private:
-    static constexpr int kMaxJoints = 7;
-
     struct Step {
         Eigen::Isometry3d origin;  // from the previous link
         Eigen::Vector3d axis;      // of its revolute joint

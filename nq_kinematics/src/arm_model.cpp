@@ -3,11 +3,11 @@
 #include <nq_description.h>
 #include <nq_kinematics_model.h>
 
+#include <algorithm>
+
 namespace nq_kinematics {
 namespace {
 
-constexpr int kMaxJoints = 8;
-constexpr int kMaxSolutions = 16;
 constexpr double kDegree = 57.29577951308232;
 
 Pose library_pose(const Eigen::Isometry3d& t) {
@@ -35,7 +35,7 @@ bool ArmModel::select(const std::string& model, const std::string& sensor) {
     return false;
 }
 
-bool ArmModel::pose(const std::vector<double>& q, Eigen::Isometry3d& out) const {
+bool ArmModel::pose(std::span<const double> q, Eigen::Isometry3d& out) const {
     if (q.size() > kMaxJoints) return false;
     float deg[kMaxJoints] = {};
     for (std::size_t i = 0; i < q.size(); ++i) deg[i] = static_cast<float>(q[i] * kDegree);
@@ -46,23 +46,22 @@ bool ArmModel::pose(const std::vector<double>& q, Eigen::Isometry3d& out) const 
     return out.matrix().allFinite();
 }
 
-std::vector<std::vector<double>> ArmModel::solve(const std::vector<double>& reference,
-                                                 const Eigen::Isometry3d& target) const {
-    std::vector<std::vector<double>> found;
+std::size_t ArmModel::solve(std::span<const double> reference, const Eigen::Isometry3d& target,
+                            std::span<Joints, kMaxSolutions> out) const {
     const std::size_t n = reference.size();
-    if (n > kMaxJoints) return found;
+    if (n > kMaxJoints) return 0;
     float ref[kMaxJoints] = {};
     for (std::size_t i = 0; i < n; ++i) ref[i] = static_cast<float>(reference[i] * kDegree);
     const Pose p = library_pose(target);
-    float out[kMaxSolutions * kMaxJoints];
+    float found[kMaxSolutions * kMaxJoints];
     int count = 0;
-    if (Algo_Inverse_Kinematics_Model(type_, sensor_, ref, &p, out, kMaxSolutions, &count) != 0) return found;
-    for (int k = 0; k < count; ++k) {
-        std::vector<double> q(n);
-        for (std::size_t i = 0; i < n; ++i) q[i] = out[k * n + i] / kDegree;
-        found.push_back(q);
+    if (Algo_Inverse_Kinematics_Model(type_, sensor_, ref, &p, found, kMaxSolutions, &count) != 0) return 0;
+    const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), kMaxSolutions);
+    for (std::size_t k = 0; k < m; ++k) {
+        out[k].count = n;
+        for (std::size_t i = 0; i < n; ++i) out[k].value[i] = found[k * n + i] / kDegree;
     }
-    return found;
+    return m;
 }
 
 }  // namespace nq_kinematics

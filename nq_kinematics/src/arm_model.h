@@ -4,8 +4,10 @@
 #define NQ_KINEMATICS_ARM_MODEL_H
 
 #include <Eigen/Geometry>
+#include <span>
 #include <string>
-#include <vector>
+
+#include "candidates.h"
 
 namespace nq_kinematics {
 
@@ -15,11 +17,14 @@ public:
     bool select(const std::string& model, const std::string& sensor);
 
     // Tool0 in base_link at q (joint_count values); false when the library refuses.
-    bool pose(const std::vector<double>& q, Eigen::Isometry3d& out) const;
+    bool pose(std::span<const double> q, Eigen::Isometry3d& out) const;
 
     // The library's solutions for target inside its limits, nearest to the
-    // reference first (at most 16); empty when it finds none.
-    std::vector<std::vector<double>> solve(const std::vector<double>& reference, const Eigen::Isometry3d& target) const;
+    // reference first, into out (at most kMaxSolutions); how many, 0 when it
+    // finds none.
+    static constexpr std::size_t kMaxSolutions = 16;
+    std::size_t solve(std::span<const double> reference, const Eigen::Isometry3d& target,
+                      std::span<Joints, kMaxSolutions> out) const;
 
 private:
     int type_ = -1;

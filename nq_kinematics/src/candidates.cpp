@@ -8,20 +8,33 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 }
 
-std::vector<double> nearest_turns(const std::vector<double>& q, const std::vector<double>& seed,
-                                  const JointLimits& limits) {
-    std::vector<double> out = q;
-    for (std::size_t i = 0; i < q.size(); ++i) {
-        const auto inside = [&](double v) { return v >= limits.lower[i] && v <= limits.upper[i]; };
-        for (int k = -2; k <= 2; ++k) {
-            const double v = q[i] + k * kTwoPi;
-            if (inside(v) && (!inside(out[i]) || std::fabs(v - seed[i]) < std::fabs(out[i] - seed[i]))) out[i] = v;
-        }
-    }
-    return out;
+Joints Joints::of(std::span<const double> q) {
+    Joints j;
+    j.count = std::min(q.size(), kMaxJoints);
+    std::copy_n(q.begin(), j.count, j.value.begin());
+    return j;
 }
 
-bool admissible(const std::vector<double>& q, const std::vector<double>& seed, const JointLimits& limits,
+void turn_nearest(std::span<double> q, std::span<const double> seed, const JointLimits& limits) {
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        const auto inside = [&](double v) { return v >= limits.lower[i] && v <= limits.upper[i]; };
+        // Within half a turn of the seed: no other turn is nearer.
+        const double turns = (seed[i] - q[i]) / kTwoPi;
+        const double near = q[i] + static_cast<double>(static_cast<long>(turns + (turns < 0 ? -0.5 : 0.5))) * kTwoPi;
+        if (inside(near)) {
+            q[i] = near;
+            continue;
+        }
+        double best = q[i];
+        for (int k = -2; k <= 2; ++k) {
+            const double v = near + k * kTwoPi;
+            if (inside(v) && (!inside(best) || std::fabs(v - seed[i]) < std::fabs(best - seed[i]))) best = v;
+        }
+        q[i] = best;
+    }
+}
+
+bool admissible(std::span<const double> q, std::span<const double> seed, const JointLimits& limits,
                 const std::vector<double>& consistency) {
     for (std::size_t i = 0; i < q.size(); ++i) {
         if (!(q[i] >= limits.lower[i] && q[i] <= limits.upper[i])) return false;
@@ -30,22 +43,10 @@ bool admissible(const std::vector<double>& q, const std::vector<double>& seed, c
     return true;
 }
 
-double distance2(const std::vector<double>& a, const std::vector<double>& b) {
+double distance2(std::span<const double> a, std::span<const double> b) {
     double sum = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
     return sum;
-}
-
-void add_unique(std::vector<std::vector<double>>& list, const std::vector<double>& q) {
-    for (const auto& c : list)
-        if (distance2(c, q) < 1e-6) return;
-    list.push_back(q);
-}
-
-void sort_by_distance(std::vector<std::vector<double>>& list, const std::vector<double>& seed) {
-    std::stable_sort(list.begin(), list.end(), [&](const std::vector<double>& a, const std::vector<double>& b) {
-        return distance2(a, seed) < distance2(b, seed);
-    });
 }
 
 }  // namespace nq_kinematics

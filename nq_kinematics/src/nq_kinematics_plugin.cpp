@@ -1,5 +1,7 @@
 #include "nq_kinematics/nq_kinematics_plugin.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -52,7 +54,7 @@ geometry_msgs::msg::Pose message_of(const Eigen::Isometry3d& t) {
 constexpr double kNearPosition = 0.25;  // m
 constexpr double kNearAngle = 0.6;      // rad
 
-bool near_target(const ArmChain& chain, const std::vector<double>& q, const Eigen::Isometry3d& target) {
+bool near_target(const ArmChain& chain, std::span<const double> q, const Eigen::Isometry3d& target) {
     double position = 0.0, angle = 0.0;
     chain.error(q, target, position, angle);
     return position <= kNearPosition && angle <= kNearAngle;
@@ -148,7 +150,8 @@ bool NqKinematicsPlugin::initialize(const rclcpp::Node::SharedPtr& node, const m
             q[i] = lo + (hi - lo) * std::fmod(0.29 + 0.41 * k + 0.07 * i, 1.0);
         }
         Eigen::Isometry3d pose;
-        solves = arm_->pose(q, pose) && !arm_->solve(q, pose).empty();
+        std::array<Joints, ArmModel::kMaxSolutions> answers;
+        solves = arm_->pose(q, pose) && arm_->solve(q, pose, answers) > 0;
     }
     if (!solves) return fail("the arm library has no inverse kinematics for nq_model '" + model + "'");
 
@@ -187,62 +190,88 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         const double s = std::isfinite(ik_seed_state[i]) ? ik_seed_state[i] : 0.0;
         reference[i] = s < lo ? lo : (s > hi ? hi : s);
     }
-    std::vector<std::vector<double>> offered;  // every candidate handed out so far
-    std::mt19937 random(12345);                // per call: several threads never share it
+    std::vector<Joints> offered;  // every candidate handed out so far
+    // Per call, so several threads never share it; a Mersenne twister's seeding
+    // alone would cost more than a six-joint query.
+    std::minstd_rand random(12345);
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    // Refines the library's answers (six joints: nearest the seed first, so a
-    // query refines no more than it hands out) and offers those inside the
-    // limits; true once one is accepted.
-    const auto offer = [&](const std::vector<std::vector<double>>& answers) {
-        // Some closed forms give one of a wrist's twins only.
-        std::vector<std::vector<double>> found;
-        for (const std::vector<double>& a : answers) {
-            add_unique(found, nearest_turns(a, ik_seed_state, limits));
-            if (twins_) add_unique(found, nearest_turns(ArmChain::wrist_twin(a), ik_seed_state, limits));
+    // The library's answers (and the seed, for seven joints) become candidates:
+    // with their wrist twins, which some closed forms never give, each a whole
+    // turn nearer the seed. A duplicate is dropped once refined.
+    std::array<Joints, 2 * ArmModel::kMaxSolutions + 1> found;
+    std::size_t count = 0;
+    const auto add = [&](const Joints& q) {
+        found[count] = q;
+        turn_nearest(found[count++].all(), ik_seed_state, limits);
+    };
+    const auto collect = [&](std::span<const double> ref, const Eigen::Isometry3d& pose) {
+        std::array<Joints, ArmModel::kMaxSolutions> answers;
+        const std::size_t m = arm_->solve(ref, pose, answers);
+        count = 0;
+        for (std::size_t k = 0; k < m; ++k) {
+            add(answers[k]);
+            if (!twins_) continue;
+            Joints twin = answers[k];
+            ArmChain::to_wrist_twin(twin.all());
+            add(twin);
         }
+    };
+    // Refines the candidates (six joints: nearest the seed first, so a query
+    // refines no more than it hands out) and offers those inside the limits;
+    // true once one is accepted.
+    const auto offer = [&] {
         // The seven-joint candidates are few, and the seed's own moves far
         // when refined: they are ordered refined.
         if (searches_) {
-            std::vector<std::vector<double>> refined;
-            for (std::vector<double> q : found)
-                if (chain_->refine(q, target, kTolerance, kTolerance))
-                    refined.push_back(nearest_turns(q, ik_seed_state, limits));
-            found = std::move(refined);
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < count; ++k)
+                if (chain_->refine(found[k].all(), target, kTolerance, kTolerance)) {
+                    turn_nearest(found[k].all(), ik_seed_state, limits);
+                    found[kept++] = found[k];
+                }
+            count = kept;
         }
-        sort_by_distance(found, ik_seed_state);
-        for (std::vector<double> q : found) {
-            if (!searches_ && !chain_->refine(q, target, kTolerance, kTolerance)) continue;
-            q = nearest_turns(q, ik_seed_state, limits);
-            if (!admissible(q, ik_seed_state, limits, consistency_limits)) continue;
+        std::array<std::pair<double, std::size_t>, found.size()> order;
+        for (std::size_t k = 0; k < count; ++k) order[k] = {distance2(found[k].all(), ik_seed_state), k};
+        std::stable_sort(order.begin(), order.begin() + count,
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t k = 0; k < count; ++k) {
+            Joints q = found[order[k].second];
+            if (!searches_) {
+                if (!chain_->refine(q.all(), target, kTolerance, kTolerance)) continue;
+                turn_nearest(q.all(), ik_seed_state, limits);
+            }
+            if (!admissible(q.all(), ik_seed_state, limits, consistency_limits)) continue;
             bool seen = false;
-            for (const auto& o : offered) seen = seen || distance2(o, q) < 1e-12;
+            for (const Joints& o : offered) seen = seen || distance2(o.all(), q.all()) < 1e-12;
             if (seen) continue;
             offered.push_back(q);
             if (all_solutions) continue;
             if (solution_callback) {
                 error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
-                solution_callback(ik_pose, q, error_code);
+                solution_callback(ik_pose, q.vector(), error_code);
                 if (error_code.val != moveit_msgs::msg::MoveItErrorCodes::SUCCESS) continue;
             }
-            solution = q;
+            solution = q.vector();
             error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
             return true;
         }
         return false;
     };
-    std::vector<std::vector<double>> found = arm_->solve(reference, target);
+    collect(reference, target);
     // The seven-joint search may settle on another branch than a seed close
     // to a solution: the seed's own refinement finds that one.
-    if (searches_ && near_target(*chain_, reference, target)) found.push_back(reference);
-    if (offer(found)) return true;
+    if (searches_ && near_target(*chain_, reference, target)) add(Joints::of(reference));
+    if (offer()) return true;
     // The closed forms, in single precision, can miss a pose close to one
     // their formulas treat apart (a joint near zero): the answers for poses
     // beside it, refined onto it, find it.
     if (!searches_ && offered.empty())
         for (const Eigen::Isometry3d& nudge : nudges()) {
-            if (offer(arm_->solve(reference, target * nudge))) return true;
+            collect(reference, target * nudge);
+            if (offer()) return true;
             if (!offered.empty()) break;
         }
     // Seven joints: the search from another reference finds other solutions,
@@ -253,12 +282,16 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
             const double hi = finite_or(limits.upper[i], M_PI) - kInside;
             reference[i] = std::uniform_real_distribution<double>(lo, hi)(random);
         }
-        if (offer(arm_->solve(reference, target))) return true;
+        collect(reference, target);
+        if (offer()) return true;
     }
     if (all_solutions && !offered.empty()) {
-        sort_by_distance(offered, ik_seed_state);
-        *all_solutions = offered;
-        solution = offered.front();
+        std::stable_sort(offered.begin(), offered.end(), [&](const Joints& x, const Joints& y) {
+            return distance2(x.all(), ik_seed_state) < distance2(y.all(), ik_seed_state);
+        });
+        all_solutions->clear();
+        for (const Joints& q : offered) all_solutions->push_back(q.vector());
+        solution = offered.front().vector();
         error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
         return true;
     }
