@@ -214,10 +214,10 @@ _ending = _thread.allocate_lock()
 class Call:
     """One call handed to a worker."""
 
-    __slots__ = ("function", "args", "result", "error", "done", "wake", "left", "abandoned", "on_abandon", "after")
+    __slots__ = ("function", "args", "result", "error", "done", "wake", "left", "abandoned", "on_abandon")
 
-    def __init__(self, function, args, on_abandon, after=None):
-        self.function, self.args, self.on_abandon, self.after = function, args, on_abandon, after
+    def __init__(self, function, args, on_abandon):
+        self.function, self.args, self.on_abandon = function, args, on_abandon
         self.result = self.error = self.left = None
         self.done = self.abandoned = False
         self.wake = _thread.allocate_lock()  # released once done
@@ -233,11 +233,10 @@ class Call:
         with _ending:
             left = self.left
             self.done = True
+        # The waiting caller needs the interpreter's lock at once: little runs here after this.
         _release(self.wake)
         if left is not None and self.error is None:
             left(self.result)
-        if self.after is not None:  # once the caller goes on
-            self.after()
 
     def is_done(self):
         return self.done
@@ -317,20 +316,15 @@ class TimedOut(Exception):
     """The time limit passed before the call returned."""
 
 
-def run(function, *args, limit=None, left=None, interruptible=True, on_abandon=None, after=None):
+def run(function, *args, limit=None, left=None, interruptible=True, on_abandon=None):
     """function(*args), ending with KeyboardInterrupt at Ctrl-C on the main thread
     (unless not interruptible: it then waits for the call's end, and the interrupt
     comes when the hold ends), and with TimedOut once `limit` seconds passed; `left`
-    then receives what the call returns in the end, and on_abandon() is called.
-    after() runs once the call has ended, whether or not its caller still waits."""
+    then receives what the call returns in the end, and on_abandon() is called."""
     main = _thread.get_ident() == _main
     if limit is None and not main:
-        try:
-            return function(*args)
-        finally:
-            if after is not None:
-                after()
-    call = Call(function, args, on_abandon, after)
+        return function(*args)
+    call = Call(function, args, on_abandon)
     if not main:
         _start(call)
         if not call.wake.acquire(True, limit):

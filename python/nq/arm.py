@@ -58,16 +58,16 @@ class _Use:
         self.conn.abandon(self)
 
     def run(self, lock, function, args):
-        """function(socket, *args) under `lock`; leave() lets the number go."""
-        with lock:
-            # An interrupted caller's call never begins late, nor one whose
-            # connection was closed under it.
-            if _calls.given_up() or self.conn.shut:
-                return c.NQ_ERR_NO_CONNECTION
-            return function(self.sock, *args)
-
-    def leave(self):
-        self.conn.leave(self)
+        """function(socket, *args) under `lock`; then the number is let go."""
+        try:
+            with lock:
+                # An interrupted caller's call never begins late, nor one whose
+                # connection was closed under it.
+                if _calls.given_up() or self.conn.shut:
+                    return c.NQ_ERR_NO_CONNECTION
+                return function(self.sock, *args)
+        finally:
+            self.conn.leave(self)
 
 
 class _Connection:
@@ -283,9 +283,7 @@ class Arm(PushKinematics, Single):
         lock = self._motion if motion else self._exchange
         with _calls.hold():  # the hold is handed over to the call whatever Ctrl-C does
             use = self._enter(stop)
-            return _calls.run(
-                use.run, lock, function, args, interruptible=interruptible, on_abandon=use.abandon, after=use.leave
-            )
+            return _calls.run(use.run, lock, function, args, interruptible=interruptible, on_abandon=use.abandon)
 
     def _stopping(self, what, function, *args, **kwargs):
         """self._call(function, *args, **kwargs) for the move `what`, whose wait Ctrl-C
