@@ -12,19 +12,27 @@ from .errors import NqError, check
 _CYCLE_MS = 5  # the controller's push period is counted in 5 ms units
 
 
-def _unconverted(name):
+def _unconverted(name, library=c.lib):
     """The library function `name` without argument types: ctypes then converts nothing,
     most of a kinematics call's cost through nq.c. Only for arguments built here as the
     header types them."""
-    function = c.lib[name]
+    function = library[name]
     function.restype = ctypes.c_int
     return function
 
 
+# Forward kinematics keep the interpreter's lock through the call, as releasing and
+# taking it back costs about as much as the computation; the library waits on no
+# Python code meanwhile.
+_HOLDING = ctypes.PyDLL(c.lib._name, handle=c.lib._handle)
 # nq.c's function and its unconverted twin, which calls made here use in its place (a
 # function put in nq.c's place, a test's recorder, is called as it is).
-_FK = (c.Algo_Forward_Kinematics_Of, _unconverted("Algo_Forward_Kinematics_Of"))
+_FK = (c.Algo_Forward_Kinematics_Of, _unconverted("Algo_Forward_Kinematics_Of", _HOLDING))
 _IK = (c.Algo_Inverse_Kinematics_Of, _unconverted("Algo_Inverse_Kinematics_Of"))
+_Pose = c.Pose
+_byref = ctypes.byref
+_pose_values = _checks.POSE_VALUES.unpack_from
+_joints = _checks.joints
 
 
 class PushKinematics:
@@ -40,8 +48,13 @@ class PushKinematics:
         address: str
         _sock: Optional[int]
 
+        _conn: Any
+        _in_forked_child: bool
+
         def _socket(self) -> int: ...
         def _now(self, function: Any, *args: Any) -> int: ...
+        def _check_fork(self) -> None: ...
+        def _closed(self) -> NqError: ...
         def push_config(self) -> Any: ...
         def set_push_config(self, config: Any, **changes: Any) -> None: ...
         def restart(self) -> None: ...
@@ -49,13 +62,22 @@ class PushKinematics:
     def forward_kinematics(self, joints: Sequence[float]) -> List[float]:
         """The tool's pose for `joints` (degrees, one per joint), in the work frame:
         [x, y, z, rx, ry, rz] in metres and radians."""
-        array = _checks.joints(joints, self.joint_count)
-        pose = c.Pose()
+        array = _joints(joints, self.joint_count)
+        pose = _Pose()
         function = c.Algo_Forward_Kinematics_Of
-        status = self._now(_FK[1] if function is _FK[0] else function, array, ctypes.byref(pose))
+        if function is _FK[0]:
+            function = _FK[1]
+        # _now() written out: a control loop may ask this at every step.
+        conn = self._conn
+        if conn is None or conn.closing or self._in_forked_child:
+            self._check_fork()
+            raise self._closed()
+        status = function(conn.sock, array, _byref(pose))
+        if conn.shut:
+            raise self._closed()
         if status:
             check(status, "Algo_Forward_Kinematics_Of")
-        return _checks.pose_list(pose)
+        return list(_pose_values(pose))
 
     def inverse_kinematics(
         self, pose: Sequence[float], start: Sequence[float], orientation_from_euler: bool = True

@@ -97,7 +97,7 @@ class hold:
 
     def __enter__(self):
         self.active = False
-        if not _on_main():
+        if _thread.get_ident() != _main:
             return self
         if _held.depth == 0:
             handler = _signal.getsignal(signal.SIGINT)
@@ -126,9 +126,9 @@ class hold:
         return False
 
 
-def _wait_main(ready, wake, deadline, interruptible, give_up=None):
+def _wait_main(ready, wake, deadline, interruptible, give_up=None, left=None):
     """Sleeps on `wake` until ready(); False once the deadline passed. An interrupt
-    noted meanwhile is taken up when interruptible (give_up() first if it raises)."""
+    noted meanwhile is taken up when interruptible (give_up(left) first if it raises)."""
     before, _held.wake = _held.wake, wake
     try:
         while True:
@@ -139,7 +139,7 @@ def _wait_main(ready, wake, deadline, interruptible, give_up=None):
                     _take()
                 except BaseException:
                     if give_up is not None:
-                        give_up()
+                        give_up(left)
                     raise
             timeout = SLICE_S
             if deadline is not None:
@@ -207,10 +207,14 @@ def wait(latch, timeout=None, interruptible=True):
         latch._unwatch(wake)
 
 
+# Orders a call's end against its caller giving up on it; held for a few instructions.
+_ending = _thread.allocate_lock()
+
+
 class Call:
     """One call handed to a worker."""
 
-    __slots__ = ("function", "args", "result", "error", "done", "wake", "left", "lock", "abandoned", "on_abandon")
+    __slots__ = ("function", "args", "result", "error", "done", "wake", "left", "abandoned", "on_abandon")
 
     def __init__(self, function, args, on_abandon):
         self.function, self.args, self.on_abandon = function, args, on_abandon
@@ -218,7 +222,6 @@ class Call:
         self.done = self.abandoned = False
         self.wake = _thread.allocate_lock()  # released once done
         self.wake.acquire()
-        self.lock = threading.Lock()
 
     def run(self):
         _current.call = self
@@ -227,9 +230,10 @@ class Call:
         except BaseException as error:  # handed to the caller, who raises it
             self.error = error
         _current.call = None
-        with self.lock:
+        with _ending:
             left = self.left
             self.done = True
+        # The waiting caller needs the interpreter's lock at once: little runs here after this.
         _release(self.wake)
         if left is not None and self.error is None:
             left(self.result)
@@ -239,7 +243,7 @@ class Call:
 
     def give_up(self, left):
         """The caller stops waiting: `left` receives the result, now or once it comes."""
-        with self.lock:
+        with _ending:
             self.abandoned = True
             running = not self.done
             if running:
@@ -260,8 +264,7 @@ def given_up():
     return call is not None and call.abandoned
 
 
-_idle = []  # workers waiting for a call
-_idle_lock = threading.Lock()
+_idle = []  # workers waiting for a call: taken and given back by single list operations
 
 
 class _Worker:
@@ -276,8 +279,7 @@ class _Worker:
             self.wake.acquire()
             call, self.call = self.call, None
             call.run()
-            with _idle_lock:
-                _idle.append(self)
+            _idle.append(self)
 
     def start(self, call):
         self.call = call
@@ -285,9 +287,9 @@ class _Worker:
 
 
 def _start(call):
-    with _idle_lock:
-        worker = _idle.pop() if _idle else None
-    if worker is None:
+    try:
+        worker = _idle.pop()
+    except IndexError:
         try:
             worker = _Worker()
         except RuntimeError:  # no thread to be had: the call runs here, to its end
@@ -297,11 +299,12 @@ def _start(call):
 
 
 def _forget_workers():
-    # A forked child has only the thread that forked: the parent's workers are gone.
-    global _idle_lock, _main
+    # A forked child has only the thread that forked: the parent's workers are gone,
+    # and a lock one of them held stays held.
+    global _ending, _main
     _main = _thread.get_ident()
     _idle.clear()
-    _idle_lock = threading.Lock()
+    _ending = _thread.allocate_lock()
     _held.depth, _held.wake, _held.lingering = 0, None, False
 
 
@@ -318,20 +321,29 @@ def run(function, *args, limit=None, left=None, interruptible=True, on_abandon=N
     (unless not interruptible: it then waits for the call's end, and the interrupt
     comes when the hold ends), and with TimedOut once `limit` seconds passed; `left`
     then receives what the call returns in the end, and on_abandon() is called."""
-    on_main = _on_main()
-    if limit is None and not on_main:
+    main = _thread.get_ident() == _main
+    if limit is None and not main:
         return function(*args)
     call = Call(function, args, on_abandon)
-    deadline = None if limit is None else time.monotonic() + limit
-    with hold():
+    if not main:
         _start(call)
-        if on_main:
-            finished = _wait_main(call.is_done, call.wake, deadline, interruptible, lambda: call.give_up(left))
-        else:
-            finished = call.wake.acquire(True, limit)
-        if not finished:
+        if not call.wake.acquire(True, limit):
             call.give_up(left)
             raise TimedOut()
+    elif _held.depth:  # held already (Arm._call): its hold is handed over to the call
+        _hand_over(call, limit, interruptible, left)
+    else:
+        with hold():
+            _hand_over(call, limit, interruptible, left)
     if call.error is not None:
         raise call.error
     return call.result
+
+
+def _hand_over(call, limit, interruptible, left):
+    # On the main thread, under a hold.
+    deadline = None if limit is None else time.monotonic() + limit
+    _start(call)
+    if not _wait_main(call.is_done, call.wake, deadline, interruptible, call.give_up, left):
+        call.give_up(left)
+        raise TimedOut()

@@ -27,7 +27,7 @@ Floats7 = ctypes.c_float * JOINT_PLACES
 # Packing as C floats refuses what is no number and what a float does not hold.
 _PACK_JOINTS = {n: struct.Struct("=%df" % n) for n in (6, 7)}
 # A Pose's position and Euler angles, its quaternion passed over.
-_POSE_VALUES = struct.Struct("=3f16x3f")
+POSE_VALUES = struct.Struct("=3f16x3f")
 # What the joints' fast path takes as it is: exactly int and float (not bool, a subclass).
 _PLAIN = frozenset((int, float))
 
@@ -205,7 +205,7 @@ def pose(value, what="pose"):
 
 def pose_list(p):
     """A Pose as [x, y, z, rx, ry, rz]."""
-    return list(_POSE_VALUES.unpack_from(p))
+    return list(POSE_VALUES.unpack_from(p))
 
 
 def to_python(value):

@@ -288,6 +288,7 @@ def make_method(name, cname, params, doc, result=None):
     motion = name in MOTION
     stops = name in STOPPED_BY_CTRL_C
     stop = name in WHILE_CLOSING
+    move = name in MOVES
 
     # A call without arguments of a method that needs none is not bound: a query paced
     # as a control loop asks would spend as much on binding as on its hand-off.
@@ -311,19 +312,22 @@ def make_method(name, cname, params, doc, result=None):
                 cargs.append(o if isinstance(o, ctypes.Array) else ctypes.byref(o))
         # Looked up at each call, so that a test may put a recorder in its place.
         function = getattr(c, cname)
-        if name in MOVES and not values["block"]:
+        if move and not values["block"]:
             return self._move(cname, *cargs)
         if stops and values.get("block", True):
             status = self._stopping(cname, function, *cargs, motion=motion)
         else:
             status = self._call(function, *cargs, motion=motion, stop=stop)
-        check(status, cname, None, self._where())
-        got = [p.read(o, self) for p, o in outs]
+        if status != 0:
+            check(status, cname, None, self._where())
         if result is not None:
-            return result(*got)
-        if not got:
+            return result(*[p.read(o, self) for p, o in outs])
+        if not outs:
             return None
-        return got[0] if len(got) == 1 else tuple(got)
+        if len(outs) == 1:
+            p, o = outs[0]
+            return p.read(o, self)
+        return tuple([p.read(o, self) for p, o in outs])
 
     method.__name__ = method.__qualname__ = name
     method.__signature__ = sig

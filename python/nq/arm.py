@@ -39,7 +39,7 @@ def _after_fork():
     global _forked, _init_lock
     _init_lock = threading.Lock()
     if _initialised:
-        _forked = True
+        _forked = Arm._in_forked_child = True
 
 
 if hasattr(os, "register_at_fork"):
@@ -49,10 +49,25 @@ if hasattr(os, "register_at_fork"):
 class _Use:
     """One call's hold of a connection's number."""
 
-    __slots__ = ("sock", "abandoned", "left")
+    __slots__ = ("conn", "sock", "abandoned", "left")
 
-    def __init__(self, sock):
-        self.sock, self.abandoned, self.left = sock, False, False
+    def __init__(self, conn, sock):
+        self.conn, self.sock, self.abandoned, self.left = conn, sock, False, False
+
+    def abandon(self):
+        self.conn.abandon(self)
+
+    def run(self, lock, function, args):
+        """function(socket, *args) under `lock`; then the number is let go."""
+        try:
+            with lock:
+                # An interrupted caller's call never begins late, nor one whose
+                # connection was closed under it.
+                if _calls.given_up() or self.conn.shut:
+                    return c.NQ_ERR_NO_CONNECTION
+                return function(self.sock, *args)
+        finally:
+            self.conn.leave(self)
 
 
 class _Connection:
@@ -87,7 +102,7 @@ class _Connection:
             self.waited += 1
             if self.closing:  # a stop
                 self.settled.clear()
-            return _Use(self.sock)
+            return _Use(self, self.sock)
 
     def _unwait(self):
         # Under self.lock: True when close() need wait for no call any more.
@@ -192,6 +207,7 @@ class Arm(PushKinematics, Single):
     """
 
     _conn = None  # before __init__ ends, as after close()
+    _in_forked_child = False  # _forked, where a lookup on self is cheaper
     _SINGLE = "it is this process's one connection to its controller; open another nq.Arm(host, port) instead"
 
     def __init__(self, host, port=8080, timeout=10.0):
@@ -253,33 +269,21 @@ class Arm(PushKinematics, Single):
         return NqError(c.NQ_ERR_NO_CONNECTION, "Arm", "the connection is closed", self._where())
 
     def _enter(self, stop=False):
-        """The connection and a hold of its socket number, until the connection's leave()."""
+        """A hold of the connection's socket number, until its run() ends."""
         self._check_fork()
         conn = self._conn
         use = None if conn is None else conn.enter(stop)
         if use is None:
             raise self._closed()
-        return conn, use
+        return use
 
     def _call(self, function, *args, motion=False, stop=False, interruptible=True):
         """function(socket, *args) on this Arm's connection, one call at a time of its
         kind: its status. A stop may still be sent while close() waits."""
         lock = self._motion if motion else self._exchange
         with _calls.hold():  # the hold is handed over to the call whatever Ctrl-C does
-            conn, use = self._enter(stop)
-
-            def call():
-                try:
-                    with lock:
-                        # An interrupted caller's call never begins late, nor one whose
-                        # connection was closed under it.
-                        if _calls.given_up() or conn.shut:
-                            return c.NQ_ERR_NO_CONNECTION
-                        return function(use.sock, *args)
-                finally:
-                    conn.leave(use)
-
-            return _calls.run(call, interruptible=interruptible, on_abandon=lambda: conn.abandon(use))
+            use = self._enter(stop)
+            return _calls.run(use.run, lock, function, args, interruptible=interruptible, on_abandon=use.abandon)
 
     def _stopping(self, what, function, *args, **kwargs):
         """self._call(function, *args, **kwargs) for the move `what`, whose wait Ctrl-C
