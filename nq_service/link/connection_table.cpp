@@ -62,9 +62,21 @@ void looked(std::atomic<int>& count) {
     g_looked.notify_all();
 }
 
-void wait_until_looked(std::atomic<int>& count) {
+void began_looking(std::atomic<int>& count) {
+    std::lock_guard<std::mutex> hold(g_look_lock);
+    count.fetch_add(1);
+}
+
+// Closes sock once every close counted under its number has looked it up. The
+// count is read and the descriptor closed under the look lock, which a close
+// takes to be counted: it is either counted before (and waited for) or comes
+// after the number was given back. The read lock comes first (as where it is
+// taken alone), and no close needs it to look.
+void close_once_looked(std::atomic<int>& count, int sock) {
+    std::lock_guard<std::mutex> reading(nq::socket_read_lock());
     std::unique_lock<std::mutex> hold(g_look_lock);
     g_looked.wait(hold, [&] { return count.load() == 0; });
+    ::close(sock);
 }
 
 // Starts and closes change entries one at a time under this lock.
@@ -134,7 +146,7 @@ int Init_Socket_Joint(int robot_type, int sock) {
 void nq::close_connection(int sock, bool end_push) {
     if (sock < 1) return;
     std::atomic<int>& looking = not_looked(sock);
-    looking.fetch_add(1);
+    began_looking(looking);
     g_closes_begun.fetch_add(1);
     int idx = -1;
     {
@@ -160,7 +172,6 @@ void nq::close_connection(int sock, bool end_push) {
     // not held by it.
     nq::release_uploads_of_gone();
     if (end_push) end_push_when_no_connection_is_left();
-    wait_until_looked(looking);
     // A sender waiting on a stalled controller (an upload's body, a stream)
     // holds the lane: ending the socket for writing wakes it with an error at
     // once, so the close never waits out its limit.
@@ -172,7 +183,7 @@ void nq::close_connection(int sock, bool end_push) {
     std::lock_guard<nq::SendLock> lock(lane.lock, std::adopt_lock);
     nq::drop_texts(idx);
     lane.has_text = false;
-    nq::close_read_socket(sock);
+    close_once_looked(looking, sock);
     nq::wake_receiver();  // it may be waiting on the closed descriptor
 }
 
