@@ -58,6 +58,8 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
+
 namespace nq::sim {
 
 using Clock = std::chrono::steady_clock;
@@ -192,9 +194,6 @@ private:
 
 // A blocking TCP client socket connected to 127.0.0.1:port; -1 on failure.
 int connect_to(uint16_t port);
-
-// A UDP port on 127.0.0.1 that nobody held a moment ago (for a push port).
-uint16_t free_udp_port();
 
 class UdpSender {
 public:

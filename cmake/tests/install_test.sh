@@ -39,15 +39,15 @@ cmake -S "$src/cmake/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$p
 cmake --build "$work/consumer" >/dev/null || fail "consumer build"
 "$work/consumer/consumer" || fail "consumer run"
 
-free_port() { /usr/bin/python3 -c 'import socket,sys; s=socket.socket(socket.AF_INET,int(sys.argv[1])); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' "$1"; }
+free_port() { /usr/bin/python3 "$src/python/tests/free_port.py" "$1"; }
 
 # Runs a driver with a parameter file from $work until it is running with the values given
 # after the file, then stops it with SIGINT.
 run_driver() {
   local driver=$1 params=$2 name=$3
   local tcp udp log
-  tcp=$(free_port 1)
-  udp=$(free_port 2)
+  tcp=$(free_port tcp)
+  udp=$(free_port udp)
   log=$work/$name.log
   (cd "$work" && exec "$prefix/bin/sim_controller" --port "$tcp") >"$work/$name.sim.log" 2>&1 &
   local sim=$!

@@ -67,11 +67,7 @@ private:
     int fd_ = -1;
 };
 
-inline uint16_t free_udp_port() {
-    uint16_t port = 0;
-    close(bound_loopback(SOCK_DGRAM, &port));
-    return port;
-}
+using nq::sim::free_udp_port;
 
 inline std::string device_file() {
     char path[] = "/tmp/nq_driver_devices_XXXXXX";

@@ -2,9 +2,6 @@
 // controller that starts after controller_manager is still reached.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <lifecycle_msgs/msg/state.hpp>
 
 #include <chrono>
@@ -13,6 +10,7 @@
 #include <thread>
 
 #include "eventually.h"
+#include "free_port.h"
 #include "hardware_fixture.hpp"
 
 namespace nq_hardware_test {
@@ -20,21 +18,6 @@ namespace {
 
 using lifecycle_msgs::msg::State;
 using std::chrono::milliseconds;
-
-// A TCP port on 127.0.0.1 that nobody held a moment ago.
-uint16_t free_tcp_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
 
 hardware_interface::HardwareInfo waiting(uint16_t tcp_port, uint16_t udp_port, const char* seconds) {
     auto info = description(6, tcp_port, udp_port);
@@ -56,7 +39,7 @@ int attempt_lines(const std::vector<std::string>& lines, const char* seconds) {
 }
 
 TEST(ConnectTimeoutTest, AControllerStartedThreeSecondsLateIsReached) {
-    const uint16_t tcp_port = free_tcp_port();
+    const uint16_t tcp_port = nq::sim::free_tcp_port();
     const uint16_t udp_port = nq::sim::free_udp_port();
     LogLines log;
     std::unique_ptr<Arm> arm;
@@ -78,7 +61,7 @@ TEST(ConnectTimeoutTest, AControllerStartedThreeSecondsLateIsReached) {
 TEST(ConnectTimeoutTest, NoControllerWithinTheTimeoutFailsConfigureWithItsLastAttempt) {
     LogLines log;
     nq::ros2::ControlLoop loop(load_plugin());
-    ASSERT_EQ(loop.initialize(waiting(free_tcp_port(), nq::sim::free_udp_port(), "2")),
+    ASSERT_EQ(loop.initialize(waiting(nq::sim::free_tcp_port(), nq::sim::free_udp_port(), "2")),
               State::PRIMARY_STATE_UNCONFIGURED);
     EXPECT_NE(loop.configure(), State::PRIMARY_STATE_INACTIVE);
     auto lines = log.lines();

@@ -581,15 +581,7 @@ nq::sim::StartupProfile pushing_to(int port) {
 }
 
 void descriptors_close_on_exec() {
-    // A push port the system has just handed out, so free.
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    ::close(probe);
-    Arm a(pushing_to(ntohs(addr.sin_port)));
+    Arm a(pushing_to(nq::sim::free_udp_port()));
     ASSERT_GE(a.sock, 32);
     const int udp = std::atomic_ref<int>(g_udp_socket).load();
     for (int fd : {a.sock, udp}) {

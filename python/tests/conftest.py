@@ -6,11 +6,12 @@ controller), NQ_LIBRARY (the library nq loads), NQ_INCLUDE_DIR (its headers), NQ
 """
 
 import os
-import socket
 import subprocess
 import threading
 
 import pytest
+
+from free_port import free_udp_port  # noqa: F401 (the tests take it from here)
 
 
 def _child_env():
@@ -69,10 +70,3 @@ def start_sim():
 def sim(start_sim):
     """One simulated six-joint controller."""
     return start_sim()
-
-
-def free_udp_port():
-    """A UDP port on loopback that nothing holds now."""
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]

@@ -166,7 +166,7 @@ TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     ASSERT_GE(start(p), 32);
     EXPECT_EQ(nq::test::push_port(), -1);  // push disabled: none
 
-    const int port = 38000 + (getpid() % 1000);
+    const int port = nq::sim::free_udp_port();
     p.push_enable = true;
     p.push_port = port;
     ASSERT_GE(start(p), 32);
@@ -174,7 +174,7 @@ TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
     const int udp = nq::load_shared(g_udp_socket);
 
     // A later start-up keeps the one socket.
-    p.push_port = port + 1;
+    p.push_port = nq::sim::free_udp_port();
     ASSERT_GE(start(p), 32);
     EXPECT_EQ(nq::load_shared(g_udp_socket), udp);
 
@@ -197,7 +197,7 @@ TEST_F(Start, PushEnabledOpensOneUdpSocketOnItsPort) {
 // so in one line, the connection serves commands without the push, and a
 // start-up after the port was freed gets it.
 TEST_F(Start, BusyPushPortKeepsTheConnectionWithoutThePush) {
-    const int port = 39000 + (getpid() % 1000);
+    const int port = nq::sim::free_udp_port();
     const int taken = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -34,18 +34,6 @@ namespace {
 
 constexpr nq::sim::Millis kWait = 3000ms;
 
-// A UDP port no socket holds at the moment.
-int free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    socklen_t len = sizeof a;
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-    close(fd);
-    return ok ? ntohs(a.sin_port) : -1;
-}
-
 // What descriptor fd of process pid refers to ("socket:[123]", a path, ...); "" when closed.
 std::string fd_target(const std::string& pid, int fd) {
     char target[256] = {};
@@ -102,7 +90,7 @@ protected:
 // the child holds none of the library's descriptors, so closing the connection ends
 // it for the controller at once and the push port is free for the next start.
 TEST_F(StartSockets, ChildProgramsHoldNoneOfTheLibrarysDescriptors) {
-    const int port = free_udp_port();
+    const int port = nq::sim::free_udp_port();
     ASSERT_GT(port, 0);
     const int sock = start(pushing_to(port));
     ASSERT_GE(sock, 32);
