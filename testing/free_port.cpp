@@ -42,8 +42,7 @@ bool bindable(int type, int port) {
 // read and advanced under an exclusive lock.
 uint16_t next_free(int type) {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/nq-test-ports-" + std::to_string(::getuid());
+    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/nq-test-ports-" + std::to_string(::getuid());
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) throw std::runtime_error("free port: cannot lock " + path);
     char text[16] = {};
