@@ -88,6 +88,13 @@ def _take():
     _held.handler(signal.SIGINT, None)
 
 
+def take_noted():
+    """Within a hold on the main thread, takes up an interrupt noted so far now, as a
+    wait would (_take()), not when the hold ends."""
+    if _held.depth and _held.noted and _on_main():
+        _take()
+
+
 class hold:
     """Within it, on the main thread, SIGINT is noted, not raised: waits take it up
     (wait(), run()), and one still noted when the outermost hold ends is raised then,

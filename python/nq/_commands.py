@@ -264,9 +264,12 @@ MOTION = {
     "movej", "movel", "movej_p", "movec", "step_joint", "run_program",
     "set_gripper_position", "gripper_pick", "gripper_release",
 }  # fmt: skip
-# Arm moves: block=False gives a Move; Ctrl-C during the wait stops the arm.
+# Arm moves: block=False gives a Move. Ctrl-C during the wait stops the arm, also the
+# wait for a move's acceptance with block=False.
 MOVES = {"movej", "movel", "movej_p", "movec"}
-STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program"}
+# Calls that set the arm moving: one Ctrl-C interrupts is followed by a stop, as what
+# it sent may still be accepted (a jog goes on until stop_jog()).
+STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program", "jog_joint", "jog_position", "jog_orientation", "resume"}
 # Sent also while close() waits for other threads' calls: a move under way can be stopped.
 WHILE_CLOSING = {"stop"}
 
@@ -314,7 +317,7 @@ def make_method(name, cname, params, doc, result=None):
         function = getattr(c, cname)
         if move and not values["block"]:
             return self._move(cname, *cargs)
-        if stops and values.get("block", True):
+        if stops:  # sent without waiting too: an interrupted send may still be accepted
             status = self._stopping(cname, function, *cargs, motion=motion)
         else:
             status = self._call(function, *cargs, motion=motion, stop=stop)

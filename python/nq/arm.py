@@ -1,6 +1,7 @@
 """nq.Arm: one connection to one arm's controller."""
 
 import ctypes
+import functools
 import os
 import sys
 import threading
@@ -285,12 +286,17 @@ class Arm(PushKinematics, Single):
             use = self._enter(stop)
             return _calls.run(use.run, lock, function, args, interruptible=interruptible, on_abandon=use.abandon)
 
-    def _stopping(self, what, function, *args, **kwargs):
+    def _stopping(self, what, function, *args, then=None, **kwargs):
         """self._call(function, *args, **kwargs) for the move `what`, whose wait Ctrl-C
-        ends: the arm is then stopped first, whatever further interrupts come."""
+        ends, then then(status) if given: its result. The arm is stopped first at
+        Ctrl-C, whatever further interrupts come; also at one that came as the call
+        ended, as what it sent may be under way."""
         with _calls.hold():
             try:
-                return self._call(function, *args, **kwargs)
+                status = self._call(function, *args, **kwargs)
+                result = status if then is None else then(status)
+                _calls.take_noted()
+                return result
             except KeyboardInterrupt as interrupt:
                 raise self._stop_after(interrupt, what) from None
 
@@ -320,8 +326,12 @@ class Arm(PushKinematics, Single):
         return mode.value
 
     def _move(self, call, *args):
-        """Sends a move without waiting for its end: the Move that watches it."""
-        check(self._call(getattr(c, call), *args, motion=True), call, None, self._where())
+        """Sends a move without waiting for its end: the Move that watches it. Ctrl-C
+        before the Move is handed back stops the arm: the move may have been accepted."""
+        return self._stopping(call, getattr(c, call), *args, motion=True, then=functools.partial(self._moving, call))
+
+    def _moving(self, call, status):
+        check(status, call, None, self._where())
         return Move(self, call)
 
     @property

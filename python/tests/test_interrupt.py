@@ -235,6 +235,74 @@ def test_ctrl_c_leaves_the_with_block_without_waiting_for_the_stalled_query(sim)
     print("left the with block %.1f ms after SIGINT" % (1000 * (float(left) - sent)))
 
 
+SENT_WITHOUT_WAITING = """
+import sys, time, nq
+arm = nq.Arm("127.0.0.1", int(sys.argv[1]))
+watch = nq.Arm("127.0.0.1", int(sys.argv[2]))
+print("connected", flush=True)
+sys.stdin.readline()  # the controller stalls from now on
+try:
+    exec(sys.argv[3])
+    print("not interrupted", flush=True)
+except KeyboardInterrupt as error:
+    print(error, flush=True)
+sys.stdin.readline()  # the controller has what was held
+held = watch.joint_degrees()
+time.sleep(0.3)
+print(watch.joint_degrees() == held, flush=True)
+"""
+
+
+@says("So is a jog, a step, `resume()` or `run_program`, and a move sent with `block=False`")
+@pytest.mark.parametrize("send", [
+    "arm.movej([90.0, 0, 0, 0, 0, 0], 1, block=False)",
+    "arm.movel([0.3, 0.1, 0.3, 3.14, 0, 0], 1, block=False)",
+    "arm.run_program(1, block=False)",
+    "arm.jog_joint(1, 1, 10)",
+    "arm.resume()",
+])
+def test_ctrl_c_before_a_motion_command_is_accepted_stops_the_arm(sim, send):
+    # A command Ctrl-C interrupts before its acceptance came may still be accepted:
+    # the arm must be stopped, not left moving (a jog until stop_jog(), a move with
+    # no Move to stop it).
+    held = HeldController(sim.port, held=False)
+    process = child(SENT_WITHOUT_WAITING, held.port, sim.port, send)
+    assert process.stdout.readline().strip() == "connected", process.stderr.read()
+    held.hold()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    assert held.asked.wait(HUNG_S)
+    process.send_signal(signal.SIGINT)
+    wait_until(lambda: b"arm_stop" in held.waiting, "the stop sent after the interrupted move")
+    held.release()
+    process.stdin.write("\n")
+    process.stdin.flush()
+    out, err = process.communicate(timeout=HUNG_S)
+    lines = out.splitlines()
+    assert len(lines) == 2 and "interrupted" in lines[0] and "the arm was stopped" in lines[0], (out, err)
+    assert lines[1] == "True", err
+
+
+@says("a move sent with `block=False` until its `nq.Move` is handed back: what was sent may already be accepted")
+def test_ctrl_c_as_a_move_sent_without_waiting_is_accepted_stops_the_arm(sim, connect, monkeypatch):
+    # The interrupt comes once the acceptance is in: the call is done before the
+    # waiting thread wakes, and the arm may be moving.
+    arm, watch = connect(sim.port), connect(sim.port)
+    real = c.Movej_Cmd
+
+    def accepted_then_interrupted(*args):
+        status = real(*args)
+        os.kill(os.getpid(), signal.SIGINT)  # taken by this thread: the waiting one sleeps on
+        return status
+
+    monkeypatch.setattr(c, "Movej_Cmd", accepted_then_interrupted)
+    with pytest.raises(KeyboardInterrupt, match="the arm was stopped"):
+        arm.movej([90.0, 0, 0, 0, 0, 0], 1, block=False)
+    held = watch.joint_degrees()
+    time.sleep(0.3)
+    assert watch.joint_degrees() == held and held[0] < 90
+
+
 def trajectory(arm):
     """The controller's current trajectory type: 0 when the arm runs none."""
     mode, values = ctypes.c_uint(), (ctypes.c_float * 7)()
