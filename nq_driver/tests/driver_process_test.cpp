@@ -172,10 +172,6 @@ TEST(DriverProgram, RefusesUnknownArgumentsWithOneLineAndHelpPrintsTheUsage) {
          2,
          "nq_driver: unknown argument 'udp_cycle:=20'" + how},
         {{"--ros-args", "-p"}, 2, ""},
-#ifdef NQ_DRIVER_ON_STANDIN
-        // The stand-in refuses name remapping, which real ROS 2 takes.
-        {{"--ros-args", "-r", "a:=b"}, 2, ""},
-#endif
         {{"--help"}, 0, "usage: nq_driver [--help] [--ros-args [-p name:=value]... [--params-file file]...]\n"},
         {{"--ros-args", "-p", "udp_cycle:=20", "--", "-h"}, 0, "udp_cycle             Period of the state push"},
     };

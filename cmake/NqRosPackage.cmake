@@ -1,0 +1,60 @@
+# What every ROS 2 package of this repository shares when colcon builds it against an installed
+# ROS 2 Humble: the language level, the warnings, an optimised build unless one is named, the
+# sanitizers the test command asks for, and what the package's tests need (GoogleTest, the
+# simulated controller, a ROS domain of their own). Included right after the package's project().
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# colcon names no build type unless told: without this the packages would compile unoptimised.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+add_compile_options(-Wall -Wextra)
+include(GNUInstallDirs)
+
+option(NQ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(NQ_TSAN "Build with ThreadSanitizer" OFF)
+if(NQ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(NQ_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+# colcon gives every package the same --cmake-args; NQ_TESTS and NQ_BENCH are the nq_service
+# package's own switches. Read here so that CMake does not call them unused.
+set(NQ_SWITCHES_OF_NQ_SERVICE "${NQ_TESTS}" "${NQ_BENCH}")
+
+set(NQ_REPOSITORY_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+find_package(ament_cmake REQUIRED)
+find_package(Threads REQUIRED)
+find_package(NQ_Service 4 REQUIRED)
+
+# BUILD_TESTING is ament's switch (on unless -DBUILD_TESTING=OFF).
+if(BUILD_TESTING)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  # The simulated controller, built from the repository's sources beside the package.
+  include(${NQ_REPOSITORY_ROOT}/testing/nq_testing.cmake)
+  add_library(nq_ros_test_main STATIC ${NQ_REPOSITORY_ROOT}/testing/ros/ros_test_main.cpp
+    ${NQ_REPOSITORY_ROOT}/testing/ros/ros_domain.cpp)
+  target_include_directories(nq_ros_test_main PUBLIC ${NQ_REPOSITORY_ROOT}/testing/ros)
+  target_link_libraries(nq_ros_test_main PUBLIC nq_testing GTest::gmock GTest::gtest)
+endif()
+
+# nq_ros_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT seconds])
+# Every test case runs in its own process, in a ROS domain no other test process holds, so
+# cases run side by side without seeing each other's nodes.
+function(nq_ros_gtest target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} nq_ros_test_main Threads::Threads)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()

@@ -1,0 +1,37 @@
+#include "ros_domain.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace nq::sim {
+
+int claim_ros_domain() {
+    // Domain 0 is left to whatever else runs on the machine; 101 is the highest ROS 2 takes on Linux.
+    constexpr int kFirst = 1, kLast = 101;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/nq-ros-domains-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    // Start where the process id points, so processes started together rarely try the same files.
+    const int span = kLast - kFirst + 1;
+    for (int i = 0; i < span; ++i) {
+        const int domain = kFirst + (static_cast<int>(::getpid()) + i) % span;
+        const std::string path = folder + "/" + std::to_string(domain);
+        // Held open for the life of the process: the lock is the claim. Not inherited by children.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::setenv("ROS_DOMAIN_ID", std::to_string(domain).c_str(), 1);
+            return domain;
+        }
+        ::close(fd);
+    }
+    throw std::runtime_error("no free ROS domain: every one from 1 to 101 is held by a test process");
+}
+
+}  // namespace nq::sim
