@@ -22,16 +22,16 @@ function(nq_add_gtest target)
 endfunction()
 
 # The installed tree, used from outside the build (a fresh prefix, another directory).
-if(NQ_TESTS AND NQ_ROS2_STANDIN)
+if(NQ_TESTS)
   set(nq_consumer_flags "")
   if(NQ_SANITIZE)
     set(nq_consumer_flags "-fsanitize=address,undefined")
   elseif(NQ_TSAN)
     set(nq_consumer_flags "-fsanitize=thread")
   endif()
-  add_test(NAME Install.PrefixServesPackageBuildsAndTheDriverRunsFromIt
+  add_test(NAME Install.PrefixServesPackageBuilds
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} "${nq_consumer_flags}")
-  set_tests_properties(Install.PrefixServesPackageBuildsAndTheDriverRunsFromIt PROPERTIES TIMEOUT 300)
+  set_tests_properties(Install.PrefixServesPackageBuilds PROPERTIES TIMEOUT 300)
 
   # The examples, built against this build installed into a prefix of their own, each run
   # against the installed simulated controller.
@@ -53,11 +53,6 @@ if(NQ_TESTS AND NQ_ROS2_STANDIN)
     add_test(NAME Examples.python.${name} COMMAND ${nq_examples_test} run ${nq_examples_work} ${name}.py)
     set_tests_properties(Examples.python.${name} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED nq_examples)
   endforeach()
-  # Beside scripts/run, whose driver holds the push port the controller names.
-  add_test(NAME Examples.BesideTheRunCommand
-    COMMAND ${nq_examples_test} beside-run ${nq_examples_work} ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-      move_arm realtime_push move_arm.py realtime_push.py)
-  set_tests_properties(Examples.BesideTheRunCommand PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED nq_examples)
 endif()
 if(NQ_TESTS)
   add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
@@ -69,10 +64,4 @@ if(NQ_TESTS)
   add_test(NAME Build.CloneFolderNamesDecideNothing
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/clone_folder_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   set_tests_properties(Build.CloneFolderNamesDecideNothing PROPERTIES TIMEOUT 120)
-endif()
-# The run command on this build's programs.
-if(NQ_TESTS AND NQ_ROS2_STANDIN)
-  add_test(NAME Run.FreePortsOrderedStopAndLoudFailures
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/run_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  set_tests_properties(Run.FreePortsOrderedStopAndLoudFailures PROPERTIES TIMEOUT 300)
 endif()

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p "$work/tests/fuzz"
 ln -s "$src" "$work/tests/fuzz/nq"
-cmake -S "$work/tests/fuzz/nq" -B "$work/build" -G Ninja -DNQ_TESTS=OFF -DNQ_ROS2_STANDIN=OFF >"$work/log" 2>&1 ||
+cmake -S "$work/tests/fuzz/nq" -B "$work/build" -G Ninja -DNQ_TESTS=OFF >"$work/log" 2>&1 ||
   { cat "$work/log" >&2; fail "configure under $work/tests/fuzz"; }
 # The library's objects, named by their sources' paths in the tree.
 objects() { sed -nE 's|^build nq_service/CMakeFiles/nq_service_objects\.dir/([^ :]+)\.o: .*|\1|p' "$1/build.ninja" | sort; }

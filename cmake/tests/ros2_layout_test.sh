@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The choice between the ROS 2 stand-in and real ROS 2 is explicit: a findable rclcpp does
-# not change the top-level build. The README's colcon command names every package the
-# driver needs, each a package colcon identifies, and the driver depends on each.
+# The top-level build is the library's package alone, ROS 2 findable or not. The README's colcon
+# command names every package the driver needs, each a package colcon identifies, and the driver
+# depends on each.
 # Usage: ros2_layout_test.sh <source dir>
 set -euo pipefail
 src=$1
@@ -9,19 +9,16 @@ work=$(mktemp -d /tmp/nq_layout_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# An rclcpp that any find_package() would load.
+# An rclcpp that any find_package() would load: the top-level build (the package nq_service)
+# never looks for ROS 2, and builds none of the ROS 2 packages.
 mkdir -p "$work/fake/share/rclcpp/cmake"
 echo 'message(FATAL_ERROR "the top-level build looked for rclcpp")' >"$work/fake/share/rclcpp/cmake/rclcppConfig.cmake"
-cmake -S "$src" -B "$work/standin" -G Ninja -DNQ_TESTS=OFF -DCMAKE_PREFIX_PATH="$work/fake" >"$work/standin.log" 2>&1 ||
-  { cat "$work/standin.log" >&2; fail "configure with rclcpp findable"; }
+cmake -S "$src" -B "$work/library" -G Ninja -DNQ_TESTS=OFF -DCMAKE_PREFIX_PATH="$work/fake" >"$work/library.log" 2>&1 ||
+  { cat "$work/library.log" >&2; fail "configure with rclcpp findable"; }
 # Whole output first: grep -q stops reading early and a pipe would fail on SIGPIPE.
-standin_targets=$(cmake --build "$work/standin" --target help)
-grep -q '^nq_driver:' <<<"$standin_targets" || fail "no stand-in driver"
-cmake -S "$src" -B "$work/library" -G Ninja -DNQ_TESTS=OFF -DNQ_ROS2_STANDIN=OFF >"$work/library.log" 2>&1 ||
-  { cat "$work/library.log" >&2; fail "configure of the library package"; }
 targets=$(cmake --build "$work/library" --target help)
 grep -q '^NQ_Service:' <<<"$targets" || fail "library package without libNQ_Service"
-grep -q '^nq_driver:\|^nq_rclcpp:' <<<"$targets" && fail "library package builds the stand-in"
+grep -q '^nq_driver:\|^nq_hardware:\|^nq_urdf:' <<<"$targets" && fail "the library package builds a ROS 2 package"
 
 # The README's command: the paths after --paths, up to the next option.
 command=$(sed -n '/^    colcon build --paths/,/--cmake-args/p' "$src/README.md" | tr -d '\\\n')

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The examples as a user builds and runs them.
-#   examples_test.sh build <build dir> <source dir> <work dir> <compiler flags>
-#     installs the build into <work dir>/prefix and builds examples/ against it
+#   examples_test.sh build <build dir or installed prefix> <source dir> <work dir> <compiler flags>
+#     installs the build into <work dir>/prefix (or links the prefix there) and builds examples/
+#     against it
 #   examples_test.sh run <work dir> <example>
 #     runs one built example against the installed simulated controller; an example named
 #     <name>.py is examples/python/<name>.py, run on the installed Python package
@@ -16,7 +17,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 if [ "$1" = build ]; then
   build=$2 src=$3 work=$4 flags=${5:-}
   rm -rf "$work"
-  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  else
+    mkdir -p "$work" && ln -s "$build" "$work/prefix"
+  fi
   flags="-Wall -Wextra -Werror $flags"
   cmake -S "$src/examples" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null || fail "configuring the examples"

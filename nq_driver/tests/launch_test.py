@@ -1,5 +1,6 @@
-"""The launch file, imported with stand-ins for the ROS 2 launch modules (ROS 2 is not
-installed here): every file and program it names is one the install tree holds."""
+"""The launch file, imported with stand-ins for the launch modules (the launch system is not
+installed where the tests run) and ROS 2's own package index: every file and program it names is
+one the install tree holds."""
 
 import ast
 import os
@@ -11,7 +12,12 @@ import xml.etree.ElementTree as ET
 import pytest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PREFIX = os.environ['NQ_INSTALL_PREFIX']
+
+from ament_index_python.packages import get_package_prefix, get_package_share_directory  # noqa: E402
+
+
+def share(package, *names):
+    return os.path.join(get_package_share_directory(package), *names)
 
 
 class Recorded:
@@ -34,10 +40,6 @@ def stub_modules():
         m.__dict__.update(members)
         sys.modules[name] = m
 
-    module('ament_index_python')
-    module('ament_index_python.packages',
-           get_package_share_directory=lambda p: os.path.join(PREFIX, 'share', p),
-           get_package_prefix=lambda p: PREFIX)
     module('launch', LaunchDescription=Recorded)
     module('launch.actions', DeclareLaunchArgument=Recorded, OpaqueFunction=Recorded)
     module('launch.substitutions', Command=Recorded, LaunchConfiguration=LaunchConfiguration)
@@ -73,7 +75,7 @@ def test_every_module_the_launch_file_imports_is_a_dependency():
 
 @pytest.fixture(scope='module', autouse=True)
 def installed():
-    assert os.path.isfile(os.path.join(PREFIX, 'share', 'nq_driver', 'launch', 'nq_driver.launch.py'))
+    assert os.path.isfile(share('nq_driver', 'launch', 'nq_driver.launch.py'))
 
 
 @pytest.mark.parametrize('rviz', ['true', 'false'])
@@ -82,7 +84,7 @@ def test_names_only_installed_files_and_programs(rviz):
     for node in started:
         package, program = node.kwargs['package'], node.kwargs['executable']
         if package == 'nq_driver':
-            assert os.access(os.path.join(PREFIX, 'lib', package, program), os.X_OK)
+            assert os.access(os.path.join(get_package_prefix(package), 'lib', package, program), os.X_OK)
         else:
             assert package in exec_depends(), package
     driver = started[0]
@@ -90,7 +92,7 @@ def test_names_only_installed_files_and_programs(rviz):
     assert os.path.isfile(params_file)
     assert overrides == {'arm_ip': '192.168.1.18', 'tf_prefix': '', 'expected_model': 'nq41_t'}
     description = started[1].kwargs['parameters'][0]['robot_description'].args[0]
-    with open(os.path.join(PREFIX, 'share', 'nq_description', 'urdf', 'nq41_t.urdf'), encoding='utf-8') as f:
+    with open(share('nq_description', 'urdf', 'nq41_t.urdf'), encoding='utf-8') as f:
         assert description == f.read()
     rviz_nodes = [n for n in started if n.kwargs['package'] == 'rviz2']
     assert len(rviz_nodes) == (rviz == 'true')
@@ -114,7 +116,7 @@ def test_a_prefix_runs_the_installed_writer_with_it():
 
 
 def installed_parameter(name):
-    path = os.path.join(PREFIX, 'share', 'nq_driver', 'config', 'nq_driver.yaml')
+    path = share('nq_driver', 'config', 'nq_driver.yaml')
     with open(path, encoding='utf-8') as f:
         lines = [line.split('#')[0].split(':', 1) for line in f if line.strip().startswith(name + ':')]
     assert len(lines) == 1, lines

@@ -52,7 +52,7 @@ def test_a_colcon_workspace_puts_nq_on_the_python_path(tmp_path):
     # environment); the library is this build's, put where the install puts it.
     env = tool_env(COLCON="1")
     subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", str(build), "-G", "Ninja", "-DNQ_TESTS=OFF",
-                    "-DNQ_ROS2_STANDIN=OFF", "-DCMAKE_INSTALL_PREFIX=" + str(prefix)],
+                    "-DCMAKE_INSTALL_PREFIX=" + str(prefix)],
                    check=True, env=env, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--install", str(build), "--component", "nq_python"], check=True, env=env,
                    stdout=subprocess.DEVNULL)
