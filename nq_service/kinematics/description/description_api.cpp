@@ -97,11 +97,12 @@ int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix
 
     const std::vector<HardwareParam>* hardware = with_hardware ? &params : nullptr;
     // The length and its NUL must fit an int (the caller's size): a longer text is never built.
-    if (nq::description::urdf_length(arm, name, pre, hardware) >= static_cast<size_t>(INT_MAX))
-        return NQ_ERR_LOCAL_CHECK;
+    const size_t needed = nq::description::urdf_length(arm, name, pre, hardware);
+    if (needed >= static_cast<size_t>(INT_MAX)) return NQ_ERR_LOCAL_CHECK;
+    *length = static_cast<int>(needed);
+    // Asking for the length alone builds nothing: a long prefix repeats in every name.
+    if (size < 0 || needed >= static_cast<size_t>(size)) return NQ_ERR_REPLY_LENGTH;
     const std::string text = nq::description::urdf_text(arm, name, pre, hardware);
-    *length = static_cast<int>(text.size());
-    if (size < 0 || text.size() >= static_cast<size_t>(size)) return NQ_ERR_REPLY_LENGTH;
     std::memcpy(urdf, text.c_str(), text.size() + 1);
     return NQ_OK;
 }
