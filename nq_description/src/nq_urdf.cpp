@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             if (std::printf("%s\n", kUsage) < 0 || std::fflush(stdout) != 0)
-                return refuse(std::string("cannot write the usage: ") + std::strerror(errno));
+                return refuse(std::string("--help: cannot write the usage: ") + std::strerror(errno));
             return 0;
         }
         std::optional<std::string>* slot = arg == "--model"    ? &model

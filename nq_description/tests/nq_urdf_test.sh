@@ -76,11 +76,12 @@ refused '--unknown\xc2\x80' --model nq41 $'--unknown\xc2\x80'
 # Printable text beyond ASCII is shown as it is.
 refused $'--model caf\xc3\xa9 is no model' --model $'caf\xc3\xa9'
 # A write that fails is a failure: of the usage, of the description.
-for call in "--help" "--model nq41" "--model nq41 --param arm_ip=10.0.0.2"; do
+for call in "--help|--help" "cannot write|--model nq41" "cannot write|--model nq41 --param arm_ip=10.0.0.2"; do
   status=0
   # shellcheck disable=SC2086
-  "$nq_urdf" $call >/dev/full 2>"$work/err" || status=$?
-  [ "$status" = 1 ] && [ "$(wc -l <"$work/err")" = 1 ] || fail "nq_urdf $call >/dev/full: exit status $status"
+  "$nq_urdf" ${call#*|} >/dev/full 2>"$work/err" || status=$?
+  [ "$status" = 1 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -qF -- "${call%%|*}" "$work/err" ||
+    fail "nq_urdf ${call#*|} >/dev/full: exit status $status: $(cat "$work/err")"
 done
 "$nq_urdf" --help >"$work/out" 2>"$work/err" || fail "--help: exit status $?"
 grep -q '^usage: nq_urdf --model' "$work/out" && [ ! -s "$work/err" ] || fail "--help did not print the usage"
@@ -103,6 +104,16 @@ cmake --install "$build" --component nq_description --prefix "$work/prefix" >/de
 share=$work/prefix/share/nq_description
 "$nq_urdf" --all "$work/all"
 diff -r "$work/all" "$share/urdf" >/dev/null || fail "the installed URDFs differ from the library's"
+# A write that fails half way leaves no file either: under a file size limit that
+# the first files written fit and the largest does not.
+sizes=$(stat -c %s "$share"/urdf/*.urdf | sort -n)
+limit=$(($(tail -1 <<<"$sizes") / 1024))
+[ "$(stat -c %s "$share/urdf/nq41_t.urdf")" -le $((limit * 1024)) ] || fail "no file fits under $limit KiB"
+mkdir "$work/limited"
+status=0
+(trap '' XFSZ && ulimit -f "$limit" && exec "$nq_urdf" --all "$work/limited") 2>"$work/err" || status=$?
+[ "$status" = 1 ] && [ -z "$(ls -A "$work/limited")" ] && grep -qF -- "--all $work/limited" "$work/err" ||
+  fail "--all over a size limit: status $status, $(cat "$work/err"), left: $(ls -A "$work/limited")"
 [ -s "$share/urdf/nq41_t.urdf" ] || fail "nq41_t.urdf is not installed"
 grep -q 'Fixed Frame: base_link' "$share/rviz/nq.rviz" || fail "the RViz view is not installed"
 # What each file carries: it parses as XML, and has base, flange and tool0.
