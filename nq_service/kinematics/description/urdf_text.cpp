@@ -168,7 +168,8 @@ void write(Writer& w, const ArmGeometry& arm, std::string_view name, const std::
     frame_link(w, "base_fixed", "", 0, "base", Frame{});
     for (int i = 0; i < arm.joints; ++i) {
         const JointGeometry& j = arm.joint[i];
-        // effort: the library knows no joint torque; URDF requires the attribute.
+        // effort: the tables hold no joint torque and URDF requires the attribute.
+        // ros2_control's URDF limits reader takes 0 as a limit of zero, not as none.
         w << "  <joint name=\"";
         w.name("joint").number(i + 1) << "\" type=\"revolute\">\n    <parent link=\"";
         w.link_name(i) << "\"/>\n    <child link=\"";
