@@ -117,7 +117,7 @@ int write_all(const std::string& dir) {
     std::string staging = dir + "/.nq_urdf.XXXXXX";
     std::string why;
     if (!mkdtemp(staging.data())) {
-        why = std::strerror(errno);
+        why = std::string("cannot write there: ") + std::strerror(errno);
     } else {
         for (const auto& [name, text] : files) {
             std::ofstream out(staging + "/" + name, std::ios::binary | std::ios::trunc);
