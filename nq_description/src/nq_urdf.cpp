@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,18 +36,40 @@ std::vector<Pair> all_pairs() {
     return pairs;
 }
 
-// One line: control characters of a quoted argument are shown escaped.
+// The bytes of one printable character at the start of s (well-formed UTF-8,
+// not C0, DEL or C1), or 0.
+size_t printable_length(std::string_view s) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (lead < 0x80) return lead >= 0x20 && lead != 0x7f ? 1 : 0;
+    const size_t extra = lead >= 0xc2 && lead < 0xe0   ? 1
+                         : lead >= 0xe0 && lead < 0xf0 ? 2
+                         : lead >= 0xf0 && lead < 0xf5 ? 3
+                                                       : 0;
+    if (extra == 0 || s.size() <= extra) return 0;
+    char32_t c = lead & (0x3fu >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto next = static_cast<unsigned char>(s[k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        c = (c << 6) | (next & 0x3fu);
+    }
+    static constexpr char32_t kShortest[] = {0, 0xa0, 0x800, 0x10000};  // 0x80..0x9f: C1
+    return c < kShortest[extra] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff ? 0 : extra + 1;
+}
+
+// One line on stderr. A terminal acts on control characters, C1 ones too, and
+// some read a lone byte such as 0x9b as one: any byte that is not part of a
+// printable character is shown as \xNN.
 int refuse(const std::string& line) {
     std::string shown;
-    for (const char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", u);
-            shown += escape;
-        } else {
-            shown += c;
+    for (size_t i = 0; i < line.size();) {
+        if (const size_t n = printable_length(std::string_view(line).substr(i))) {
+            shown.append(line, i, n);
+            i += n;
+            continue;
         }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(line[i++]));
+        shown += escape;
     }
     std::fprintf(stderr, "nq_urdf: %s\n", shown.c_str());
     return 1;
@@ -66,30 +89,54 @@ std::optional<std::string> describe(const Pair& p, const char* prefix, const cha
     return text;
 }
 
+// All files or none: they are written into a folder of their own inside dir,
+// then renamed into place once every one is whole.
 int write_all(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return refuse("cannot make " + dir + ": " + ec.message());
+    namespace fs = std::filesystem;
+    const std::string option = "--all " + dir + ": ";
     std::vector<std::pair<std::string, std::string>> files;
     for (const Pair& p : all_pairs()) {
         int status = 0;
         const auto text = describe(p, nullptr, nullptr, status);
-        if (!text) return refuse("the library refused " + p.name + " (status " + std::to_string(status) + ")");
-        files.emplace_back(dir + "/" + p.name + ".urdf", *text);
+        if (!text) return refuse(option + "the library refused " + p.name + " (status " + std::to_string(status) + ")");
+        files.emplace_back(p.name + ".urdf", *text);
     }
-    // Each file appears whole: written beside, then renamed over.
-    for (const auto& [path, text] : files) {
-        const std::string part = path + ".part";
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out || std::rename(part.c_str(), path.c_str()) != 0) {
-            const std::string why = std::strerror(errno);
-            std::remove(part.c_str());
-            return refuse("cannot write " + path + ": " + why);
+    std::error_code ec;
+    const fs::file_status where = fs::status(dir, ec);
+    bool made = false;
+    if (fs::exists(where)) {
+        if (!fs::is_directory(where)) return refuse(option + "not a folder");
+        // A rename cannot replace a folder: found now, before anything is written.
+        for (const auto& [name, text] : files)
+            if (fs::is_directory(fs::symlink_status(dir + "/" + name, ec)))
+                return refuse(option + name + " there is a folder");
+    } else {
+        made = fs::create_directories(dir, ec);
+        if (ec) return refuse(option + "cannot make the folder: " + ec.message());
+    }
+    std::string staging = dir + "/.nq_urdf.XXXXXX";
+    std::string why;
+    if (!mkdtemp(staging.data())) {
+        why = std::string("cannot write there: ") + std::strerror(errno);
+    } else {
+        for (const auto& [name, text] : files) {
+            std::ofstream out(staging + "/" + name, std::ios::binary | std::ios::trunc);
+            out << text;
+            out.close();
+            if (!out) {
+                why = "cannot write " + name + ": " + std::strerror(errno);
+                break;
+            }
         }
+        for (size_t i = 0; why.empty() && i < files.size(); ++i) {
+            const std::string from = staging + "/" + files[i].first, to = dir + "/" + files[i].first;
+            if (std::rename(from.c_str(), to.c_str()) != 0) why = "cannot rename " + to + ": " + std::strerror(errno);
+        }
+        fs::remove_all(staging, ec);
     }
-    return 0;
+    if (why.empty()) return 0;
+    if (made) fs::remove(dir, ec);
+    return refuse(option + why);
 }
 
 }  // namespace
@@ -101,7 +148,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", kUsage);
+            if (std::printf("%s\n", kUsage) < 0 || std::fflush(stdout) != 0)
+                return refuse(std::string("--help: cannot write the usage: ") + std::strerror(errno));
             return 0;
         }
         std::optional<std::string>* slot = arg == "--model"    ? &model
@@ -118,6 +166,8 @@ int main(int argc, char** argv) {
             // Lines are the library's separator: one --param is one line.
             if (value.find('\n') != std::string::npos || value.find('=') == std::string::npos)
                 return refuse("--param takes one name=value line");
+            // The hardware interface refuses to start without the controller's address.
+            if (value == "arm_ip=") return refuse("--param arm_ip= is empty: give the controller's address");
             params += value + "\n";
             has_arm_ip = has_arm_ip || value.rfind("arm_ip=", 0) == 0;
         } else if (*slot) {
@@ -130,7 +180,7 @@ int main(int argc, char** argv) {
         if (model || sensor || prefix || !params.empty()) return refuse("--all takes no other argument");
         return write_all(*all);
     }
-    if (!model) return refuse(kUsage);
+    if (!model) return refuse(std::string("--model is required; ") + kUsage);
     // The hardware plugin the block names cannot start without the controller's address.
     if (!params.empty() && !has_arm_ip) return refuse("--param arm_ip=<address> is required with --param");
 
@@ -146,8 +196,10 @@ int main(int argc, char** argv) {
         sensors += " " + std::string(s);
         if (s == sensor.value_or("t")) chosen = &p;
     }
-    if (sensors.empty()) return refuse("unknown model '" + *model + "'; known:" + models.substr(0, models.size() - 1));
-    if (!chosen) return refuse("model " + *model + " has no sensor '" + sensor.value_or("t") + "'; it has:" + sensors);
+    if (sensors.empty())
+        return refuse("--model " + *model + " is no model; known:" + models.substr(0, models.size() - 1));
+    if (!chosen)
+        return refuse("--sensor " + sensor.value_or("t") + " is not one of model " + *model + "'s; it has:" + sensors);
 
     int status = 0;
     const auto text = describe(*chosen, prefix ? prefix->c_str() : nullptr, params.c_str(), status);
@@ -161,7 +213,9 @@ int main(int argc, char** argv) {
             "a --param name is not letters, digits and '_', is given twice, or its value is not UTF-8 text without "
             "control characters");
     }
-    if (!text) return refuse("the library refused " + chosen->name + " (status " + std::to_string(status) + ")");
+    if (!text)
+        return refuse("--model " + *model + ": the library refused " + chosen->name + " (status " +
+                      std::to_string(status) + ")");
     if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
         return refuse(std::string("cannot write the description: ") + std::strerror(errno));
     return 0;

@@ -9,7 +9,8 @@ work=$(mktemp -d /tmp/nq_urdf_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # refused WORD ARGS...: exit status 1, nothing on standard output, one line on
-# standard error that names WORD before the usage.
+# standard error that names WORD before the usage and holds no control character
+# (C0, DEL, C1) nor a byte of no UTF-8 character: those are shown as \xNN.
 refused() {
   local needle=$1 status=0
   shift
@@ -17,11 +18,16 @@ refused() {
   [ "$status" = 1 ] || fail "nq_urdf $*: exit status $status"
   [ ! -s "$work/out" ] || fail "nq_urdf $* wrote to standard output"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "nq_urdf $*: not one line on stderr: $(cat "$work/err")"
-  sed 's/; usage: .*//' "$work/err" | grep -qF -- "$needle" || fail "nq_urdf $*: the line does not name $needle: $(cat "$work/err")"
+  sed 's/usage: .*//' "$work/err" | grep -qF -- "$needle" || fail "nq_urdf $*: the line does not name $needle: $(cat "$work/err")"
+  iconv -f UTF-8 -t UTF-8 "$work/err" >/dev/null 2>&1 && ! LC_ALL=C grep -qaP '[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]' "$work/err" ||
+    fail "nq_urdf $*: a raw control character or byte on stderr: $(od -c "$work/err")"
 }
 
 # Each row: the word the one line must hold, then the arguments, |-separated;
-# WORK stands for the test's scratch folder.
+# WORK stands for the test's scratch folder: a file there, and a folder where one
+# of the files --all writes is a folder.
+: >"$work/afile"
+mkdir -p "$work/clash/generic_7_4h.urdf"
 while IFS= read -r row; do
   IFS='|' read -ra args <<<"${row//WORK/$work}"
   needle=${args[0]} args=("${args[@]:1}")
@@ -29,26 +35,54 @@ while IFS= read -r row; do
 done <<'ROWS'
 --model|--model
 --model|--model|--sensor|4h
-nope|--model|nope
-pg|--model|27|--sensor|pg
-xx|--model|nq41|--sensor|xx
+--model|--sensor|4h
+--model nope|--model|nope
+--sensor pg|--model|27|--sensor|pg
+--sensor xx|--model|nq41|--sensor|xx
 --prefix|--model|nq41|--prefix|left arm_
 --prefix|--model|nq41|--prefix|/left_
 --param|--model|nq41|--param|arm_ip
 --param|--model|nq41|--param|arm ip=1
 --param|--model|nq41|--param|arm_ip=1|--param|arm_ip=2
-arm_ip|--model|nq41|--param|udp_port=2
+--param arm_ip|--model|nq41|--param|udp_port=2
+--param arm_ip=|--model|nq41|--param|arm_ip=
+--param arm_ip=|--model|nq41|--param|arm_ip=|--param|udp_port=2
 --model|--model|nq41|--model|nq51
 --unknown|--model|nq41|--unknown|x
 --unknown|--model|nq41|--unknown
 --all|--all|WORK/refused|--model|nq41
+--all WORK/afile|--all|WORK/afile
+--all WORK/afile/sub|--all|WORK/afile/sub
+--all WORK/clash|--all|WORK/clash
 ROWS
+[ "$(ls -A "$work/clash")" = generic_7_4h.urdf ] || fail "a refused --all left files: $(ls -A "$work/clash")"
+[ ! -s "$work/afile" ] || fail "a refused --all wrote into a file"
 # Arguments a row cannot spell: line breaks, bytes that are no UTF-8 text, an empty value.
 refused --prefix --model nq41 --prefix $'left\n_'
 refused --param --model nq41 --param $'arm_ip=1\nudp_port=2'
 refused --param --model zev28 --param $'arm_ip=caf\xe9'
 refused --param --model zev28 --param $'arm_ip=1' --param $'note=\xef\xbf\xbe'
 refused --param --model zev28 --param arm_ip=1 --param ''
+# Control characters come back escaped: C0, DEL, C1 (U+0080..U+009F) and bytes of no character.
+refused '--model nq\x1b[2J' --model $'nq\e[2J'
+refused '--model nq\x7f' --model $'nq\x7f'
+refused '--model nq\x9b2J' --model $'nq\x9b2J'
+refused '--model caf\xe9' --model $'caf\xe9'
+refused '--prefix '"'"'a\x9b' --model nq41 --prefix $'a\x9b'
+refused '--model nq\xc2\x9b2J' --model $'nq\xc2\x9b2J'
+refused '--model nq\xc2\x85' --model $'nq\xc2\x85'
+refused '--prefix '"'"'a\xc2\x9f' --model nq41 --prefix $'a\xc2\x9f'
+refused '--unknown\xc2\x80' --model nq41 $'--unknown\xc2\x80'
+# Printable text beyond ASCII is shown as it is.
+refused $'--model caf\xc3\xa9 is no model' --model $'caf\xc3\xa9'
+# A write that fails is a failure: of the usage, of the description.
+for call in "--help|--help" "cannot write|--model nq41" "cannot write|--model nq41 --param arm_ip=10.0.0.2"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$nq_urdf" ${call#*|} >/dev/full 2>"$work/err" || status=$?
+  [ "$status" = 1 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -qF -- "${call%%|*}" "$work/err" ||
+    fail "nq_urdf ${call#*|} >/dev/full: exit status $status: $(cat "$work/err")"
+done
 "$nq_urdf" --help >"$work/out" 2>"$work/err" || fail "--help: exit status $?"
 grep -q '^usage: nq_urdf --model' "$work/out" && [ ! -s "$work/err" ] || fail "--help did not print the usage"
 [ ! -e "$work/refused" ] || fail "a refused --all made its folder"
@@ -70,6 +104,16 @@ cmake --install "$build" --component nq_description --prefix "$work/prefix" >/de
 share=$work/prefix/share/nq_description
 "$nq_urdf" --all "$work/all"
 diff -r "$work/all" "$share/urdf" >/dev/null || fail "the installed URDFs differ from the library's"
+# A write that fails half way leaves no file either: under a file size limit that
+# the first files written fit and the largest does not.
+sizes=$(stat -c %s "$share"/urdf/*.urdf | sort -n)
+limit=$(($(tail -1 <<<"$sizes") / 1024))
+[ "$(stat -c %s "$share/urdf/nq41_t.urdf")" -le $((limit * 1024)) ] || fail "no file fits under $limit KiB"
+mkdir "$work/limited"
+status=0
+(trap '' XFSZ && ulimit -f "$limit" && exec "$nq_urdf" --all "$work/limited") 2>"$work/err" || status=$?
+[ "$status" = 1 ] && [ -z "$(ls -A "$work/limited")" ] && grep -qF -- "--all $work/limited" "$work/err" ||
+  fail "--all over a size limit: status $status, $(cat "$work/err"), left: $(ls -A "$work/limited")"
 [ -s "$share/urdf/nq41_t.urdf" ] || fail "nq41_t.urdf is not installed"
 grep -q 'Fixed Frame: base_link' "$share/rviz/nq.rviz" || fail "the RViz view is not installed"
 # What each file carries: it parses as XML, and has base, flange and tool0.

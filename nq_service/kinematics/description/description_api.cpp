@@ -1,7 +1,6 @@
 // Algo_Robot_Description and its names: checks the request, then writes the
 // whole text or nothing.
 #include <climits>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,16 +41,31 @@ const char* name_of(int type, int sensor) {
     return n.empty() ? nullptr : n.c_str();
 }
 
-bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// 1 for a letter, digit or '_', else 0; without branches, so that the compiler
+// checks a long prefix many bytes at a time.
+unsigned char name_byte(unsigned char c) {
+    const unsigned char letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+    const unsigned char digit = static_cast<unsigned char>(c - '0') < 10;
+    return letter | digit | (c == '_');
 }
 
+bool name_char(char c) { return name_byte(static_cast<unsigned char>(c)); }
+
 // A frame name part: letters, digits, '_' and '/', never '/' first (tf2 refuses
-// frame names that start with it).
+// frame names that start with it). Checked in blocks of a fixed size: the length
+// alone of a text with a long prefix costs little more than this check.
 bool valid_prefix(std::string_view p) {
     if (!p.empty() && p.front() == '/') return false;
-    for (char c : p)
-        if (!name_char(c) && c != '/') return false;
+    constexpr size_t kBlock = 64;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(p.data());
+    size_t i = 0;
+    for (; i + kBlock <= p.size(); i += kBlock) {
+        unsigned char all = 1;
+        for (size_t k = 0; k < kBlock; ++k) all &= name_byte(bytes[i + k]) | (bytes[i + k] == '/');
+        if (!all) return false;
+    }
+    for (; i < p.size(); ++i)
+        if (!(name_byte(bytes[i]) | (bytes[i] == '/'))) return false;
     return true;
 }
 
@@ -97,11 +111,12 @@ int Algo_Robot_Description(RobotType type, SensorType sensor, const char* prefix
 
     const std::vector<HardwareParam>* hardware = with_hardware ? &params : nullptr;
     // The length and its NUL must fit an int (the caller's size): a longer text is never built.
-    if (nq::description::urdf_length(arm, name, pre, hardware) >= static_cast<size_t>(INT_MAX))
-        return NQ_ERR_LOCAL_CHECK;
-    const std::string text = nq::description::urdf_text(arm, name, pre, hardware);
-    *length = static_cast<int>(text.size());
-    if (size < 0 || text.size() >= static_cast<size_t>(size)) return NQ_ERR_REPLY_LENGTH;
-    std::memcpy(urdf, text.c_str(), text.size() + 1);
+    const size_t needed = nq::description::urdf_length(arm, name, pre, hardware);
+    if (needed >= static_cast<size_t>(INT_MAX)) return NQ_ERR_LOCAL_CHECK;
+    *length = static_cast<int>(needed);
+    // Asking for the length alone builds nothing: a long prefix repeats in every name.
+    if (size < 0 || needed >= static_cast<size_t>(size)) return NQ_ERR_REPLY_LENGTH;
+    nq::description::urdf_write(arm, name, pre, hardware, urdf);
+    urdf[needed] = '\0';
     return NQ_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace nq::description {
 namespace {
@@ -14,14 +15,12 @@ constexpr double kMotorLength = 0.07;
 
 class Writer {
 public:
-    // measure: count the text's bytes and keep none of them.
-    Writer(std::string_view prefix, bool measure) : prefix_(prefix), measure_(measure) {}
+    // out: room for the whole text, or null to count its bytes and keep none of them.
+    Writer(std::string_view prefix, char* out) : prefix_(prefix), out_(out) {}
 
     Writer& operator<<(std::string_view s) {
-        if (measure_)
-            size_ += s.size();
-        else
-            text_ += s;
+        if (out_ && !s.empty()) std::memcpy(out_ + size_, s.data(), s.size());
+        size_ += s.size();
         return *this;
     }
     // Shortest text that reads back as the value; a value that is exactly a float
@@ -65,14 +64,12 @@ public:
                      << rpy[1] << " " << rpy[2] << "\"/>";
     }
 
-    std::string take() { return std::move(text_); }
-    size_t size() const { return measure_ ? size_ : text_.size(); }
+    size_t size() const { return size_; }
 
 private:
     std::string_view prefix_;
-    bool measure_;
+    char* out_;
     size_t size_ = 0;
-    std::string text_;
 };
 
 void cylinder(Writer& w, const Frame& at, double radius, double length) {
@@ -171,7 +168,8 @@ void write(Writer& w, const ArmGeometry& arm, std::string_view name, const std::
     frame_link(w, "base_fixed", "", 0, "base", Frame{});
     for (int i = 0; i < arm.joints; ++i) {
         const JointGeometry& j = arm.joint[i];
-        // effort: the library knows no joint torque; URDF requires the attribute.
+        // effort: the tables hold no joint torque and URDF requires the attribute.
+        // ros2_control's URDF limits reader takes 0 as a limit of zero, not as none.
         w << "  <joint name=\"";
         w.name("joint").number(i + 1) << "\" type=\"revolute\">\n    <parent link=\"";
         w.link_name(i) << "\"/>\n    <child link=\"";
@@ -191,16 +189,15 @@ void write(Writer& w, const ArmGeometry& arm, std::string_view name, const std::
 
 size_t urdf_length(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
                    const std::vector<HardwareParam>* hardware) {
-    Writer w(prefix, true);
+    Writer w(prefix, nullptr);
     write(w, arm, name, hardware);
     return w.size();
 }
 
-std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
-                      const std::vector<HardwareParam>* hardware) {
-    Writer w(prefix, false);
+void urdf_write(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                const std::vector<HardwareParam>* hardware, char* out) {
+    Writer w(prefix, out);
     write(w, arm, name, hardware);
-    return w.take();
 }
 
 }  // namespace nq::description

@@ -2,9 +2,7 @@
 #ifndef NQ_KINEMATICS_DESCRIPTION_URDF_TEXT_H
 #define NQ_KINEMATICS_DESCRIPTION_URDF_TEXT_H
 
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "kinematics/description/geometry.h"
@@ -15,14 +13,15 @@ struct HardwareParam {
     std::string_view name, value;
 };
 
-// name: the description's name ("nq41_t"); prefix (letters, digits, '_' and
-// '/', written as is) goes before every link and joint name; no ros2_control
-// block when hardware is null. Names and values are written escaped.
-std::string urdf_text(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
-                      const std::vector<HardwareParam>* hardware);
-// The length urdf_text would give, without building it.
+// The text's length in bytes, counted without writing it.
 size_t urdf_length(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
                    const std::vector<HardwareParam>* hardware);
+// Writes the text, urdf_length bytes and no NUL, into out. name: the
+// description's name ("nq41_t"); prefix (letters, digits, '_' and '/', written
+// as is) goes before every link and joint name; no ros2_control block when
+// hardware is null. Names and values are written escaped.
+void urdf_write(const ArmGeometry& arm, std::string_view name, std::string_view prefix,
+                const std::vector<HardwareParam>* hardware, char* out);
 
 }  // namespace nq::description
 

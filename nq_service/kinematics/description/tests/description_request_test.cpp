@@ -148,6 +148,27 @@ TEST(DescriptionRequest, RefusalsLeaveAnEmptyText) {
     EXPECT_EQ(buf[0], '\0') << "a null length leaves the text as it was";
 }
 
+// The prefix is checked by blocks and bytes: every byte next to the allowed ranges
+// is refused wherever it stands, and every allowed one is taken.
+TEST(DescriptionRequest, PrefixBytesAreCheckedWhereverTheyStand) {
+    std::string allowed = "_/";
+    for (char c = 'a'; c <= 'z'; ++c) allowed += {c, static_cast<char>(c - 'a' + 'A')};
+    for (char c = '0'; c <= '9'; ++c) allowed += c;
+    std::string prefix = "x";
+    while (prefix.size() < 200) prefix += allowed;
+    char buf[8];
+    int length = 0;
+    EXPECT_EQ(Algo_Robot_Description(0, 0, prefix.c_str(), nullptr, buf, sizeof buf, &length), NQ_ERR_REPLY_LENGTH);
+    for (const char bad : {'@', '[', '`', '{', '.', ':', '-', ' ', '\x80', '\xc1', '\xdf', '\xfa', '\xff'}) {
+        for (const size_t at : {size_t{1}, size_t{63}, size_t{64}, size_t{100}, prefix.size() - 1}) {
+            std::string p = prefix;
+            p[at] = bad;
+            EXPECT_EQ(Algo_Robot_Description(0, 0, p.c_str(), nullptr, buf, sizeof buf, &length), NQ_ERR_LOCAL_CHECK)
+                << "byte " << int(static_cast<unsigned char>(bad)) << " at " << at;
+        }
+    }
+}
+
 // A prefix that makes the text longer than an int can count is refused before the
 // text is built: -1, the length untouched, an empty text.
 TEST(DescriptionRequest, RefusesATextLongerThanAnIntCounts) {
