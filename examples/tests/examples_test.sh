@@ -11,6 +11,8 @@
 #     the build; then the controller still pushes to the driver and a Ctrl-C ends the run
 #     cleanly
 set -euo pipefail
+# The examples find the library without LD_LIBRARY_PATH; a driver started beside them needs ROS 2's.
+ros_library_path=${LD_LIBRARY_PATH:-}
 unset LD_LIBRARY_PATH
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -54,7 +56,7 @@ if [ "$1" = beside-run ]; then
   shift 4
   tcp=$(port 1) udp=$(port 2) example_udp=$(port 2)
   # In a process group of its own with SIGINT not ignored, as a terminal starts it.
-  NQ_RUN_PREBUILT=1 NQ_RUN_BUILD_DIR=$build setsid env --default-signal=INT "$src/scripts/run" \
+  LD_LIBRARY_PATH=$ros_library_path NQ_RUN_PREBUILT=1 NQ_RUN_BUILD_DIR=$build setsid env --default-signal=INT "$src/scripts/run" \
     -p tcp_port:="$tcp" -p udp_port:="$udp" >"$log" 2>&1 &
   run=$!
   # A run still going (a failed check) is killed with all it started.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The driver as colcon installs it runs from another directory, without LD_LIBRARY_PATH, with the
-# installed example parameters (which name the installed device file), command-line values after
+# The driver as colcon installs it runs from another directory, finding libNQ_Service without
+# LD_LIBRARY_PATH (ROS 2's own libraries are on it in a sourced ROS 2), with the installed example
+# parameters (which name the installed device file), command-line values after
 # the file winning.
 # Usage: installed_driver_test.sh <install prefix of nq_driver> <sim_controller> <source dir>
 set -euo pipefail
@@ -12,7 +13,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-unset LD_LIBRARY_PATH
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for f in lib/nq_driver/nq_driver share/nq_driver/config/ctrl_io_devices.yaml share/nq_driver/config/nq_driver.yaml \
          share/nq_driver/launch/nq_driver.launch.py; do

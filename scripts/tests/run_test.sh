@@ -186,7 +186,7 @@ u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(("", 0))
 print(t.getsockname()[1], u.getsockname()[1])')
 sed -E "s/^( +tcp_port:) *[0-9]+/\1 $tcp/; s/^( +udp_port:) *[0-9]+/\1 $udp/" "$build/config/nq_driver.yaml" \
   >"$tree/config/nq_driver.yaml"
-# The stand-in builds until the other run waits (or 30 s), and notes a build beside its own.
+# The stand-in for CMake builds until the other run waits (or 30 s), and notes a build beside its own.
 cat >"$work/bin/cmake" <<EOF
 #!/usr/bin/env bash
 mkdir "$work/building" 2>/dev/null || { echo overlap >>"$work/overlap"; exit 0; }
@@ -198,6 +198,9 @@ done
 rmdir "$work/building"
 EOF
 chmod +x "$work/bin/cmake"
+# colcon's part of the build stands in with nothing to do: the tree's driver is there already.
+printf '#!/usr/bin/env bash\n' >"$work/bin/colcon"
+chmod +x "$work/bin/colcon"
 for name in first second; do
   PATH=$work/bin:$PATH NQ_RUN_PREBUILT=0 NQ_RUN_BUILD_DIR=$tree start_run "$name"
 done

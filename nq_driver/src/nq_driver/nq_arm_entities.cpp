@@ -12,7 +12,11 @@ template <typename MsgT>
 typename rclcpp::Subscription<MsgT>::SharedPtr NqArm::subscribe(const std::string& topic, const rclcpp::QoS& qos,
                                                                 void (NqArm::*callback)(typename MsgT::SharedPtr),
                                                                 const rclcpp::SubscriptionOptions& options) {
-    auto sub = create_subscription<MsgT>(topic, qos, std::bind(callback, this, _1), options);
+    // A lambda of the exact callback type: rclcpp deduces a bind expression's signature through
+    // templates that take minutes to compile for each message type.
+    auto sub = create_subscription<MsgT>(
+        topic, qos, [this, callback](typename MsgT::SharedPtr message) { (this->*callback)(std::move(message)); },
+        options);
     subscriptions_.push_back(sub);
     return sub;
 }
