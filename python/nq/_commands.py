@@ -72,7 +72,8 @@ def out(ctype):
 
 
 def out_joints():
-    return Out(_checks.Floats7, lambda o, arm: list(o[: arm.joint_count]), "List[float]")
+    # A ctypes array's slice is a list already.
+    return Out(_checks.Floats7, lambda o, arm: o[: arm.joint_count], "List[float]")
 
 
 def out_record(type_name):

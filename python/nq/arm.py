@@ -286,7 +286,8 @@ class Arm(PushKinematics, Single):
 
     def _enter(self, stop=False):
         """A hold of the connection's socket number, until its run() ends."""
-        self._check_fork()
+        if _forked:
+            self._check_fork()
         conn = self._conn
         use = None if conn is None else conn.enter(stop)
         if use is None:

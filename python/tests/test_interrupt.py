@@ -361,3 +361,19 @@ def test_ctrl_c_ends_close_with_the_connection_closed(sim):
     interrupt(process, "closing")
     out, err = process.communicate(timeout=HUNG_S)
     assert out.splitlines() == ["-1", "['NQ_ERR_NO_CONNECTION']"], err
+
+
+def own_handler(signum, frame):
+    raise KeyboardInterrupt
+
+
+@pytest.mark.parametrize("handler", [signal.SIG_IGN, signal.SIG_DFL, own_handler], ids=["ignored", "default", "own"])
+def test_a_call_leaves_the_programs_sigint_handler_in_place(arm, handler):
+    # nq holds SIGINT only while it works: the program's handler, whatever it is, is
+    # the one in place once a call returned.
+    before = signal.signal(signal.SIGINT, handler)
+    try:
+        arm.joint_degrees()
+        assert signal.getsignal(signal.SIGINT) is handler
+    finally:
+        signal.signal(signal.SIGINT, before)
