@@ -8,7 +8,8 @@ import time
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
 from arm_support import HUNG_S, says, wait_until
-from test_interrupt import HeldController, child, interrupt, trajectory
+from test_double_interrupt import reader
+from test_interrupt import HeldController, child, trajectory
 
 from nq import _calls
 
@@ -19,7 +20,9 @@ STILL_WITHIN_S = 1.0
 # Each line of input is one run: the with block starts what argv[2] says on its Arm,
 # then the program sleeps until SIGINT; the KeyboardInterrupt is caught outside.
 LEFT_ON_CTRL_C = """
-import sys, time, nq
+import faulthandler, signal, sys, time, nq
+faulthandler.register(signal.SIGUSR1, all_threads=True)
+signal.signal(signal.SIGINT, signal.default_int_handler)  # also when started with SIGINT ignored
 port = int(sys.argv[1])
 other = nq.Arm("127.0.0.1", port)
 def run():
@@ -42,6 +45,16 @@ STARTS = {
 }
 
 
+def stuck(process, line):
+    """What the child said on stderr, once it is ended, when it said nothing more."""
+    if line != "stuck":
+        return ""
+    process.send_signal(signal.SIGUSR1)  # its threads' stacks
+    time.sleep(1)
+    process.kill()
+    return process.stderr.read()[-4000:]
+
+
 def still(watch):
     """Whether the arm runs no trajectory and its joints hold."""
     if trajectory(watch) != 0:
@@ -56,13 +69,17 @@ def still(watch):
 def test_ctrl_c_in_the_programs_own_code_leaves_the_arm_still(sim, connect, start):
     watch = connect(sim.port)
     process = child(LEFT_ON_CTRL_C, sim.port, start)
+    next_line = reader(process)
     late = []
     for run in range(RUNS):
         process.stdin.write("run\n")
         process.stdin.flush()
-        sent = interrupt(process, "sleeping")
-        line = process.stdout.readline().strip()
-        assert line.startswith("left:") and "the arm was stopped" in line, (run, line)
+        line = next_line()
+        assert line == "sleeping", (run, line, stuck(process, line))
+        sent = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        line = next_line()
+        assert line.startswith("left:") and "the arm was stopped" in line, (run, line, stuck(process, line))
         stopped = trajectory(watch) == 0
         if time.monotonic() - sent > STILL_WITHIN_S:
             late.append(run)
@@ -122,7 +139,9 @@ def test_a_finished_blocking_move_leaves_nothing_to_stop(sim, connect, calls):
 
 
 JOG_LEFT_ON_CTRL_C = """
-import sys, time, nq
+import faulthandler, signal, sys, time, nq
+faulthandler.register(signal.SIGUSR1, all_threads=True)
+signal.signal(signal.SIGINT, signal.default_int_handler)  # also when started with SIGINT ignored
 with nq.Arm("127.0.0.1", int(sys.argv[1])) as arm:
     arm.jog_joint(1, 1, 10)
     print("sleeping", flush=True)
@@ -173,6 +192,10 @@ def test_ctrl_c_as_the_hold_of_sigint_ends_stops_the_arm(sim, connect, monkeypat
         signal.raise_signal(signal.SIGINT)  # noted: the hold is still on
 
     monkeypatch.setattr(_calls, "take_noted", then_interrupted)
-    with pytest.raises(KeyboardInterrupt, match="interrupted on the .*: the arm was stopped"):
-        send(arm)
+    before_handler = signal.signal(signal.SIGINT, signal.default_int_handler)  # also where SIGINT is ignored
+    try:
+        with pytest.raises(KeyboardInterrupt, match="interrupted on the .*: the arm was stopped"):
+            send(arm)
+    finally:
+        signal.signal(signal.SIGINT, before_handler)
     assert still(other)
