@@ -141,9 +141,10 @@ class _Connection:
         if last_stale:
             _stale.leave()
 
-    def close(self):
+    def close(self, interrupted=None):
         """Refuses new calls but stops, waits for those whose callers wait, then
-        closes; Ctrl-C closes at once. False when another thread closes it."""
+        closes; Ctrl-C closes at once, once interrupted(KeyboardInterrupt), if given,
+        has run. False when another thread closes it."""
         with _calls.hold():
             with self.lock:
                 if self.closing:
@@ -153,6 +154,10 @@ class _Connection:
                     self.settled.set()
             try:
                 _calls.wait(self.settled)
+            except KeyboardInterrupt as interrupt:
+                if interrupted is not None:
+                    interrupted(interrupt)
+                raise
             finally:
                 self.shut_down()
         return True
@@ -421,8 +426,9 @@ class Arm(PushKinematics, Single):
         Ctrl-C ends close() with the connection closed: calls still under way then
         end with NqError NQ_ERR_NO_CONNECTION, as do calls given up on at once.
         Called while an exception is handled (in an except or finally clause, or as
-        it leaves a with block), it first stops what this Arm set moving that may
-        still run, and the exception says so. Closing twice does nothing."""
+        it leaves a with block), or ended by Ctrl-C, it first stops what this Arm set
+        moving that may still run, and the exception says so. Closing twice does
+        nothing."""
         self._close(sys.exc_info()[1])
 
     def _close(self, error):
@@ -430,12 +436,18 @@ class Arm(PushKinematics, Single):
         if conn is None or conn.closing:
             return
         if error is not None and self._motions and not _forked:
-            _say(error, "%s: %s" % (self._where(), self._stop(self._motions.values())))
+            self._stop_for(error)
         push.subscribe(self, None)
         if _forked:  # the parent's connection: neither its number nor its table entry are this process's
             conn.closing = True
             return
-        conn.close()
+        # Ctrl-C while other threads' calls are waited for: what this Arm set moving stops first.
+        conn.close(self._stop_for if self._motions else None)
+
+    def _stop_for(self, error):
+        """Stops what this Arm set moving that may still run; `error`, the exception
+        on its way out, says what came of it."""
+        _say(error, "%s: %s" % (self._where(), self._stop(self._motions.values())))
 
     def __del__(self, _finalizing=sys.is_finalizing):
         conn = self._conn

@@ -352,6 +352,9 @@ except KeyboardInterrupt:
     print(c.Get_Socket_Idx(sock), flush=True)
 mover.join()
 print(ended, flush=True)
+held = watch.joint_degrees()
+time.sleep(0.3)
+print(watch.joint_degrees() == held, flush=True)
 """
 
 
@@ -360,7 +363,8 @@ def test_ctrl_c_ends_close_with_the_connection_closed(sim):
     process = child(CLOSING, sim.port)
     interrupt(process, "closing")
     out, err = process.communicate(timeout=HUNG_S)
-    assert out.splitlines() == ["-1", "['NQ_ERR_NO_CONNECTION']"], err
+    # The move this Arm started was stopped before the connection closed.
+    assert out.splitlines() == ["-1", "['NQ_ERR_NO_CONNECTION']", "True"], err
 
 
 def own_handler(signum, frame):
