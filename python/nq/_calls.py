@@ -108,17 +108,14 @@ class hold:
         if _thread.get_ident() != _main:
             return self
         if _held.depth == 0:
-            if not (_held.lingering and _signal.getsignal(signal.SIGINT) is _note):
-                _held.noted = 0
-                # Until this returns the old handler may raise, and nothing is held yet;
-                # from then on an interrupt is noted, here too (this is nq's code).
-                handler = _signal.signal(signal.SIGINT, _note)
-                if not callable(handler):  # ignored, the default action, or set outside Python
-                    _signal.signal(signal.SIGINT, handler)
-                    if _held.noted and handler is not signal.SIG_IGN:
-                        _signal.raise_signal(signal.SIGINT)  # as it would have come
+            handler = _signal.getsignal(signal.SIGINT)
+            if handler is not _note or not _held.lingering:
+                # Ignored, the default action, or set outside Python (which could not be put back).
+                if not callable(handler):
                     return self
-                _held.handler = handler
+                _held.handler, _held.noted = handler, 0
+                # Until this returns the old handler may raise, and nothing is held yet.
+                _signal.signal(signal.SIGINT, _note)
             _held.lingering = False
         _held.depth += 1
         self.active = True
