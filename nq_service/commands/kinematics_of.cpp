@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "link/arm_facts.h"
+#include "link/parser_rules.h"
 #include "nq_ikine.h"
 #include "nq_kinematics.h"
 #include "nq_link.h"
@@ -30,6 +31,33 @@ int Algo_Forward_Kinematics_Of(int sock, const float* joint, Pose* pose) {
         // A connection without a model computes nothing: every entry NaN.
         if (std::isnan(p.position[0])) return static_cast<int>(NQ_ERR_LOCAL_CHECK);
         *pose = p;
+        return static_cast<int>(NQ_OK);
+    });
+}
+
+int Algo_Forward_Kinematics_Of_Many(int sock, const double* joints, int count, Pose* poses, int* bad) {
+    if (count < 0 || (count > 0 && (!joints || !poses))) return NQ_ERR_ARGUMENT;
+    const int per = nq::joint_count_of(sock);
+    if (per == 0) return NQ_ERR_NO_CONNECTION;
+    // The smallest double that rounds to an infinite float: every value below it
+    // in magnitude converts to a finite one, as the single call's caller's does.
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    const long total = static_cast<long>(count) * per;
+    for (long i = 0; i < total; ++i) {
+        if (!(std::fabs(joints[i]) < kFloatOverflow)) {
+            if (bad) *bad = static_cast<int>(i);
+            return NQ_ERR_ARGUMENT;
+        }
+    }
+    return with_own_kinematics(sock, [&] {
+        float joint[7] = {};
+        for (int n = 0; n < count; ++n) {
+            for (int j = 0; j < per; ++j) joint[j] = static_cast<float>(joints[static_cast<long>(n) * per + j]);
+            const Pose p = Algo_Forward_Kinematics(joint);
+            // No model: the first pose says so, before any is written.
+            if (std::isnan(p.position[0])) return static_cast<int>(NQ_ERR_LOCAL_CHECK);
+            poses[n] = p;
+        }
         return static_cast<int>(NQ_OK);
     });
 }

@@ -18,6 +18,13 @@
 // NQ_ERR_LOCAL_CHECK (-1) when the connection has no arm model to compute with.
 NQ_API int Algo_Forward_Kinematics_Of(int sock, const float* joint, Pose* pose);
 
+// Algo_Forward_Kinematics_Of for count joint vectors at once, held as doubles
+// (one per joint of that arm, back to back, as Python and numpy hold them):
+// poses[i] receives the pose of the i-th, each value taken as the float the
+// single call takes. NQ_ERR_ARGUMENT (19) also when a value rounds to no
+// finite float; *bad, when bad is not null, is then its index.
+NQ_API int Algo_Forward_Kinematics_Of_Many(int sock, const double* joints, int count, Pose* poses, int* bad);
+
 // Algo_Inverse_Kinematics of that arm: q_out receives one angle per joint on
 // success; its statuses besides the ones above (19 input rejected, 21 no solution).
 NQ_API int Algo_Inverse_Kinematics_Of(int sock, const float* q_in, const Pose* pose, float* q_out, uint8_t flag);

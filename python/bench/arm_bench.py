@@ -2,10 +2,13 @@
 """What nq.Arm adds to the library's cost, against the simulated controller.
 
 Times a blocking query (the joint angles) back to back and paced 25 ms apart (as a
-control loop asks; median and 99th percentile), and forward kinematics, through nq.Arm
-and, in a C program built here against the same library, through the C functions;
-prints both, the query's ratio and the kinematics' difference per call. Several rounds
-alternate between the two, each against a fresh simulated controller.
+control loop asks; median and 99th percentile), forward kinematics one pose a call,
+and, with numpy, forward_kinematics_many over a float64 array (numpy in and out),
+through nq.Arm and, in a C program built here against the same library, through the C
+functions (C's own loop of Algo_Forward_Kinematics_Of); prints both side by side, the
+query's ratio, the kinematics' difference per call and the batch's cost a pose against
+C's loop. Several rounds alternate between the two, each against a fresh simulated
+controller.
 Usage: arm_bench.py [build dir] (a build without sanitizers; default build/run, which scripts/run builds)
 """
 import os
@@ -24,7 +27,13 @@ sys.path.insert(0, os.path.join(ROOT, "python"))
 
 import nq  # noqa: E402
 
+try:
+    import numpy
+except ImportError:
+    numpy = None
+
 QUERIES, CALLS, ROUNDS = 200, 200000, 3
+MANY, MANY_CALLS = 10000, 20  # poses a batch, batches a round
 PACED, PACE_MS = 200, 25
 
 
@@ -80,11 +89,19 @@ def python_round(port):
         start = time.perf_counter_ns()
         for _ in range(CALLS):
             forward(joints)
-        return statistics.median(took), percentiles(paced), (time.perf_counter_ns() - start) / CALLS
+        fk = (time.perf_counter_ns() - start) / CALLS
+        many = None
+        if numpy is not None:
+            batch = numpy.tile(joints, (MANY, 1))
+            start = time.perf_counter_ns()
+            for _ in range(MANY_CALLS):
+                arm.forward_kinematics_many(batch)
+            many = (time.perf_counter_ns() - start) / (MANY * MANY_CALLS)
+        return statistics.median(took), percentiles(paced), fk, many
 
 
 def main():
-    c_query, c_paced, c_fk, c_fk_process, py_query, py_paced, py_fk = [], [], [], [], [], [], []
+    c_query, c_paced, c_fk, c_fk_process, py_query, py_paced, py_fk, py_many = [], [], [], [], [], [], [], []
     with tempfile.TemporaryDirectory() as folder:
         program = c_program(folder)
         for _ in range(ROUNDS):
@@ -95,8 +112,8 @@ def main():
                         q, p, f, fp = c_round(program, port)
                         c_query.append(q), c_paced.append(p), c_fk.append(f), c_fk_process.append(fp)
                     else:
-                        q, p, f = python_round(port)
-                        py_query.append(q), py_paced.append(p), py_fk.append(f)
+                        q, p, f, m = python_round(port)
+                        py_query.append(q), py_paced.append(p), py_fk.append(f), py_many.append(m)
                 finally:
                     sim.terminate()
                     sim.wait()
@@ -110,6 +127,12 @@ def main():
     print("forward kinematics with the arm's own model (Algo_Forward_Kinematics_Of, %d calls a round):" % CALLS)
     print("  C %.2f us, Python %.2f us: Python costs %+.2f us a call" % (cf / 1e3, pf / 1e3, (pf - cf) / 1e3))
     print("  (C with the process's model, Algo_Forward_Kinematics: %.2f us)" % (statistics.median(c_fk_process) / 1e3))
+    if numpy is None:
+        print("forward_kinematics_many: numpy is not installed, not timed")
+        return
+    pm = statistics.median(py_many)
+    print("forward kinematics of %d poses a call, numpy in and out (forward_kinematics_many), a pose:" % MANY)
+    print("  C's own loop %.2f us, Python %.2f us: %.2fx C's" % (cf / 1e3, pm / 1e3, pm / cf))
 
 
 if __name__ == "__main__":

@@ -28,6 +28,8 @@ _HOLDING = ctypes.PyDLL(c.lib._name, handle=c.lib._handle)
 # nq.c's function and its unconverted twin, which calls made here use in its place (a
 # function put in nq.c's place, a test's recorder, is called as it is).
 _FK = (c.Algo_Forward_Kinematics_Of, _unconverted("Algo_Forward_Kinematics_Of", _HOLDING))
+# Many poses at once let other threads run meanwhile.
+_FK_MANY = (c.Algo_Forward_Kinematics_Of_Many, _unconverted("Algo_Forward_Kinematics_Of_Many"))
 _IK = (c.Algo_Inverse_Kinematics_Of, _unconverted("Algo_Inverse_Kinematics_Of"))
 _Pose = c.Pose
 _byref = ctypes.byref
@@ -79,6 +81,28 @@ class PushKinematics:
             check(status, "Algo_Forward_Kinematics_Of")
         return list(_pose_values(pose))
 
+    def forward_kinematics_many(self, joints: Any) -> Any:
+        """The tool's pose for each of N joint vectors, as forward_kinematics gives it,
+        bit for bit, in one library call (Algo_Forward_Kinematics_Of_Many). joints: an
+        N x joint_count sequence of numbers, or a buffer of float64 (a numpy array,
+        array('d')) of shape (N, joint_count) or of N x joint_count values back to
+        back, read where it lies when C-contiguous and writable. The poses: a numpy
+        array of shape (N, 6) when numpy is installed, else a list of N lists."""
+        count = self.joint_count
+        values, n, flat = _checks.joint_vectors(joints, count)
+        poses = (_Pose * n)()
+        bad = ctypes.c_int(-1)
+        function = c.Algo_Forward_Kinematics_Of_Many
+        if function is _FK_MANY[0]:
+            function = _FK_MANY[1]
+        status = self._now(function, values, ctypes.c_int(n), poses, _byref(bad))
+        if status == c.NQ_ERR_ARGUMENT and 0 <= bad.value < len(values):
+            i = bad.value
+            where = "joints[%d]" % i if flat else "joints[%d][%d]" % divmod(i, count)
+            raise ValueError("%s must be a finite number a C float holds, not %r" % (where, values[i]))
+        check(status, "Algo_Forward_Kinematics_Of_Many")
+        return _poses(poses, n)
+
     def inverse_kinematics(
         self, pose: Sequence[float], start: Sequence[float], orientation_from_euler: bool = True
     ) -> List[float]:
@@ -105,8 +129,6 @@ class PushKinematics:
         if cycle < _CYCLE_MS or cycle % _CYCLE_MS:
             raise ValueError("cycle_ms must be a positive multiple of %d, not %d" % (_CYCLE_MS, cycle))
         port = _checks.port(port)
-        if not 1 <= port <= 65535:
-            raise ValueError("port must be 1..65535, not %d" % port)
         # The library sends an address it cannot read as no address at all, and the
         # controller keeps pushing to its old one.
         ip = self._local_address() if ip is None else _checks.address(ip, "ip")
@@ -139,6 +161,30 @@ class PushKinematics:
         if origin.socket >= 0:
             return origin.socket == self._sock
         return origin.sender == self.address and self._push_port in (None, origin.port)
+
+
+_numpy: Any = None
+
+
+def _poses(poses: Any, n: int) -> Any:
+    """n Poses as [x, y, z, rx, ry, rz] each: a numpy array (n, 6) of float64, or a
+    list of lists where numpy is not installed."""
+    global _numpy
+    if _numpy is None:
+        try:
+            import numpy
+        except ImportError:
+            _numpy = False
+        else:
+            _numpy = numpy
+    if _numpy is False:
+        return [list(values) for values in _checks.POSE_VALUES.iter_unpack(poses)]
+    # A Pose is ten floats: position, quaternion, Euler angles.
+    floats = _numpy.frombuffer(poses, dtype=_numpy.float32).reshape(n, 10)
+    out = _numpy.empty((n, 6))
+    out[:, :3] = floats[:, :3]
+    out[:, 3:] = floats[:, 7:]
+    return out
 
 
 def _dup(fd: int) -> int:

@@ -886,6 +886,7 @@ FUNCTIONS = (
     ('Algo_Forward_Kinematics', Pose, (_c.POINTER(_c.c_float),)),
     ('Algo_Forward_Kinematics_Model', _c.c_int, (_c.c_int, _c.c_int, _c.POINTER(_c.c_float), _c.POINTER(Pose))),
     ('Algo_Forward_Kinematics_Of', _c.c_int, (_c.c_int, _c.POINTER(_c.c_float), _c.POINTER(Pose))),
+    ('Algo_Forward_Kinematics_Of_Many', _c.c_int, (_c.c_int, _c.POINTER(_c.c_double), _c.c_int, _c.POINTER(Pose), _c.POINTER(_c.c_int))),
     ('Algo_Get_Angle', None, (_c.POINTER(_c.c_float), _c.POINTER(_c.c_float), _c.POINTER(_c.c_float))),
     ('Algo_Get_Curr_ToolFrame', None, (_c.POINTER(FRAME),)),
     ('Algo_Get_Curr_WorkFrame', None, (_c.POINTER(FRAME),)),

@@ -101,6 +101,7 @@ class hold:
     unless a KeyboardInterrupt already leaves it."""
 
     __slots__ = ("active",)
+    absorb = False
 
     def __enter__(self):
         self.active = False
@@ -109,7 +110,8 @@ class hold:
         if _held.depth == 0:
             handler = _signal.getsignal(signal.SIGINT)
             if handler is not _note or not _held.lingering:
-                if not callable(handler):  # ignored, the default action, or set outside Python
+                # Ignored, the default action, or set outside Python (which could not be put back).
+                if not callable(handler):
                     return self
                 _held.handler, _held.noted = handler, 0
                 # Until this returns the old handler may raise, and nothing is held yet.
@@ -124,13 +126,27 @@ class hold:
             return False
         _held.depth -= 1
         if _held.depth == 0:
-            if kind is not None and issubclass(kind, KeyboardInterrupt):
+            if self.absorb or (kind is not None and issubclass(kind, KeyboardInterrupt)):
                 _held.noted, _held.lingering = 0, True
-            else:
-                _signal.signal(signal.SIGINT, _held.handler)
-                if _held.noted:
-                    _take()
+                return False
+            while _held.noted:
+                # Raised as it leaves the hold, with _note still in place: a SIGINT
+                # that comes while nq's code handles it (stops the arm) is noted too.
+                _held.lingering = True
+                _take()
+            _held.lingering = False
+            _signal.signal(signal.SIGINT, _held.handler)
+            if _held.noted:  # came as the handler was put back
+                _take()
         return False
+
+
+class absorbing(hold):
+    """A hold whose holder raises a KeyboardInterrupt of its own right after it:
+    interrupts noted meanwhile join that one."""
+
+    __slots__ = ()
+    absorb = True
 
 
 def _wait_main(ready, wake, deadline, interruptible, give_up=None, left=None):

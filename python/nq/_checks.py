@@ -6,6 +6,7 @@ or raises TypeError (a value of another kind: None, a string where a number goes
 ValueError (the right kind, but a wrong length or outside what the C type holds).
 """
 
+import array
 import collections.abc
 import ctypes
 import ipaddress
@@ -19,7 +20,9 @@ import types
 
 from . import c
 
-FLT_MAX = 3.4028234663852886e38
+# The smallest double that rounds to an infinite C float: every number below it in
+# magnitude converts to a finite one. Packing as C floats ('f') draws the same line.
+FLOAT_BOUND = float.fromhex("0x1.ffffffp127")
 # Every per-joint array is given seven places: the library reads seven values on a
 # seven-joint arm, so a six-joint list never lets it read past the array.
 JOINT_PLACES = 7
@@ -56,8 +59,12 @@ def integer(value, ctype, what):
 
 
 def port(value, what="port"):
-    """A port number: a whole number, not True or False."""
-    return integer(value, ctypes.c_int, what)
+    """A TCP or UDP port: a whole number (not bool) from 1 to 65535."""
+    if not _number_kind(value, numbers.Integral):
+        raise TypeError("%s must be a whole number, not %s" % (what, type(value).__name__))
+    if not 1 <= value <= 65535:
+        raise ValueError("%s must be a port from 1 to 65535, not %d" % (what, value))
+    return int(value)
 
 
 def _dotted(value):
@@ -102,12 +109,17 @@ def host(value, resolve=socket.getaddrinfo):
 
 
 def real(value, what):
-    """A number (numbers.Real, not bool) a C float holds: finite, and within the float's range."""
+    """A number (numbers.Real, not bool) that converts to a finite C float: below
+    FLOAT_BOUND in magnitude once a double, as C converts it."""
     if not _number_kind(value, numbers.Real):
         raise TypeError("%s must be a number, not %s" % (what, type(value).__name__))
-    if not -FLT_MAX <= value <= FLT_MAX:
+    try:
+        number = float(value)
+    except OverflowError:
+        number = math.inf
+    if not abs(number) < FLOAT_BOUND:  # NaN too
         raise ValueError("%s must be a finite number a C float holds, not %r" % (what, value))
-    return float(value)
+    return number
 
 
 def seconds(value, what):
@@ -122,9 +134,16 @@ def seconds(value, what):
     return float(value) if value > 0 else 0.0
 
 
+def _numpy_bool(value):
+    # numpy's bool (numpy.bool_), which is neither a bool nor a number; looked up by
+    # name, so that nq imports no numpy.
+    kind = type(value)
+    return kind.__module__ == "numpy" and kind.__name__ in ("bool_", "bool")
+
+
 def flag(value, what):
-    """True or False (1 or 0 also do); any other truth value is refused."""
-    if isinstance(value, bool) or (isinstance(value, numbers.Integral) and value in (0, 1)):
+    """True or False (numpy's too; 1 or 0 also do); any other truth value is refused."""
+    if isinstance(value, bool) or (isinstance(value, numbers.Integral) and value in (0, 1)) or _numpy_bool(value):
         return bool(value)
     raise TypeError("%s must be True or False, not %r" % (what, value))
 
@@ -157,8 +176,12 @@ def sequence(value, length, what):
     wrong = TypeError("%s must be a list of %d numbers, not %s" % (what, length, type(value).__name__))
     if isinstance(value, (str, collections.abc.Mapping)) or not hasattr(value, "__len__"):
         raise wrong
-    if len(value) != length:
-        raise ValueError("%s must hold %d values, not %d" % (what, length, len(value)))
+    try:
+        size = len(value)
+    except TypeError:  # unsized, as a 0-d numpy array is
+        raise wrong from None
+    if size != length:
+        raise ValueError("%s must hold %d values, not %d" % (what, length, size))
     try:
         return [value[i] for i in range(length)]
     except (LookupError, TypeError, NotImplementedError):  # no indexing, or a memoryview of rows
@@ -176,24 +199,68 @@ def floats(value, length, what, places=None):
 
 def joints(value, count, what="joints"):
     """One angle per joint (degrees), in a seven-place array."""
-    # The kinematics' fast path, for a list or tuple of ints and floats: C packs and
-    # checks the numbers; NaN and infinity leave the sum not finite. floats() takes
-    # every other kind, and names the value that is wrong.
+    # The kinematics' fast path, for a list or tuple of ints and floats: packing
+    # refuses what rounds to no finite float, and NaN and infinity (also +inf with
+    # -inf) leave the sum not finite. floats() takes every other kind, and whatever
+    # the fast path refuses, and names the value that is wrong.
     if type(value) in (list, tuple) and len(value) == count and _PLAIN.issuperset(map(type, value)):
         array = Floats7()
         try:
             _PACK_JOINTS[count].pack_into(array, 0, *value)
-            if math.isfinite(math.fsum(value)):
+            if math.isfinite(sum(value)):
                 return array
         except (struct.error, OverflowError, KeyError):
             pass
     return floats(value, count, what, JOINT_PLACES)
 
 
+def joint_vectors(value, count, what="joints"):
+    """N vectors of `count` joint angles: an N x count sequence of numbers, or a buffer
+    of C doubles (numpy's float64, array('d')) of shape (N, count) or of N x count
+    values back to back, read where it lies when C-contiguous and writable. (doubles,
+    N, flat): the values as a ctypes double array, N, and whether they came flat. The
+    library refuses a value that rounds to no finite float (real()), by its index."""
+    wrong = TypeError("%s must be a list of joint lists or an array of float64, not %s" % (what, type(value).__name__))
+    if isinstance(value, (str, bytes, bytearray, collections.abc.Mapping)):
+        raise wrong
+    try:
+        view = memoryview(value)
+    except TypeError:
+        view = None
+    if view is not None and view.ndim == 0:  # one number, as a 0-d numpy array is
+        raise wrong
+    if view is not None and view.format == "d":
+        flat = view.ndim == 1
+        if not (flat and len(view) % count == 0) and not (view.ndim == 2 and view.shape[1] == count):
+            shape = "(N, %d) or N x %d values" % (count, count)
+            raise ValueError("%s must have shape %s, not shape %s" % (what, shape, view.shape))
+        total = view.nbytes // 8
+        doubles = ctypes.c_double * total
+        if view.c_contiguous and not view.readonly:
+            return doubles.from_buffer(view), total // count, flat
+        return doubles.from_buffer_copy(view.tobytes()), total // count, flat
+    values = array.array("d")
+    try:
+        vectors = [value[i] for i in range(len(value))]
+    except (LookupError, TypeError, NotImplementedError):  # unsized, or no indexing
+        raise wrong from None
+    for i, vector in enumerate(vectors):
+        # As joints() takes one: plain lists and tuples of ints and floats as they are
+        # (the library checks the numbers), anything else checked and named here.
+        if type(vector) in (list, tuple) and len(vector) == count and _PLAIN.issuperset(map(type, vector)):
+            values.extend(vector)
+        else:
+            name = "%s[%d]" % (what, i)
+            items = sequence(vector, count, name)
+            values.extend(real(item, "%s[%d]" % (name, j)) for j, item in enumerate(items))
+    return (ctypes.c_double * len(values)).from_buffer(values), len(vectors), False
+
+
 def pose(value, what="pose"):
     """[x, y, z, rx, ry, rz] (metres, radians) as a Pose; its quaternion from the
     Euler angles, by the library."""
     if isinstance(value, c.Pose):
+        _finite_pose(value, what)
         return value
     x, y, z, rx, ry, rz = floats(value, 6, what)
     p = c.Pose()
@@ -201,6 +268,17 @@ def pose(value, what="pose"):
     p.euler = c.Euler(rx, ry, rz)
     p.quaternion = c.Algo_Euler2Quaternion(p.euler)
     return p
+
+
+def _finite_pose(p, what):
+    # A Pose made in C or by hand: every value the library may read must be finite.
+    fields = [("position[%d]" % i, v) for i, v in enumerate(p.position)]
+    for part in ("quaternion", "euler"):
+        record = getattr(p, part)
+        fields += [("%s.%s" % (part, name), getattr(record, name)) for name, _ in record._fields_]
+    for name, v in fields:
+        if not math.isfinite(v):
+            raise ValueError("%s.%s must be a finite number, not %r" % (what, name, v))
 
 
 def pose_list(p):
@@ -227,6 +305,8 @@ def to_python(value):
 
 
 def _field(value, ctype, what):
+    if what.endswith(".port"):
+        return port(value, what)
     if ctype is ctypes.c_bool:
         return flag(value, what)
     if ctype in (ctypes.c_float, ctypes.c_double):

@@ -72,7 +72,8 @@ def out(ctype):
 
 
 def out_joints():
-    return Out(_checks.Floats7, lambda o, arm: list(o[: arm.joint_count]), "List[float]")
+    # A ctypes array's slice is a list already.
+    return Out(_checks.Floats7, lambda o, arm: o[: arm.joint_count], "List[float]")
 
 
 def out_record(type_name):
@@ -267,11 +268,20 @@ MOTION = {
 # Arm moves: block=False gives a Move. Ctrl-C during the wait stops the arm, also the
 # wait for a move's acceptance with block=False.
 MOVES = {"movej", "movel", "movej_p", "movec"}
+# What a motion command sets moving, by the stop that ends it: a jog goes on until
+# Teach_Stop_Cmd (stop_jog()), the rest are trajectories, which Move_Stop_Cmd ends.
+TRAJECTORY, JOG = 1, 0
+JOGS = {"jog_joint", "jog_position", "jog_orientation"}
 # Calls that set the arm moving: one Ctrl-C interrupts is followed by a stop, as what
-# it sent may still be accepted (a jog goes on until stop_jog()).
-STOPPED_BY_CTRL_C = MOVES | {"step_joint", "run_program", "jog_joint", "jog_position", "jog_orientation", "resume"}
+# it sent may still be accepted; leaving a with block on an exception stops what they
+# started that may still run.
+STOPPED_BY_CTRL_C = MOVES | JOGS | {"step_joint", "run_program", "resume"}
+# Of them, those whose wait with block=True lasts until what they started has ended.
+ENDED_WHEN_BLOCKED = MOVES | {"step_joint", "run_program"}
 # Sent also while close() waits for other threads' calls: a move under way can be stopped.
 WHILE_CLOSING = {"stop"}
+# Stops whose acknowledgement ends what this Arm started of that kind.
+SETTLES = {"stop": TRAJECTORY, "stop_jog": JOG}
 
 
 def signature(params):
@@ -290,6 +300,9 @@ def make_method(name, cname, params, doc, result=None):
     sig = signature(params)
     motion = name in MOTION
     stops = name in STOPPED_BY_CTRL_C
+    kind = JOG if name in JOGS else TRAJECTORY
+    ends = name in ENDED_WHEN_BLOCKED
+    settles = SETTLES.get(name)
     stop = name in WHILE_CLOSING
     move = name in MOVES
 
@@ -315,12 +328,17 @@ def make_method(name, cname, params, doc, result=None):
                 cargs.append(o if isinstance(o, ctypes.Array) else ctypes.byref(o))
         # Looked up at each call, so that a test may put a recorder in its place.
         function = getattr(c, cname)
-        if move and not values["block"]:
-            return self._move(cname, *cargs)
         if stops:  # sent without waiting too: an interrupted send may still be accepted
-            status = self._stopping(cname, function, *cargs, motion=motion)
+            token = self._started(kind)
+            if move and not values["block"]:
+                return self._move(cname, token, *cargs)
+            status = self._stopping(cname, kind, function, *cargs, motion=motion)
+            if status == 0 and ends and values["block"]:
+                self._motions.pop(token, None)
         else:
             status = self._call(function, *cargs, motion=motion, stop=stop)
+            if status == 0 and settles is not None:
+                self._settled(settles)
         if status != 0:
             check(status, cname, None, self._where())
         if result is not None:

@@ -9,6 +9,7 @@ import warnings
 
 from . import _calls, _checks, _commands, c, push
 from ._arm_push_kin import PushKinematics
+from ._commands import JOG, TRAJECTORY
 from ._single import Single
 from .errors import NqError, check
 from .move import Move
@@ -20,6 +21,9 @@ _initialised = False
 _forked = False
 # Started connections below this are statuses.
 _FIRST_SOCKET = 32
+# The stop that ends what a motion command sets moving.
+_STOPS = {JOG: "Teach_Stop_Cmd", TRAJECTORY: "Move_Stop_Cmd"}
+_STOP_CALLS = {JOG: "Teach_Stop_Cmd_Blcok", TRAJECTORY: "Move_Stop_Cmd_Block"}
 # Moves whose wait Ctrl-C ends: the arm is stopped first.
 _FORK_TEXT = (
     "this process was forked (os.fork(), or multiprocessing's 'fork' start method) from one that had started "
@@ -45,6 +49,16 @@ def _after_fork():
 
 if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_after_fork)
+
+
+def _say(error, words):
+    """Adds `words` to the exception `error`: a KeyboardInterrupt's own message, which
+    is what Ctrl-C shows; a note on any other."""
+    if isinstance(error, KeyboardInterrupt):
+        said = str(error)
+        error.args = ("%s; %s" % (said, words) if said else words,)
+    elif hasattr(error, "add_note"):
+        error.add_note("nq: " + words)
 
 
 class _Use:
@@ -127,9 +141,10 @@ class _Connection:
         if last_stale:
             _stale.leave()
 
-    def close(self):
+    def close(self, interrupted=None):
         """Refuses new calls but stops, waits for those whose callers wait, then
-        closes; Ctrl-C closes at once. False when another thread closes it."""
+        closes; Ctrl-C closes at once, once interrupted(KeyboardInterrupt), if given,
+        has run. False when another thread closes it."""
         with _calls.hold():
             with self.lock:
                 if self.closing:
@@ -139,6 +154,10 @@ class _Connection:
                     self.settled.set()
             try:
                 _calls.wait(self.settled)
+            except KeyboardInterrupt as interrupt:
+                if interrupted is not None:
+                    interrupted(interrupt)
+                raise
             finally:
                 self.shut_down()
         return True
@@ -212,12 +231,13 @@ class Arm(PushKinematics, Single):
     _SINGLE = "it is this process's one connection to its controller; open another nq.Arm(host, port) instead"
 
     def __init__(self, host, port=8080, timeout=10.0):
+        self._motions = {}  # what this Arm set moving that may still run: token -> kind
         self._host = _checks.text(host, None, "host").decode()
         self._port = _checks.port(port)
-        if timeout is not None:
-            timeout = _checks.real(timeout, "timeout")
-            if timeout <= 0:
-                raise ValueError("timeout must be a positive number of seconds or None, not %r" % timeout)
+        limit = _checks.seconds(timeout, "timeout")
+        if limit == 0:
+            raise ValueError("timeout must be a positive number of seconds or None, not %r" % (timeout,))
+        timeout = limit
         self._limit = timeout
         self._exchange = threading.Lock()  # the calls that ask and are answered
         self._motion = threading.Lock()  # moves and what waits for their end
@@ -271,7 +291,8 @@ class Arm(PushKinematics, Single):
 
     def _enter(self, stop=False):
         """A hold of the connection's socket number, until its run() ends."""
-        self._check_fork()
+        if _forked:
+            self._check_fork()
         conn = self._conn
         use = None if conn is None else conn.enter(stop)
         if use is None:
@@ -286,36 +307,63 @@ class Arm(PushKinematics, Single):
             use = self._enter(stop)
             return _calls.run(use.run, lock, function, args, interruptible=interruptible, on_abandon=use.abandon)
 
-    def _stopping(self, what, function, *args, then=None, **kwargs):
-        """self._call(function, *args, **kwargs) for the move `what`, whose wait Ctrl-C
-        ends, then then(status) if given: its result. The arm is stopped first at
-        Ctrl-C, whatever further interrupts come; also at one that came as the call
-        ended, as what it sent may be under way."""
-        with _calls.hold():
-            try:
+    def _stopping(self, what, kind, function, *args, then=None, **kwargs):
+        """self._call(function, *args, **kwargs) for the motion command `what`, which
+        sets the arm moving as `kind` says (TRAJECTORY, JOG) and whose wait Ctrl-C ends,
+        then then(status) if given: its result. Whatever KeyboardInterrupt leaves here
+        (from the wait, from one that came as the call ended, as what it sent may be
+        under way, or from nq's hold of SIGINT as it ends) comes once the stop of
+        `kind` was sent; further interrupts wait for its answer."""
+        try:
+            with _calls.hold():
                 status = self._call(function, *args, **kwargs)
                 result = status if then is None else then(status)
                 _calls.take_noted()
                 return result
-            except KeyboardInterrupt as interrupt:
-                raise self._stop_after(interrupt, what) from None
+        except KeyboardInterrupt as interrupt:
+            raise self._stop_after(interrupt, what, kind) from None
 
-    def _stop_after(self, interrupt, what):
+    def _stop_after(self, interrupt, what, kind):
         """The KeyboardInterrupt to raise for `interrupt`, which ended the wait of the
-        move `what`: the arm stopped, or why it might not have. Further Ctrl-C wait for
-        the stop's answer (the library's time limit bounds it)."""
-        try:
-            status = self._call(c.Move_Stop_Cmd_Block, stop=True, interruptible=False)
-        except NqError as error:
-            outcome = "the stop failed (%s): the arm may still move" % error
-        else:
-            if status == 0:
-                outcome = "the arm was stopped (Move_Stop_Cmd acknowledged)"
-            else:
-                outcome = "the stop failed (%s): the arm may still move" % NqError(status, "Move_Stop_Cmd_Block")
-        stopped = KeyboardInterrupt("%s interrupted on the %s: %s" % (what, self._where(), outcome))
+        motion command `what`, once the stop of `kind` was sent: it says whether the
+        arm stopped."""
+        stopped = KeyboardInterrupt("%s interrupted on the %s: %s" % (what, self._where(), self._stop((kind,))))
         stopped.__traceback__ = interrupt.__traceback__
         return stopped
+
+    def _started(self, kind):
+        """A motion command of `kind` is about to be sent: its token, which stays in
+        self._motions while what it started may still run."""
+        token = object()
+        self._motions[token] = kind
+        return token
+
+    def _settled(self, kind):
+        """The stop of `kind` was acknowledged: what this Arm started of it ended."""
+        for token, started in list(self._motions.items()):
+            if started == kind:
+                self._motions.pop(token, None)
+
+    def _stop(self, kinds):
+        """Sends the stop of each of `kinds` (Teach_Stop_Cmd ends a jog, Move_Stop_Cmd
+        a trajectory) and waits for its answer within the library's time limit; Ctrl-C
+        meanwhile joins the KeyboardInterrupt the caller raises. What came of it, in words."""
+        acknowledged, failed = [], []
+        with _calls.absorbing():
+            for kind in sorted(set(kinds)):
+                try:
+                    status = self._call(getattr(c, _STOP_CALLS[kind]), stop=True, interruptible=False)
+                except NqError as error:
+                    failed.append(str(error))
+                    continue
+                if status == 0:
+                    acknowledged.append(_STOPS[kind])
+                    self._settled(kind)
+                else:
+                    failed.append(str(NqError(status, _STOP_CALLS[kind])))
+        if failed:
+            return "the stop failed (%s): the arm may still move" % "; ".join(failed)
+        return "the arm was stopped (%s acknowledged)" % " and ".join(acknowledged)
 
     def _trajectory(self):
         """The controller's current trajectory type: 0 when the arm runs none."""
@@ -325,14 +373,15 @@ class Arm(PushKinematics, Single):
         check(status, "Get_Current_Trajectory", None, self._where())
         return mode.value
 
-    def _move(self, call, *args):
+    def _move(self, call, token, *args):
         """Sends a move without waiting for its end: the Move that watches it. Ctrl-C
         before the Move is handed back stops the arm: the move may have been accepted."""
-        return self._stopping(call, getattr(c, call), *args, motion=True, then=functools.partial(self._moving, call))
+        then = functools.partial(self._moving, call, token)
+        return self._stopping(call, TRAJECTORY, getattr(c, call), *args, motion=True, then=then)
 
-    def _moving(self, call, status):
+    def _moving(self, call, token, status):
         check(status, call, None, self._where())
-        return Move(self, call)
+        return Move(self, call, token)
 
     @property
     def _sock(self):
@@ -376,15 +425,29 @@ class Arm(PushKinematics, Single):
         on it end first: close() waits for them, and stop() still works meanwhile.
         Ctrl-C ends close() with the connection closed: calls still under way then
         end with NqError NQ_ERR_NO_CONNECTION, as do calls given up on at once.
-        Closing twice does nothing."""
+        Called while an exception is handled (in an except or finally clause, or as
+        it leaves a with block), or ended by Ctrl-C, it first stops what this Arm set
+        moving that may still run, and the exception says so. Closing twice does
+        nothing."""
+        self._close(sys.exc_info()[1])
+
+    def _close(self, error):
         conn = self._conn
         if conn is None or conn.closing:
             return
+        if error is not None and self._motions and not _forked:
+            self._stop_for(error)
         push.subscribe(self, None)
         if _forked:  # the parent's connection: neither its number nor its table entry are this process's
             conn.closing = True
             return
-        conn.close()
+        # Ctrl-C while other threads' calls are waited for: what this Arm set moving stops first.
+        conn.close(self._stop_for if self._motions else None)
+
+    def _stop_for(self, error):
+        """Stops what this Arm set moving that may still run; `error`, the exception
+        on its way out, says what came of it."""
+        _say(error, "%s: %s" % (self._where(), self._stop(self._motions.values())))
 
     def __del__(self, _finalizing=sys.is_finalizing):
         conn = self._conn
@@ -393,14 +456,14 @@ class Arm(PushKinematics, Single):
         if conn is None or conn.closing or _forked or _finalizing():
             return
         warnings.warn("unclosed %r" % (self,), ResourceWarning, source=self)
-        self.close()
+        self._close(None)
 
     def restart(self):
         """Closes the connection and starts it again: needed after switching the push on,
         since the library opens its push socket only while a connection starts. A start
         that fails raises NqError and leaves the Arm closed."""
         function = push.function_of(self)
-        self.close()
+        self._close(None)
         self._start()
         if function is not None:
             push.subscribe(self, function)
@@ -409,7 +472,9 @@ class Arm(PushKinematics, Single):
         return self
 
     def __exit__(self, *exc):
-        self.close()
+        # Left on an exception: what this Arm set moving is stopped first. A normal
+        # exit lets the arm finish what it was told to do.
+        self._close(exc[1])
 
     def __repr__(self):
         sock = self._sock

@@ -6,6 +6,7 @@ from typing import Any, Optional
 
 from . import _calls, _checks, c
 from ._single import Single
+from ._commands import TRAJECTORY
 from .errors import NqError
 
 # How often the watch asks the controller for its current trajectory.
@@ -25,8 +26,8 @@ class Move(Single):
 
     _SINGLE = "it watches one move of its Arm's connection"
 
-    def __init__(self, arm: Any, call: str) -> None:
-        self._arm, self._call = arm, call
+    def __init__(self, arm: Any, call: str, token: object = None) -> None:
+        self._arm, self._call, self._token = arm, call, token
         self._ended = _calls.Latch()
         self._error: Optional[NqError] = None
         self._stopping = False
@@ -45,6 +46,7 @@ class Move(Single):
                 time.sleep(POLL_S)
             if self._stopping:
                 self._error = NqError(c.NQ_ERR_NOT_COMPLETED, self._call, "stopped by stop()", self._arm._where())
+            self._arm._motions.pop(self._token, None)  # ended: nothing of it left to stop
         except NqError as error:
             self._error = error
         self._ended.set()
@@ -60,11 +62,11 @@ class Move(Single):
         watches it when the connection failed. Ctrl-C stops the arm, as for a move
         that blocks."""
         limit = _checks.seconds(timeout, "timeout")
-        with _calls.hold():
-            try:
+        try:
+            with _calls.hold():
                 _calls.wait(self._ended, limit)
-            except KeyboardInterrupt as interrupt:
-                raise self._arm._stop_after(interrupt, self._call) from None
+        except KeyboardInterrupt as interrupt:  # also one the hold's end raises
+            raise self._arm._stop_after(interrupt, self._call, TRAJECTORY) from None
         if not self._ended.is_set():
             return False
         if self._error is not None:

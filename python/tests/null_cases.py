@@ -27,6 +27,7 @@ LEGAL_NULL = {
     ("Send_Project_Block", 3): (None, "err_line is written only when given"),
     ("Algo_Robot_Description", 2): (None, "a null prefix is no prefix"),
     ("Algo_Robot_Description", 3): (None, "null hardware parameters write no ros2_control block"),
+    ("Algo_Forward_Kinematics_Of_Many", 4): (0, "the bad value's index is written only when asked for"),
 }
 # A null function pointer registers no callback (switches the calls off).
 CALLBACK_REASON = "a null callback registers none"

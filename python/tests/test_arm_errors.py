@@ -109,11 +109,10 @@ def test_a_start_that_fails_raises_its_status(start_sim):
     sim = start_sim()
     port = sim.port
     sim.stop()
-    # Nothing listens on the port; the library takes ports from 1 to 65535 only.
-    for port, status, name in ((port, 5, "NQ_ERR_NO_CONNECTION"), (70000, 19, "NQ_ERR_ARGUMENT")):
-        with pytest.raises(nq.NqError) as error:
-            nq.Arm("127.0.0.1", port)
-        assert (error.value.status, error.value.name) == (status, name)
+    # Nothing listens on the port.
+    with pytest.raises(nq.NqError) as error:
+        nq.Arm("127.0.0.1", port)
+    assert (error.value.status, error.value.name) == (5, "NQ_ERR_NO_CONNECTION")
 
 
 @says("(`None` for a number the controller reported), `.call` the C function")

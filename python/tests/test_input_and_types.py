@@ -4,20 +4,24 @@ nq.c refuses None for a command's pointer; the package's types hold for the exam
 
 import array
 import ctypes
+import math
 import os
 import pathlib
 import re
 import subprocess
 import sys
+import threading
 from decimal import Decimal
 from fractions import Fraction
 
+import numpy
 import pytest
 from arm_support import *  # noqa: F401,F403 (fixtures)
 from arm_support import says
 
 import nq
 from nq import _commands, c
+from nq._checks import FLOAT_BOUND
 
 SOURCE = pathlib.Path(os.environ["NQ_SOURCE_DIR"])
 JOINTS = {i: 0.0 for i in range(1, 7)}
@@ -50,12 +54,15 @@ def test_a_mapping_is_not_a_list_of_values(arm, calls, function, call):
         ("", 8080, ValueError),
         ("no-such-host.invalid", 8080, ValueError),
         ("127.0.0.1", True, TypeError),
+        ("127.0.0.1", 70000, ValueError),
+        ("127.0.0.1", -1, ValueError),
+        ("127.0.0.1", 0, ValueError),
     ],
 )
 @says("anything else raises `ValueError` before anything is sent")
 def test_a_host_or_port_c_would_misread_is_refused_before_a_connection(calls, host, port, error):
     started = calls("Arm_Socket_Start")
-    with pytest.raises(error):
+    with pytest.raises(error, match="host|port"):
         nq.Arm(host, port)
     assert started == []
 
@@ -140,47 +147,112 @@ class OnlyFloat:
 
 
 ZERO_POSE = [0.3, 0.0, 0.4, 0.0, 0.0, 0.0]
-# What no number of the API takes, in joint lists, poses, single numbers and time
-# limits alike: TypeError for bool, Decimal and what only converts with __float__,
-# ValueError for a time limit Python cannot wait for. A row whose name ends in
-# "Move timeout" is called with a Move that has ended, the others with the Arm.
+INF, NAN = float("inf"), float("nan")
+
+
+def c_pose(part, field, value):
+    """An nq.c.Pose of ZERO_POSE with one value changed."""
+    p = nq.c.Pose()
+    p.position[0], p.position[2] = 0.3, 0.4
+    p.quaternion.w = 1.0
+    if part == "position":
+        p.position[field] = value
+    else:
+        setattr(getattr(p, part), field, value)
+    return p
+
+
+def in_a_thread(function, *args, **kwargs):
+    """function(*args, **kwargs) on another thread than the main one; what it raises is raised here."""
+    raised = []
+
+    def run():
+        try:
+            function(*args, **kwargs)
+        except BaseException as error:
+            raised.append(error)
+
+    thread = threading.Thread(target=run)
+    thread.start()
+    thread.join()
+    if raised:
+        raise raised[0]
+
+
+# What no number of the API takes, in joint lists, poses, single numbers, ports and
+# time limits alike: TypeError for bool (numpy's too), Decimal and what only converts
+# with __float__, ValueError for what the C type cannot hold or Python cannot wait
+# for; each names the argument. A row whose name ends in "Move timeout" is called with
+# a Move that has ended, the others with the Arm.
 NUMBERS = {
-    "bool in joints": (lambda a: a.movej([True] + [0.0] * 5), TypeError),
-    "bool in joints (kinematics)": (lambda a: a.forward_kinematics([0.0] * 5 + [False]), TypeError),
-    "bool in a pose": (lambda a: a.movel(ZERO_POSE[:3] + [True, 0.0, 0.0]), TypeError),
-    "bool speed": (lambda a: a.movej([0.0] * 6, speed=True), TypeError),
-    "bool whole number": (lambda a: a.set_joint_speed(True, 10.0), TypeError),
-    "bool real number": (lambda a: a.step_joint(1, True), TypeError),
-    "bool gripper timeout": (lambda a: a.set_gripper_position(10, timeout=True), TypeError),
-    "bool record field": (lambda a: a.set_push_config(a.push_config(), port=True), TypeError),
-    "bool Arm timeout": (lambda a: nq.Arm(a.address, a._port, timeout=True), TypeError),
-    "bool Move timeout": (lambda move: move.wait(True), TypeError),
-    "Decimal in joints": (lambda a: a.forward_kinematics([Decimal(0)] * 6), TypeError),
-    "Decimal in a pose": (lambda a: a.movel([Decimal("0.3")] + ZERO_POSE[1:]), TypeError),
-    "Decimal real number": (lambda a: a.set_line_speed(Decimal("0.5")), TypeError),
-    "__float__ in joints": (lambda a: a.movej([OnlyFloat()] + [0.0] * 5), TypeError),
-    "__float__ in a pose": (lambda a: a.movel(ZERO_POSE[:5] + [OnlyFloat()]), TypeError),
-    "__float__ real number": (lambda a: a.set_angular_speed(OnlyFloat()), TypeError),
-    "memoryview of rows": (lambda a: a.forward_kinematics(memoryview(bytes(12)).cast("B", (6, 2))), TypeError),
-    "NaN Move timeout": (lambda move: move.wait(float("nan")), ValueError),
-    "huge Move timeout": (lambda move: move.wait(10**400), ValueError),
-    "infinite Move timeout": (lambda move: move.wait(float("inf")), ValueError),
+    "bool in joints": (lambda a: a.movej([True] + [0.0] * 5), TypeError, r"joints\[0\]"),
+    "bool in joints (kinematics)": (lambda a: a.forward_kinematics([0.0] * 5 + [False]), TypeError, r"joints\[5\]"),
+    "bool in a pose": (lambda a: a.movel(ZERO_POSE[:3] + [True, 0.0, 0.0]), TypeError, r"pose\[3\]"),
+    "bool speed": (lambda a: a.movej([0.0] * 6, speed=True), TypeError, "speed"),
+    "numpy bool speed": (lambda a: a.movej([0.0] * 6, speed=numpy.bool_(True)), TypeError, "speed"),
+    "bool whole number": (lambda a: a.set_joint_speed(True, 10.0), TypeError, "joint"),
+    "bool real number": (lambda a: a.step_joint(1, True), TypeError, "step"),
+    "bool gripper timeout": (lambda a: a.set_gripper_position(10, timeout=True), TypeError, "timeout"),
+    "bool record field": (lambda a: a.set_push_config(a.push_config(), port=True), TypeError, "config.port"),
+    "bool Arm timeout": (lambda a: nq.Arm(a.address, a._port, timeout=True), TypeError, "timeout"),
+    "bool Move timeout": (lambda move: move.wait(True), TypeError, "timeout"),
+    "Decimal in joints": (lambda a: a.forward_kinematics([Decimal(0)] * 6), TypeError, r"joints\[0\]"),
+    "Decimal in a pose": (lambda a: a.movel([Decimal("0.3")] + ZERO_POSE[1:]), TypeError, r"pose\[0\]"),
+    "Decimal real number": (lambda a: a.set_line_speed(Decimal("0.5")), TypeError, "speed"),
+    "__float__ in joints": (lambda a: a.movej([OnlyFloat()] + [0.0] * 5), TypeError, r"joints\[0\]"),
+    "__float__ in a pose": (lambda a: a.movel(ZERO_POSE[:5] + [OnlyFloat()]), TypeError, r"pose\[5\]"),
+    "__float__ real number": (lambda a: a.set_angular_speed(OnlyFloat()), TypeError, "speed"),
+    "memoryview of rows": (lambda a: a.forward_kinematics(memoryview(bytes(12)).cast("B", (6, 2))), TypeError,
+                           "joints"),
+    "0-d numpy array": (lambda a: a.forward_kinematics(numpy.array(0.0)), TypeError, "joints"),
+    "inf and -inf (kinematics)": (lambda a: a.forward_kinematics([INF, -INF, 0, 0, 0, 0]), ValueError, r"joints\[0\]"),
+    "inf and -inf (movej)": (lambda a: a.movej([INF, -INF, 0, 0, 0, 0]), ValueError, r"joints\[0\]"),
+    "beyond a float in numpy": (lambda a: a.forward_kinematics(numpy.array([0, 1e39, 0, 0, 0, 0])), ValueError,
+                                r"joints\[1\]"),
+    "NaN in a Pose": (lambda a: a.movel(c_pose("position", 1, NAN)), ValueError, r"pose\.position\[1\]"),
+    "inf in a Pose's Euler angles": (lambda a: a.set_work_frame("w", c_pose("euler", "rz", INF)), ValueError,
+                                     r"pose\.euler\.rz"),
+    "NaN in a Pose's quaternion": (lambda a: a.inverse_kinematics(c_pose("quaternion", "w", NAN), [0.0] * 6),
+                                   ValueError, r"pose\.quaternion\.w"),
+    "port beyond 65535 in a record": (lambda a: a.set_push_config(a.push_config(), port=70000), ValueError,
+                                      "config.port"),
+    "Arm timeout beyond a thread's wait": (lambda a: in_a_thread(nq.Arm, a.address, a._port, timeout=1e10),
+                                           ValueError, "timeout"),
+    "NaN Move timeout": (lambda move: move.wait(float("nan")), ValueError, "timeout"),
+    "huge Move timeout": (lambda move: move.wait(10**400), ValueError, "timeout"),
+    "infinite Move timeout": (lambda move: move.wait(float("inf")), ValueError, "timeout"),
 }
 
 
 @says("True and False are flags, never numbers")
-@pytest.mark.parametrize("call,error", NUMBERS.values(), ids=NUMBERS.keys())
-def test_one_rule_refuses_what_is_no_number_everywhere(request, arm, calls, call, error):
+@pytest.mark.parametrize("call,error,name", NUMBERS.values(), ids=NUMBERS.keys())
+def test_one_rule_refuses_what_is_no_number_everywhere(request, arm, calls, call, error, name):
     target = arm
     if request.node.callspec.id.endswith("Move timeout"):
         target = arm.movej(arm.joint_degrees(), 50, block=False)
         target.wait()
-    sent = [calls(name) for name in ("Movej_Cmd", "Movel_Cmd", "Set_Joint_Speed", "Joint_Step_Cmd",
+    sent = [calls(function) for function in ("Movej_Cmd", "Movel_Cmd", "Set_Joint_Speed", "Joint_Step_Cmd",
                                      "Set_Gripper_Position", "Set_Realtime_Push", "Arm_Socket_Start",
-                                     "Set_Arm_Line_Speed", "Set_Arm_Angular_Speed")]  # fmt: skip
-    with pytest.raises(error):
+                                     "Set_Arm_Line_Speed", "Set_Arm_Angular_Speed", "Manual_Set_Work_Frame",
+                                     "Algo_Inverse_Kinematics_Of", "Algo_Forward_Kinematics_Of")]  # fmt: skip
+    with pytest.raises(error, match=name):
         call(target)
     assert sent == [[]] * len(sent)
+
+
+FLAGS = {
+    "stop": (lambda a, flag: a.stop(block=flag), "Move_Stop_Cmd"),
+    "set_digital_output": (lambda a, flag: a.set_digital_output(1, flag), "Set_DO_State"),
+}
+
+
+@says("numpy's `bool_` is a flag like `bool`")
+@pytest.mark.parametrize("call,function", FLAGS.values(), ids=FLAGS.keys())
+def test_numpys_bool_is_a_flag(arm, calls, call, function):
+    sent = calls(function)
+    call(arm, numpy.bool_(True))
+    call(arm, True)
+    assert sent[0] == sent[1]
 
 
 # Every sequence of numbers is a joint list, whatever holds it.
@@ -194,10 +266,44 @@ JOINT_LISTS = {
 }
 
 
-@says("any sequence of them (a list, a tuple, an `array`, `bytes`, a `memoryview`) is a list of numbers")
+@says("any sequence of them (a list, a tuple, an `array`, `bytes`, a `memoryview`, a numpy array) is a list of numbers")
 @pytest.mark.parametrize("joints", JOINT_LISTS.values(), ids=JOINT_LISTS.keys())
 def test_every_sequence_of_numbers_is_a_joint_list(arm, joints):
     assert arm.forward_kinematics(joints) == arm.forward_kinematics([10.0, 0.0, 0.0, 0.0, 0.0, 0.0])
+
+
+# Numbers at the edge of what a C float holds, and past it: 3.4028235e38 and the
+# largest double below the bound round to the largest float.
+EDGES = [3.4028235e38, -3.4028235e38, math.nextafter(FLOAT_BOUND, 0), FLOAT_BOUND, 1e39, NAN, INF, -0.0, 5e-324]
+HOLDERS = {
+    "list": (list, list),
+    "tuple": (tuple, tuple),
+    "array d": (lambda v: array.array("d", v), lambda v: array.array("d", v[0])),
+    "numpy": (numpy.array, numpy.array),
+}
+
+
+def outcome(call):
+    """What a call answers: its poses, or the kind of error and the value it names."""
+    try:
+        return "poses", numpy.asarray(call()).tolist()
+    except Exception as error:
+        return type(error).__name__, str(error).split(" must ")[0]
+
+
+@says("one value gets one answer whatever holds it")
+@pytest.mark.parametrize("value", EDGES, ids=repr)
+def test_one_value_one_answer_whatever_holds_it(arm, value):
+    vector = [0.0, value, 10.0, 0.0, 0.0, 0.0]
+    single = {name: outcome(lambda: arm.forward_kinematics(one(vector))) for name, (one, _) in HOLDERS.items()}
+    many = {name: outcome(lambda: arm.forward_kinematics_many(several([vector])))
+            for name, (_, several) in HOLDERS.items()}
+    assert len(set(map(repr, single.values()))) == 1, single
+    kind, answer = single["list"]
+    if kind == "poses":
+        assert all(m == ("poses", [answer]) for m in many.values()), many
+    else:
+        assert answer == "joints[1]" and all(m[0] == kind and "joints" in m[1] for m in many.values()), many
 
 
 PUSH_SETTINGS = {

@@ -254,14 +254,14 @@ print(watch.joint_degrees() == held, flush=True)
 
 
 @says("So is a jog, a step, `resume()` or `run_program`, and a move sent with `block=False`")
-@pytest.mark.parametrize("send", [
-    "arm.movej([90.0, 0, 0, 0, 0, 0], 1, block=False)",
-    "arm.movel([0.3, 0.1, 0.3, 3.14, 0, 0], 1, block=False)",
-    "arm.run_program(1, block=False)",
-    "arm.jog_joint(1, 1, 10)",
-    "arm.resume()",
+@pytest.mark.parametrize("send,stop", [
+    ("arm.movej([90.0, 0, 0, 0, 0, 0], 1, block=False)", b"set_arm_stop"),
+    ("arm.movel([0.3, 0.1, 0.3, 3.14, 0, 0], 1, block=False)", b"set_arm_stop"),
+    ("arm.run_program(1, block=False)", b"set_arm_stop"),
+    ("arm.jog_joint(1, 1, 10)", b"set_stop_teach"),
+    ("arm.resume()", b"set_arm_stop"),
 ])
-def test_ctrl_c_before_a_motion_command_is_accepted_stops_the_arm(sim, send):
+def test_ctrl_c_before_a_motion_command_is_accepted_stops_the_arm(sim, send, stop):
     # A command Ctrl-C interrupts before its acceptance came may still be accepted:
     # the arm must be stopped, not left moving (a jog until stop_jog(), a move with
     # no Move to stop it).
@@ -273,7 +273,7 @@ def test_ctrl_c_before_a_motion_command_is_accepted_stops_the_arm(sim, send):
     process.stdin.flush()
     assert held.asked.wait(HUNG_S)
     process.send_signal(signal.SIGINT)
-    wait_until(lambda: b"arm_stop" in held.waiting, "the stop sent after the interrupted move")
+    wait_until(lambda: stop in held.waiting, "the stop sent after the interrupted move")
     held.release()
     process.stdin.write("\n")
     process.stdin.flush()
@@ -352,6 +352,9 @@ except KeyboardInterrupt:
     print(c.Get_Socket_Idx(sock), flush=True)
 mover.join()
 print(ended, flush=True)
+held = watch.joint_degrees()
+time.sleep(0.3)
+print(watch.joint_degrees() == held, flush=True)
 """
 
 
@@ -360,4 +363,21 @@ def test_ctrl_c_ends_close_with_the_connection_closed(sim):
     process = child(CLOSING, sim.port)
     interrupt(process, "closing")
     out, err = process.communicate(timeout=HUNG_S)
-    assert out.splitlines() == ["-1", "['NQ_ERR_NO_CONNECTION']"], err
+    # The move this Arm started was stopped before the connection closed.
+    assert out.splitlines() == ["-1", "['NQ_ERR_NO_CONNECTION']", "True"], err
+
+
+def own_handler(signum, frame):
+    raise KeyboardInterrupt
+
+
+@pytest.mark.parametrize("handler", [signal.SIG_IGN, signal.SIG_DFL, own_handler], ids=["ignored", "default", "own"])
+def test_a_call_leaves_the_programs_sigint_handler_in_place(arm, handler):
+    # nq holds SIGINT only while it works: the program's handler, whatever it is, is
+    # the one in place once a call returned.
+    before = signal.signal(signal.SIGINT, handler)
+    try:
+        arm.joint_degrees()
+        assert signal.getsignal(signal.SIGINT) is handler
+    finally:
+        signal.signal(signal.SIGINT, before)
