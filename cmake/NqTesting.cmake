@@ -58,6 +58,10 @@ if(NQ_TESTS)
   add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
+  # Every dependency key of every package.xml against the table of keys checked on Humble, and the
+  # README's rosdep block installing and skipping those rosdep has no rule for.
+  add_test(NAME RosdepKeys.EveryKeyResolvesOnHumble
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/rosdep_keys_test.py ${PROJECT_SOURCE_DIR})
   add_test(NAME InstallDeps.WaitsForThePackageManagersLocks
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/install_deps_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   set_tests_properties(InstallDeps.WaitsForThePackageManagersLocks PROPERTIES TIMEOUT 120)
