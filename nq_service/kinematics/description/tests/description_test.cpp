@@ -153,7 +153,7 @@ TEST_P(DescriptionOfEveryPair, LimitsAreTheModels) {
 }
 
 // Links whose table row, read about the link frame's origin with products as
-// the tensor's entries, makes no body: they carry no inertial (README lists them).
+// the tensor's entries, makes no body: they carry no inertial (docs/description.md lists them).
 const std::set<std::string> kNoBody = {"zev41_t/link2", "zev41_pg/link2", "zev41_4h/link2", "27_t/link2",
                                        "zev28_t/link2", "zev28_pg/link2", "zev28_4h/link2"};
 
