@@ -15,7 +15,8 @@ int claim_ros_domain() {
     // Domain 0 is left to whatever else runs on the machine; 101 is the highest ROS 2 takes on Linux.
     constexpr int kFirst = 1, kLast = 101;
     const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/nq-ros-domains-" + std::to_string(::getuid());
+    const std::string folder =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/nq-ros-domains-" + std::to_string(::getuid());
     ::mkdir(folder.c_str(), 0700);
     // Start where the process id points, so processes started together rarely try the same files.
     const int span = kLast - kFirst + 1;
