@@ -1,30 +1,35 @@
 """nq.urdf: the library's description, the text the build installs, and ValueError for
 what has no description."""
 
-import os
-import pathlib
-import subprocess
+import ctypes
 
 import pytest
 from arm_support import says
-from conftest import _child_env
 
 import nq
 
-BUILD = pathlib.Path(os.environ["NQ_BUILD_DIR"])
 
 
+def one_call(robot_type, sensor_type, prefix=b""):
+    """The library's text from one call into a buffer that holds it."""
+    text = ctypes.create_string_buffer(1 << 20)
+    length = ctypes.c_int(0)
+    assert nq.c.Algo_Robot_Description(robot_type, sensor_type, prefix, None, text, len(text),
+                                       ctypes.byref(length)) == 0
+    return text.value.decode()
+
+
+# nq_description installs what nq_urdf writes from the same function (that package's own test).
 @says("returns the arm model's URDF, the text `Algo_Robot_Description` writes and `nq_description` installs")
-def test_the_text_is_the_built_file_and_nq_urdfs():
-    files = sorted((BUILD / "nq_description" / "urdf").glob("*.urdf"))
-    assert files, "the build wrote no URDF"
-    for f in files:
-        model, sensor = f.stem.rsplit("_", 1)
-        assert nq.urdf(model, sensor) == f.read_text(), f.name
-    printed = subprocess.run([str(BUILD / "nq_description" / "nq_urdf"), "--model", "28_second", "--sensor", "pg",
-                              "--prefix", "left/"], capture_output=True, text=True, check=True, env=_child_env())
-    assert nq.urdf("28_second", "pg", prefix="left/") == printed.stdout
-    assert '<joint name="left/joint6" type="revolute">' in printed.stdout
+def test_the_text_is_the_librarys_for_every_model_and_sensor():
+    pairs = nq.description._pairs()
+    assert len(pairs) > 20
+    for (model, sensor), (robot_type, sensor_type) in pairs.items():
+        assert nq.urdf(model, sensor) == one_call(robot_type, sensor_type), (model, sensor)
+    robot_type, sensor_type = pairs["28_second", "pg"]
+    prefixed = nq.urdf("28_second", "pg", prefix="left/")
+    assert prefixed == one_call(robot_type, sensor_type, b"left/")
+    assert '<joint name="left/joint6" type="revolute">' in prefixed
 
 
 @says("model, sensor or prefix it has no description for raises `ValueError`")
