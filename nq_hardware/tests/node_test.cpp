@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -89,30 +90,48 @@ std::vector<std::string> sanitizer_env() {
             "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0"};
 }
 
+// robot_state_publisher and ros2_control_node with the files the launch file makes for the
+// description in urdf.
+struct Launched {
+    explicit Launched(const std::string& urdf) {
+        use_this_build();
+        const std::string cell = folder.file("cell.urdf");
+        std::ofstream(cell) << urdf;
+        printed = run(std::string(NQ_PYTHON) + " " + NQ_LAUNCH_NODES + " " + NQ_LAUNCH_FILE + " description:=" + cell +
+                      " " + folder.path);
+        const std::string controllers = value_of(printed, "ros2_control_node.parameters");
+        const std::string publisher = value_of(printed, "robot_state_publisher.parameters");
+        EXPECT_EQ(value_of(printed, "ros2_control_node.remappings"), "~/robot_description:=/robot_description");
+        state_publisher = std::make_unique<Child>(
+            std::vector<std::string>{"/opt/ros/humble/lib/robot_state_publisher/robot_state_publisher", "--ros-args",
+                                     "--params-file", publisher});
+        node = std::make_unique<Child>(
+            std::vector<std::string>{"/opt/ros/humble/lib/controller_manager/ros2_control_node", "--ros-args",
+                                     "--params-file", controllers, "-r", "~/robot_description:=/robot_description"},
+            sanitizer_env());
+    }
+    // Whether controller_manager's services came while the node runs.
+    bool up(Client& client) {
+        return nq::sim::eventually([&] { return !node->running() || client.wait_for_manager(std::chrono::seconds(1)); },
+                                   milliseconds(30000)) &&
+               node->running();
+    }
+
+    nq::sim::TempFolder folder;
+    std::string printed;
+    std::unique_ptr<Child> state_publisher;
+    std::unique_ptr<Child> node;
+};
+
 TEST(NodeTest, TwoArmsFromTheLaunchFileComeUpRecoverAndEndWithStatusZero) {
     Arm left(6);
     Arm right(7);
-    use_this_build();
-    nq::sim::TempFolder folder;
-    const std::string cell = folder.file("cell.urdf");
-    std::ofstream(cell) << joined({description("nq41", left, "left_", 5), description("nq51", right, "right_", 5)});
-    const std::string printed = run(std::string(NQ_PYTHON) + " " + NQ_LAUNCH_NODES + " " + NQ_LAUNCH_FILE +
-                                    " description:=" + cell + " " + folder.path);
-    const std::string controllers = value_of(printed, "ros2_control_node.parameters");
-    const std::string publisher = value_of(printed, "robot_state_publisher.parameters");
-    ASSERT_FALSE(controllers.empty()) << printed;
-    ASSERT_EQ(value_of(printed, "ros2_control_node.remappings"), "~/robot_description:=/robot_description");
-    Child state_publisher(
-        {"/opt/ros/humble/lib/robot_state_publisher/robot_state_publisher", "--ros-args", "--params-file", publisher});
-    Child node({"/opt/ros/humble/lib/controller_manager/ros2_control_node", "--ros-args", "--params-file", controllers,
-                "-r", "~/robot_description:=/robot_description"},
-               sanitizer_env());
-
+    Launched launched(joined({description("nq41", left, "left_", 5), description("nq51", right, "right_", 5)}));
+    const std::string& printed = launched.printed;
+    Child& node = *launched.node;
     RosContext ros;
     Client client;
-    ASSERT_TRUE(nq::sim::eventually([&] { return !node.running() || client.wait_for_manager(std::chrono::seconds(1)); },
-                                    milliseconds(30000)));
-    ASSERT_TRUE(node.running()) << "ros2_control_node ended at start";
+    ASSERT_TRUE(launched.up(client)) << "ros2_control_node ended at start or has no services";
     ASSERT_TRUE(nq::sim::eventually(
         [&] {
             const auto states = client.component_states();
@@ -144,6 +163,22 @@ TEST(NodeTest, TwoArmsFromTheLaunchFileComeUpRecoverAndEndWithStatusZero) {
                                     milliseconds(10000)));
 
     EXPECT_EQ(node.interrupt(milliseconds(30000)), 0);
+}
+
+// No controller at start: the first activation waits connect_timeout and fails, and Humble's
+// controller_manager then offers none of its services (it sets them up only after every
+// component's initial state). The node runs on, and Ctrl-C ends it with status 0.
+TEST(NodeTest, AnArmAbsentAtStartLeavesTheNodeWithoutServicesAndCtrlCEndsIt) {
+    Arm arm(6);
+    const std::string urdf = description("nq41", arm, "", 5, {"connect_timeout=2"});
+    arm.kill();
+    Launched launched(urdf);
+    RosContext ros;
+    Client client;
+    // connect_timeout, the freshness window and the first-state grace: 4.2 s; then some.
+    EXPECT_FALSE(client.wait_for_manager(std::chrono::seconds(8)));
+    EXPECT_TRUE(launched.node->running());
+    EXPECT_EQ(launched.node->interrupt(milliseconds(30000)), 0);
 }
 
 }  // namespace
