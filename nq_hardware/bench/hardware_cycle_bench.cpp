@@ -3,10 +3,6 @@
 // simulated arm, at 200 Hz as the loop calls them. The plugin is loaded by pluginlib and driven
 // through its lifecycle as the resource manager drives it. Reported per cycle: median and 99th
 // percentile, beside the 5 ms cycle they must fit in with the controllers' update.
-// GCC 12 at -O2 with the sanitizers warns inside libstdc++'s <regex> (which the ROS headers
-// include) of members it calls uninitialized: a false alarm in the standard library's code.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
