@@ -1,7 +1,8 @@
 // The hardware component's share of a 5 ms controller_manager cycle: read() (take the latest
-// pushed state) plus write() (one set-point onto the socket), against the simulated arm, at
-// 200 Hz as the loop calls them. Reported per cycle: median and 99th percentile, beside the
-// 5 ms cycle they must fit in with the controllers' update.
+// pushed state) plus write() (check the set-point and hand it to the link thread), against the
+// simulated arm, at 200 Hz as the loop calls them. The plugin is loaded by pluginlib and driven
+// through its lifecycle as the resource manager drives it. Reported per cycle: median and 99th
+// percentile, beside the 5 ms cycle they must fit in with the controllers' update.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,35 +11,50 @@
 #include <thread>
 #include <vector>
 
+#include <hardware_interface/component_parser.hpp>
+#include <hardware_interface/system_interface.hpp>
+#include <hardware_interface/types/lifecycle_state_names.hpp>
 #include <lifecycle_msgs/msg/state.hpp>
+#include <pluginlib/class_loader.hpp>
 
-#include "hardware_fixture.hpp"
+#include "manager_fixture.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using nq_hardware_test::kDeg;
+using hardware_interface::CallbackReturn;
 
 void BM_HardwareReadWrite(benchmark::State& state) {
     const int joints = static_cast<int>(state.range(0));
     nq_hardware_test::Arm arm(joints, {10, -20, 30, -40, 50, -60, 70});
-    auto component = nq_hardware_test::load_plugin();
-    nq::ros2::ControlLoop loop(component);
-    loop.initialize(nq_hardware_test::description(joints, arm.sim.port(), arm.udp_port));
-    if (loop.configure() != lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE ||
-        loop.activate() != lifecycle_msgs::msg::State::PRIMARY_STATE_ACTIVE) {
+    const std::string urdf = nq_hardware_test::description(joints == 7 ? "nq51" : "nq41", arm);
+    const auto info = hardware_interface::parse_control_resources_from_urdf(urdf).at(0);
+    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
+                                                                       "hardware_interface::SystemInterface");
+    auto component = loader.createSharedInstance(info.hardware_class_type);
+    const rclcpp_lifecycle::State unconfigured(lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED,
+                                               hardware_interface::lifecycle_state_names::UNCONFIGURED);
+    const rclcpp_lifecycle::State inactive(lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE,
+                                           hardware_interface::lifecycle_state_names::INACTIVE);
+    if (component->on_init(info) != CallbackReturn::SUCCESS ||
+        component->on_configure(unconfigured) != CallbackReturn::SUCCESS ||
+        component->on_activate(inactive) != CallbackReturn::SUCCESS) {
         state.SkipWithError("the component did not start against the simulated arm");
         return;
     }
-    arm.sim.keep_received(false);
+    auto commands = component->export_command_interfaces();
+    auto states = component->export_state_interfaces();
+    arm.sim->keep_received(false);
     constexpr auto kCycle = std::chrono::milliseconds(5);
     const rclcpp::Duration period(kCycle);
     std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(state.max_iterations));
     int cycle = 0;
+    const double from = states[0].get_value();
     auto next = Clock::now();
     for (auto _ : state) {
-        // A slow sweep of joint1, so every set-point differs.
-        loop.set_command("joint1/position", (10.0 + 5.0 * std::sin(cycle++ * 0.01)) * kDeg);
+        // A slow sweep of the first joint, so every set-point differs.
+        commands[0].set_value(from + 0.05 * std::sin(cycle++ * 0.01));
         const auto start = Clock::now();
         const bool ok = component->read(rclcpp::Time(), period) == hardware_interface::return_type::OK &&
                         component->write(rclcpp::Time(), period) == hardware_interface::return_type::OK;
@@ -57,11 +73,17 @@ void BM_HardwareReadWrite(benchmark::State& state) {
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     state.counters["cycle_us"] = 5000;
-    loop.deactivate();
+    component->on_deactivate(inactive);
 }
 
 BENCHMARK(BM_HardwareReadWrite)->Arg(6)->Arg(7)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    nq_hardware_test::use_this_build();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -96,6 +96,13 @@ def controllers(urdf, template):
     return dict({'controller_manager': {'ros__parameters': manager}}, **out)
 
 
+class _NoAliases(yaml.SafeDumper):
+    """rcl's parameter-file parser refuses YAML aliases: every repeated value is written out."""
+
+    def ignore_aliases(self, data):
+        return True
+
+
 def launch_setup(context):
     values = {name: LaunchConfiguration(name).perform(context)
               for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'description']}
@@ -110,7 +117,7 @@ def launch_setup(context):
     with open(template_path, encoding='utf-8') as f:
         made = controllers(urdf, yaml.safe_load(f))
     with tempfile.NamedTemporaryFile('w', prefix='nq_controllers_', suffix='.yaml', delete=False) as f:
-        yaml.safe_dump(made, f)
+        yaml.dump(made, f, Dumper=_NoAliases)
         controllers_file = f.name
 
     def spawner(controller):

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kFirstSocket = 32;  // below: a start-up status
 
-std::string where(const ArmParameters& arm) { return arm.arm_ip + ":" + std::to_string(arm.tcp_port); }
+std::string where(const ArmParameters& arm) { return arm.arm_ip + ":" + decimal(arm.tcp_port); }
 
 // The address this computer reaches the controller from: where the controller can push to.
 std::string local_address(int sock) {
@@ -46,8 +46,7 @@ std::string ArmLink::start(const ArmParameters& arm) {
     static std::once_flag library_started;
     std::call_once(library_started, [] { NQ_API_Init(0, nullptr); });
     const int result = Arm_Socket_Start(arm.arm_ip.c_str(), arm.tcp_port, 5000);
-    if (result < kFirstSocket)
-        return "cannot connect to the arm at " + where(arm) + ": status " + std::to_string(result);
+    if (result < kFirstSocket) return "cannot connect to the arm at " + where(arm) + ": status " + decimal(result);
     // One small set-point every cycle, never answered: without this each waits for the
     // controller's delayed acknowledgement of the one before.
     const int one = 1;
@@ -63,8 +62,8 @@ std::string ArmLink::open(const ArmParameters& arm, int joint_count) {
     if (arm_joints != joint_count) {
         Arm_Socket_Close(sock_);
         sock_ = -1;
-        return "the arm at " + where(arm) + " has " + std::to_string(arm_joints) + " joints, the description " +
-               std::to_string(joint_count);
+        return "the arm at " + where(arm) + " has " + decimal(arm_joints) + " joints, the description " +
+               decimal(joint_count);
     }
     Realtime_Push_Config before{};
     const bool known = Get_Realtime_Push(sock_, &before) == 0;
@@ -77,7 +76,7 @@ std::string ArmLink::open(const ArmParameters& arm, int joint_count) {
     if (const int status = Set_Realtime_Push(sock_, want); status != 0) {
         Arm_Socket_Close(sock_);
         sock_ = -1;
-        return "the arm at " + where(arm) + " refused its push settings: status " + std::to_string(status);
+        return "the arm at " + where(arm) + " refused its push settings: status " + decimal(status);
     }
     push_switched_on_ = !known || !before.enable;
     pushes_speed_ = known && before.joint_speed > 0;
@@ -95,12 +94,12 @@ std::string ArmLink::close() {
     if (sock_ < 0) return "";
     std::string failed;
     if (const int status = Move_Stop_Cmd(sock_, true); status != 0)
-        failed = "the arm's stop got status " + std::to_string(status);
+        failed = "the arm's stop got status " + decimal(status);
     if (push_switched_on_) {
         Realtime_Push_Config off = unchanged_push();
         off.enable = false;
         if (const int status = Set_Realtime_Push(sock_, off); status != 0 && failed.empty())
-            failed = "switching the arm's push off got status " + std::to_string(status);
+            failed = "switching the arm's push off got status " + decimal(status);
         push_switched_on_ = false;
     }
     Arm_Socket_Close(sock_);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -108,6 +109,12 @@ std::string read_joint(const hardware_interface::ComponentInfo& joint, JointDesc
 
 }  // namespace
 
+std::string decimal(long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", value);
+    return text;
+}
+
 std::variant<Description, std::string> read_description(const hardware_interface::HardwareInfo& info) {
     Description d;
     for (const auto& [name, value] : info.hardware_parameters) {
@@ -125,7 +132,7 @@ std::variant<Description, std::string> read_description(const hardware_interface
             return std::string("hardware parameter ") + row.name + "=\"" + it->second + "\" is refused: " + row.allowed;
     }
     if (info.joints.size() != 6 && info.joints.size() != 7)
-        return "the description has " + std::to_string(info.joints.size()) + " joints: the arm has 6 or 7";
+        return "the description has " + decimal(info.joints.size()) + " joints: the arm has 6 or 7";
     for (const auto& joint : info.joints) {
         JointDescription j;
         const std::string refusal = read_joint(joint, &j);

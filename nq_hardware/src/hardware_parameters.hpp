@@ -35,6 +35,10 @@ struct Description {
 
 inline constexpr int kPushUnitMs = 5;
 
+// A whole number as text. Not std::to_string: its digit table is a GNU unique symbol, which
+// keeps the plugin's library loaded after pluginlib unloads it.
+std::string decimal(long long value);
+
 // The description, or the one line that refuses it.
 std::variant<Description, std::string> read_description(const hardware_interface::HardwareInfo& info);
 

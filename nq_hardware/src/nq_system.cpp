@@ -1,6 +1,11 @@
 #include "nq_hardware/nq_system.hpp"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -25,13 +30,14 @@ using hardware_interface::return_type;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 180.0 / kPi;
-// How long on_configure waits for the first pushed state beyond its freshness window.
+// How long connecting waits for the first pushed state beyond its freshness window.
 constexpr auto kFirstStateGrace = std::chrono::seconds(2);
 // Between two connection attempts.
 constexpr auto kRetryPause = std::chrono::seconds(1);
-// How far past its speed limit a set-point may reach: the pushed state's own delay through the
-// controller and the network, and the rounding of the limit.
-constexpr double kReachMargin = 1.2;
+// Between two cycles the controller's command moves at most the joint's speed limit times the
+// cycle's period; interpolating between a trajectory's waypoints may pass their speed by a
+// fraction of it. Half again as much still keeps a jump to a stale command (degrees away) out.
+constexpr double kStepMargin = 1.5;
 
 rclcpp::Logger logger() { return rclcpp::get_logger("nq_hardware"); }
 
@@ -45,8 +51,9 @@ int64_t freshness_window_ns(int udp_cycle_ms) {
 
 NqSystem::NqSystem() = default;
 NqSystem::~NqSystem() {
-    disconnect();
-    finish_closing();
+    quit_.store(true);
+    wake();
+    if (link_thread_.joinable()) link_thread_.join();
 }
 
 CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
@@ -57,11 +64,22 @@ CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
         return CallbackReturn::ERROR;
     }
     description_ = std::make_unique<Description>(std::get<Description>(std::move(read)));
+    const ArmParameters& arm = description_->arm;
+    if (PushReceiver::taken(arm.arm_ip, arm.udp_port)) {
+        RCLCPP_ERROR(logger(),
+                     "%s: another component of this process already takes what %s pushes to UDP port %d: give each "
+                     "arm its own udp_port",
+                     info_.name.c_str(), arm.arm_ip.c_str(), arm.udp_port);
+        return CallbackReturn::ERROR;
+    }
+    receiver_ = std::make_unique<PushReceiver>(arm.arm_ip, arm.udp_port);
     const std::size_t n = description_->joints.size();
     position_.assign(n, 0.0);
     velocity_.assign(n, 0.0);
     command_.assign(n, std::nan(""));
-    window_ns_ = freshness_window_ns(description_->arm.udp_cycle_ms);
+    sent_.assign(n, 0.0);
+    window_ns_ = freshness_window_ns(arm.udp_cycle_ms);
+    link_thread_ = std::thread([this] { link_loop(); });
     return CallbackReturn::SUCCESS;
 }
 
@@ -98,52 +116,116 @@ return_type NqSystem::prepare_command_mode_switch(const std::vector<std::string>
     return return_type::OK;
 }
 
-CallbackReturn NqSystem::connect() {
-    if (link_ && link_->is_open()) return CallbackReturn::SUCCESS;
-    finish_closing();
+// A futex rather than a condition variable: waking the link thread takes no lock the loop could
+// wait for.
+void NqSystem::wake() {
+    wakes_.fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+namespace {
+
+// Sleeps until a wake() after ticket was taken, or for timeout.
+void sleep_on(std::atomic<uint32_t>& word, uint32_t ticket, std::chrono::nanoseconds timeout) {
+    if (timeout <= std::chrono::nanoseconds::zero()) return;
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    timespec ts{static_cast<time_t>(s.count()), static_cast<long>((timeout - s).count())};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, ticket, &ts, nullptr, 0);
+}
+
+}  // namespace
+
+void NqSystem::link_loop() {
     const ArmParameters& arm = description_->arm;
-    if (PushReceiver::taken(arm.arm_ip, arm.udp_port)) {
-        RCLCPP_ERROR(logger(),
-                     "%s: another component of this process already takes what %s pushes to UDP port %d: give each "
-                     "arm its own udp_port",
-                     info_.name.c_str(), arm.arm_ip.c_str(), arm.udp_port);
-        return CallbackReturn::ERROR;
-    }
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(arm.connect_timeout_s);
-    for (int attempt = 1;; ++attempt) {
-        const std::string failed = connect_once();
-        if (failed.empty()) return CallbackReturn::SUCCESS;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= give_up) {
-            RCLCPP_ERROR(logger(), "%s (attempt %d; connect_timeout %d s)", failed.c_str(), attempt,
-                         arm.connect_timeout_s);
-            return CallbackReturn::ERROR;
+    uint32_t closes_done = close_requests_.load();
+    uint32_t stops_done = stop_requests_.load();
+    uint64_t sent_seq = set_point_seq_.load();
+    auto next_attempt = std::chrono::steady_clock::now();
+    auto give_up_logging = next_attempt;
+    int attempt = 0;
+    while (!quit_.load()) {
+        const uint32_t ticket = wakes_.load(std::memory_order_acquire);
+        if (const uint32_t closes = close_requests_.load(); closes != closes_done) {
+            closes_done = closes;
+            close_link();
+            attempt = 0;
         }
-        RCLCPP_WARN(logger(), "%s (attempt %d): trying again until connect_timeout %d s", failed.c_str(), attempt,
-                    arm.connect_timeout_s);
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, give_up - now));
+        const auto now = std::chrono::steady_clock::now();
+        if (!want_connected_.load()) {
+            close_link();
+            attempt = 0;
+        } else if (!link_ && now >= next_attempt) {
+            if (attempt == 0) give_up_logging = now + std::chrono::seconds(arm.connect_timeout_s);
+            ++attempt;
+            const std::string failed = connect_once();
+            if (failed.empty()) {
+                if (now > give_up_logging)
+                    RCLCPP_INFO(logger(), "%s: connected to the arm at %s (attempt %d)", info_.name.c_str(),
+                                arm.arm_ip.c_str(), attempt);
+                sent_seq = set_point_seq_.load();
+                stops_done = stop_requests_.load();
+                attempt = 0;
+            } else if (now < give_up_logging) {
+                RCLCPP_WARN(logger(), "%s (attempt %d): trying again until connect_timeout %d s", failed.c_str(),
+                            attempt, arm.connect_timeout_s);
+            } else if (now - give_up_logging < kRetryPause) {
+                RCLCPP_ERROR(logger(),
+                             "%s (attempt %d; connect_timeout %d s): %s goes on trying every second; once the arm "
+                             "answers, set_hardware_component_state %s active",
+                             failed.c_str(), attempt, arm.connect_timeout_s, info_.name.c_str(), info_.name.c_str());
+            }
+            next_attempt = std::chrono::steady_clock::now() + kRetryPause;
+        }
+        if (link_) {
+            if (const uint32_t stops = stop_requests_.load(); stops != stops_done) {
+                stops_done = stops;
+                if (const int status = Move_Stop_Cmd(link_->socket(), true); status != 0)
+                    RCLCPP_ERROR(logger(), "%s: the arm's stop got status %d", info_.name.c_str(), status);
+            }
+            // The latest set-point only: one the loop replaced meanwhile is not worth sending.
+            const uint64_t seq = set_point_seq_.load(std::memory_order_acquire);
+            if (seq != sent_seq && (seq & 1) == 0) {
+                float degrees[7];
+                for (int j = 0; j < 7; ++j) degrees[j] = set_point_[j].load(std::memory_order_acquire);
+                if (set_point_seq_.load(std::memory_order_relaxed) == seq) {
+                    sent_seq = seq;
+                    // Straight onto the socket, as the trajectory player streams.
+                    if (const int status = Movej_CANFD_With_Radio(link_->socket(), degrees, true, 0.0f, 0, 0);
+                        status != 0) {
+                        // Lost until a new configure: the loop reports it and the component goes
+                        // to unconfigured.
+                        want_connected_.store(false);
+                        lost_status_.store(status);
+                        close_link();
+                    }
+                }
+                continue;
+            }
+        }
+        const auto pause = link_ || !want_connected_.load() ? std::chrono::steady_clock::duration(kRetryPause)
+                                                            : next_attempt - std::chrono::steady_clock::now();
+        sleep_on(wakes_, ticket, pause);
     }
+    close_link();
 }
 
 std::string NqSystem::connect_once() {
     const ArmParameters& arm = description_->arm;
-    receiver_ = std::make_unique<PushReceiver>(arm.arm_ip, arm.udp_port);
     link_ = std::make_unique<ArmLink>();
     std::string failed = link_->open(arm, static_cast<int>(description_->joints.size()));
     if (failed.empty()) {
         // A connection start clears the library's callback.
         PushReceiver::listen();
         if (wait_for_first_state()) {
-            failed_ = false;
-            last_count_ = 0;
+            lost_status_.store(0);
+            connected_.store(true);
             return "";
         }
-        failed = "no pushed state from the arm at " + arm.arm_ip + " on UDP port " + std::to_string(arm.udp_port) +
+        failed = "no pushed state from the arm at " + arm.arm_ip + " on UDP port " + decimal(arm.udp_port) +
                  ": is udp_ip this computer's address?";
         link_->close();
     }
     link_.reset();
-    receiver_.reset();
     return failed;
 }
 
@@ -151,71 +233,91 @@ bool NqSystem::wait_for_first_state() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::nanoseconds(window_ns_) + kFirstStateGrace;
     PushedState s;
     while (!(receiver_->latest(&s) == PushReceiver::Read::kState && steady_ns() - s.arrival_ns <= window_ns_)) {
-        if (std::chrono::steady_clock::now() >= give_up) return false;
+        if (std::chrono::steady_clock::now() >= give_up || quit_.load()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPushUnitMs));
     }
     return true;
 }
 
-void NqSystem::disconnect() {
-    streaming_ = false;
-    receiver_.reset();
+void NqSystem::close_link() {
+    connected_.store(false);
     if (!link_) return;
-    // Every connect waited for the close before: none runs now, and this returns at once.
-    finish_closing();
-    closing_ = std::thread([link = std::move(link_)] {
-        const std::string failed = link->close();
-        if (!failed.empty()) RCLCPP_ERROR(logger(), "%s", failed.c_str());
-    });
+    const std::string failed = link_->close();
+    if (!failed.empty()) RCLCPP_ERROR(logger(), "%s: %s", info_.name.c_str(), failed.c_str());
+    link_.reset();
 }
 
-void NqSystem::finish_closing() {
-    if (closing_.joinable()) closing_.join();
+void NqSystem::request_close() {
+    streaming_ = false;
+    want_connected_.store(false);
+    close_requests_.fetch_add(1);
+    wake();
 }
 
-CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) { return connect(); }
+// Connecting goes on in the background: the resource manager's lock, which every component's
+// cycle takes, is not held for the network.
+CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) {
+    failed_ = false;
+    configured_ns_ = steady_ns();
+    want_connected_.store(true);
+    wake();
+    return CallbackReturn::SUCCESS;
+}
 
 CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
-    if (connect() != CallbackReturn::SUCCESS) return CallbackReturn::ERROR;
-    if (!fresh_state(steady_ns())) {
-        RCLCPP_ERROR(logger(), "no current pushed state from the arm at %s: not activated",
-                     description_->arm.arm_ip.c_str());
-        return CallbackReturn::ERROR;
+    const ArmParameters& arm = description_->arm;
+    // At start-up nothing streams yet: the first activation may wait for the connection.
+    if (!activated_before_) {
+        const int64_t until = configured_ns_ + static_cast<int64_t>(arm.connect_timeout_s) * 1'000'000'000 +
+                              window_ns_ + std::chrono::nanoseconds(kFirstStateGrace).count();
+        while (!connected_.load() && steady_ns() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPushUnitMs));
     }
+    if (!connected_.load() || !fresh_state(steady_ns())) {
+        RCLCPP_ERROR(logger(),
+                     "%s: not connected to the arm at %s with a current pushed state: not activated; it goes on "
+                     "trying, set_hardware_component_state %s active again once the arm answers",
+                     info_.name.c_str(), arm.arm_ip.c_str(), info_.name.c_str());
+        return CallbackReturn::FAILURE;
+    }
+    activated_before_ = true;
     // Hold where the arm is: activation never moves it.
     for (std::size_t j = 0; j < command_.size(); ++j) {
         command_[j] = position_[j];
         velocity_[j] = 0.0;
     }
+    continuous_ = false;
     held_reported_ = false;
+    failed_ = false;
     streaming_ = true;
     return CallbackReturn::SUCCESS;
 }
 
-// The stop is sent, not waited for: another component of the loop keeps its cycle.
+// The stop is handed to the link thread: another component of the loop keeps its cycle.
 CallbackReturn NqSystem::on_deactivate(const rclcpp_lifecycle::State&) {
-    disconnect();
+    streaming_ = false;
+    stop_requests_.fetch_add(1);
+    wake();
     return CallbackReturn::SUCCESS;
 }
 CallbackReturn NqSystem::on_cleanup(const rclcpp_lifecycle::State&) {
-    disconnect();
+    request_close();
     return CallbackReturn::SUCCESS;
 }
 CallbackReturn NqSystem::on_shutdown(const rclcpp_lifecycle::State&) {
-    disconnect();
+    request_close();
     return CallbackReturn::SUCCESS;
 }
 
 // Runs on the loop's thread, inside the read() or write() that failed: unconfigured again, and
 // a new configure connects anew.
 CallbackReturn NqSystem::on_error(const rclcpp_lifecycle::State&) {
-    disconnect();
+    request_close();
     return CallbackReturn::SUCCESS;
 }
 
 // Takes the latest push into the state interfaces; false when none is current.
 bool NqSystem::fresh_state(int64_t now_ns) {
-    if (!receiver_) return false;
     PushedState s;
     switch (receiver_->latest(&s)) {
         case PushReceiver::Read::kNone: return false;
@@ -224,17 +326,13 @@ bool NqSystem::fresh_state(int64_t now_ns) {
     }
     if (now_ns - s.arrival_ns > window_ns_) return false;
     if (s.count == last_count_) return true;
-    const bool speeds = link_->pushes_speed();
     const double dt = static_cast<double>(s.arrival_ns - last_arrival_ns_) * 1e-9;
     for (std::size_t j = 0; j < position_.size(); ++j) {
         const double p = static_cast<double>(s.position_deg[j]) * kDegToRad;
-        if (speeds) {
-            velocity_[j] = static_cast<double>(s.speed_deg_s[j]) * kDegToRad;
-        } else if (last_count_ != 0 && dt > 0) {
-            velocity_[j] = (p - position_[j]) / dt;
-        }
+        if (velocity_known_ && dt > 0 && dt < 0.5) velocity_[j] = (p - position_[j]) / dt;
         position_[j] = p;
     }
+    velocity_known_ = true;
     last_count_ = s.count;
     last_arrival_ns_ = s.arrival_ns;
     return true;
@@ -242,42 +340,52 @@ bool NqSystem::fresh_state(int64_t now_ns) {
 
 return_type NqSystem::read(const rclcpp::Time&, const rclcpp::Duration&) {
     if (failed_) return return_type::ERROR;
-    if (!link_) return return_type::OK;  // deactivated: not connected, nothing to read
-    if (fresh_state(steady_ns())) return return_type::OK;
+    const int64_t now = steady_ns();
+    // Inactive: the state while there is one, and no failure while the link thread connects.
+    if (!streaming_) {
+        if (!fresh_state(now)) velocity_known_ = false;
+        return return_type::OK;
+    }
+    if (const int status = lost_status_.load(); status != 0) {
+        report_loss("the set-point to the arm at " + description_->arm.arm_ip + " failed with status " +
+                    decimal(status) + ": the connection is lost");
+        return return_type::ERROR;
+    }
+    if (fresh_state(now)) return return_type::OK;
     report_loss("no pushed state from the arm at " + description_->arm.arm_ip + " for over " +
-                std::to_string(window_ns_ / 1'000'000) + " ms");
+                decimal(window_ns_ / 1'000'000) + " ms");
     return return_type::ERROR;
 }
 
 void NqSystem::report_loss(const std::string& what) {
     failed_ = true;
+    streaming_ = false;
     const char* name = info_.name.c_str();
     RCLCPP_ERROR(logger(),
                  "%s: %s stops streaming, closes its connection and is unconfigured; its controllers stay active "
-                 "and move nothing. Once the arm answers: set_hardware_component_state %s inactive, deactivate its "
-                 "controllers, set_hardware_component_state %s active, activate its controllers",
+                 "and move nothing. Once the arm answers: set_hardware_component_state %s inactive, deactivate the "
+                 "controllers that command its joints, set_hardware_component_state %s active, activate them again",
                  what.c_str(), name, name, name);
 }
 
-bool NqSystem::within_reach(std::size_t j, double command, double cycle_s, int64_t now_ns) {
+bool NqSystem::within_reach(std::size_t j, double c, double reference, double cycle_s) {
     const JointDescription& joint = description_->joints[j];
-    if (command < joint.min || command > joint.max) {
+    if (c < joint.min || c > joint.max) {
         if (!held_reported_)
-            RCLCPP_WARN(logger(), "%s command %.4f rad is outside %.4f..%.4f: not sent", joint.name.c_str(), command,
-                        joint.min, joint.max);
+            RCLCPP_WARN(logger(), "%s command %.4f rad is outside %.4f..%.4f: holding %.4f rad", joint.name.c_str(), c,
+                        joint.min, joint.max, reference);
         held_reported_ = true;
         return false;
     }
-    // Where the arm can be by now, from the pushed state's age, and one cycle on from there.
-    const double age_s = static_cast<double>(now_ns - last_arrival_ns_) * 1e-9;
-    const double reach = joint.velocity * (cycle_s + age_s) * kReachMargin;
-    const double distance = std::fabs(command - position_[j]);
+    const double reach = joint.velocity * cycle_s * kStepMargin;
+    const double distance = std::fabs(c - reference);
     if (distance <= reach) return true;
     if (!held_reported_)
         RCLCPP_WARN(logger(),
-                    "%s command %.4f rad is %.4f rad from the measured %.4f rad, farther than the joint goes in a "
-                    "cycle at its speed limit (%.4f rad): not sent; streaming resumes with a command within reach",
-                    joint.name.c_str(), command, distance, position_[j], reach);
+                    "%s command %.4f rad is %.4f rad from the %s %.4f rad, farther than the joint goes in a cycle at "
+                    "its speed limit (%.4f rad): holding %.4f rad until a command within reach comes",
+                    joint.name.c_str(), c, distance, continuous_ ? "last set-point" : "measured", reference, reach,
+                    reference);
     held_reported_ = true;
     return false;
 }
@@ -285,24 +393,30 @@ bool NqSystem::within_reach(std::size_t j, double command, double cycle_s, int64
 return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period) {
     if (failed_) return return_type::ERROR;
     if (!streaming_) return return_type::OK;
-    float set_point[7] = {};
-    const int64_t now = steady_ns();
+    // A controller that holds leaves NaN: nothing is sent, and the next command follows the
+    // measured position.
+    for (const double c : command_) {
+        if (std::isnan(c)) {
+            continuous_ = false;
+            return return_type::OK;
+        }
+    }
     // A cycle right after a late one comes early: the arm still has its stream's whole period.
     const double cycle_s = std::max(period.seconds(), kPushUnitMs * 1e-3);
-    for (std::size_t j = 0; j < command_.size(); ++j) {
-        const double c = command_[j];
-        // A controller that holds leaves NaN: nothing is sent.
-        if (std::isnan(c)) return return_type::OK;
-        if (!within_reach(j, c, cycle_s, now)) return return_type::OK;
-        set_point[j] = static_cast<float>(c * kRadToDeg);
-    }
-    // Straight onto the socket, as the trajectory player streams: a late cycle queues nothing.
-    if (const int status = Movej_CANFD_With_Radio(link_->socket(), set_point, true, 0.0f, 0, 0); status != 0) {
-        report_loss("the set-point to the arm at " + description_->arm.arm_ip + " failed with status " +
-                    std::to_string(status) + ": the connection is lost");
-        return return_type::ERROR;
-    }
-    held_reported_ = false;
+    bool reachable = true;
+    for (std::size_t j = 0; j < command_.size() && reachable; ++j)
+        reachable = within_reach(j, command_[j], continuous_ ? sent_[j] : position_[j], cycle_s);
+    if (reachable) held_reported_ = false;
+    // Held: the last set-point again, or the measured position after a gap.
+    for (std::size_t j = 0; j < command_.size(); ++j)
+        sent_[j] = reachable ? command_[j] : (continuous_ ? sent_[j] : position_[j]);
+    continuous_ = true;
+    const uint64_t seq = set_point_seq_.load(std::memory_order_relaxed);
+    set_point_seq_.store(seq + 1, std::memory_order_relaxed);
+    for (std::size_t j = 0; j < sent_.size(); ++j)
+        set_point_[j].store(static_cast<float>(sent_[j] * kRadToDeg), std::memory_order_release);
+    set_point_seq_.store(seq + 2, std::memory_order_release);
+    wake();
     return return_type::OK;
 }
 

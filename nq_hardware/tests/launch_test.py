@@ -1,8 +1,7 @@
-"""The launch file, imported with stand-ins for the launch modules and run on an install of this
-build: it starts only programs of the packages it depends on, passes the hardware parameters through
+"""The launch file, imported with stand-ins for the launch modules (the real ament index) and run on
+the install of this build: it starts only programs of the packages it depends on, passes the hardware parameters through
 to the description, makes the controllers' joints from the description it loads, and gives
 controller_manager nothing Humble warns about."""
-import os
 import subprocess
 import sys
 import types
@@ -12,6 +11,7 @@ from pathlib import Path
 
 import pytest
 import yaml
+from ament_index_python.packages import get_package_prefix
 
 PACKAGE = Path(__file__).resolve().parents[1]
 
@@ -35,17 +35,9 @@ def kind(name, **methods):
 
 
 @pytest.fixture(scope='module')
-def installed(tmp_path_factory):
-    """This package's and the description package's part of an install of this build."""
-    prefix = tmp_path_factory.mktemp('prefix')
-    for component in ('nq_hardware', 'nq_description'):
-        subprocess.run(['cmake', '--install', os.environ['NQ_BUILD_DIR'], '--component', component,
-                        '--prefix', str(prefix)], check=True, stdout=subprocess.DEVNULL)
-    return prefix
-
-
-@pytest.fixture(scope='module')
-def launch(installed):
+def launch():
+    """The launch file with stand-ins for the launch modules; the real ament index finds this
+    build's install (AMENT_PREFIX_PATH)."""
     names = {
         'launch': {'LaunchDescription': {}},
         'launch.actions': {'DeclareLaunchArgument': {}, 'OpaqueFunction': {}},
@@ -53,21 +45,15 @@ def launch(installed):
         'launch_ros.actions': {'Node': {}},
         'launch_ros.parameter_descriptions': {'ParameterValue': {}},
     }
-    modules = {'launch_ros': types.ModuleType('launch_ros'), 'ament_index_python': types.ModuleType('a')}
+    modules = {'launch_ros': types.ModuleType('launch_ros')}
     for module, classes in names.items():
         m = types.ModuleType(module)
         for c, methods in classes.items():
             setattr(m, c, kind(c, **methods))
         modules[module] = m
-    packages = types.ModuleType('ament_index_python.packages')
-    packages.get_package_prefix = lambda package: str(installed)
-    packages.get_package_share_directory = lambda package: str(installed / 'share' / package)
-    modules['ament_index_python.packages'] = packages
     with pytest.MonkeyPatch.context() as patch:
         for name, module in modules.items():
             patch.setitem(sys.modules, name, module)
-        # The installed nq_urdf finds the library of this build.
-        patch.setenv('LD_LIBRARY_PATH', os.path.join(os.environ['NQ_BUILD_DIR'], 'nq_service'))
         module = types.ModuleType('nq_control_launch')
         SourceFileLoader('nq_control_launch', str(PACKAGE / 'launch' / 'nq_control.launch.py')).exec_module(module)
         yield module
@@ -158,8 +144,8 @@ def test_controllers_have_the_joints_of_the_description(launch, model, prefix, j
         assert 'type' in manager[name]
 
 
-def test_two_arms_get_a_trajectory_controller_each(launch, installed, tmp_path):
-    program = installed / 'lib' / 'nq_description' / 'nq_urdf'
+def test_two_arms_get_a_trajectory_controller_each(launch, tmp_path):
+    program = Path(get_package_prefix('nq_description')) / 'lib' / 'nq_description' / 'nq_urdf'
     cell = ElementTree.Element('robot', name='cell')
     for prefix, model, ip in (('left_', 'nq41', '10.0.0.2'), ('right_', 'nq51', '10.0.0.3')):
         text = subprocess.run([str(program), '--model', model, '--prefix', prefix, '--param', f'arm_ip={ip}',

@@ -1,19 +1,23 @@
-// Every bad value of the description is refused in on_init, with one line naming it.
+// Every bad value of the description is refused in on_init, with one line naming it. The
+// plugin is created by pluginlib by its name and given nq_urdf's block, spoiled, as the resource
+// manager gives it.
 #include <gtest/gtest.h>
-
-#include <lifecycle_msgs/msg/state.hpp>
 
 #include <functional>
 #include <ostream>
 #include <string>
 
-#include "hardware_fixture.hpp"
+#include <hardware_interface/component_parser.hpp>
+#include <hardware_interface/system_interface.hpp>
+#include <pluginlib/class_loader.hpp>
+
+#include "manager_fixture.hpp"
 
 namespace nq_hardware_test {
 namespace {
 
+using hardware_interface::CallbackReturn;
 using hardware_interface::HardwareInfo;
-using lifecycle_msgs::msg::State;
 
 struct RefusedRow {
     const char* name;
@@ -77,49 +81,21 @@ void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
 class OnInitTest : public ::testing::TestWithParam<RefusedRow> {};
 
 TEST_P(OnInitTest, RefusedWithOneLine) {
-    HardwareInfo info = description(6, 8080, 8089);
+    use_this_build();
+    Arm arm(6);
+    HardwareInfo info = hardware_interface::parse_control_resources_from_urdf(description("nq41", arm)).at(0);
     GetParam().spoil(info);
+    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
+                                                                       "hardware_interface::SystemInterface");
+    auto plugin = loader.createSharedInstance(info.hardware_class_type);
     LogLines log;
-    nq::ros2::ControlLoop loop(load_plugin());
-    EXPECT_EQ(loop.initialize(info), State::PRIMARY_STATE_FINALIZED);
+    EXPECT_NE(plugin->on_init(info), CallbackReturn::SUCCESS);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find(GetParam().line), std::string::npos) << log.lines()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Description, OnInitTest, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(OnInitTest, SevenJointsAndDefaultsAreTaken) {
-    HardwareInfo info = description(7, 8080, 8089);
-    for (const char* optional : {"tcp_port", "udp_port", "udp_cycle"}) info.hardware_parameters.erase(optional);
-    info.hardware_parameters["udp_ip"] = "";  // this computer's address on the connection
-    nq::ros2::ControlLoop loop(load_plugin());
-    EXPECT_EQ(loop.initialize(info), State::PRIMARY_STATE_UNCONFIGURED);
-    EXPECT_EQ(loop.command_names().size(), 7u);
-    EXPECT_EQ(loop.state_names().size(), 14u);
-}
-
-}  // namespace
-}  // namespace nq_hardware_test
-
-namespace nq_hardware_test {
-namespace {
-
-// A controller takes every joint's position command or none: a partial one is refused.
-TEST(CommandClaimTest, AControllerOfAnotherJointCountIsRefusedWithOneLine) {
-    nq::ros2::ControlLoop loop(load_plugin());
-    ASSERT_EQ(loop.initialize(description(6, 8080, 8089)), lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED);
-    std::vector<std::string> all;
-    for (int j = 1; j <= 6; ++j) all.push_back("joint" + std::to_string(j) + "/position");
-    LogLines log;
-    EXPECT_EQ(loop.claim(all), hardware_interface::return_type::OK);
-    EXPECT_EQ(loop.claim({}), hardware_interface::return_type::OK);  // a broadcaster claims no command
-    all.pop_back();
-    EXPECT_EQ(loop.claim(all), hardware_interface::return_type::ERROR);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("claims the position commands of 5 joints: the arm takes all 6"), std::string::npos)
-        << log.lines()[0];
-}
 
 }  // namespace
 }  // namespace nq_hardware_test

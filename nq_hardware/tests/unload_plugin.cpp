@@ -1,5 +1,5 @@
 // A program that loads the plugin nq_hardware/NqSystem through pluginlib, configures it against
-// a simulated controller (it connects and waits for the arm's pushed state), lets it go as
+// a simulated controller (it connects and waits for the arm's pushed state), activates it, lets it go as
 // controller_manager does at shutdown and runs on for a second: it must end with status 0.
 // argv[1]: the ament prefix the plugin's description file is found in. With argv[2], the
 // library's file, the program also uses the library itself, over a connection of its own
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -54,18 +55,20 @@ F symbol(void* library, const char* name) {
 }
 
 // Declared in the order of controller_manager's resource storage: the components after their
-// loader, so they are destroyed first and the loader's destruction then unloads the library.
+// loader, so they are destroyed first and the loader's destruction then unloads the library
+// (an unmanaged instance would keep it loaded: what class_loader unloads is what it manages).
 struct Components {
     pluginlib::ClassLoader<hardware_interface::SystemInterface> loader{"hardware_interface",
                                                                        "hardware_interface::SystemInterface"};
-    std::vector<std::unique_ptr<hardware_interface::SystemInterface>> systems;
+    std::vector<pluginlib::UniquePtr<hardware_interface::SystemInterface>> systems;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
-    setenv("AMENT_PREFIX_PATH", argv[1], 1);
+    const char* index = std::getenv("AMENT_PREFIX_PATH");
+    setenv("AMENT_PREFIX_PATH", (std::string(argv[1]) + (index && *index ? ":" + std::string(index) : "")).c_str(), 1);
     nq::sim::SimController sim;
     nq::sim::StartupProfile profile;
     profile.push_enable = true;
@@ -82,12 +85,16 @@ int main(int argc, char** argv) {
     }
     {
         Components components;
-        components.systems.emplace_back(components.loader.createUnmanagedInstance("nq_hardware/NqSystem"));
+        components.systems.emplace_back(components.loader.createUniqueInstance("nq_hardware/NqSystem"));
         hardware_interface::SystemInterface& system = *components.systems.back();
         const rclcpp_lifecycle::State unconfigured(lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED,
                                                    hardware_interface::lifecycle_state_names::UNCONFIGURED);
+        const rclcpp_lifecycle::State inactive(lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE,
+                                               hardware_interface::lifecycle_state_names::INACTIVE);
+        // Configure connects in the background; the first activation waits for it.
         if (system.on_init(arm_at(sim.port(), profile.push_port)) != CallbackReturn::SUCCESS ||
-            system.on_configure(unconfigured) != CallbackReturn::SUCCESS) {
+            system.on_configure(unconfigured) != CallbackReturn::SUCCESS ||
+            system.on_activate(inactive) != CallbackReturn::SUCCESS) {
             std::fprintf(stderr, "the plugin did not connect to the simulated arm\n");
             return 2;
         }

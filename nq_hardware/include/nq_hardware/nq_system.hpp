@@ -1,11 +1,14 @@
 // nq_hardware/NqSystem: the arm as a ros2_control system component. Each joint of the
 // description takes a position command and gives its position and velocity. read() and write()
 // run on controller_manager's real-time loop: neither allocates, waits or logs in a cycle that
-// goes well; on_error, which runs on that loop too, and deactivation leave the connection's stop
-// and close to a thread of their own.
+// goes well. Every call into the library (connect, set-point, stop, close) runs on the
+// component's own link thread: the loop and the lifecycle callbacks, which run under the
+// resource manager's lock that every component's cycle takes, only hand it requests.
 #ifndef NQ_HARDWARE_NQ_SYSTEM_HPP
 #define NQ_HARDWARE_NQ_SYSTEM_HPP
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,37 +49,55 @@ public:
     hardware_interface::return_type write(const rclcpp::Time& time, const rclcpp::Duration& period) override;
 
 private:
-    // Tries to connect until the description's connect_timeout, one line per failed attempt.
-    hardware_interface::CallbackReturn connect();
+    // The link thread: connects while the component is configured, sends the latest set-point,
+    // the stop and the close, and never runs on the loop's thread.
+    void link_loop();
     // One attempt: "" when connected with a current pushed state, else the line why not.
     std::string connect_once();
-    // Hands the connection to closing_, which stops the arm, switches the push back and closes
-    // it, logging a failure; the caller does not wait for the controller.
-    void disconnect();
-    // Waits for the previous connection's close: the next connection's push settings come
-    // after its own.
-    void finish_closing();
     bool wait_for_first_state();
+    void close_link();
+    void wake();
+    // Asks the link thread to stop the arm, switch the push back and close.
+    void request_close();
+
     bool fresh_state(int64_t now_ns);
     // The one line of a lost arm: what happened, what the component did, how to recover.
     void report_loss(const std::string& what);
-    // Whether the command of joint j may be sent; logs the first refusal of a run of them.
-    bool within_reach(std::size_t j, double command, double cycle_s, int64_t now_ns);
+    // Whether command c of joint j may follow reference (the last set-point, or the measured
+    // position after a gap); logs the first refusal of a run of them.
+    bool within_reach(std::size_t j, double c, double reference, double cycle_s);
 
     std::unique_ptr<Description> description_;
-    std::unique_ptr<ArmLink> link_;
-    std::unique_ptr<PushReceiver> receiver_;
+    std::unique_ptr<PushReceiver> receiver_;  // from on_init on: read() takes its state
     // Fixed from on_init on: the exported interfaces point into them.
     std::vector<double> position_;  // rad
     std::vector<double> velocity_;  // rad/s
     std::vector<double> command_;   // rad
-    int64_t window_ns_ = 0;         // how long a pushed state stays current
-    uint64_t last_count_ = 0;       // the push read() last took
+    // The loop's side, also touched by the lifecycle callbacks (which never run beside it).
+    std::vector<double> sent_;  // rad, the last set-point handed to the link thread
+    bool continuous_ = false;   // the previous cycle handed one: the next follows it
+    int64_t window_ns_ = 0;     // how long a pushed state stays current
+    uint64_t last_count_ = 0;   // the push read() last took
     int64_t last_arrival_ns_ = 0;
+    bool velocity_known_ = false;  // last_* are of this connection: velocities may come from them
     bool streaming_ = false;
+    bool activated_before_ = false;
     bool failed_ = false;         // a failure was logged; read() and write() report it until a new start
-    bool held_reported_ = false;  // a refused set-point was logged; reset by the next one sent
-    std::thread closing_;
+    bool held_reported_ = false;  // a held set-point was logged; reset by the next command that goes
+    int64_t configured_ns_ = 0;
+
+    // Between the loop's side and the link thread: atomics and a semaphore, nothing that waits.
+    std::atomic<uint32_t> wakes_{0};  // a futex word: the link thread sleeps on it
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> want_connected_{false};
+    std::atomic<uint32_t> close_requests_{0};
+    std::atomic<uint32_t> stop_requests_{0};
+    std::atomic<bool> connected_{false};
+    std::atomic<int> lost_status_{0};         // a set-point's send failed with this status
+    std::atomic<uint64_t> set_point_seq_{0};  // odd while set_point_ is written
+    std::atomic<float> set_point_[7] = {};    // degrees
+    std::unique_ptr<ArmLink> link_;           // the link thread's only
+    std::thread link_thread_;
 };
 
 }  // namespace nq_hardware

@@ -1,0 +1,112 @@
+// Trajectories through real controller_manager and joint_trajectory_controller, streamed by the
+// plugin to the simulated arm, whose joints take each set-point as it comes.
+#include <gtest/gtest.h>
+
+#include <lifecycle_msgs/msg/state.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "manager_fixture.hpp"
+
+namespace nq_hardware_test {
+namespace {
+
+using lifecycle_msgs::msg::State;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Follow = Client::Follow;
+
+constexpr const char* kTrajectory = "joint_trajectory_controller";
+
+struct Model {
+    const char* model;
+    int joints;
+};
+
+class FullSpeedTest : public ::testing::TestWithParam<Model> {};
+
+// At the speed limit a command runs about two cycles ahead of the pushed state: each set-point
+// is checked against the one before it, and none is held back.
+TEST_P(FullSpeedTest, TenTrajectoriesAtTheSpeedLimitAllSucceed) {
+    Arm arm(GetParam().joints);
+    const std::string urdf = description(GetParam().model, arm);
+    const auto joints = joints_of(urdf).at(0);
+    ASSERT_EQ(joints.size(), static_cast<std::size_t>(GetParam().joints));
+    // A wide path tolerance: the pushed state lags the command by a few cycles at full speed.
+    RosContext ros(controllers_file(urdf, 0.5));
+    Manager manager(urdf);
+    Client client;
+    ASSERT_TRUE(client.load_configure_activate({"joint_state_broadcaster", kTrajectory}));
+    LogLines log;
+    std::vector<double> at(joints.size(), 0.0);
+    int succeeded = 0;
+    for (int i = 0; i < 10; ++i) {
+        const Follow::Goal goal = full_speed(joints, at, i % 2 ? -1.0 : 1.0);
+        const auto code = client.follow(kTrajectory, goal, seconds(30));
+        if (code == Follow::Result::SUCCESSFUL)
+            ++succeeded;
+        else
+            ADD_FAILURE() << "trajectory " << i << " ended with " << (code ? std::to_string(*code) : "no result");
+        at = goal.trajectory.points.back().positions;
+    }
+    EXPECT_EQ(succeeded, 10);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("holding"), std::string::npos) << line;
+    for (std::size_t j = 0; j < joints.size(); ++j) EXPECT_NEAR(arm.joints()[j], at[j] / kDeg, 0.5) << joints[j].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FullSpeedTest, ::testing::Values(Model{"nq41", 6}, Model{"nq51", 7}),
+                         [](const auto& info) { return std::string(info.param.model); });
+
+// The arm was lost at 0.5 rad and its controller came back with the arm at 0 while the trajectory
+// controller, left active, still commands 0.5 rad: reactivated, the component holds the arm.
+TEST(StaleCommandTest, ReactivatedUnderAnActiveTrajectoryControllerTheArmStaysWithinADegree) {
+    constexpr double kHalfRadian = 0.5 / kDeg;
+    Arm arm(6, {kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, 0});
+    const std::string urdf = description("nq41", arm);
+    RosContext ros(controllers_file(urdf, 0.5));
+    Manager manager(urdf);
+    Client client;
+    ASSERT_TRUE(client.load_configure_activate({"joint_state_broadcaster", kTrajectory}));
+    ASSERT_TRUE(arm.sim->wait_requests(1, milliseconds(10000)));
+
+    arm.kill();
+    ASSERT_TRUE(
+        nq::sim::eventually([&] { return client.component_states()["nq_system"] == State::PRIMARY_STATE_UNCONFIGURED; },
+                            milliseconds(10000)));
+    arm.restart({});
+    LogLines log;
+    ASSERT_EQ(client.set_component_state("nq_system", State::PRIMARY_STATE_INACTIVE), State::PRIMARY_STATE_INACTIVE);
+    // Activation succeeds once the link thread is connected.
+    ASSERT_TRUE(client.activate_when_connected("nq_system", milliseconds(15000)));
+    // A second of streaming under the stale command.
+    ASSERT_TRUE(
+        nq::sim::eventually([&] { return arm.sim->requests("movej_canfd").size() >= 200; }, milliseconds(20000)));
+    double farthest = 0;
+    std::string where;
+    int index = 0;
+    for (const auto& r : arm.sim->requests()) {
+        ++index;
+        if (r.command != "movej_canfd") continue;
+        for (const cJSON* v = r.member("joint")->child; v; v = v->next) {
+            if (std::fabs(v->valuedouble / 1000.0) > farthest)
+                where = std::to_string(index) + " conn " + std::to_string(r.connection) + " " + r.raw;
+            farthest = std::max(farthest, std::fabs(v->valuedouble / 1000.0));
+        }
+    }
+    EXPECT_LT(farthest, 1.0) << "degrees from where the arm came back, in " << where;
+    for (const double j : arm.joints()) EXPECT_LT(std::fabs(j), 1.0);
+    EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the measured", milliseconds(0)));
+
+    // The documented recovery: the trajectory controller again, which then holds where the arm is.
+    ASSERT_TRUE(client.switch_controllers({}, {kTrajectory}));
+    ASSERT_TRUE(client.switch_controllers({kTrajectory}, {}));
+    const auto joints = joints_of(urdf).at(0);
+    const Follow::Goal goal = full_speed(joints, std::vector<double>(joints.size(), 0.0), 1.0);
+    EXPECT_EQ(client.follow(kTrajectory, goal, seconds(30)), Follow::Result::SUCCESSFUL);
+}
+
+}  // namespace
+}  // namespace nq_hardware_test
