@@ -20,9 +20,11 @@ constexpr double kTimeout = 0.005;  // MoveIt's default kinematics_solver_timeou
 constexpr double kOnPose = 1e-4;
 
 struct Figures {
-    int solved = 0;
+    int answered = 0;  // returned true
+    int solved = 0;    // and the answer is inside the limits, on the pose
     std::vector<double> micros;
-    void add(bool ok, double us) {
+    void add(bool returned, bool ok, double us) {
+        answered += returned;
         solved += ok;
         micros.push_back(us);
     }
@@ -33,9 +35,9 @@ struct Figures {
     void print(const char* who) {
         double sum = 0;
         for (double v : micros) sum += v;
-        std::printf("  %-6s solved %6.2f %%  median %9.2f us  mean %9.2f us  p95 %9.2f us\n", who,
-                    100.0 * solved / static_cast<double>(micros.size()), at(0.5),
-                    sum / static_cast<double>(micros.size()), at(0.95));
+        const double n = static_cast<double>(micros.size());
+        std::printf("  %-6s solved %6.2f %% (answered %6.2f %%)  median %9.2f us  mean %9.2f us  p95 %9.2f us\n", who,
+                    100.0 * solved / n, 100.0 * answered / n, at(0.5), sum / n, at(0.95));
     }
 };
 
@@ -55,7 +57,7 @@ Figures run(const Loaded& loaded, const UrdfChain& c, const std::vector<geometry
             const auto [position, angle] = miss(c, solution, poses[k]);
             on_pose = position <= kOnPose && angle <= kOnPose;
         }
-        f.add(on_pose, us);
+        f.add(ok, on_pose, us);
     }
     return f;
 }
