@@ -160,6 +160,9 @@ bool NqKinematicsPlugin::initialize(const rclcpp::Node::SharedPtr& node, const m
     searches_ = n > 6;
     twins_ = chain_->has_wrist_twins();
     ready_ = true;
+    // Says which solver a group got: move_group names only the plugin it failed to load.
+    RCLCPP_INFO(kLogger, "group '%s': nq_model '%s', nq_sensor '%s', %zu joints from %s to %s", group_name.c_str(),
+                model.c_str(), sensor.c_str(), n, base_frame_.c_str(), tip.c_str());
     return true;
 }
 

@@ -1,20 +1,30 @@
-// The plugin as MoveIt gets it: loaded by pluginlib under moveit_core, its
-// parameters on a node, initialized with a robot model built from the arm's
-// description and a group "arm", the chain <prefix>base_link -> <prefix>tool0.
+// The plugin as MoveIt gets it: loaded by name through pluginlib's loader under
+// moveit_core, its parameters on the move_group node, initialized for a robot
+// model built from the description and semantic description nq_moveit writes,
+// with the frames move_group gives: the parent of the group's first joint and
+// the group's last link (<prefix>base_link and <prefix>tool0).
 #ifndef NQ_KINEMATICS_TESTS_PLUGIN_FIXTURE_H
 #define NQ_KINEMATICS_TESTS_PLUGIN_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <moveit/kinematics_base/kinematics_base.h>
 #include <moveit/robot_model/robot_model.h>
-#include <cstdlib>
+#include <ament_index_cpp/get_package_prefix.hpp>
+#include <filesystem>
+#include <fstream>
 #include <kdl/chainfksolverpos_recursive.hpp>
 #include <kdl/jntarray.hpp>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <pluginlib/class_loader.hpp>
 #include <random>
 #include <rclcpp/rclcpp.hpp>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +37,9 @@ struct Arm {
     int sensor;
     std::string name;  // of its description: nq41_t, ...
 };
+
+// Test names and failures show the arm's name.
+inline void PrintTo(const Arm& arm, std::ostream* out) { *out << arm.name; }
 
 // Every model and sensor that has a description.
 inline std::vector<Arm> described_arms() {
@@ -44,15 +57,46 @@ inline Arm arm_with_joints(std::size_t joints) {
     return {-1, -1, ""};
 }
 
-inline std::string srdf_of(const std::string& prefix, const std::string& tip = "tool0") {
-    return "<?xml version=\"1.0\"?><robot name=\"nq\"><group name=\"arm\"><chain base_link=\"" + prefix +
-           "base_link\" tip_link=\"" + prefix + tip + "\"/></group></robot>";
-}
-
 // model and sensor as the description's name splits them ("28_second_pg" -> "28_second", "pg").
 inline std::pair<std::string, std::string> model_and_sensor(const std::string& name) {
     const std::size_t cut = name.rfind('_');
     return {name.substr(0, cut), name.substr(cut + 1)};
+}
+
+struct Files {
+    std::string urdf, srdf;
+};
+
+// robot.urdf and robot.srdf as nq_moveit writes them for the launch file, once per arm and prefix.
+inline Files configuration(const std::string& model, const std::string& sensor, const std::string& prefix) {
+    static std::mutex mutex;
+    static std::map<std::string, Files> written;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::string key = model + "_" + sensor + "/" + prefix;
+    if (const auto it = written.find(key); it != written.end()) return it->second;
+    const std::string program =
+        ament_index_cpp::get_package_prefix("nq_moveit_config") + "/lib/nq_moveit_config/nq_moveit";
+    std::string folder = (std::filesystem::temp_directory_path() / "nq_kinematics_test_XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("no temporary folder");
+    const std::string command = "'" + program + "' --model '" + model + "' --sensor '" + sensor + "' --prefix '" +
+                                prefix + "' --out '" + folder + "/c'";
+    const int status = std::system(command.c_str());
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder + "/c/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    Files files{read("robot.urdf"), read("robot.srdf")};
+    std::filesystem::remove_all(folder);
+    if (status != 0 || files.urdf.empty() || files.srdf.empty())
+        throw std::runtime_error(command + " failed with status " + std::to_string(status));
+    return written[key] = files;
+}
+
+inline Files configuration(const Arm& arm, const std::string& prefix) {
+    const auto [model, sensor] = model_and_sensor(arm.name);
+    return configuration(model, sensor, prefix);
 }
 
 struct Loaded {
@@ -69,33 +113,48 @@ struct Config {
     std::string prefix;
     std::string nq_model;  // parameter values; "" leaves one undeclared
     std::string nq_sensor;
-    std::string base;  // frames given to initialize; "" for <prefix>base_link, <prefix>tool0
+    std::string base;  // frames given to initialize; "" for those move_group gives
     std::string tip;
+    std::string solver = "nq_kinematics/NqKinematicsPlugin";
 };
 
 inline Config setup_of(const Arm& arm, const std::string& prefix = "") {
     const auto [model, sensor] = model_and_sensor(arm.name);
-    return {arm, prefix, model, sensor, "", ""};
+    return {arm, prefix, model, sensor, "", "", "nq_kinematics/NqKinematicsPlugin"};
+}
+
+// This build's plugin before any installed one.
+inline void find_this_build_first() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* path = std::getenv("AMENT_PREFIX_PATH");
+        const std::string first = NQ_KINEMATICS_TEST_PREFIX;
+        setenv("AMENT_PREFIX_PATH", (path && *path ? first + ":" + path : first).c_str(), 1);
+        if (!rclcpp::ok()) rclcpp::init(0, nullptr);
+    });
 }
 
 inline Loaded load(const Config& s) {
-    if (!rclcpp::ok()) rclcpp::init(0, nullptr);
+    find_this_build_first();
     Loaded out;
-    const std::string text = description(s.arm.type, s.arm.sensor, s.prefix);
-    out.reference = urdf_chain(text, s.prefix);
+    const Files files = configuration(s.arm, s.prefix);
+    out.reference = urdf_chain(files.urdf, s.prefix);
     auto srdf = std::make_shared<srdf::Model>();
-    const urdf::ModelInterfaceSharedPtr urdf = urdf::parseURDF(text);
-    EXPECT_TRUE(urdf && srdf->initString(*urdf, srdf_of(s.prefix)));
+    const urdf::ModelInterfaceSharedPtr urdf = urdf::parseURDF(files.urdf);
+    if (!urdf || !srdf->initString(*urdf, files.srdf)) throw std::runtime_error("nq_moveit's files do not parse");
     out.model = std::make_shared<moveit::core::RobotModel>(urdf, srdf);
+    const moveit::core::JointModelGroup* group = out.model->getJointModelGroup("arm");
+    if (!group) throw std::runtime_error("nq_moveit's semantic description has no group arm");
+    // Parameters as the launch file gives them to move_group.
     auto node = std::make_shared<rclcpp::Node>("move_group");
     if (!s.nq_model.empty()) node->declare_parameter("robot_description_kinematics.arm.nq_model", s.nq_model);
     if (!s.nq_sensor.empty()) node->declare_parameter("robot_description_kinematics.arm.nq_sensor", s.nq_sensor);
-    setenv("AMENT_PREFIX_PATH", NQ_AMENT_PREFIX, 1);
     out.loader = std::make_shared<pluginlib::ClassLoader<kinematics::KinematicsBase>>("moveit_core",
                                                                                       "kinematics::KinematicsBase");
-    out.solver = out.loader->createSharedInstance("nq_kinematics/NqKinematicsPlugin");
-    out.initialized = out.solver->initialize(node, *out.model, "arm", s.base.empty() ? s.prefix + "base_link" : s.base,
-                                             {s.tip.empty() ? s.prefix + "tool0" : s.tip}, 0.1);
+    out.solver = out.loader->createSharedInstance(s.solver);
+    const std::string base = s.base.empty() ? group->getJointModels().front()->getParentLinkModel()->getName() : s.base;
+    const std::string tip = s.tip.empty() ? group->getLinkModelNames().back() : s.tip;
+    out.initialized = out.solver->initialize(node, *out.model, "arm", base, {tip}, 0.1);
     return out;
 }
 

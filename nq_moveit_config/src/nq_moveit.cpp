@@ -24,7 +24,7 @@ using namespace nq_moveit;
 
 constexpr const char* kUsage =
     "usage: nq_moveit --model <name> [--sensor t|pg|4h] [--prefix P] [--via control|driver] "
-    "[--collision-radius <m>] --out <dir>";
+    "[--collision-radius <m>] --out <dir> | nq_moveit --help";
 // nq_driver's trajectory player streams this many joints.
 constexpr size_t kDriverJoints = 6;
 
@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     std::optional<std::string> model, sensor, prefix, via, radius_text, out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            return 0;
+        }
         std::optional<std::string>* slot = arg == "--model"              ? &model
                                            : arg == "--sensor"           ? &sensor
                                            : arg == "--prefix"           ? &prefix

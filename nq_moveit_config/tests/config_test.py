@@ -4,9 +4,11 @@ names what is installed, and what cannot be honoured is refused."""
 import re
 import struct
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
 
 import pytest
 import yaml
+from ament_index_python.packages import get_package_share_directory
 
 from conftest import ARMS, PACKAGE, run_nq_moveit, table_limits
 
@@ -116,7 +118,8 @@ def test_every_yaml_parses_and_names_what_is_installed(arm, prefix):
     assert name == 'joint_trajectory_controller'
     assert manager[name]['joints'] == moving
     assert manager[name]['type'] == 'FollowJointTrajectory'
-    installed = yaml.safe_load((prefix / 'share/nq_hardware/config/nq_controllers.yaml').read_text())
+    controllers_file = Path(get_package_share_directory('nq_hardware')) / 'config/nq_controllers.yaml'
+    installed = yaml.safe_load(controllers_file.read_text())
     assert 'joint_trajectory_controller' in installed['controller_manager']['ros__parameters']
 
 
@@ -165,3 +168,9 @@ def test_refusals_write_nothing_and_say_why_in_one_line(prefix, tmp_path, args, 
     assert done.returncode == 1
     assert done.stderr.count('\n') == 1 and says in done.stderr, done.stderr
     assert not out.exists()
+
+
+def test_help_says_how_to_call_it_and_succeeds(prefix, tmp_path):
+    done = run_nq_moveit(prefix, '--help')
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith('usage: nq_moveit --model') and done.stderr == ''

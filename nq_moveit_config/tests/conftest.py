@@ -1,4 +1,5 @@
-"""This build installed into a prefix of the tests' own, and the installed nq_moveit run there."""
+"""This build installed into a prefix of the tests' own, first on the ament index (the other packages are found
+where the environment's AMENT_PREFIX_PATH has them), and the installed nq_moveit run there."""
 import json
 import os
 import subprocess
@@ -6,6 +7,8 @@ import sys
 from pathlib import Path
 
 import pytest
+
+from launch_stubs import install_build
 
 PACKAGE = Path(__file__).resolve().parents[1]
 # The rows' arms: a six-joint one, a seven-joint one and a prefixed one.
@@ -15,8 +18,7 @@ ARMS = [('nq41', 't', ''), ('57', 't', ''), ('zev28', '4h', 'left_')]
 @pytest.fixture(scope='session')
 def prefix(tmp_path_factory):
     root = tmp_path_factory.mktemp('prefix')
-    subprocess.run(['cmake', '--install', os.environ['NQ_BUILD_DIR'], '--prefix', str(root)], check=True,
-                   stdout=subprocess.DEVNULL)
+    install_build(os.environ['NQ_BUILD_DIR'], root)
     return root
 
 

@@ -1,61 +1,21 @@
-"""The launch file, imported with stand-ins for the launch modules (ROS 2 is not installed here) against
-this build's install: it names only installed files and programs of the packages it depends on, gives
-move_group what it reads, and refuses what it cannot honour."""
+"""The launch file, imported with stand-ins for the launch modules (Humble here has no launch and launch_ros)
+and the real ament index, this build's install first: it names only installed files and programs of the
+packages it depends on, gives move_group what it reads, and refuses what it cannot honour."""
 import os
-import sys
 import types
 import xml.etree.ElementTree as ElementTree
 from importlib.machinery import SourceFileLoader
 
 import pytest
+from ament_index_python.packages import get_package_share_directory
 
 from conftest import ARMS, PACKAGE
-
-
-class Recorded:
-    """Any launch action or substitution: keeps what it was made with."""
-
-    def __init__(self, *args, **kwargs):
-        self.args, self.kwargs = args, kwargs
-
-
-def kind(name):
-    return type(name, (Recorded,), {})
-
-
-class LaunchConfiguration(Recorded):
-    values = {}
-
-    def perform(self, context):
-        return self.values[self.args[0]]
-
-
-# Every name the three launch files import, by module.
-STUBS = {
-    'launch': ['LaunchDescription'],
-    'launch.actions': ['DeclareLaunchArgument', 'IncludeLaunchDescription', 'LogInfo', 'OpaqueFunction'],
-    'launch.launch_description_sources': ['PythonLaunchDescriptionSource'],
-    'launch.substitutions': ['Command', 'PathJoinSubstitution'],
-    'launch_ros.actions': ['Node'],
-    'launch_ros.parameter_descriptions': ['ParameterValue'],
-    'launch_ros.substitutions': ['FindPackagePrefix', 'FindPackageShare'],
-}
+from launch_stubs import install_stubs, launched
 
 
 @pytest.fixture(autouse=True)
 def stubs(prefix, monkeypatch):
-    for module, names in STUBS.items():
-        m = types.ModuleType(module)
-        for n in names:
-            setattr(m, n, kind(n))
-        monkeypatch.setitem(sys.modules, module, m)
-    sys.modules['launch.substitutions'].LaunchConfiguration = LaunchConfiguration
-    for module in ('launch_ros', 'ament_index_python'):
-        monkeypatch.setitem(sys.modules, module, types.ModuleType(module))
-    packages = types.ModuleType('ament_index_python.packages')
-    packages.get_package_share_directory = lambda p: str(prefix / 'share' / p)
-    packages.get_package_prefix = lambda p: str(prefix)
-    monkeypatch.setitem(sys.modules, 'ament_index_python.packages', packages)
+    install_stubs(monkeypatch.setitem)
 
 
 def declared(path):
@@ -64,16 +24,6 @@ def declared(path):
     SourceFileLoader('launched', str(path)).exec_module(module)
     actions = module.generate_launch_description().args[0]
     return {a.args[0]: a.kwargs.get('default_value') for a in actions if type(a).__name__ == 'DeclareLaunchArgument'}
-
-
-def launched(root, **given):
-    path = root / 'share/nq_moveit_config/launch/nq_moveit.launch.py'
-    module = types.ModuleType('nq_moveit_launch')
-    SourceFileLoader('nq_moveit_launch', str(path)).exec_module(module)
-    actions = module.generate_launch_description().args[0]
-    defaults = {a.args[0]: a.kwargs.get('default_value') for a in actions[:-1]}
-    LaunchConfiguration.values = {**defaults, **given}
-    return actions[-1].kwargs['function'](None)
 
 
 def exec_depends():
@@ -113,7 +63,7 @@ def test_names_only_installed_files_and_programs(prefix, model, sensor, arm_pref
     path = include.args[0].args[0]
     package = 'nq_hardware' if via == 'control' else 'nq_driver'
     assert package in exec_depends()
-    assert path.startswith(str(prefix / 'share' / package / 'launch')) and os.path.isfile(path)
+    assert path.startswith(os.path.join(get_package_share_directory(package), 'launch')) and os.path.isfile(path)
     given = dict(include.kwargs['launch_arguments'])
     arguments = declared(path)
     assert set(given) <= set(arguments)
