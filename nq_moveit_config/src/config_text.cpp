@@ -50,7 +50,7 @@ std::string srdf_text(const Arm& arm, const std::vector<Posture>& postures, cons
 }
 
 std::string kinematics_yaml(const Arm& arm) {
-    // The library's own solver; MoveIt's numerical one is the alternative (README, "MoveIt").
+    // The library's own solver; MoveIt's numerical one is the alternative (docs/moveit.md).
     return std::string(kHeader) + "# robot_description_kinematics of move_group.\n" + kGroup +
            ":\n"
            "  kinematics_solver: nq_kinematics/NqKinematicsPlugin\n"
