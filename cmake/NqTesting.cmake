@@ -55,9 +55,9 @@ if(NQ_TESTS)
   endforeach()
 endif()
 if(NQ_TESTS)
-  add_test(NAME Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage
+  add_test(NAME Ros2Layout.LibraryPackageAloneAndColconCommandNamesEveryPackage
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/ros2_layout_test.sh ${PROJECT_SOURCE_DIR})
-  set_tests_properties(Ros2Layout.StandInIsExplicitAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
+  set_tests_properties(Ros2Layout.LibraryPackageAloneAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
   # Every dependency key of every package.xml against the table of keys checked on Humble, and the
   # README's rosdep block installing and skipping those rosdep has no rule for.
   add_test(NAME RosdepKeys.EveryKeyResolvesOnHumble
