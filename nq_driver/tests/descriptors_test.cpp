@@ -37,8 +37,7 @@ const void* object_of(const void* address) {
     return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
 }
 
-// This program (the driver, the simulator and the ROS 2 stand-in are linked into it) and
-// the library.
+// This program (the driver and the simulator are linked into it) and the library.
 bool made_by_the_project(const void* caller) {
     static const void* const program = object_of(reinterpret_cast<const void*>(&object_of));
     static const void* const library = object_of(reinterpret_cast<const void*>(&Arm_Socket_Start));
@@ -127,8 +126,8 @@ namespace {
 
 // The driver's run with the push port held by another program: the simulated arm
 // and controller, both of the driver's probes (the connection and the push port) and
-// the library's connection start-up all make theirs (and the ROS 2 stand-in, linked
-// into this program, its own); a shared object of another maker makes some meanwhile.
+// the library's connection start-up all make theirs; ROS 2's libraries and a shared object of
+// another maker make some meanwhile.
 TEST_F(DriverTest, EveryDescriptorMadeIsCloseOnExec) {
     uint16_t port = 0;
     const int holder = bound_loopback(SOCK_DGRAM, &port);  // the test's own: made before watching
