@@ -173,11 +173,11 @@ public:
         executor_options.context = context_;
         executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>(executor_options);
         executor_->add_node(node_);
-        spinner_ = std::thread([this] { executor_->spin(); });
+        spinner_ = std::make_unique<SpinningThread>(*executor_);
     }
     ~SeparateClient() {
+        spinner_.reset();
         context_->shutdown("test done");
-        spinner_.join();
     }
     const rclcpp::Node::SharedPtr& node() const { return node_; }
 
@@ -185,7 +185,7 @@ private:
     rclcpp::Context::SharedPtr context_ = std::make_shared<rclcpp::Context>();
     rclcpp::Node::SharedPtr node_;
     std::unique_ptr<rclcpp::executors::SingleThreadedExecutor> executor_;
-    std::thread spinner_;
+    std::unique_ptr<SpinningThread> spinner_;
 };
 
 class GoalAtStop : public DriverWithArm, public testing::WithParamInterface<int> {};

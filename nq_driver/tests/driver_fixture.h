@@ -25,6 +25,7 @@
 #include "driver_main.h"
 #include "sim_arm_profile.h"
 #include "sim_controller.h"
+#include "spinning_thread.h"
 #include "startup_profile.h"
 
 namespace driver_test {
@@ -140,7 +141,7 @@ protected:
         observer_ = std::make_shared<rclcpp::Node>("driver_test_observer");
         executor_ = std::make_unique<rclcpp::executors::SingleThreadedExecutor>();
         executor_->add_node(observer_);
-        spinner_ = std::thread([this] { executor_->spin(); });
+        spinner_ = std::make_unique<SpinningThread>(*executor_);
     }
 
     // The driver's result, or -1 when it has not ended within the timeout.
@@ -150,16 +151,13 @@ protected:
     }
 
     void stop() {
+        spinner_.reset();  // before the context goes
         if (driver_.joinable()) {
             if (!done_) {
                 ctx.request_stop();
                 rclcpp::shutdown();
             }
             driver_.join();
-        }
-        if (spinner_.joinable()) {
-            executor_->cancel();
-            spinner_.join();
         }
         if (!devices_.empty()) std::remove(devices_.c_str());
     }
@@ -192,7 +190,7 @@ private:
     std::atomic<int> result_{-1};
     std::atomic<bool> done_{false};
     std::unique_ptr<rclcpp::executors::SingleThreadedExecutor> executor_;
-    std::thread spinner_;
+    std::unique_ptr<SpinningThread> spinner_;
 };
 
 }  // namespace driver_test

@@ -1,6 +1,7 @@
 // A stop while a callback or the player sits in a long wait: a blocking move waiting
 // for the arm to finish, or the ctrl_io service giving its device time. The driver
 // ends at once instead of when the wait would have.
+#include <atomic>
 #include <csignal>
 
 #include <std_msgs/msg/float64_multi_array.hpp>
@@ -146,6 +147,37 @@ TEST_F(DriverWithArm, StopSendsNoQueuedMoveAfterTheBlockingOne) {
     EXPECT_EQ(wait_exit(), 0);
     EXPECT_EQ(sim.requests("movel").size(), 1u);
 }
+
+// ROS 2 shut down by another part of the process (0) or by SIGTERM (rclcpp's handler) while a
+// callback waits: the shutdown lets the callback finish first, so nothing of the driver's
+// executor runs on an invalid context (rclcpp_action's server throws there, ending the process).
+class ShutdownDuringACallback : public DriverWithArm, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override { VirtualGripper::set_script(nullptr); }
+};
+
+TEST_P(ShutdownDuringACallback, WaitsForItOnAValidContext) {
+    std::atomic<int> read_while_valid{-1};
+    VirtualGripper::set_script([&](int) {
+        read_while_valid = rclcpp::ok() ? 1 : 0;
+        return 1;
+    });
+    start_ready();
+    const auto keep = call<CtrlTool>("/robot/ctrl_tool_service", ctrl_io_command())(*observer_);
+    ASSERT_TRUE(keep);
+    const auto& device = *ctx.ctrl_io_devices.at(1);
+    ASSERT_TRUE(eventually([&] { return !device.commands().empty(); }, 10000ms));
+    if (GetParam() == 0) {
+        rclcpp::shutdown();
+    } else {
+        std::raise(GetParam());
+    }
+    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_EQ(read_while_valid, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ShutdownDuringACallback, ::testing::Values(0, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == 0 ? "Shutdown" : "SIGTERM"); });
 
 INSTANTIATE_TEST_SUITE_P(Waits, StopDuringAWait, ::testing::ValuesIn(kWaits),
                          [](const auto& info) { return std::string(info.param.name); });

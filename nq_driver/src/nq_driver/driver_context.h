@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ struct DriverContext {
     StateMessages messages;
     // The library's time limits, dropped when the driver stops.
     ReplyLimits reply_limits;
+
+    // Ends the executor's spin, from one of its callbacks; the driver's main sets how.
+    std::function<void()> end_spin = [] {};
 
     // Asks the driver to stop, as SIGINT does.
     void request_stop() { stop_.store(true); }

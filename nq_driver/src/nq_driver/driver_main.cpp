@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "driver_context.h"
 #include "driver_parameters.h"
+#include "executor_run.h"
 #include "machine.h"
 #include "nq_arm.h"
 #include "sigint_flag.h"
@@ -40,6 +41,8 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
     int result = 0;
     auto executor =
         std::make_shared<rclcpp::executors::MultiThreadedExecutor>(rclcpp::ExecutorOptions(), kExecutorThreads, true);
+    auto run = std::make_unique<ExecutorRun>(*executor, ctx);
+    ctx.end_spin = [&run] { run->end(); };
     std::shared_ptr<NqArm> arm;
     std::shared_ptr<UdpPublisherNode> publisher;
     bool started = false;  // connected and serving: only then is its end worth a line
@@ -48,8 +51,10 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
         publisher = std::make_shared<UdpPublisherNode>(ctx, *machine);
         executor->add_node(arm, true);
         executor->add_node(publisher, true);
+        // Goals end, their results sent, while the executor still serves their clients.
+        run->before_end([arm = arm.get()] { arm->end_goals(); });
         started = true;
-        executor->spin();
+        run->spin();
     } catch (const ParameterRefused& e) {
         // Its one line says it all; nothing was connected.
         RCLCPP_ERROR(rclcpp::get_logger("nq_driver"), "%s", e.what());
@@ -61,7 +66,10 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
         result = 1;
     }
 
+    // The executor has stopped: nothing of it runs once the context is invalid.
     rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+    ctx.end_spin = [] {};
+    run.reset();
     machine->request_shutdown();
     player.join();
     // The nodes go before the player record they point at.

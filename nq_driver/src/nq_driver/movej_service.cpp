@@ -39,7 +39,7 @@ void NqArm::OneObjectiveJointCmdSrvCallback(
 
     Machine::Outcome how;
     while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
-        if (!rclcpp::ok()) return answer(-3, "moveJ cmd refuse", "Goal Canceled");
+        if (ctx_.stop_requested()) return answer(-3, "moveJ cmd refuse", "Goal Canceled");
         std::this_thread::sleep_for(kPoll);
     }
     if (how == Machine::kArrived) return answer(0, "movj cmd success.", "moveJ server success!");

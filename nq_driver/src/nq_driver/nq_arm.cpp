@@ -39,14 +39,9 @@ NqArm::NqArm(DriverContext& ctx, Machine& machine) : rclcpp::Node("nq_driver"), 
     ctx_.udp_hand.store(udp_hand_);
     connect_to_controller();
     create_entities();
-    // SIGINT (through the state timer) and SIGTERM (rclcpp's handler) both shut the context
-    // down; after that no goal result reaches a client any more.
-    end_goals_before_shutdown_ = rclcpp::contexts::get_global_default_context()->add_pre_shutdown_callback(
-        [this] { goal_threads_.stop_and_join(); });
 }
 
 NqArm::~NqArm() {
-    rclcpp::contexts::get_global_default_context()->remove_pre_shutdown_callback(end_goals_before_shutdown_);
     goal_threads_.stop_and_join();
     ctx_.arm_socket.close();
 }

@@ -33,6 +33,9 @@ public:
 
     DriverContext& context() { return ctx_; }
 
+    // Ends every goal with a result its client still receives; no goal starts after it.
+    void end_goals() { goal_threads_.stop_and_join(); }
+
     void Get_Arm_Version();
     void warn_of_another_joint_count(int sock);
     void Set_UDP_Configuration(int cycle, int port, int force_coordinate, std::string ip, bool hand);
@@ -143,8 +146,6 @@ private:
     // Threads of the trajectory goals; all have ended before the node goes.
     GoalThreads goal_threads_{
         [this](const std::string& what) { RCLCPP_INFO(get_logger(), "A goal's thread ended: %s", what.c_str()); }};
-    // Ends every goal, with a result its client still receives, before ROS 2 shuts down.
-    rclcpp::PreShutdownCallbackHandle end_goals_before_shutdown_;
 };
 
 #endif  // NQ_DRIVER_NQ_ARM_H

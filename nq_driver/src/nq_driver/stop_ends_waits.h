@@ -11,12 +11,10 @@
 
 struct DriverContext;
 
-// For one run of the driver: ROS 2 shutting down (SIGTERM, or the state timer
-// after SIGINT) drops the limits, so a callback or the player waiting on the
-// controller (a blocking move until the arm stops) returns and the shutdown goes
-// on. They drop after the context is invalid: the callback that returns lets no
-// queued message start another command, so no new motion reaches the arm. The
-// end of the run gives the limits back.
+// For one run of the driver: ROS 2 shutting down drops the limits, so whatever still
+// waits on the controller (a start-up query, the player) returns and the shutdown
+// goes on. (The executor's end, which comes first, drops them for its callbacks: see
+// executor_run.h.) The end of the run gives the limits back.
 class ShutdownEndsReplyWaits {
 public:
     explicit ShutdownEndsReplyWaits(DriverContext& ctx);

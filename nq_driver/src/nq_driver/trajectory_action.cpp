@@ -110,7 +110,7 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     bool cancel_sent = false;
     std::optional<std::chrono::steady_clock::time_point> stop_limit;
     while ((how = machine_.outcome(ticket)) == Machine::kRunning) {
-        if (!stop_limit && (goal_threads_.stopping() || !rclcpp::ok())) {
+        if (!stop_limit && (goal_threads_.stopping() || ctx_.stop_requested())) {
             // The driver stops: no further sample goes out, then the goal ends.
             machine_.cancel(ticket);
             stop_limit = std::chrono::steady_clock::now() + kPlayerStopLimit;

@@ -65,7 +65,7 @@ void UdpPublisherNode::udp_timer_callback() {
         socket_error_.store(kNoPushedState);
         return;
     }
-    if (ctx_.stop_signalled()) rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+    if (ctx_.stop_signalled()) ctx_.end_spin();
     machine_.set_connected(true);
 }
 
@@ -80,7 +80,7 @@ void UdpPublisherNode::reconnect() {
     const int sock = connect_arm(ctx_, get_logger(), "Wait for connect ");
     if (sock < 0) {
         // Stopped while waiting: the orderly shutdown runs once spin() returns.
-        rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+        ctx_.end_spin();
         return;
     }
     ctx_.arm_socket.set(sock);
@@ -88,7 +88,7 @@ void UdpPublisherNode::reconnect() {
     if (const auto push = ctx_.push_target.get()) {
         const PushSetup done = leave_push_configured(ctx_, *push, get_logger(), "Wait for connect ");
         if (done.stopped) {
-            rclcpp::shutdown(nullptr, "user called rclcpp::shutdown()");
+            ctx_.end_spin();
             return;
         }
         if (done.status != 0) RCLCPP_INFO(get_logger(), "The error code is %d\n", done.status);
