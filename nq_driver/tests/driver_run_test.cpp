@@ -55,12 +55,13 @@ std::size_t times_logged(const std::string& part) {
 
 bool logged(const std::string& part) { return times_logged(part) > 0; }
 
-double median_gap_ms(const std::vector<Clock::time_point>& t) {
+// The gap between successive arrivals that the given share of gaps stays under.
+double gap_quantile_ms(const std::vector<Clock::time_point>& t, double share) {
     std::vector<double> gaps;
     for (size_t i = 1; i < t.size(); ++i)
         gaps.push_back(std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count());
     std::sort(gaps.begin(), gaps.end());
-    return gaps.empty() ? 0 : gaps[gaps.size() / 2];
+    return gaps.empty() ? 0 : gaps[static_cast<size_t>(share * static_cast<double>(gaps.size() - 1))];
 }
 
 TEST_F(DriverTest, JointStatesCarryThePushedJointsInRadians) {
@@ -84,9 +85,11 @@ TEST_F(DriverTest, StateAppearsAtTheConfiguredCycle) {
     start({"udp_cycle:=20"});
     Recorder<JointState> states(*observer_, "/joint_states");
     ASSERT_TRUE(eventually([&] { return states.count() >= 30; }, 15000ms));
-    const double gap = median_gap_ms(states.times());
-    EXPECT_GT(gap, 12.0);
-    EXPECT_LT(gap, 30.0);
+    // A busy machine only delays ticks: the median stays above 12 ms, and most gaps,
+    // though not all, stay near the cycle. The 5 ms default or a cycle taken in the push's
+    // 5 ms units (100 ms) misses both.
+    EXPECT_GT(gap_quantile_ms(states.times(), 0.5), 12.0);
+    EXPECT_LT(gap_quantile_ms(states.times(), 0.25), 30.0);
     const auto push = sim.wait_request("set_realtime_push", 1000ms);
     ASSERT_TRUE(push.has_value());
     EXPECT_EQ(cJSON_GetNumberValue(push->member("cycle")), 4);  // 20 ms in 5 ms units

@@ -52,7 +52,7 @@ int run_driver(DriverContext& ctx, int argc, char** argv) {
         executor->add_node(arm, true);
         executor->add_node(publisher, true);
         // Goals end, their results sent, while the executor still serves their clients.
-        run->before_end([arm = arm.get()] { arm->end_goals(); });
+        run->before_end([arm = arm.get()] { return arm->end_goals(); });
         started = true;
         run->spin();
     } catch (const ParameterRefused& e) {

@@ -1,12 +1,15 @@
 #include "executor_run.h"
 
 #include <chrono>
+#include <thread>
 
 #include "driver_context.h"
 
 namespace {
 // A cancel that reached the executor before its spin() began is lost: it is sent again.
 constexpr auto kCancelAgain = std::chrono::milliseconds(10);
+// How long the executor keeps serving after a stop ended goals, for their results.
+constexpr auto kResultsInFlight = std::chrono::milliseconds(1000);
 }  // namespace
 
 ExecutorRun::ExecutorRun(rclcpp::Executor& executor, DriverContext& ctx)
@@ -38,7 +41,7 @@ void ExecutorRun::spin() {
     executor_.spin();
 }
 
-void ExecutorRun::before_end(std::function<void()> work) {
+void ExecutorRun::before_end(std::function<bool()> work) {
     std::lock_guard<std::mutex> lock(mutex_);
     before_end_ = std::move(work);
 }
@@ -46,12 +49,12 @@ void ExecutorRun::before_end(std::function<void()> work) {
 void ExecutorRun::run_before_end() {
     // A second caller waits until the first one's work is done.
     std::call_once(before_end_once_, [this] {
-        std::function<void()> work;
+        std::function<bool()> work;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             work = before_end_;
         }
-        if (work) work();
+        if (work && work()) std::this_thread::sleep_for(kResultsInFlight);
     });
 }
 

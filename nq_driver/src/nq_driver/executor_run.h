@@ -23,8 +23,11 @@ public:
     ExecutorRun& operator=(const ExecutorRun&) = delete;
 
     // Work that finishes while the executor still serves, before it stops (goals
-    // sending their results). Set once, before spin().
-    void before_end(std::function<void()> work);
+    // sending their results). Set once, before spin(). When it returns true, the
+    // executor serves a while longer: the results it sent get to their clients (a
+    // reliable reply is resent while its writer lives) and late result requests are
+    // answered.
+    void before_end(std::function<bool()> work);
 
     // Spins until end() or a shutdown of ROS 2; returns at once when either came first.
     void spin();
@@ -43,7 +46,7 @@ private:
 
     rclcpp::Executor& executor_;
     DriverContext& ctx_;
-    std::function<void()> before_end_;
+    std::function<bool()> before_end_;
     std::once_flag before_end_once_;
     std::mutex mutex_;
     std::condition_variable state_changed_;

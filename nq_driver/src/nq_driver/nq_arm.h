@@ -3,6 +3,7 @@
 #ifndef NQ_DRIVER_NQ_ARM_H
 #define NQ_DRIVER_NQ_ARM_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -34,7 +35,11 @@ public:
     DriverContext& context() { return ctx_; }
 
     // Ends every goal with a result its client still receives; no goal starts after it.
-    void end_goals() { goal_threads_.stop_and_join(); }
+    // True when the stop aborted a goal: its result is on its way.
+    bool end_goals() {
+        goal_threads_.stop_and_join();
+        return aborted_for_stop_.load();
+    }
 
     void Get_Arm_Version();
     void warn_of_another_joint_count(int sock);
@@ -142,6 +147,10 @@ private:
 
     rclcpp::CallbackGroup::SharedPtr query_group_;
     rclcpp::CallbackGroup::SharedPtr motion_group_;
+
+    // Ends a goal because the driver stops.
+    void abort_for_stop(GoalHandle& goal);
+    std::atomic<bool> aborted_for_stop_{false};
 
     // Threads of the trajectory goals; all have ended before the node goes.
     GoalThreads goal_threads_{

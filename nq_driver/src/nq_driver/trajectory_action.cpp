@@ -72,7 +72,12 @@ void NqArm::handle_accepted(const std::shared_ptr<GoalHandle> goal_handle) {
         }
     });
     // The driver is stopping: every goal thread was waited for, and this goal ends here.
-    if (!started) end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, kStoppingText));
+    if (!started) abort_for_stop(*goal_handle);
+}
+
+void NqArm::abort_for_stop(GoalHandle& goal) {
+    end_goal(goal, &GoalHandle::abort, make_result(Result::INVALID_GOAL, kStoppingText));
+    aborted_for_stop_.store(true);
 }
 
 void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
@@ -92,7 +97,7 @@ void NqArm::execute_move(const std::shared_ptr<GoalHandle> goal_handle) {
     print_points(job);
 
     const auto end_stopping = [&] {
-        end_goal(*goal_handle, &GoalHandle::abort, make_result(Result::INVALID_GOAL, kStoppingText));
+        abort_for_stop(*goal_handle);
         RCLCPP_INFO(get_logger(), "Goal aborted: %s", kStoppingText);
     };
     if (goal_threads_.stopping()) {
