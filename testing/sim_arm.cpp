@@ -381,8 +381,9 @@ std::string SimArm::Core::state_json() const {
            "\"}";
 }
 
-// One datagram per push cycle while the push is enabled.
+// One datagram per push cycle while the push is enabled and the controller is not held.
 void SimArm::Core::push_state() {
+    if (sim_.held()) return;
     std::string datagram;
     sockaddr_in to{};
     {

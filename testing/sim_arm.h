@@ -20,7 +20,8 @@
 //   - Other simulated devices drive the arm through motion(): hand guiding, a
 //     recorded path replayed, pause, continue and stop.
 //   - "set_realtime_push" (and the initial settings) make it push its state as
-//     UDP datagrams to the configured address and port every cycle x 5 ms.
+//     UDP datagrams to the configured address and port every cycle x 5 ms,
+//     except while the controller is held.
 // Wire units: thousandths of a degree, micrometres, thousandths of a radian.
 #ifndef NQ_TESTING_SIM_ARM_H
 #define NQ_TESTING_SIM_ARM_H

@@ -185,6 +185,19 @@ void SimController::pause_reading(bool paused) {
     wake();
 }
 
+void SimController::hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = held;
+    }
+    wake();
+}
+
+bool SimController::held() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
 void SimController::limit_receive_buffer(int bytes) {
     setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
@@ -292,6 +305,7 @@ void SimController::run() {
         for (std::size_t i = 0; i < polled.size(); ++i) {
             if (fds[2 + i].revents != 0) read_from(polled[i]);
         }
+        answer_held_back();
         play_due();
     }
 }
@@ -373,10 +387,22 @@ void SimController::take_request(int connection, std::string text) {
         const cJSON* cmd = r.member("command");
         if (cJSON_IsString(cmd)) r.command = cmd->valuestring;
     }
-    Handler handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(r);
+        changed_.notify_all();
+        if (held_) {
+            held_back_.push_back(std::move(r));
+            return;
+        }
+    }
+    handle(r);
+}
+
+void SimController::handle(const Request& r) {
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
         const auto it = handlers_.find(r.command);
         const cJSON* state = r.command.empty() ? r.member("state") : nullptr;
         const auto fallback = defaults_.find(cJSON_IsString(state) ? std::string(state->valuestring) : r.command);
@@ -386,9 +412,18 @@ void SimController::take_request(int connection, std::string text) {
             handler = fallback->second;
         else
             handler = other_;
-        changed_.notify_all();
     }
-    if (handler) schedule(connection, handler(r));
+    if (handler) schedule(r.connection, handler(r));
+}
+
+void SimController::answer_held_back() {
+    std::vector<Request> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_) return;
+        due.swap(held_back_);
+    }
+    for (const Request& r : due) handle(r);
 }
 
 void SimController::schedule(int connection, const Reply& reply) {

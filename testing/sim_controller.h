@@ -32,6 +32,10 @@
 //   - pause_reading(true) stops reading every connection (the peer's send
 //     buffers fill up); pause_reading(false) resumes. limit_receive_buffer()
 //     makes later connections' buffers small so that happens soon.
+//   - hold(true): a controller that hangs. Connections are still taken and
+//     requests still recorded as they come, but none is answered and its
+//     devices push nothing; hold(false) answers what came meanwhile, in order,
+//     and goes on as before.
 //   - Wait helpers block with a time-out and return whether the condition came.
 //   - Handlers run on the server's own thread, never under its lock: they may
 //     call any method of the server (send, requests, ...) except the wait
@@ -142,6 +146,9 @@ public:
     // connections accepted later) so that the peer's sends stall soon.
     void pause_reading(bool paused);
     void limit_receive_buffer(int bytes);
+    // A hung controller (see above); held() tells the simulated devices to push nothing.
+    void hold(bool held);
+    bool held() const;
 
     // Observations.
     std::vector<Request> requests() const;
@@ -163,6 +170,8 @@ private:
     void accept_new();
     void read_from(int connection);
     void take_request(int connection, std::string text);
+    void handle(const Request& r);
+    void answer_held_back();
     void schedule(int connection, const Reply& reply);
     void play_due();
     void play(int connection, const Action& action);
@@ -179,6 +188,8 @@ private:
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     bool paused_ = false;
+    bool held_ = false;
+    std::vector<Request> held_back_;  // came while held, answered on release
     bool keep_received_ = true;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Request> requests_;

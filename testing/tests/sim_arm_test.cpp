@@ -130,6 +130,16 @@ TEST_F(SimArmTest, PushesStateAtTheConfiguredCycle) {
     const int sent = arm.datagrams_sent() - before;
     EXPECT_GE(sent, 5);
     EXPECT_LE(sent, 30);  // never faster than the cycle
+
+    // Held, the controller pushes nothing (one datagram may be on its way); released, it goes on.
+    sim_.hold(true);
+    const int held_at = arm.datagrams_sent();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(arm.datagrams_sent(), held_at + 1);
+    sim_.hold(false);
+    const auto until = Clock::now() + 10000ms;
+    while (arm.datagrams_sent() <= held_at + 1 && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_GT(arm.datagrams_sent(), held_at + 1);
     close(rx);
 }
 

@@ -134,6 +134,19 @@ TEST(SimControllerScript, PausedReadingHoldsRequestsUntilResumed) {
     EXPECT_TRUE(sim.wait_requests(1, kWait));
 }
 
+TEST(SimControllerScript, HeldTakesConnectionsAndRequestsAndAnswersThemOnRelease) {
+    SimController sim;
+    sim.on("ping", answer("{\"pong\":1}"));
+    sim.hold(true);
+    Client client(sim.port());
+    ASSERT_TRUE(send_text(client.fd(), "{\"command\":\"ping\"}\r\n"));
+    ASSERT_TRUE(sim.wait_requests(1, kWait));
+    EXPECT_EQ(read_for(client.fd(), 100ms).bytes, "");
+    sim.hold(false);
+    const std::string pong = "{\"pong\":1}\r\n";
+    EXPECT_EQ(read_for(client.fd(), kWait, pong.size()).bytes, pong);
+}
+
 TEST(SimControllerLifetime, DestructorEndsOpenConnections) {
     Client* client = nullptr;
     {
