@@ -122,25 +122,6 @@ void Arm::restart(const std::array<double, 7>& degrees) {
     arm = nq::sim::install_default_arm(*sim, profile, config);
 }
 
-Clock::duration Arm::longest_set_point_gap(Clock::time_point from, Clock::time_point to) const {
-    std::vector<Clock::time_point> times;
-    for (const auto& r : sim->requests("movej_canfd")) times.push_back(r.arrival);
-    return longest_gap(std::move(times), from, to);
-}
-
-Clock::duration longest_gap(std::vector<Clock::time_point> times, Clock::time_point from, Clock::time_point to) {
-    std::sort(times.begin(), times.end());
-    Clock::duration longest{};
-    Clock::time_point previous = from;
-    for (const auto t : times) {
-        if (t < from) continue;
-        if (t > to) break;
-        longest = std::max(longest, t - previous);
-        previous = t;
-    }
-    return std::max(longest, to - previous);
-}
-
 std::string description(const std::string& model, const Arm& arm, const std::string& prefix, int udp_cycle_ms,
                         const std::vector<std::string>& extra) {
     use_this_build();

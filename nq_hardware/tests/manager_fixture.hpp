@@ -50,8 +50,6 @@ struct Arm {
     // The controller's process starts again on its port, its arm at these angles.
     void restart(const std::array<double, 7>& degrees);
     std::array<double, 7> joints() const { return arm->joints(); }
-    // The longest time between two set-points the controller received from..to.
-    Clock::duration longest_set_point_gap(Clock::time_point from, Clock::time_point to) const;
 
     int joints_count;
     uint16_t tcp_port;
@@ -143,9 +141,6 @@ private:
 // it speeds up within accel_s, runs at the limit, and slows down, sampled every 10 ms.
 Client::Follow::Goal full_speed(const std::vector<JointLimits>& joints, const std::vector<double>& from,
                                 double direction);
-
-// The longest gap between consecutive times from..to (to included as the last one).
-Clock::duration longest_gap(std::vector<Clock::time_point> times, Clock::time_point from, Clock::time_point to);
 
 }  // namespace nq_hardware_test
 
