@@ -211,6 +211,7 @@ void NqSystem::link_loop() {
 
 std::string NqSystem::connect_once() {
     const ArmParameters& arm = description_->arm;
+    connection_start_ns_.store(steady_ns());
     link_ = std::make_unique<ArmLink>();
     std::string failed = link_->open(arm, static_cast<int>(description_->joints.size()));
     if (failed.empty()) {
@@ -232,7 +233,8 @@ std::string NqSystem::connect_once() {
 bool NqSystem::wait_for_first_state() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::nanoseconds(window_ns_) + kFirstStateGrace;
     PushedState s;
-    while (!(receiver_->latest(&s) == PushReceiver::Read::kState && steady_ns() - s.arrival_ns <= window_ns_)) {
+    while (!(receiver_->latest(&s) == PushReceiver::Read::kState && s.arrival_ns >= connection_start_ns_.load() &&
+             steady_ns() - s.arrival_ns <= window_ns_)) {
         if (std::chrono::steady_clock::now() >= give_up || quit_.load()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPushUnitMs));
     }
@@ -316,15 +318,18 @@ CallbackReturn NqSystem::on_error(const rclcpp_lifecycle::State&) {
     return CallbackReturn::SUCCESS;
 }
 
-// Takes the latest push into the state interfaces; false when none is current.
+// Takes the latest push into the state interfaces; false when none of this connection is current.
 bool NqSystem::fresh_state(int64_t now_ns) {
     PushedState s;
+    const int64_t connection_start_ns = connection_start_ns_.load();
     switch (receiver_->latest(&s)) {
         case PushReceiver::Read::kNone: return false;
-        case PushReceiver::Read::kBusy: return last_count_ != 0 && now_ns - last_arrival_ns_ <= window_ns_;
+        case PushReceiver::Read::kBusy:
+            return last_count_ != 0 && last_arrival_ns_ >= connection_start_ns &&
+                   now_ns - last_arrival_ns_ <= window_ns_;
         case PushReceiver::Read::kState: break;
     }
-    if (now_ns - s.arrival_ns > window_ns_) return false;
+    if (s.arrival_ns < connection_start_ns || now_ns - s.arrival_ns > window_ns_) return false;
     if (s.count == last_count_) return true;
     const double dt = static_cast<double>(s.arrival_ns - last_arrival_ns_) * 1e-9;
     for (std::size_t j = 0; j < position_.size(); ++j) {

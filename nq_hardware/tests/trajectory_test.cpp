@@ -4,7 +4,9 @@
 
 #include <lifecycle_msgs/msg/state.hpp>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,51 +63,79 @@ INSTANTIATE_TEST_SUITE_P(Models, FullSpeedTest, ::testing::Values(Model{"nq41", 
                          [](const auto& info) { return std::string(info.param.model); });
 
 // The arm was lost at 0.5 rad and its controller came back with the arm at 0 while the trajectory
-// controller, left active, still commands 0.5 rad: reactivated, the component holds the arm.
-TEST(StaleCommandTest, ReactivatedUnderAnActiveTrajectoryControllerTheArmStaysWithinADegree) {
-    constexpr double kHalfRadian = 0.5 / kDeg;
-    Arm arm(6, {kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, 0});
-    const std::string urdf = description("nq41", arm);
-    RosContext ros(controllers_file(urdf, 0.5));
-    Manager manager(urdf);
-    Client client;
-    ASSERT_TRUE(client.load_configure_activate({"joint_state_broadcaster", kTrajectory}));
-    ASSERT_TRUE(arm.sim->wait_requests(1, milliseconds(10000)));
+// controller, left active, still commands 0.5 rad.
+class StaleCommandTest : public ::testing::Test {
+protected:
+    static constexpr double kHalfRadian = 0.5 / kDeg;
 
-    arm.kill();
-    ASSERT_TRUE(
-        nq::sim::eventually([&] { return client.component_states()["nq_system"] == State::PRIMARY_STATE_UNCONFIGURED; },
-                            milliseconds(10000)));
-    arm.restart({});
-    LogLines log;
-    ASSERT_EQ(client.set_component_state("nq_system", State::PRIMARY_STATE_INACTIVE), State::PRIMARY_STATE_INACTIVE);
-    // Activation succeeds once the link thread is connected.
-    ASSERT_TRUE(client.activate_when_connected("nq_system", milliseconds(15000)));
-    // A second of streaming under the stale command.
-    ASSERT_TRUE(
-        nq::sim::eventually([&] { return arm.sim->requests("movej_canfd").size() >= 200; }, milliseconds(20000)));
-    double farthest = 0;
-    std::string where;
-    int index = 0;
-    for (const auto& r : arm.sim->requests()) {
-        ++index;
-        if (r.command != "movej_canfd") continue;
-        for (const cJSON* v = r.member("joint")->child; v; v = v->next) {
-            if (std::fabs(v->valuedouble / 1000.0) > farthest)
-                where = std::to_string(index) + " conn " + std::to_string(r.connection) + " " + r.raw;
-            farthest = std::max(farthest, std::fabs(v->valuedouble / 1000.0));
-        }
+    // Pushes every udp_cycle_ms.
+    void start(int udp_cycle_ms) {
+        arm = std::make_unique<Arm>(
+            6, std::array<double, 7>{kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, 0});
+        urdf = description("nq41", *arm, "", udp_cycle_ms);
+        ros = std::make_unique<RosContext>(controllers_file(urdf, 0.5));
+        manager = std::make_unique<Manager>(urdf);
+        client = std::make_unique<Client>();
+        ASSERT_TRUE(client->load_configure_activate({"joint_state_broadcaster", kTrajectory}));
+        ASSERT_TRUE(arm->sim->wait_requests(1, milliseconds(10000)));
     }
-    EXPECT_LT(farthest, 1.0) << "degrees from where the arm came back, in " << where;
-    for (const double j : arm.joints()) EXPECT_LT(std::fabs(j), 1.0);
-    EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the measured", milliseconds(0)));
 
+    // Loses the arm, brings its controller back with the arm at 0 and reactivates the component:
+    // for a second of streaming under the stale command, the arm stays within a degree of 0.
+    void reactivate_and_expect_the_arm_held() {
+        arm->kill();
+        ASSERT_TRUE(nq::sim::eventually(
+            [&] { return client->component_states()["nq_system"] == State::PRIMARY_STATE_UNCONFIGURED; },
+            milliseconds(10000)));
+        arm->restart({});
+        LogLines log;
+        ASSERT_EQ(client->set_component_state("nq_system", State::PRIMARY_STATE_INACTIVE),
+                  State::PRIMARY_STATE_INACTIVE);
+        // Activation succeeds once the link thread is connected.
+        ASSERT_TRUE(client->activate_when_connected("nq_system", milliseconds(15000)));
+        const std::size_t streamed = arm->sim->requests("movej_canfd").size();
+        ASSERT_TRUE(nq::sim::eventually([&] { return arm->sim->requests("movej_canfd").size() >= streamed + 200; },
+                                        milliseconds(20000)));
+        double farthest = 0;
+        std::string where;
+        int index = 0;
+        for (const auto& r : arm->sim->requests()) {
+            ++index;
+            if (r.command != "movej_canfd") continue;
+            for (const cJSON* v = r.member("joint")->child; v; v = v->next) {
+                if (std::fabs(v->valuedouble / 1000.0) > farthest)
+                    where = std::to_string(index) + " conn " + std::to_string(r.connection) + " " + r.raw;
+                farthest = std::max(farthest, std::fabs(v->valuedouble / 1000.0));
+            }
+        }
+        EXPECT_LT(farthest, 1.0) << "degrees from where the arm came back, in " << where;
+        for (const double j : arm->joints()) EXPECT_LT(std::fabs(j), 1.0);
+        EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the measured", milliseconds(0)));
+    }
+
+    std::unique_ptr<Arm> arm;
+    std::string urdf;
+    std::unique_ptr<RosContext> ros;
+    std::unique_ptr<Manager> manager;
+    std::unique_ptr<Client> client;
+};
+
+TEST_F(StaleCommandTest, ReactivatedUnderAnActiveTrajectoryControllerTheArmStaysWithinADegree) {
+    start(5);
+    ASSERT_NO_FATAL_FAILURE(reactivate_and_expect_the_arm_held());
     // The documented recovery: the trajectory controller again, which then holds where the arm is.
-    ASSERT_TRUE(client.switch_controllers({}, {kTrajectory}));
-    ASSERT_TRUE(client.switch_controllers({kTrajectory}, {}));
+    ASSERT_TRUE(client->switch_controllers({}, {kTrajectory}));
+    ASSERT_TRUE(client->switch_controllers({kTrajectory}, {}));
     const auto joints = joints_of(urdf).at(0);
     const Follow::Goal goal = full_speed(joints, std::vector<double>(joints.size(), 0.0), 1.0);
-    EXPECT_EQ(client.follow(kTrajectory, goal, seconds(30)), Follow::Result::SUCCESSFUL);
+    EXPECT_EQ(client->follow(kTrajectory, goal, seconds(30)), Follow::Result::SUCCESSFUL);
+}
+
+// A push every second: the last one before the loss stays within its freshness window (20 s)
+// through the recovery; only the connection it came on tells it from the new controller's.
+TEST_F(StaleCommandTest, APushFromBeforeTheLossIsNotTheNewControllersState) {
+    start(1000);
+    reactivate_and_expect_the_arm_held();
 }
 
 }  // namespace

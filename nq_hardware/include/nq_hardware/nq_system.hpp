@@ -93,6 +93,9 @@ private:
     std::atomic<uint32_t> close_requests_{0};
     std::atomic<uint32_t> stop_requests_{0};
     std::atomic<bool> connected_{false};
+    // When the current connection began: a push that came before it is another connection's (a
+    // controller since restarted, its arm elsewhere).
+    std::atomic<int64_t> connection_start_ns_{0};
     std::atomic<int> lost_status_{0};         // a set-point's send failed with this status
     std::atomic<uint64_t> set_point_seq_{0};  // odd while set_point_ is written
     std::atomic<float> set_point_[7] = {};    // degrees
