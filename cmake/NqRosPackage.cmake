@@ -35,12 +35,14 @@ find_package(NQ_Service 4 REQUIRED)
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  # The simulated controller, built from the repository's sources beside the package.
+  # The simulated controller, built from the repository's sources beside the package, and
+  # only for the packages whose tests link it.
   include(${NQ_REPOSITORY_ROOT}/testing/nq_testing.cmake)
+  set_target_properties(nq_testing PROPERTIES EXCLUDE_FROM_ALL ON)
   add_library(nq_ros_test_main STATIC ${NQ_REPOSITORY_ROOT}/testing/ros/ros_test_main.cpp
     ${NQ_REPOSITORY_ROOT}/testing/ros/ros_domain.cpp)
   target_include_directories(nq_ros_test_main PUBLIC ${NQ_REPOSITORY_ROOT}/testing/ros)
-  target_link_libraries(nq_ros_test_main PUBLIC nq_testing GTest::gmock GTest::gtest)
+  target_link_libraries(nq_ros_test_main PUBLIC GTest::gmock GTest::gtest)
 endif()
 
 # nq_ros_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT seconds])
