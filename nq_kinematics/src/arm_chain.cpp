@@ -79,8 +79,8 @@ void ArmChain::error(std::span<const double> q, const Eigen::Isometry3d& target,
     angle = e.tail<3>().norm();
 }
 
-bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol,
-                      double angle_tol) const {
+bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol, double angle_tol,
+                      const JointLimits* limits) const {
     const int n = static_cast<int>(joint_names_.size());
     if (joint_names_.size() > kMaxJoints) return false;
     Eigen::Matrix<double, 6, Eigen::Dynamic, 0, 6, kMaxJoints> jac(6, n);
@@ -111,9 +111,27 @@ bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, doub
         }
         // The damped least-norm step: also right for a seventh joint, and
         // bounded where a straight wrist or elbow makes the Jacobian singular.
-        const Eigen::Matrix<double, 6, 6> jjt = jac * jac.transpose() + 1e-10 * Eigen::Matrix<double, 6, 6>::Identity();
-        const Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxJoints, 1> step = jac.transpose() * jjt.ldlt().solve(e);
-        for (int j = 0; j < n; ++j) q[j] += step[j];
+        // A joint held on its limit drops out, and the step is taken again.
+        Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxJoints, 1> step(n);
+        bool held[kMaxJoints] = {};
+        for (int pass = 0; pass <= n; ++pass) {
+            const Eigen::Matrix<double, 6, 6> jjt =
+                jac * jac.transpose() + 1e-10 * Eigen::Matrix<double, 6, 6>::Identity();
+            step = jac.transpose() * jjt.ldlt().solve(e);
+            if (!limits) break;
+            bool more = false;
+            for (int j = 0; j < n; ++j)
+                if (!held[j] &&
+                    ((q[j] <= limits->lower[j] && step[j] < 0) || (q[j] >= limits->upper[j] && step[j] > 0))) {
+                    held[j] = more = true;
+                    jac.col(j).setZero();
+                }
+            if (!more) break;
+        }
+        for (int j = 0; j < n; ++j) {
+            q[j] += step[j];
+            if (limits) q[j] = std::clamp(q[j], limits->lower[j], limits->upper[j]);
+        }
     }
     std::copy_n(best.value.begin(), q.size(), q.begin());
     return best_error <= 1.0;

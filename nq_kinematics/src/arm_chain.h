@@ -30,8 +30,11 @@ public:
     bool pose(std::span<const double> q, const std::string& link, Eigen::Isometry3d& out) const;
 
     // Newton steps toward target from q; true when the tip is within
-    // position_tol (m) and angle_tol (rad) of it.
-    bool refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol, double angle_tol) const;
+    // position_tol (m) and angle_tol (rad) of it. With limits, the steps stay
+    // inside them: a joint on a limit that a step would push past it is held
+    // there while the others (a seventh joint's redundancy) make up for it.
+    bool refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol, double angle_tol,
+                const JointLimits* limits = nullptr) const;
 
     // Whether joints 4 and 6 each turned half a turn with joint 5 mirrored
     // leave the tool where it was (a six-joint arm whose wrist axes meet).

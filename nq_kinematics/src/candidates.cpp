@@ -6,7 +6,10 @@
 namespace nq_kinematics {
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
-}
+// The library answers in single precision: a joint whose solution lies on its
+// limit may come back this far past it, and belongs on it, not a turn away.
+constexpr double kOnLimit = 1e-5;
+}  // namespace
 
 Joints Joints::of(std::span<const double> q) {
     Joints j;
@@ -23,6 +26,14 @@ void turn_nearest(std::span<double> q, std::span<const double> seed, const Joint
         const double near = q[i] + static_cast<double>(static_cast<long>(turns + (turns < 0 ? -0.5 : 0.5))) * kTwoPi;
         if (inside(near)) {
             q[i] = near;
+            continue;
+        }
+        if (near > limits.upper[i] && near - limits.upper[i] <= kOnLimit) {
+            q[i] = limits.upper[i];
+            continue;
+        }
+        if (near < limits.lower[i] && limits.lower[i] - near <= kOnLimit) {
+            q[i] = limits.lower[i];
             continue;
         }
         double best = q[i];

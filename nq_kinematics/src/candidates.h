@@ -31,7 +31,8 @@ struct JointLimits {
 };
 
 // Each joint value of q moved by whole turns as near to seed as the limits
-// allow (unchanged where no turn fits).
+// allow (unchanged where no turn fits); a value a rounding error past a limit
+// is put on it.
 void turn_nearest(std::span<double> q, std::span<const double> seed, const JointLimits& limits);
 
 // Whether q lies inside the limits, and within consistency (empty: any

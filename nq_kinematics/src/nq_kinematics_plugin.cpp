@@ -209,6 +209,7 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         found[count] = q;
         turn_nearest(found[count++].all(), ik_seed_state, limits);
     };
+    // How many answers the library gave.
     const auto collect = [&](std::span<const double> ref, const Eigen::Isometry3d& pose) {
         std::array<Joints, ArmModel::kMaxSolutions> answers;
         const std::size_t m = arm_->solve(ref, pose, answers);
@@ -220,6 +221,7 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
             ArmChain::to_wrist_twin(twin.all());
             add(twin);
         }
+        return m;
     };
     // Refines the candidates (six joints: nearest the seed first, so a query
     // refines no more than it hands out) and offers those inside the limits;
@@ -230,7 +232,7 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         if (searches_) {
             std::size_t kept = 0;
             for (std::size_t k = 0; k < count; ++k)
-                if (chain_->refine(found[k].all(), target, kTolerance, kTolerance)) {
+                if (chain_->refine(found[k].all(), target, kTolerance, kTolerance, &limits)) {
                     turn_nearest(found[k].all(), ik_seed_state, limits);
                     found[kept++] = found[k];
                 }
@@ -243,7 +245,7 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         for (std::size_t k = 0; k < count; ++k) {
             Joints q = found[order[k].second];
             if (!searches_) {
-                if (!chain_->refine(q.all(), target, kTolerance, kTolerance)) continue;
+                if (!chain_->refine(q.all(), target, kTolerance, kTolerance, &limits)) continue;
                 turn_nearest(q.all(), ik_seed_state, limits);
             }
             if (!admissible(q.all(), ik_seed_state, limits, consistency_limits)) continue;
@@ -263,10 +265,16 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         }
         return false;
     };
-    collect(reference, target);
-    // The seven-joint search may settle on another branch than a seed close
-    // to a solution: the seed's own refinement finds that one.
-    if (searches_ && near_target(*chain_, reference, target)) add(Joints::of(reference));
+    const std::size_t answered = collect(reference, target);
+    // Seven joints: the seed's own branch first. The library's search may
+    // settle on another branch where the seed's meets a joint limit, while
+    // steps from a seed this close keep to it, holding that joint on its limit
+    // and moving the others. Refined here, so that it is ordered by where it
+    // ends.
+    if (searches_ && near_target(*chain_, reference, target)) {
+        Joints own = Joints::of(reference);
+        if (chain_->refine(own.all(), target, kTolerance, kTolerance, &limits)) add(own);
+    }
     if (offer()) return true;
     // The closed forms, in single precision, can miss a pose close to one
     // their formulas treat apart (a joint near zero): the answers for poses
@@ -278,8 +286,10 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
             if (!offered.empty()) break;
         }
     // Seven joints: the search from another reference finds other solutions,
-    // until the time is up.
-    while (searches_ && !all_solutions && elapsed() < timeout) {
+    // until the time is up. The library's search already went over the whole
+    // range of the redundant angle on every branch: when it found nothing
+    // there, no reference finds more.
+    while (searches_ && answered > 0 && !all_solutions && elapsed() < timeout) {
         for (std::size_t i = 0; i < n; ++i) {
             const double lo = finite_or(limits.lower[i], -M_PI) + kInside;
             const double hi = finite_or(limits.upper[i], M_PI) - kInside;
@@ -298,8 +308,8 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         error_code.val = moveit_msgs::msg::MoveItErrorCodes::SUCCESS;
         return true;
     }
-    error_code.val =
-        searches_ ? moveit_msgs::msg::MoveItErrorCodes::TIMED_OUT : moveit_msgs::msg::MoveItErrorCodes::NO_IK_SOLUTION;
+    error_code.val = searches_ && elapsed() >= timeout ? moveit_msgs::msg::MoveItErrorCodes::TIMED_OUT
+                                                       : moveit_msgs::msg::MoveItErrorCodes::NO_IK_SOLUTION;
     return false;
 }
 
