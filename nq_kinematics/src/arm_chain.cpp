@@ -110,13 +110,15 @@ bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, doub
             jac.block<3, 1>(3, j) = axes[j];
         }
         // The damped least-norm step: also right for a seventh joint, and
-        // bounded where a straight wrist or elbow makes the Jacobian singular.
-        // A joint held on its limit drops out, and the step is taken again.
+        // bounded where a straight wrist, elbow or shoulder makes the Jacobian
+        // singular (damped enough that two joints lined up there do not swing
+        // against each other). A joint held on its limit drops out, and the
+        // step is taken again.
         Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxJoints, 1> step(n);
         bool held[kMaxJoints] = {};
         for (int pass = 0; pass <= n; ++pass) {
             const Eigen::Matrix<double, 6, 6> jjt =
-                jac * jac.transpose() + 1e-10 * Eigen::Matrix<double, 6, 6>::Identity();
+                jac * jac.transpose() + 1e-6 * Eigen::Matrix<double, 6, 6>::Identity();
             step = jac.transpose() * jjt.ldlt().solve(e);
             if (!limits) break;
             bool more = false;

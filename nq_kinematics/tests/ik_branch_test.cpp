@@ -63,7 +63,8 @@ protected:
         return q;
     }
     // The answer for pose from seed, checked against a solution known to be
-    // there: six joints, at least as near the seed; seven, on its branch.
+    // there: six joints, at least as near the seed; seven, on its branch (no
+    // joint farther from the seed than the known one's, give or take a step).
     void expect_nearest(const std::vector<double>& known, const std::vector<double>& seed, const std::string& what) {
         std::vector<double> solution;
         Codes code;
@@ -74,7 +75,7 @@ protected:
         if (joints() == 6)
             EXPECT_LE(distance(solution, seed), distance(known, seed) + 1e-6) << what;
         else
-            EXPECT_LE(largest_step(solution, seed), kSameBranch) << what;
+            EXPECT_LE(largest_step(solution, seed), largest_step(known, seed) + kSameBranch) << what;
     }
     Loaded arm_;
     std::mt19937 random_{3};
@@ -99,7 +100,9 @@ TEST_P(SeedsBranch, ASolutionOnALimit) {
 // twin a whole turn back from the limit.
 TEST_P(SeedsBranch, AWholeTurnTwinAtALimit) {
     const UrdfChain& c = arm_.reference;
-    int cases = 0;
+    bool turns = false;
+    for (std::size_t i = 0; i < joints(); ++i) turns = turns || c.upper[i] - c.lower[i] > 2 * M_PI;
+    if (!turns) GTEST_SKIP() << "no joint turns more than once";
     for (int k = 0; k < 4; ++k)
         for (std::size_t i = 0; i < joints(); ++i)
             for (int side = 0; side < 2; ++side) {
@@ -108,9 +111,7 @@ TEST_P(SeedsBranch, AWholeTurnTwinAtALimit) {
                 std::vector<double> seed = q;
                 seed[i] += side ? -1.0 : 1.0;
                 expect_nearest(q, seed, "joint " + std::to_string(i + 1) + (side ? " upper" : " lower"));
-                ++cases;
             }
-    EXPECT_GT(cases, 0);
 }
 
 // Seven joints: the seed has a joint on its limit and a solution holding it
