@@ -3,12 +3,14 @@
 // of another branch half a turn away (what a "complete" path with a flip in it
 // hides). The cases: a solution on a joint's limit, a joint of more than a
 // turn at its limit (the wrist's whole-turn equivalents), a seven-joint seed on
-// a limit that its redundancy holds there, the path of a seven-joint arm along
-// a limit, and a seven-joint pose that no branch reaches, refused at once.
+// a limit that its redundancy holds there, seven-joint paths along a limit and
+// through a straight shoulder, and a seven-joint pose that no branch reaches,
+// refused at once.
 #include <moveit/robot_state/cartesian_interpolator.h>
 #include <moveit/robot_state/robot_state.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -150,11 +152,24 @@ TEST_P(SeedsBranch, ASevenJointPoseOutOfReachIsRefusedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Plugin, SeedsBranch, ::testing::Values("nq41_t", "nq51_t", "57_t"),
                          [](const auto& info) { return info.param; });
 
-// The nq51 path that flipped half a turn where joint 2 reaches its limit, as
-// MoveIt's Cartesian interpolation asks it, in 5 mm steps: complete, and no
-// joint moves more than 0.2 rad between two steps.
-TEST(CartesianPath, ASevenJointArmAlongAJointLimitSlidesAlongIt) {
-    Loaded arm = load(setup_of(arm_named("nq51_t")));
+struct PathCase {
+    std::string name;
+    std::string arm;
+    std::vector<double> start;
+    std::vector<std::array<double, 7>> waypoints;  // tool0: x y z, quaternion x y z w
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
+class CartesianPath : public ::testing::TestWithParam<PathCase> {};
+
+// Paths as MoveIt's Cartesian interpolation asks them, in 5 mm steps:
+// complete, and no joint moves more than 0.2 rad between two steps. The nq51
+// path flipped half a turn where joint 2 reaches its limit; the 57 path
+// crosses a straight shoulder, where joints 1 and 3 line up.
+TEST_P(CartesianPath, CompleteWithNoJump) {
+    const PathCase& c = GetParam();
+    Loaded arm = load(setup_of(arm_named(c.arm)));
     ASSERT_TRUE(arm.initialized);
     moveit::core::JointModelGroup* group = arm.model->getJointModelGroup("arm");
     const std::shared_ptr<kinematics::KinematicsBase> solver = arm.solver;
@@ -162,29 +177,40 @@ TEST(CartesianPath, ASevenJointArmAlongAJointLimitSlidesAlongIt) {
     group->setDefaultIKTimeout(0.005);
     moveit::core::RobotState state(arm.model);
     state.setToDefaultValues();
-    const std::vector<double> start{-2.7368, -2.0849, 0.6449, 1.7511, 1.1594, -1.0871, -4.8445};
-    state.setJointGroupPositions(group, start);
+    state.setJointGroupPositions(group, c.start);
     state.update();
-    const auto waypoint = [](double x, double y, double z, double qx, double qy, double qz, double qw) {
-        Eigen::Isometry3d t(Eigen::Quaterniond(qw, qx, qy, qz).normalized());
-        t.translation() = Eigen::Vector3d(x, y, z);
-        return t;
-    };
-    const EigenSTL::vector_Isometry3d waypoints{waypoint(0.3036, 0.1829, 0.2974, -0.3229, 0.3767, 0.0761, 0.8649),
-                                                waypoint(0.3527, 0.1366, 0.2785, -0.4737, 0.3593, 0.1059, 0.7971)};
+    EigenSTL::vector_Isometry3d waypoints;
+    for (const auto& w : c.waypoints) {
+        Eigen::Isometry3d t(Eigen::Quaterniond(w[6], w[3], w[4], w[5]).normalized());
+        t.translation() = Eigen::Vector3d(w[0], w[1], w[2]);
+        waypoints.push_back(t);
+    }
     std::vector<moveit::core::RobotStatePtr> path;
     const double fraction = moveit::core::CartesianInterpolator::computeCartesianPath(
         &state, group, path, group->getLinkModels().back(), waypoints, true, moveit::core::MaxEEFStep(0.005),
         moveit::core::JumpThreshold());
     EXPECT_DOUBLE_EQ(fraction, 1.0);
     ASSERT_GT(path.size(), 10u);
-    std::vector<double> previous = start, here;
+    std::vector<double> previous = c.start, here;
     for (std::size_t k = 0; k < path.size(); ++k) {
         path[k]->copyJointGroupPositions(group, here);
         EXPECT_LE(largest_step(here, previous), kSameBranch) << "step " << k;
         previous = here;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugin, CartesianPath,
+    ::testing::Values(PathCase{"nq51_along_joint_2s_limit",
+                               "nq51_t",
+                               {-2.7368, -2.0849, 0.6449, 1.7511, 1.1594, -1.0871, -4.8445},
+                               {{0.3036, 0.1829, 0.2974, -0.3229, 0.3767, 0.0761, 0.8649},
+                                {0.3527, 0.1366, 0.2785, -0.4737, 0.3593, 0.1059, 0.7971}}},
+                      PathCase{"57_through_a_straight_shoulder",
+                               "57_t",
+                               {0.785613, 1.020088, 0.882854, -0.224941, 1.749775, 0.706916, 1.284102},
+                               {{0.191555, 0.330045, 0.585583, -0.322412, 0.159977, 0.627536, 0.690403}}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nq_kinematics_test
