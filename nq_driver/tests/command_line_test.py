@@ -69,3 +69,13 @@ def test_action_send_goal_plays_the_trajectory(driver):
                          'control_msgs/action/FollowJointTrajectory', goal, timeout=120)
     assert 'Goal accepted' in out and 'Goal finished with status: SUCCEEDED' in out, out
     assert all(abs(a - b) < 1e-3 for a, b in zip(joints(driver), [0.1, 0.2, 0.3, 0.2, 0.1, 0.4]))
+
+
+def test_param_describe_shows_the_range_and_param_set_is_refused(driver):
+    """docs/driver.md: the parameters are read-only, with the ranges the launch file takes."""
+    _, out = driver.ros2('param', 'describe', '/nq_driver', 'tcp_port', 'udp_cycle')
+    assert out.count('Read only: true') == 2, out
+    assert 'Min value: 1\n' in out and 'Max value: 65535' in out, out
+    assert 'Min value: 5\n' in out and 'Max value: 1000' in out and 'Step: 5' in out, out
+    _, out = driver.ros2('param', 'set', '/nq_driver', 'udp_cycle', '10', check=False)
+    assert 'Setting parameter failed' in out, out

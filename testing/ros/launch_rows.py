@@ -11,6 +11,7 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -171,8 +172,10 @@ class Row:
 
     def __init__(self):
         self.domain = Domain()
+        # The nodes' and launch's log files go with the row.
+        self.logs = tempfile.TemporaryDirectory(prefix='nq_launch_row_')
         self.env = dict(os.environ, ROS_DOMAIN_ID=str(self.domain.id), PYTHONUNBUFFERED='1',
-                        RCUTILS_COLORIZED_OUTPUT='0')
+                        RCUTILS_COLORIZED_OUTPUT='0', ROS_LOG_DIR=self.logs.name)
         self.children = []
         self.used_daemon = False
 
@@ -218,6 +221,7 @@ class Row:
         if self.used_daemon:
             self.ros2('daemon', 'stop', timeout=30, check=False)
         self.domain.close()
+        self.logs.cleanup()
 
 
 def stopped_cleanly(launched, timeout=60):
