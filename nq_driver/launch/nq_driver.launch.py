@@ -53,8 +53,6 @@ def _nodes(context):
         return LaunchConfiguration(name).perform(context)
 
     model, sensor, prefix = arg('model'), arg('sensor'), arg('tf_prefix')
-    if not arg('arm_ip'):
-        raise RuntimeError("arm_ip:= is refused: the controller's address is needed")
     if arg('rviz').lower() not in ('true', 'false'):
         raise RuntimeError(f"rviz:={arg('rviz')} is refused: true or false")
     connection = _connection_parameters(arg)

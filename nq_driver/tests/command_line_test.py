@@ -14,7 +14,7 @@ def driver():
     sim = row.simulator()
     launched = row.launch('nq_driver', 'nq_driver.launch.py', 'arm_ip:=127.0.0.1', 'model:=nq41', 'rviz:=false',
                           f'tcp_port:={sim.port}', f'udp_port:={free_port()}')
-    row.ros2('topic', 'echo', '--once', '/joint_states', timeout=120)
+    row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
     yield row
     status, left = stopped_cleanly(launched)
     row.close()
@@ -22,7 +22,7 @@ def driver():
 
 
 def joints(row):
-    _, out = row.ros2('topic', 'echo', '--once', '/joint_states')
+    _, out = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState')
     return yaml.safe_load(out.split('\n---')[0])['position']
 
 
@@ -44,7 +44,8 @@ def test_interface_show(interface, shows):
 
 
 def test_topic_echo_of_the_arm_state_a_query_asks_for(driver):
-    echo = driver.start(['ros2', 'topic', 'echo', '--once', '/nq_driver/get_current_arm_state_result'])
+    echo = driver.start(['ros2', 'topic', 'echo', '--once', '/nq_driver/get_current_arm_state_result',
+                          'tarvik_nq_ros_interfaces/msg/Armstate'])
     # The echo subscribes before the query is published; the query is published until it answers.
     for _ in range(20):
         driver.ros2('topic', 'pub', '--once', '/nq_driver/get_current_arm_state_cmd', 'std_msgs/msg/Empty', '{}')
@@ -63,12 +64,16 @@ def test_service_call_moves_joint6(driver):
 
 
 def test_action_send_goal_plays_the_trajectory(driver):
-    goal = ('{trajectory: {joint_names: [joint1, joint2, joint3, joint4, joint5, joint6], points: ['
-            '{positions: [0.1, 0.2, 0.3, 0.2, 0.1, 0.4], time_from_start: {sec: 1}}]}}')
+    # The driver plays three points or more, from where the arm is.
+    start, end = joints(driver), [0.1, 0.2, 0.3, 0.2, 0.1, 0.4]
+    middle = [(a + b) / 2 for a, b in zip(start, end)]
+    points = ', '.join(f'{{positions: [{", ".join(f"{p:.6f}" for p in q)}], time_from_start: {{nanosec: {t}}}}}'
+                       for q, t in ((start, 0), (middle, 500000000), (end, 999999999)))
+    goal = f'{{trajectory: {{joint_names: [joint1, joint2, joint3, joint4, joint5, joint6], points: [{points}]}}}}'
     _, out = driver.ros2('action', 'send_goal', '/robot/follow_joint_trajectory',
                          'control_msgs/action/FollowJointTrajectory', goal, timeout=120)
     assert 'Goal accepted' in out and 'Goal finished with status: SUCCEEDED' in out, out
-    assert all(abs(a - b) < 1e-3 for a, b in zip(joints(driver), [0.1, 0.2, 0.3, 0.2, 0.1, 0.4]))
+    assert all(abs(a - b) < 1e-3 for a, b in zip(joints(driver), end))
 
 
 def test_param_describe_shows_the_range_and_param_set_is_refused(driver):

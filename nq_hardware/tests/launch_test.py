@@ -25,12 +25,12 @@ def activated(launched, controllers, timeout=120):
 
 def controller_states(row):
     _, out = row.ros2('control', 'list_controllers')
-    return dict(re.findall(r'^(\S+?)\[\S+\]\s+(\w+)', out, re.MULTILINE))
+    return dict(re.findall(r'^(\S+)\s+\S+\s+(active|inactive|unconfigured|finalized)\s*$', out, re.MULTILINE))
 
 
 def component_states(row):
     _, out = row.ros2('control', 'list_hardware_components')
-    return dict(re.findall(r'^\s*\d+\)\s*name:\s*(\S+).*?state:\s*id=\d+ label=(\w+)', out, re.MULTILINE | re.DOTALL))
+    return dict(re.findall(r'^\s*name: (\S+)$.*?^\s*state: id=\d+ label=(\w+)$', out, re.MULTILINE | re.DOTALL))
 
 
 def hardware_parameters(row):
@@ -42,7 +42,7 @@ def hardware_parameters(row):
 
 
 def joint_state(row):
-    _, out = row.ros2('topic', 'echo', '--once', '/joint_states', timeout=60)
+    _, out = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=60)
     state = yaml.safe_load(out.split('\n---')[0])
     return dict(zip(state['name'], state['position']))
 

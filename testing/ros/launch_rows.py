@@ -20,6 +20,8 @@ import pytest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'python', 'tests'))
 from free_port import free_port  # noqa: E402  (the port counter the C++ tests share)
 
+# Colours some of ROS 2's programs put in their lines.
+ANSI = re.compile(r'\x1b\[[0-9;]*m')
 # Programs of ROS 2 that load a plugin of ours: a sanitized plugin needs the sanitizers' runtimes loaded first.
 PLUGIN_HOSTS = 'ros2_control_node|move_group'
 
@@ -59,7 +61,7 @@ class Output:
     def _read(self, stream):
         for line in stream:
             with self._changed:
-                self.lines.append(line.rstrip('\n'))
+                self.lines.append(ANSI.sub('', line.rstrip('\n')))
                 self._changed.notify_all()
         with self._changed:
             self.ended = True
@@ -111,9 +113,9 @@ def session_processes(sid):
 class Child:
     """A program in a session of its own, its output merged and read as it comes."""
 
-    def __init__(self, argv, env):
+    def __init__(self, argv, env, cwd=None):
         self.argv = argv
-        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True, errors='replace',
                                         start_new_session=True)
         self.output = Output(self.process.stdout)
@@ -121,9 +123,13 @@ class Child:
     def wait_for(self, pattern, timeout):
         return self.output.wait_for(pattern, timeout)
 
-    def interrupt(self, timeout):
-        """SIGINT, as Ctrl-C gives it; the exit status, or None when it did not end within timeout."""
-        self.process.send_signal(signal.SIGINT)
+    def interrupt(self, timeout, group=False):
+        """SIGINT to the program, or to its process group as a terminal's Ctrl-C gives it; the exit status, or None
+        when it did not end within timeout."""
+        if group:
+            os.killpg(self.process.pid, signal.SIGINT)
+        else:
+            self.process.send_signal(signal.SIGINT)
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -155,8 +161,8 @@ class Child:
 class Simulator(Child):
     """The simulated controller on a free port of loopback (or the port given, to start it again there)."""
 
-    def __init__(self, env, joints=6, port=0):
-        super().__init__([os.environ['NQ_SIM_CONTROLLER'], '--port', str(port), '--joints', str(joints)], env)
+    def __init__(self, env, cwd, joints=6, port=0):
+        super().__init__([os.environ['NQ_SIM_CONTROLLER'], '--port', str(port), '--joints', str(joints)], env, cwd)
         line = self.wait_for(r'listening on 127\.0\.0\.1:(\d+)', 30)
         assert line, f'sim_controller did not start:\n{self.output.text}'
         self.port = int(re.search(r':(\d+)', line).group(1))
@@ -172,15 +178,17 @@ class Row:
 
     def __init__(self):
         self.domain = Domain()
-        # The nodes' and launch's log files go with the row.
+        # The row's own folder: where its programs run (`ros2 launch nq_driver ...` would take a file nq_driver
+        # in the working folder for the launch file) and where the nodes' and launch's log files go.
         self.logs = tempfile.TemporaryDirectory(prefix='nq_launch_row_')
+        self.folder = self.logs.name
         self.env = dict(os.environ, ROS_DOMAIN_ID=str(self.domain.id), PYTHONUNBUFFERED='1',
-                        RCUTILS_COLORIZED_OUTPUT='0', ROS_LOG_DIR=self.logs.name)
+                        RCUTILS_COLORIZED_OUTPUT='0', ROS_LOG_DIR=os.path.join(self.folder, 'log'))
         self.children = []
         self.used_daemon = False
 
     def simulator(self, joints=6, port=0):
-        sim = Simulator(self.env, joints, port)
+        sim = Simulator(self.env, self.folder, joints, port)
         self.children.append(sim)
         return sim
 
@@ -197,15 +205,15 @@ class Row:
 
     def start(self, argv):
         """A program left running in the row's domain, in a session of its own."""
-        child = Child(argv, self.env)
+        child = Child(argv, self.env, self.folder)
         self.children.append(child)
         return child
 
     def run(self, program, *arguments, timeout=60, check=True):
         """A command run to its end in the row's domain: (status, output)."""
-        done = subprocess.run([program, *arguments], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+        done = subprocess.run([program, *arguments], env=self.env, cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
                               text=True, timeout=timeout, check=False)
-        out = done.stdout + done.stderr
+        out = ANSI.sub('', done.stdout + done.stderr)
         if check:
             assert done.returncode == 0, f'{program} {" ".join(arguments)}: status {done.returncode}\n{out}'
         return done.returncode, out
@@ -224,9 +232,10 @@ class Row:
         self.logs.cleanup()
 
 
-def stopped_cleanly(launched, timeout=60):
-    """Ctrl-C to `ros2 launch`: its status, and what of its session is left (nothing, when it ended well)."""
-    status = launched.interrupt(timeout)
+def stopped_cleanly(launched, timeout=60, group=False):
+    """SIGINT to `ros2 launch` (or Ctrl-C to the group of `ros2 run`, which passes no signal on): its status, and
+    what of its session is left (nothing, when it ended well)."""
+    status = launched.interrupt(timeout, group)
     launched.output.join()
     return status, launched.left()
 
