@@ -102,8 +102,9 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
         assert {k: given[k] for k in expected} == expected
     names = joint_state(row)
     for joints, prefix, _ in arms:
-        assert [n for n in names if n.startswith(prefix + 'joint')] == [f'{prefix}joint{k}' for k in
-                                                                         range(1, joints + 1)]
+        # joint_state_broadcaster keeps an order of its own.
+        assert sorted(n for n in names if n.startswith(prefix + 'joint')) == [f'{prefix}joint{k}' for k in
+                                                                              range(1, joints + 1)]
 
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)
@@ -157,8 +158,11 @@ def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_i
                           f'udp_port:={free_port()}', 'connect_timeout:=2')
     assert launched.wait_for(r'nq_system: not connected to the arm at 127\.0\.0\.1 .*: not activated', 120), \
         launched.output.text
-    status, out = row.ros2('control', 'list_controllers', timeout=60, check=False)
-    assert status != 0 and 'joint_trajectory_controller' not in out, out
+    # Asked, controller_manager never answers: the command line waits for its service, saying so every 10 s.
+    asking = row.start(['ros2', 'control', 'list_controllers'])
+    assert asking.wait_for(r'waiting for service /controller_manager/list_controllers', 60, times=2), \
+        asking.output.text
+    asking.kill()
     assert any(name.startswith('ros2_control') for _, name in launched.left()), launched.left()
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)

@@ -67,8 +67,8 @@ class Output:
             self.ended = True
             self._changed.notify_all()
 
-    def wait_for(self, pattern, timeout):
-        """The first line matching pattern, or None once the output ended or timeout passed."""
+    def wait_for(self, pattern, timeout, times=1):
+        """The times-th line matching pattern, or None once the output ended or timeout passed."""
         found = re.compile(pattern)
         deadline = time.monotonic() + timeout
         with self._changed:
@@ -76,7 +76,9 @@ class Output:
             while True:
                 for line in self.lines[seen:]:
                     if found.search(line):
-                        return line
+                        times -= 1
+                        if times == 0:
+                            return line
                 seen = len(self.lines)
                 left = deadline - time.monotonic()
                 if self.ended or left <= 0:
@@ -120,8 +122,8 @@ class Child:
                                         start_new_session=True)
         self.output = Output(self.process.stdout)
 
-    def wait_for(self, pattern, timeout):
-        return self.output.wait_for(pattern, timeout)
+    def wait_for(self, pattern, timeout, times=1):
+        return self.output.wait_for(pattern, timeout, times)
 
     def interrupt(self, timeout, group=False):
         """SIGINT to the program, or to its process group as a terminal's Ctrl-C gives it; the exit status, or None
