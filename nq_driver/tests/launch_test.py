@@ -5,7 +5,7 @@ one line naming the argument; start and stop say no ERROR or WARN but what the r
 import pytest
 import yaml
 
-from launch_rows import free_port, refused_in_one_line, row, shown_arguments, stopped_cleanly, their_lines  # noqa: F401
+from launch_rows import free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly  # noqa: F401
 
 LAUNCH = ('nq_driver', 'nq_driver.launch.py')
 
@@ -52,8 +52,8 @@ def test_argument_set_starts_the_driver_ready_and_ctrl_c_ends_everything(row, na
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)
     log = launched.output.text
-    assert their_lines(log, 'ERROR') == [], log
-    warned = their_lines(log, 'WARN')
+    assert our_lines(log, 'ERROR') == [], log
+    warned = our_lines(log, 'WARN')
     assert len(warned) == len(warnings) and all(w in line for w, line in zip(warnings, warned)), log
 
 

@@ -11,7 +11,7 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 import yaml
 
-from launch_rows import free_port, refused_in_one_line, row, shown_arguments, stopped_cleanly, their_lines  # noqa: F401
+from launch_rows import free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly  # noqa: F401
 
 LAUNCH = ('nq_hardware', 'nq_control.launch.py')
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
@@ -109,7 +109,7 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)
     log = launched.output.text
-    assert their_lines(log, 'ERROR') == [] and their_lines(log, 'WARN') == [], log
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
 
 
 def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row):

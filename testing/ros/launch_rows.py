@@ -211,9 +211,9 @@ class Row:
         self.children.append(child)
         return child
 
-    def run(self, program, *arguments, timeout=60, check=True):
-        """A command run to its end in the row's domain: (status, output)."""
-        done = subprocess.run([program, *arguments], env=self.env, cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
+    def run(self, program, *arguments, timeout=60, check=True, env=None):
+        """A command run to its end in the row's domain (env: variables to change): (status, output)."""
+        done = subprocess.run([program, *arguments], env=dict(self.env, **(env or {})), cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
                               text=True, timeout=timeout, check=False)
         out = ANSI.sub('', done.stdout + done.stderr)
         if check:
@@ -242,9 +242,32 @@ def stopped_cleanly(launched, timeout=60, group=False):
     return status, launched.left()
 
 
+# A level's lines: ROS 2's loggers tag them, console_bridge's (class_loader's, urdfdom's) begin with a word.
+LEVELS = {'ERROR': re.compile(r'\[ERROR\]|^(\[[\w-]+\] )?Error: '), 'WARN': re.compile(r'\[WARN\]|^(\[[\w-]+\] )?Warning: ')}
+
+
+# Lines of ROS 2's own that no configuration of ours avoids, each said harmless in the docs (docs/ros2_control.md,
+# docs/moveit.md).
+THEIRS = [
+    # ros2_control_node links two libraries that both register it: at every start.
+    'A namespace collision has occurred with plugin factory for class mock_components::GenericSystem',
+    # move_group, of a description without collision shapes.
+    'has visual geometry but no collision geometry',
+    'No geometry is associated to any robot links',
+    # move_group at exit: MoveIt's kinematics plugin loader goes before the robot model holding its solvers (the
+    # same with MoveIt's own KDL plugin).
+    'Attempting to unload library while objects created by this loader exist',
+]
+
+
 def their_lines(text, level):
-    """The [ERROR] or [WARN] lines of a launch's output."""
-    return [line for line in text.splitlines() if f'[{level}]' in line]
+    """The ERROR or WARN lines of a launch's output."""
+    return [line for line in text.splitlines() if LEVELS[level].search(line)]
+
+
+def our_lines(text, level):
+    """The ERROR or WARN lines of a launch's output but ROS 2's own of THEIRS."""
+    return [line for line in their_lines(text, level) if not any(t in line for t in THEIRS)]
 
 
 @pytest.fixture
