@@ -2,10 +2,13 @@
 documented argument set starts the driver with its parameters and it publishes /joint_states; Ctrl-C ends the
 launch with status 0 and every node it started; what the driver cannot honour stops the launch at once with
 one line naming the argument; start and stop say no ERROR or WARN but what the row expects."""
+import os
+
 import pytest
 import yaml
 
-from launch_rows import free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly  # noqa: F401
+from launch_rows import (  # noqa: F401  (row is a fixture)
+    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 
 LAUNCH = ('nq_driver', 'nq_driver.launch.py')
 
@@ -96,3 +99,7 @@ def test_ros2_run_with_the_installed_parameter_file(row):
     row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
     status, left = stopped_cleanly(ran, group=True)
     assert status == 0 and not left, (status, left, ran.output.text)
+
+
+def test_what_the_launch_file_imports_and_starts_is_a_dependency():
+    assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()

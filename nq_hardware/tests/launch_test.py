@@ -11,7 +11,8 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 import yaml
 
-from launch_rows import free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly  # noqa: F401
+from launch_rows import (  # noqa: F401  (row is a fixture)
+    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 
 LAUNCH = ('nq_hardware', 'nq_control.launch.py')
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
@@ -196,3 +197,7 @@ def test_show_args_lists_the_ranges_the_plugin_takes(row):
     for name, allowed in (('tcp_port', '1 to 65535'), ('udp_port', '1 to 65535'),
                           ('udp_cycle', 'a multiple of 5 from 5 to 1000'), ('connect_timeout', '0 to 600')):
         assert allowed in shown[name], shown
+
+
+def test_what_the_launch_file_imports_and_starts_is_a_dependency():
+    assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()

@@ -9,7 +9,8 @@ import re
 
 import pytest
 
-from launch_rows import free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly  # noqa: F401
+from launch_rows import (  # noqa: F401  (row is a fixture)
+    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 
 LAUNCH = ('nq_moveit_config', 'nq_moveit.launch.py')
 READY = r'You can start planning now!'
@@ -119,3 +120,7 @@ def test_show_args_lists_the_connection_settings(row):
     for name, allowed in (('tcp_port', '1 to 65535'), ('udp_port', '1 to 65535'), ('udp_ip', 'address'),
                           ('udp_cycle', 'a multiple of 5 from 5 to 1000')):
         assert allowed in shown[name], shown
+
+
+def test_what_the_launch_file_imports_and_starts_is_a_dependency():
+    assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()

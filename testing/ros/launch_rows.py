@@ -5,6 +5,7 @@ node it starts is found, and none is left), and `ros2 ...` commands in the row's
 The environment names the programs: NQ_SIM_CONTROLLER (the simulated controller) and, where the packages are
 built with the sanitizers, NQ_SANITIZER_PRELOAD (their runtimes, put before the programs of ROS 2 that load a
 plugin of ours: ros2_control_node, move_group)."""
+import ast
 import fcntl
 import os
 import re
@@ -14,6 +15,7 @@ import sys
 import tempfile
 import threading
 import time
+import xml.etree.ElementTree as ElementTree
 
 import pytest
 
@@ -201,7 +203,8 @@ class Row:
         preload = os.environ.get('NQ_SANITIZER_PRELOAD')
         if preload:
             # ROS 2's own allocations are not ours to account for: no leak report at their exit.
-            argv += ['--launch-prefix', f'env LD_PRELOAD={preload} ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0',
+            options = 'detect_leaks=0:new_delete_type_mismatch=0'
+            argv += ['--launch-prefix', f'env LD_PRELOAD={preload} ASAN_OPTIONS={options}',
                      '--launch-prefix-filter', PLUGIN_HOSTS]
         return self.start(argv)
 
@@ -213,8 +216,8 @@ class Row:
 
     def run(self, program, *arguments, timeout=60, check=True, env=None):
         """A command run to its end in the row's domain (env: variables to change): (status, output)."""
-        done = subprocess.run([program, *arguments], env=dict(self.env, **(env or {})), cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
-                              text=True, timeout=timeout, check=False)
+        done = subprocess.run([program, *arguments], env=dict(self.env, **(env or {})), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=timeout, check=False)
         out = ANSI.sub('', done.stdout + done.stderr)
         if check:
             assert done.returncode == 0, f'{program} {" ".join(arguments)}: status {done.returncode}\n{out}'
@@ -243,7 +246,8 @@ def stopped_cleanly(launched, timeout=60, group=False):
 
 
 # A level's lines: ROS 2's loggers tag them, console_bridge's (class_loader's, urdfdom's) begin with a word.
-LEVELS = {'ERROR': re.compile(r'\[ERROR\]|^(\[[\w-]+\] )?Error: '), 'WARN': re.compile(r'\[WARN\]|^(\[[\w-]+\] )?Warning: ')}
+LEVELS = {'ERROR': re.compile(r'\[ERROR\]|^(\[[\w-]+\] )?Error: '),
+          'WARN': re.compile(r'\[WARN\]|^(\[[\w-]+\] )?Warning: ')}
 
 
 # Lines of ROS 2's own that no configuration of ours avoids, each said harmless in the docs (docs/ros2_control.md,
@@ -294,3 +298,19 @@ def shown_arguments(row, package, launch_file):
     """`ros2 launch --show-args`: each argument's text, by name."""
     _, out = row.ros2('launch', package, launch_file, '--show-args')
     return {name: text for name, text in (part.split("':", 1) for part in out.split("\n    '")[1:])}
+
+
+def undeclared_dependencies(package_dir, launch_file):
+    """What a launch file imports or starts (Node(package=...)) that its package.xml does not name as a dependency."""
+    root = ElementTree.parse(os.path.join(package_dir, 'package.xml')).getroot()
+    declared = {e.text for e in root if e.tag in ('depend', 'exec_depend')} | {root.findtext('name')}
+    with open(os.path.join(package_dir, 'launch', launch_file), encoding='utf-8') as f:
+        tree = ast.parse(f.read())
+    used = {n.module.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.ImportFrom)}
+    used |= {a.name.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.Import) for a in n.names}
+    used -= set(sys.stdlib_module_names)
+    # The Python module yaml is the package python3-yaml.
+    used = {'python3-yaml' if u == 'yaml' else u for u in used}
+    used |= {k.value.value for n in ast.walk(tree) if isinstance(n, ast.Call) for k in n.keywords
+             if k.arg == 'package' and isinstance(k.value, ast.Constant)}
+    return used - declared
