@@ -60,3 +60,32 @@ function(nq_ros_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} nq_ros_test_main Threads::Threads)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# nq_launch_rows(<name> <pytest file> [TIMEOUT seconds] [ENVIRONMENT name=value ...])
+# Rows that run real `ros2 launch` and `ros2` commands (testing/ros/launch_rows.py), each in a ROS domain of
+# its own, against the simulated controller the library package installs; the sanitizers' runtimes go before
+# the ROS 2 programs that load a sanitized plugin of ours.
+function(nq_launch_rows name file)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set(preload "")
+  if(NQ_SANITIZE)
+    foreach(runtime libasan.so libubsan.so)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+      list(APPEND preload ${path})
+    endforeach()
+    list(JOIN preload ":" preload)
+  endif()
+  get_filename_component(nq_service_prefix ${NQ_Service_DIR}/../../.. ABSOLUTE)
+  set(simulator ${nq_service_prefix}/bin/sim_controller)
+  add_test(NAME ${name} COMMAND /usr/bin/python3 -m pytest -q -p no:cacheprovider ${file})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "NQ_SIM_CONTROLLER=${simulator};NQ_SANITIZER_PRELOAD=${preload};PYTHONDONTWRITEBYTECODE=1;${ARG_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "PYTHONPATH=path_list_prepend:${NQ_REPOSITORY_ROOT}/testing/ros")
+endfunction()

@@ -1,33 +1,50 @@
 """Starts nq_driver for one arm, robot_state_publisher with the arm's description, and RViz.
 
 ros2 launch nq_driver nq_driver.launch.py arm_ip:=<controller> model:=<model>
-    [sensor:=t] [tf_prefix:=] [rviz:=true] [udp_ip:=] [udp_port:=] [udp_cycle:=]
+    [sensor:=t] [tf_prefix:=] [rviz:=true] [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=]
 """
 
 import os
+import subprocess
+import xml.etree.ElementTree as ElementTree
 
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
 from launch.actions import DeclareLaunchArgument, OpaqueFunction
-from launch.substitutions import Command, LaunchConfiguration
+from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
 
 
-# Passed to the driver when given; otherwise its parameter file's value stands.
-_PUSH = {'udp_ip': str, 'udp_port': int, 'udp_cycle': int}
+# The connection's settings: (name, description, (from, to, step) of an integer, or None for text). Passed to
+# the driver when given, otherwise its parameter file's value stands; an integer outside the range the driver
+# takes stops the launch before anything starts.
+_CONNECTION = [
+    ('tcp_port', "The controller's command port, 1 to 65535 (default: the parameter file's, 8080)", (1, 65535, 1)),
+    ('udp_ip', "Where the controller pushes its state (default: this computer's address on the connection to the "
+               'controller)', None),
+    ('udp_port', "Push port on this computer, 1 to 65535 (default: the parameter file's, 8089)", (1, 65535, 1)),
+    ('udp_cycle', "Push period, ms: a multiple of 5 from 5 to 1000 (default: the parameter file's, 5)", (5, 1000, 5)),
+]
 
 
-def _push_parameters(arg):
+def _integer(name, text, first, last, step):
+    try:
+        value = int(text)
+    except ValueError:
+        value = None
+    if value is None or not first <= value <= last or (value - first) % step:
+        allowed = f'a multiple of {step} from {first} to {last}' if step > 1 else f'an integer from {first} to {last}'
+        raise RuntimeError(f'{name}:={text} is refused: {allowed}')
+    return value
+
+
+def _connection_parameters(arg):
     given = {}
-    for name, kind in _PUSH.items():
+    for name, _, bounds in _CONNECTION:
         text = arg(name)
-        if not text:
-            continue
-        try:
-            given[name] = kind(text)
-        except ValueError:
-            raise RuntimeError(f'{name}:={text}: an integer is needed') from None
+        if text:
+            given[name] = _integer(name, text, *bounds) if bounds else text
     return given
 
 
@@ -36,24 +53,33 @@ def _nodes(context):
         return LaunchConfiguration(name).perform(context)
 
     model, sensor, prefix = arg('model'), arg('sensor'), arg('tf_prefix')
+    if arg('rviz').lower() not in ('true', 'false'):
+        raise RuntimeError(f"rviz:={arg('rviz')} is refused: true or false")
+    connection = _connection_parameters(arg)
     name = f'{model}_{sensor}'
     description = get_package_share_directory('nq_description')
     urdf = os.path.join(description, 'urdf', f'{name}.urdf')
     if not os.path.isfile(urdf):
         raise RuntimeError(f'model:={model} sensor:={sensor}: no description {urdf}')
+    with open(urdf, encoding='utf-8') as f:
+        text = f.read()
     if prefix:
-        # The installed files carry no prefix: the same program writes one that does.
+        # The installed files carry no prefix: the same program writes one that does, and refuses a prefix
+        # that is no name part.
         nq_urdf = os.path.join(get_package_prefix('nq_description'), 'lib', 'nq_description', 'nq_urdf')
-        text = Command([nq_urdf, ' --model ', model, ' --sensor ', sensor, ' --prefix ', prefix])
-    else:
-        with open(urdf, encoding='utf-8') as f:
-            text = f.read()
+        done = subprocess.run([nq_urdf, '--model', model, '--sensor', sensor, '--prefix', prefix],
+                              capture_output=True, text=True, check=False)
+        if done.returncode != 0:
+            raise RuntimeError(f'tf_prefix:={prefix} is refused: {done.stderr.strip()}')
+        text = done.stdout
+    # The driver publishes and moves as many joints as the model has.
+    joints = len([j for j in ElementTree.fromstring(text).iter('joint') if j.get('type') == 'revolute'])
     driver_parameters = os.path.join(get_package_share_directory('nq_driver'), 'config', 'nq_driver.yaml')
     nodes = [
         Node(package='nq_driver', executable='nq_driver', output='screen',
              parameters=[driver_parameters,
                          {'arm_ip': arg('arm_ip'), 'tf_prefix': prefix, 'expected_model': name,
-                          **_push_parameters(arg)}]),
+                          'arm_dof': joints, **connection}]),
         Node(package='robot_state_publisher', executable='robot_state_publisher', output='screen',
              parameters=[{'robot_description': ParameterValue(text, value_type=str)}]),
     ]
@@ -71,10 +97,6 @@ def generate_launch_description():
         DeclareLaunchArgument('sensor', default_value='t', description='End sensor: t, pg or 4h'),
         DeclareLaunchArgument('tf_prefix', default_value='', description='Put before every link and joint name'),
         DeclareLaunchArgument('rviz', default_value='true', description='Start RViz with the arm and its frames'),
-        DeclareLaunchArgument('udp_ip', default_value='',
-                              description="Where the controller pushes its state (default: this computer's "
-                                          'address on the connection to the controller)'),
-        DeclareLaunchArgument('udp_port', default_value='', description='Push port on this computer (default 8089)'),
-        DeclareLaunchArgument('udp_cycle', default_value='', description='Push period, ms (default 5)'),
+    ] + [DeclareLaunchArgument(name, default_value='', description=text) for name, text, _ in _CONNECTION] + [
         OpaqueFunction(function=_nodes),
     ])

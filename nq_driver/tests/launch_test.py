@@ -1,147 +1,105 @@
-"""The launch file, imported with stand-ins for the launch modules (the launch system is not
-installed where the tests run) and ROS 2's own package index: every file and program it names is
-one the install tree holds."""
-
-import ast
+"""nq_driver.launch.py through real `ros2 launch`, against the simulated controller on a port of its own: each
+documented argument set starts the driver with its parameters and it publishes /joint_states; Ctrl-C ends the
+launch with status 0 and every node it started; what the driver cannot honour stops the launch at once with
+one line naming the argument; start and stop say no ERROR or WARN but what the row expects."""
 import os
-import subprocess
-import sys
-import types
-import xml.etree.ElementTree as ET
 
 import pytest
+import yaml
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from launch_rows import (  # noqa: F401  (row is a fixture)
+    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 
-from ament_index_python.packages import get_package_prefix, get_package_share_directory  # noqa: E402
-
-
-def share(package, *names):
-    return os.path.join(get_package_share_directory(package), *names)
+LAUNCH = ('nq_driver', 'nq_driver.launch.py')
 
 
-class Recorded:
-    """Any launch action or substitution: keeps what it was made with."""
-
-    def __init__(self, *args, **kwargs):
-        self.args, self.kwargs = args, kwargs
+def message(text):
+    """The first message `ros2 topic echo --once` printed."""
+    return yaml.safe_load(text.split('\n---')[0])
 
 
-class LaunchConfiguration(Recorded):
-    values = {}
-
-    def perform(self, context):
-        return self.values[self.args[0]]
+def driver_parameters(row):
+    _, out = row.ros2('param', 'dump', '/nq_driver')
+    return yaml.safe_load(out)['/nq_driver']['ros__parameters']
 
 
-def stub_modules():
-    def module(name, **members):
-        m = types.ModuleType(name)
-        m.__dict__.update(members)
-        sys.modules[name] = m
-
-    module('launch', LaunchDescription=Recorded)
-    module('launch.actions', DeclareLaunchArgument=Recorded, OpaqueFunction=Recorded)
-    module('launch.substitutions', Command=Recorded, LaunchConfiguration=LaunchConfiguration)
-    module('launch_ros')
-    module('launch_ros.actions', Node=Recorded)
-    module('launch_ros.parameter_descriptions', ParameterValue=Recorded)
-
-
-def nodes(**given):
-    stub_modules()
-    sys.modules.pop('nq_driver_launch', None)
-    from importlib.machinery import SourceFileLoader
-    launch = types.ModuleType('nq_driver_launch')
-    SourceFileLoader('nq_driver_launch', os.path.join(SOURCE, 'launch', 'nq_driver.launch.py')).exec_module(launch)
-    actions = launch.generate_launch_description().args[0]
-    defaults = {a.args[0]: a.kwargs.get('default_value') for a in actions[:-1]}
-    LaunchConfiguration.values = {**defaults, **given}
-    return actions[-1].kwargs['function'](None)
+# (sim joints, arguments besides arm_ip, the ports and rviz:=false, parameters the driver has, first joint name,
+#  the WARN lines expected)
+SETS = {
+    'Nq41': (6, ['model:=nq41'], {'arm_dof': 6, 'tf_prefix': '', 'expected_model': 'nq41_t', 'udp_cycle': 5},
+             'joint1', []),
+    'SevenJointsPrefixCycle': (7, ['model:=nq51', 'tf_prefix:=left_', 'udp_cycle:=10'],
+                               {'arm_dof': 7, 'tf_prefix': 'left_', 'expected_model': 'nq51_t', 'udp_cycle': 10},
+                               'left_joint1', []),
+    # The simulated controller names sensor t: the driver says so, naming both.
+    'AnotherSensor': (6, ['model:=nq41', 'sensor:=pg'], {'expected_model': 'nq41_pg'}, 'joint1',
+                      ['The controller names arm model nq41_t, expected_model is nq41_pg']),
+}
 
 
-def exec_depends():
-    root = ET.parse(os.path.join(SOURCE, 'package.xml')).getroot()
-    return {e.text for e in root.iter('exec_depend')} | {e.text for e in root.iter('depend')}
+@pytest.mark.parametrize('name', SETS)
+def test_argument_set_starts_the_driver_ready_and_ctrl_c_ends_everything(row, name):
+    joints, arguments, expected, first_joint, warnings = SETS[name]
+    sim = row.simulator(joints)
+    udp_port = free_port()
+    launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={udp_port}',
+                          'rviz:=false', *arguments)
+    _, echoed = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
+    state = message(echoed)
+    assert len(state['name']) == joints and state['name'][0] == first_joint, state['name']
+
+    parameters = driver_parameters(row)
+    assert {k: parameters[k] for k in expected} == expected
+    assert (parameters['tcp_port'], parameters['udp_port'], parameters['arm_ip']) == (sim.port, udp_port, '127.0.0.1')
+
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [], log
+    warned = our_lines(log, 'WARN')
+    assert len(warned) == len(warnings) and all(w in line for w, line in zip(warnings, warned)), log
 
 
-def test_every_module_the_launch_file_imports_is_a_dependency():
-    with open(os.path.join(SOURCE, 'launch', 'nq_driver.launch.py'), encoding='utf-8') as f:
-        tree = ast.parse(f.read())
-    imported = {n.module.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.ImportFrom)}
-    imported |= {a.name.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.Import) for a in n.names}
-    assert imported - set(sys.stdlib_module_names) <= exec_depends()
+# (arguments, what the one ERROR line says)
+REFUSED = {
+    'NoArmIp': (['model:=nq41'], "'arm_ip'"),
+    'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'model:=nq99'),
+    'UnknownSensor': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sensor:=x'], 'sensor:=x'),
+    'TcpPortZero': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tcp_port:=0'], 'tcp_port:=0 is refused: an integer from 1'),
+    'TcpPortTooHigh': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tcp_port:=65536'], 'tcp_port:=65536 is refused'),
+    'UdpPortNoNumber': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_port:=80a'], 'udp_port:=80a is refused'),
+    'UdpCycleNotOfFive': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_cycle:=7'],
+                          'udp_cycle:=7 is refused: a multiple of 5 from 5 to 1000'),
+    'PrefixNoName': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tf_prefix:=/left'], 'tf_prefix:=/left is refused'),
+    'RvizNeither': (['arm_ip:=127.0.0.1', 'model:=nq41', 'rviz:=yes'], 'rviz:=yes is refused'),
+}
 
 
-@pytest.fixture(scope='module', autouse=True)
-def installed():
-    assert os.path.isfile(share('nq_driver', 'launch', 'nq_driver.launch.py'))
+@pytest.mark.parametrize('name', REFUSED)
+def test_what_the_driver_cannot_honour_stops_the_launch_in_one_line(row, name):
+    arguments, says = REFUSED[name]
+    refused_in_one_line(row, *LAUNCH, arguments, says)
 
 
-@pytest.mark.parametrize('rviz', ['true', 'false'])
-def test_names_only_installed_files_and_programs(rviz):
-    started = nodes(arm_ip='192.168.1.18', model='nq41', rviz=rviz)
-    for node in started:
-        package, program = node.kwargs['package'], node.kwargs['executable']
-        if package == 'nq_driver':
-            assert os.access(os.path.join(get_package_prefix(package), 'lib', package, program), os.X_OK)
-        else:
-            assert package in exec_depends(), package
-    driver = started[0]
-    params_file, overrides = driver.kwargs['parameters']
-    assert os.path.isfile(params_file)
-    assert overrides == {'arm_ip': '192.168.1.18', 'tf_prefix': '', 'expected_model': 'nq41_t'}
-    description = started[1].kwargs['parameters'][0]['robot_description'].args[0]
-    with open(share('nq_description', 'urdf', 'nq41_t.urdf'), encoding='utf-8') as f:
-        assert description == f.read()
-    rviz_nodes = [n for n in started if n.kwargs['package'] == 'rviz2']
-    assert len(rviz_nodes) == (rviz == 'true')
-    for n in rviz_nodes:
-        assert os.path.isfile(n.kwargs['arguments'][1])
-        assert n.kwargs['arguments'][2:] == ['-f', 'base_link']
+def test_show_args_lists_the_connection_settings_with_the_ranges_the_driver_takes(row):
+    shown = shown_arguments(row, *LAUNCH)
+    assert set(shown) == {'arm_ip', 'model', 'sensor', 'tf_prefix', 'rviz', 'tcp_port', 'udp_ip', 'udp_port',
+                          'udp_cycle'}, shown
+    assert '1 to 65535' in shown['tcp_port'] and '1 to 65535' in shown['udp_port'], shown
+    assert 'a multiple of 5 from 5 to 1000' in shown['udp_cycle'], shown
 
 
-def test_a_prefix_runs_the_installed_writer_with_it():
-    started = nodes(arm_ip='10.0.0.2', model='nq51', sensor='pg', tf_prefix='left_')
-    command = started[1].kwargs['parameters'][0]['robot_description'].args[0].args[0]
-    words = ''.join(command).split()
-    assert os.access(words[0], os.X_OK)
-    text = subprocess.run(words, check=True, capture_output=True, text=True).stdout
-    assert '<joint name="left_joint7"' in text
-    assert started[0].kwargs['parameters'][1]['expected_model'] == 'nq51_pg'
-    # RViz fixes the prefixed base_link, a frame the description has.
-    rviz = [n for n in started if n.kwargs['package'] == 'rviz2'][0].kwargs['arguments']
-    assert rviz[rviz.index('-f') + 1] == 'left_base_link'
-    assert '<link name="left_base_link">' in text
+def test_ros2_run_with_the_installed_parameter_file(row):
+    """docs/driver.md's `ros2 run` line; the ports after the file (values after it win) reach the row's simulator."""
+    sim = row.simulator()
+    _, prefix = row.ros2('pkg', 'prefix', 'nq_driver')
+    parameters = f'{prefix.strip()}/share/nq_driver/config/nq_driver.yaml'
+    ran = row.start(['ros2', 'run', 'nq_driver', 'nq_driver', '--ros-args', '--params-file', parameters,
+                     '-p', 'arm_ip:=127.0.0.1', '-p', f'tcp_port:={sim.port}', '-p', f'udp_port:={free_port()}'])
+    row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
+    status, left = stopped_cleanly(ran, group=True)
+    assert status == 0 and not left, (status, left, ran.output.text)
 
 
-def installed_parameter(name):
-    path = share('nq_driver', 'config', 'nq_driver.yaml')
-    with open(path, encoding='utf-8') as f:
-        lines = [line.split('#')[0].split(':', 1) for line in f if line.strip().startswith(name + ':')]
-    assert len(lines) == 1, lines
-    return lines[0][1].strip()
-
-
-def test_by_default_the_push_comes_to_the_address_of_the_connection():
-    overrides = nodes(arm_ip='10.0.0.2', model='nq41')[0].kwargs['parameters'][1]
-    assert not {'udp_ip', 'udp_port', 'udp_cycle'} & overrides.keys()
-    # Empty: the driver names this computer's address on the connection, never a loopback.
-    assert installed_parameter('udp_ip') == '""'
-
-
-def test_the_push_settings_pass_through_to_the_driver():
-    overrides = nodes(arm_ip='10.0.0.2', model='nq41', udp_ip='10.0.0.7', udp_port='9000',
-                      udp_cycle='10')[0].kwargs['parameters'][1]
-    assert {k: overrides[k] for k in ('udp_ip', 'udp_port', 'udp_cycle')} == {
-        'udp_ip': '10.0.0.7', 'udp_port': 9000, 'udp_cycle': 10}
-
-
-def test_a_push_port_that_is_no_integer_is_refused():
-    with pytest.raises(RuntimeError, match='udp_port:=80a'):
-        nodes(arm_ip='10.0.0.2', model='nq41', udp_port='80a')
-
-
-def test_a_model_without_description_is_refused():
-    with pytest.raises(RuntimeError, match='model:=nq99'):
-        nodes(arm_ip='10.0.0.2', model='nq99')
+def test_what_the_launch_file_imports_and_starts_is_a_dependency():
+    assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()

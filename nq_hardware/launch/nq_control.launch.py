@@ -7,6 +7,7 @@ controllers' spawners.
 
 Only one client drives an arm: stop nq_driver before launching this.
 """
+import ipaddress
 import os
 import subprocess
 import tempfile
@@ -28,12 +29,38 @@ PLUGIN = 'nq_hardware/NqSystem'
 # the plugin's default holds (udp_ip: this computer's address on the connection to the arm).
 HARDWARE_ARGUMENTS = [
     ('arm_ip', '', "The controller's IPv4 address"),
-    ('tcp_port', '8080', "The controller's command port"),
+    ('tcp_port', '8080', "The controller's command port (1 to 65535)"),
     ('udp_ip', '', "This computer's address the arm pushes its state to; empty: the one it reaches the arm from"),
-    ('udp_port', '8089', "This computer's UDP port for the arm's pushed state"),
-    ('udp_cycle', '5', "The push cycle in ms, a multiple of 5"),
-    ('connect_timeout', '10', 'Seconds configure keeps trying to reach the controller'),
+    ('udp_port', '8089', "This computer's UDP port for the arm's pushed state (1 to 65535)"),
+    ('udp_cycle', '5', "The push cycle in ms, a multiple of 5 from 5 to 1000"),
+    ('connect_timeout', '10', 'Seconds configure keeps trying to reach the controller (0 to 600)'),
 ]
+# The ranges the plugin takes: a value outside stops the launch before anything starts.
+RANGES = {'tcp_port': (1, 65535, 1), 'udp_port': (1, 65535, 1), 'udp_cycle': (5, 1000, 5),
+          'connect_timeout': (0, 600, 1)}
+
+
+def refused(name, text, allowed):
+    return RuntimeError(f'{name}:={text} is refused: {allowed}')
+
+
+def check(values):
+    """Refuses, naming it, a hardware argument the plugin would refuse."""
+    for name in ('arm_ip', 'udp_ip'):
+        text = values[name]
+        if text or name == 'arm_ip':
+            try:
+                ipaddress.IPv4Address(text)
+            except ValueError:
+                raise refused(name, text, 'a dotted IPv4 address') from None
+    for name, (first, last, step) in RANGES.items():
+        text = values[name]
+        if text == '':
+            continue
+        value = int(text) if text.isdigit() else -1
+        if not first <= value <= last or (value - first) % step:
+            raise refused(name, text, f'a multiple of {step} from {first} to {last}' if step > 1
+                          else f'an integer from {first} to {last}')
 
 
 def arguments():
@@ -107,12 +134,24 @@ def launch_setup(context):
     values = {name: LaunchConfiguration(name).perform(context)
               for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'description']}
     if values['description']:
-        with open(values['description'], encoding='utf-8') as f:
-            urdf = f.read()
+        try:
+            with open(values['description'], encoding='utf-8') as f:
+                urdf = f.read()
+        except OSError as e:
+            raise refused('description', values['description'], e.strerror) from None
     elif not values['arm_ip'] or not values['model']:
         raise RuntimeError('give arm_ip:=<controller> and model:=<model>, or description:=<urdf file>')
     else:
-        urdf = subprocess.run(description_command(values), check=True, capture_output=True, text=True).stdout
+        check(values)
+        model, sensor = values['model'], values['sensor']
+        installed = os.path.join(get_package_share_directory('nq_description'), 'urdf', f'{model}_{sensor}.urdf')
+        if not os.path.isfile(installed):
+            raise RuntimeError(f'model:={model} sensor:={sensor}: no description {installed}')
+        done = subprocess.run(description_command(values), capture_output=True, text=True, check=False)
+        if done.returncode != 0:
+            # Model, sensor and the hardware parameters are known good: what is left is the prefix.
+            raise RuntimeError(f"prefix:={values['prefix']} is refused: {done.stderr.strip()}")
+        urdf = done.stdout
     template_path = os.path.join(get_package_share_directory('nq_hardware'), 'config', 'nq_controllers.yaml')
     with open(template_path, encoding='utf-8') as f:
         made = controllers(urdf, yaml.safe_load(f))

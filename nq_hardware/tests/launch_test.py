@@ -1,183 +1,203 @@
-"""The launch file, imported with stand-ins for the launch modules (the real ament index) and run on
-the install of this build: it starts only programs of the packages it depends on, passes the hardware parameters through
-to the description, makes the controllers' joints from the description it loads, and gives
-controller_manager nothing Humble warns about."""
-import subprocess
-import sys
-import types
+"""nq_control.launch.py through real `ros2 launch`, against simulated controllers on ports of their own: each
+documented argument set (a model, a prefix, a description file of two arms, the ports) brings both controllers
+up active on components with the parameters given; the recovery of docs/ros2_control.md, as written, brings a
+restarted controller back; Ctrl-C ends the launch with status 0 and every node; what the plugin cannot honour
+stops the launch at once with one line naming the argument; start and stop say no ERROR or WARN."""
+import os
+import re
+import socket
 import xml.etree.ElementTree as ElementTree
-from importlib.machinery import SourceFileLoader
-from pathlib import Path
 
 import pytest
 import yaml
-from ament_index_python.packages import get_package_prefix
 
-PACKAGE = Path(__file__).resolve().parents[1]
+from launch_rows import (  # noqa: F401  (row is a fixture)
+    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 
-# Programs of ROS 2 Humble packages the launch may start, by package.
-HUMBLE_PROGRAMS = {
-    'robot_state_publisher': {'robot_state_publisher'},
-    'controller_manager': {'ros2_control_node', 'spawner'},
+LAUNCH = ('nq_hardware', 'nq_control.launch.py')
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
+                       'follow_joint_trajectory.py')
+
+
+def activated(launched, controllers, timeout=120):
+    """Whether the spawners said each controller is active (their last line)."""
+    return all(launched.wait_for(rf'Configured and activated .*{c}\b', timeout) for c in controllers)
+
+
+def controller_states(row):
+    _, out = row.ros2('control', 'list_controllers')
+    return dict(re.findall(r'^(\S+)\s+\S+\s+(active|inactive|unconfigured|finalized)\s*$', out, re.MULTILINE))
+
+
+def component_states(row):
+    _, out = row.ros2('control', 'list_hardware_components')
+    return dict(re.findall(r'^\s*name: (\S+)$.*?^\s*state: id=\d+ label=(\w+)$', out, re.MULTILINE | re.DOTALL))
+
+
+def hardware_parameters(row):
+    """Each component's <param>s, from the description robot_state_publisher holds."""
+    _, out = row.ros2('param', 'get', '/robot_state_publisher', 'robot_description')
+    urdf = out[out.index('<'):out.rindex('>') + 1]
+    return {block.get('name'): {p.get('name'): p.text for p in block.find('hardware').findall('param')}
+            for block in ElementTree.fromstring(urdf).iter('ros2_control')}
+
+
+def joint_state(row):
+    _, out = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=60)
+    state = yaml.safe_load(out.split('\n---')[0])
+    return dict(zip(state['name'], state['position']))
+
+
+def cell(row, arms, path):
+    """docs/ros2_control.md's two-arm recipe: each arm's description by the installed nq_urdf, joined under one
+    robot; arms: (prefix, model, controller port, push port)."""
+    _, prefix = row.ros2('pkg', 'prefix', 'nq_description')
+    nq_urdf = os.path.join(prefix.strip(), 'lib', 'nq_description', 'nq_urdf')
+    robot = ElementTree.Element('robot', name='cell')
+    ElementTree.SubElement(robot, 'link', name='world')
+    for i, (prefix, model, tcp_port, udp_port) in enumerate(arms):
+        _, text = row.run(nq_urdf, '--model', model, '--prefix', prefix, '--param', 'arm_ip=127.0.0.1',
+                          '--param', f'tcp_port={tcp_port}', '--param', f'udp_port={udp_port}')
+        robot.extend(list(ElementTree.fromstring(text)))
+        fixed = ElementTree.SubElement(robot, 'joint', name=f'world_{prefix}', type='fixed')
+        ElementTree.SubElement(fixed, 'parent', link='world')
+        ElementTree.SubElement(fixed, 'child', link=f'{prefix}base_link')
+        ElementTree.SubElement(fixed, 'origin', xyz=f'0 {i} 0', rpy='0 0 0')
+    path.write_text(ElementTree.tostring(robot, encoding='unicode'))
+    return str(path)
+
+
+# (arms: (sim joints, prefix, model), arguments besides the ports (None: a description file of the arms),
+#  hardware parameters expected besides the ports)
+SETS = {
+    'Nq41': ([(6, '', 'nq41')], ['arm_ip:=127.0.0.1', 'model:=nq41'], {'udp_cycle': '5', 'connect_timeout': '10'}),
+    'PrefixSevenJoints': ([(7, 'left_', 'nq51')],
+                          ['arm_ip:=127.0.0.1', 'model:=nq51', 'prefix:=left_', 'udp_cycle:=10',
+                           'connect_timeout:=20'], {'udp_cycle': '10', 'connect_timeout': '20'}),
+    'TwoArmsDescriptionFile': ([(6, 'left_', 'nq41'), (7, 'right_', 'nq51')], None, {}),
 }
 
 
-class Recorded:
-    """Any launch object: keeps what it was built with."""
+@pytest.mark.parametrize('name', SETS)
+def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row, name, tmp_path):
+    arms, arguments, expected = SETS[name]
+    sims = [row.simulator(joints) for joints, _, _ in arms]
+    ports = [(s.port, free_port()) for s in sims]
+    if arguments is None:
+        described = [(prefix, model, tcp, udp) for (_, prefix, model), (tcp, udp) in zip(arms, ports)]
+        arguments = [f'description:={cell(row, described, tmp_path / "cell.urdf")}']
+        trajectories = [f'{prefix}joint_trajectory_controller' for _, prefix, _ in arms]
+    else:
+        arguments = arguments + [f'tcp_port:={ports[0][0]}', f'udp_port:={ports[0][1]}']
+        trajectories = ['joint_trajectory_controller']
+    launched = row.launch(*LAUNCH, *arguments)
+    assert activated(launched, ['joint_state_broadcaster'] + trajectories), launched.output.text
 
-    def __init__(self, *args, **kwargs):
-        self.args = args
-        self.kwargs = kwargs
+    assert controller_states(row) == dict.fromkeys(['joint_state_broadcaster'] + trajectories, 'active')
+    components = [f'{prefix}nq_system' for _, prefix, _ in arms]
+    assert component_states(row) == dict.fromkeys(components, 'active')
+    parameters = hardware_parameters(row)
+    for component, (tcp_port, udp_port) in zip(components, ports):
+        given = parameters[component]
+        assert (given['arm_ip'], given['tcp_port'], given['udp_port']) == ('127.0.0.1', str(tcp_port), str(udp_port))
+        assert {k: given[k] for k in expected} == expected
+    names = joint_state(row)
+    for joints, prefix, _ in arms:
+        # joint_state_broadcaster keeps an order of its own.
+        assert sorted(n for n in names if n.startswith(prefix + 'joint')) == [f'{prefix}joint{k}' for k in
+                                                                              range(1, joints + 1)]
 
-
-def kind(name, **methods):
-    return type(name, (Recorded,), methods)
-
-
-@pytest.fixture(scope='module')
-def launch():
-    """The launch file with stand-ins for the launch modules; the real ament index finds this
-    build's install (AMENT_PREFIX_PATH)."""
-    names = {
-        'launch': {'LaunchDescription': {}},
-        'launch.actions': {'DeclareLaunchArgument': {}, 'OpaqueFunction': {}},
-        'launch.substitutions': {'LaunchConfiguration': {'perform': lambda self, context: context[self.args[0]]}},
-        'launch_ros.actions': {'Node': {}},
-        'launch_ros.parameter_descriptions': {'ParameterValue': {}},
-    }
-    modules = {'launch_ros': types.ModuleType('launch_ros')}
-    for module, classes in names.items():
-        m = types.ModuleType(module)
-        for c, methods in classes.items():
-            setattr(m, c, kind(c, **methods))
-        modules[module] = m
-    with pytest.MonkeyPatch.context() as patch:
-        for name, module in modules.items():
-            patch.setitem(sys.modules, name, module)
-        module = types.ModuleType('nq_control_launch')
-        SourceFileLoader('nq_control_launch', str(PACKAGE / 'launch' / 'nq_control.launch.py')).exec_module(module)
-        yield module
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
 
 
-def declared(launch):
-    return {a.args[0]: a.kwargs.get('default_value') for a in launch.generate_launch_description().args[0]
-            if type(a).__name__ == 'DeclareLaunchArgument'}
+def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row):
+    """README's quick start and docs/ros2_control.md's recovery, as written; the Python example plays a goal before
+    and after."""
+    sim = row.simulator()
+    udp_port = free_port()
+    launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', 'model:=nq41', f'tcp_port:={sim.port}',
+                          f'udp_port:={udp_port}', 'connect_timeout:=5')
+    assert activated(launched, ['joint_state_broadcaster', 'joint_trajectory_controller']), launched.output.text
+
+    def goal_moves_the_arm():
+        before = joint_state(row)
+        status, out = row.run('/usr/bin/python3', EXAMPLE, '--delta', '0.1', '--seconds', '2', timeout=120,
+                              check=False)
+        assert status == 0 and 'goal succeeded' in out, out
+        after = joint_state(row)
+        assert all(abs(after[j] - before[j] - 0.1) < 0.01 for j in before), (before, after)
+
+    goal_moves_the_arm()
+    sim.stop()
+    assert launched.wait_for(r'nq_system stops streaming, closes its connection and is unconfigured', 60), \
+        launched.output.text
+    # Asked while the controller is still down, activation is refused, as the docs say.
+    row.ros2('control', 'set_hardware_component_state', 'nq_system', 'inactive')
+    row.ros2('control', 'switch_controllers', '--deactivate', 'joint_trajectory_controller')
+    status, out = row.ros2('control', 'set_hardware_component_state', 'nq_system', 'active', check=False)
+    assert status != 0, out
+
+    sim = row.simulator(port=sim.port)
+    # "refused until connected: ask again"
+    for _ in range(30):
+        status, out = row.ros2('control', 'set_hardware_component_state', 'nq_system', 'active', check=False)
+        if status == 0:
+            break
+    assert status == 0, out
+    row.ros2('control', 'switch_controllers', '--activate', 'joint_trajectory_controller')
+    goal_moves_the_arm()
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
 
 
-def started(launch, **given):
-    """The nodes the launch starts for these arguments (the others at their defaults)."""
-    context = dict(declared(launch), **given)
-    return launch.launch_setup(context)
+def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_it(row):
+    """docs/ros2_control.md, start order: activation fails after connect_timeout; ros2_control_node runs on."""
+    launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', 'model:=nq41', f'tcp_port:={free_port(socket.SOCK_STREAM)}',
+                          f'udp_port:={free_port()}', 'connect_timeout:=2')
+    assert launched.wait_for(r'nq_system: not connected to the arm at 127\.0\.0\.1 .*: not activated', 120), \
+        launched.output.text
+    # Asked, controller_manager never answers: the command line waits for its service, saying so every 10 s.
+    asking = row.start(['ros2', 'control', 'list_controllers'])
+    assert asking.wait_for(r'waiting for service /controller_manager/list_controllers', 60, times=2), \
+        asking.output.text
+    asking.kill()
+    assert any(name.startswith('ros2_control') for _, name in launched.left()), launched.left()
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
 
 
-def nodes_of(nodes, executable):
-    return [n for n in nodes if n.kwargs['executable'] == executable]
+# (arguments, what the one ERROR line says)
+REFUSED = {
+    'NoArmIp': (['model:=nq41'], 'arm_ip:=<controller>'),
+    'ArmIpNoAddress': (['arm_ip:=10.0.0', 'model:=nq41'], 'arm_ip:=10.0.0 is refused'),
+    'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'model:=nq99'),
+    'UnknownSensor': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sensor:=x'], 'sensor:=x'),
+    'PrefixNoName': (['arm_ip:=127.0.0.1', 'model:=nq41', 'prefix:=/left'], 'prefix:=/left is refused'),
+    'TcpPortZero': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tcp_port:=0'], 'tcp_port:=0 is refused: an integer from 1'),
+    'UdpPortTooHigh': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_port:=65536'], 'udp_port:=65536 is refused'),
+    'UdpCycleNotOfFive': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_cycle:=7'],
+                          'udp_cycle:=7 is refused: a multiple of 5 from 5 to 1000'),
+    'ConnectTimeoutTooLong': (['arm_ip:=127.0.0.1', 'model:=nq41', 'connect_timeout:=601'],
+                              'connect_timeout:=601 is refused'),
+    'NoDescriptionFile': (['description:=/nonexistent/cell.urdf'], 'description:=/nonexistent/cell.urdf is refused'),
+}
 
 
-def description_of(nodes):
-    [publisher] = nodes_of(nodes, 'robot_state_publisher')
-    value = publisher.kwargs['parameters'][0]['robot_description']
-    assert value.kwargs['value_type'] is str
-    return value.args[0]
+@pytest.mark.parametrize('name', REFUSED)
+def test_what_the_plugin_cannot_honour_stops_the_launch_in_one_line(row, name):
+    arguments, says = REFUSED[name]
+    refused_in_one_line(row, *LAUNCH, arguments, says)
 
 
-def hardware_parameters(urdf):
-    return [{p.get('name'): p.text for p in block.find('hardware').findall('param')}
-            for block in ElementTree.fromstring(urdf).iter('ros2_control')]
+def test_show_args_lists_the_ranges_the_plugin_takes(row):
+    shown = shown_arguments(row, *LAUNCH)
+    for name, allowed in (('tcp_port', '1 to 65535'), ('udp_port', '1 to 65535'),
+                          ('udp_cycle', 'a multiple of 5 from 5 to 1000'), ('connect_timeout', '0 to 600')):
+        assert allowed in shown[name], shown
 
 
-def controllers_file(nodes):
-    [manager] = nodes_of(nodes, 'ros2_control_node')
-    [path] = manager.kwargs['parameters']
-    return yaml.safe_load(Path(path).read_text())
-
-
-def spawned(nodes):
-    return [n.kwargs['arguments'][0] for n in nodes_of(nodes, 'spawner')]
-
-
-def exec_depends():
-    root = ElementTree.parse(PACKAGE / 'package.xml').getroot()
-    return {e.text for e in root if e.tag in ('exec_depend', 'depend')}
-
-
-def test_nodes_are_programs_of_packages_it_depends_on(launch):
-    nodes = started(launch, arm_ip='10.0.0.2', model='nq41')
-    assert {(n.kwargs['package'], n.kwargs['executable']) for n in nodes} == {
-        ('robot_state_publisher', 'robot_state_publisher'),
-        ('controller_manager', 'ros2_control_node'),
-        ('controller_manager', 'spawner')}
-    for n in nodes:
-        assert n.kwargs['executable'] in HUMBLE_PROGRAMS[n.kwargs['package']]
-        assert n.kwargs['package'] in exec_depends()
-    assert {'nq_description', 'ament_index_python', 'python3-yaml'} <= exec_depends()
-
-
-@pytest.mark.parametrize('given, expected', [
-    ({}, {'tcp_port': '8080', 'udp_port': '8089', 'udp_cycle': '5', 'connect_timeout': '10'}),
-    ({'tcp_port': '8081', 'udp_ip': '10.0.0.9', 'udp_port': '9001', 'udp_cycle': '20', 'connect_timeout': '30'},
-     {'tcp_port': '8081', 'udp_ip': '10.0.0.9', 'udp_port': '9001', 'udp_cycle': '20', 'connect_timeout': '30'}),
-], ids=['Defaults', 'Given'])
-def test_hardware_parameters_pass_through(launch, given, expected):
-    nodes = started(launch, arm_ip='10.0.0.2', model='nq41', **given)
-    # No udp_ip by default: the plugin then has the controller push to this computer's address
-    # on the connection.
-    assert hardware_parameters(description_of(nodes)) == [dict(arm_ip='10.0.0.2', **expected)]
-
-
-@pytest.mark.parametrize('model, prefix, joints', [
-    ('nq41', '', [f'joint{k}' for k in range(1, 7)]),
-    ('nq51', '', [f'joint{k}' for k in range(1, 8)]),
-    ('nq41', 'left_', [f'left_joint{k}' for k in range(1, 7)]),
-])
-def test_controllers_have_the_joints_of_the_description(launch, model, prefix, joints):
-    nodes = started(launch, arm_ip='10.0.0.2', model=model, prefix=prefix)
-    config = controllers_file(nodes)
-    trajectory = config['joint_trajectory_controller']['ros__parameters']
-    assert trajectory['joints'] == joints
-    assert trajectory['command_interfaces'] == ['position']
-    assert set(trajectory['constraints']) == set(joints) | {'stopped_velocity_tolerance', 'goal_time'}
-    assert spawned(nodes) == ['joint_state_broadcaster', 'joint_trajectory_controller']
-    manager = config['controller_manager']['ros__parameters']
-    assert manager['update_rate'] == 200
-    for name in spawned(nodes):
-        assert 'type' in manager[name]
-
-
-def test_two_arms_get_a_trajectory_controller_each(launch, tmp_path):
-    program = Path(get_package_prefix('nq_description')) / 'lib' / 'nq_description' / 'nq_urdf'
-    cell = ElementTree.Element('robot', name='cell')
-    for prefix, model, ip in (('left_', 'nq41', '10.0.0.2'), ('right_', 'nq51', '10.0.0.3')):
-        text = subprocess.run([str(program), '--model', model, '--prefix', prefix, '--param', f'arm_ip={ip}',
-                               '--param', f'udp_port={8089 if prefix == "left_" else 8090}'],
-                              check=True, capture_output=True, text=True).stdout
-        cell.extend(list(ElementTree.fromstring(text)))
-    path = tmp_path / 'cell.urdf'
-    path.write_text(ElementTree.tostring(cell, encoding='unicode'))
-    nodes = started(launch, description=str(path))
-    config = controllers_file(nodes)
-    assert config['left_joint_trajectory_controller']['ros__parameters']['joints'] == [
-        f'left_joint{k}' for k in range(1, 7)]
-    assert config['right_joint_trajectory_controller']['ros__parameters']['joints'] == [
-        f'right_joint{k}' for k in range(1, 8)]
-    assert spawned(nodes) == ['joint_state_broadcaster', 'left_joint_trajectory_controller',
-                              'right_joint_trajectory_controller']
-    assert 'joint_trajectory_controller' not in config['controller_manager']['ros__parameters']
-
-
-def test_nothing_humble_warns_about_at_start(launch):
-    nodes = started(launch, arm_ip='10.0.0.2', model='nq41')
-    [manager] = nodes_of(nodes, 'ros2_control_node')
-    # The description reaches ros2_control_node from robot_state_publisher's topic, not as a
-    # parameter.
-    assert manager.kwargs['remappings'] == [('~/robot_description', '/robot_description')]
-    config = controllers_file(nodes)
-    assert 'robot_description' not in config['controller_manager']['ros__parameters']
-    assert all(isinstance(p, str) for p in manager.kwargs['parameters'])
-    trajectory = config['joint_trajectory_controller']['ros__parameters']
-    assert trajectory['allow_nonzero_velocity_at_trajectory_end'] is False
-
-
-def test_a_model_or_a_description_is_required(launch):
-    with pytest.raises(RuntimeError, match='arm_ip'):
-        started(launch, model='nq41')
+def test_what_the_launch_file_imports_and_starts_is_a_dependency():
+    assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()

@@ -261,12 +261,6 @@ typename Service::Response::SharedPtr Client::call(const std::string& name,
     return future.get();
 }
 
-bool Client::wait_for_manager(std::chrono::seconds timeout) {
-    auto client = node_->create_client<controller_manager_msgs::srv::ListHardwareComponents>(
-        manager_ + "/list_hardware_components");
-    return client->wait_for_service(timeout);
-}
-
 bool Client::load_configure_activate(const std::vector<std::string>& controllers) {
     using namespace controller_manager_msgs::srv;
     for (const auto& name : controllers) {

@@ -106,7 +106,6 @@ public:
     explicit Client(std::string manager = "/controller_manager");
     ~Client();
 
-    bool wait_for_manager(std::chrono::seconds timeout);
     bool load_configure_activate(const std::vector<std::string>& controllers);
     bool switch_controllers(const std::vector<std::string>& activate, const std::vector<std::string>& deactivate);
     // The component's state id after the request; nullopt without an answer.

@@ -4,6 +4,7 @@ arm's description, for the model, sensor and prefix given.
 
     ros2 launch nq_moveit_config nq_moveit.launch.py arm_ip:=<controller> model:=<model> [sensor:=t] [prefix:=]
         [via:=control|driver] [rviz:=true] [collision:=schematic] [collision_radius:=0.05]
+        [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=]
 
 via:=control drives the arm under ros2_control (nq_hardware's launch, its joint trajectory controller);
 via:=driver with nq_driver's FollowJointTrajectory action. One arm has one driver: start nothing else for it.
@@ -21,6 +22,13 @@ from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
 
+# The connection's settings, handed to the driver's launch file, which checks them; empty: its default.
+CONNECTION = [
+    ('tcp_port', "The controller's command port, 1 to 65535 (default 8080)"),
+    ('udp_ip', "This computer's address the arm pushes its state to (default: the one it reaches the arm from)"),
+    ('udp_port', "This computer's UDP port for the arm's pushed state, 1 to 65535 (default 8089)"),
+    ('udp_cycle', 'The push cycle, ms: a multiple of 5 from 5 to 1000 (default 5)'),
+]
 CHOICES = {'via': ('control', 'driver'), 'rviz': ('true', 'false'), 'collision': ('none', 'schematic')}
 
 
@@ -49,14 +57,15 @@ def _typed(value):
     return ParameterValue(value, value_type=str) if isinstance(value, str) else value
 
 
-def _driver(arm_ip, model, sensor, prefix, via):
+def _driver(arm_ip, model, sensor, prefix, via, connection):
     """The arm's driver, started by its own package's launch file (with robot_state_publisher)."""
+    arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, **connection}
     if via == 'control':
         package, launch_file = 'nq_hardware', 'nq_control.launch.py'
-        arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'prefix': prefix}
+        arguments['prefix'] = prefix
     else:
         package, launch_file = 'nq_driver', 'nq_driver.launch.py'
-        arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'tf_prefix': prefix, 'rviz': 'false'}
+        arguments.update(tf_prefix=prefix, rviz='false')
     path = os.path.join(get_package_share_directory(package), 'launch', launch_file)
     return IncludeLaunchDescription(PythonLaunchDescriptionSource(path), launch_arguments=arguments.items())
 
@@ -93,11 +102,16 @@ def _nodes(context):
         'publish_state_updates': True,
         'publish_transforms_updates': True,
         'monitor_dynamics': False,
+        # No 3D sensor feeds an octomap: one named with no plugin says so, where none at all is an error to
+        # move_group's occupancy map monitor; and its resolution, which it would warn of.
+        'sensors': ['none'],
+        'none': {'sensor_plugin': ParameterValue('', value_type=str)},
+        'octomap_resolution': 0.1,
         **files['moveit_controllers.yaml'],
     }
     actions = [
         LogInfo(msg=collision),
-        _driver(arg('arm_ip'), model, sensor, prefix, via),
+        _driver(arg('arm_ip'), model, sensor, prefix, via, {name: arg(name) for name, _ in CONNECTION}),
         Node(package='moveit_ros_move_group', executable='move_group', output='screen', parameters=[moveit]),
     ]
     if arg('rviz') == 'true':
@@ -122,5 +136,6 @@ def generate_launch_description():
                               description="schematic: cylinders around each link's segment, not the arm's shape"),
         DeclareLaunchArgument('collision_radius', default_value='0.05',
                               description='Radius of the schematic cylinders, metres'),
+    ] + [DeclareLaunchArgument(name, default_value='', description=text) for name, text in CONNECTION] + [
         OpaqueFunction(function=_nodes),
     ])

@@ -8,11 +8,17 @@ from pathlib import Path
 
 import pytest
 
-from launch_stubs import install_build
-
 PACKAGE = Path(__file__).resolve().parents[1]
 # The rows' arms: a six-joint one, a seven-joint one and a prefixed one.
 ARMS = [('nq41', 't', ''), ('57', 't', ''), ('zev28', '4h', 'left_')]
+
+
+def install_build(build_dir, root):
+    """This build installed into root, put first on AMENT_PREFIX_PATH (the other packages stay where it has them)."""
+    subprocess.run(['cmake', '--install', str(build_dir), '--prefix', str(root)], check=True,
+                   stdout=subprocess.DEVNULL)
+    others = os.environ.get('AMENT_PREFIX_PATH')
+    os.environ['AMENT_PREFIX_PATH'] = f'{root}:{others}' if others else str(root)
 
 
 @pytest.fixture(scope='session')

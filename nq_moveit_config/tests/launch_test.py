@@ -1,118 +1,126 @@
-"""The launch file, imported with stand-ins for the launch modules (Humble here has no launch and launch_ros)
-and the real ament index, this build's install first: it names only installed files and programs of the
-packages it depends on, gives move_group what it reads, and refuses what it cannot honour."""
+"""nq_moveit.launch.py through real `ros2 launch`, against the simulated controller on a port of its own: each
+documented argument set (via:=control, via:=driver with a prefix, rviz:=false, the ports) starts move_group ready
+to plan with the kinematics plugin the configuration names, which answers /compute_ik; docs/moveit.md's pose goal,
+built against this Humble (examples/ros2/pose_goal.cpp), plans, executes and ends within 1 mm; Ctrl-C ends the
+launch with status 0 and every node; what cannot be honoured stops the launch at once with one line naming the
+argument; start and stop say no ERROR or WARN of ours, and none of MoveIt's the configuration can avoid."""
 import os
-import types
-import xml.etree.ElementTree as ElementTree
-from importlib.machinery import SourceFileLoader
+import re
 
 import pytest
-from ament_index_python.packages import get_package_share_directory
 
-from conftest import ARMS, PACKAGE
-from launch_stubs import install_stubs, launched
+from launch_rows import (  # noqa: F401  (row is a fixture)
+    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 
+LAUNCH = ('nq_moveit_config', 'nq_moveit.launch.py')
+READY = r'You can start planning now!'
 
-@pytest.fixture(autouse=True)
-def stubs(prefix, monkeypatch):
-    install_stubs(monkeypatch.setitem)
+def ik_answers_near_its_seed(domain, prefix):
+    """FK of a posture, then IK of that pose from a seed beside it: the plugin answers the posture itself."""
+    import rclpy
+    from moveit_msgs.msg import MoveItErrorCodes
+    from moveit_msgs.srv import GetPositionFK, GetPositionIK
 
+    joints = [f'{prefix}joint{k}' for k in range(1, 7)]
+    q = [0.3, -0.4, 0.9, 0.5, 0.7, -0.2]
+    context = rclpy.context.Context()
+    rclpy.init(context=context, domain_id=domain)
+    node = rclpy.create_node('ik_check', context=context)
+    executor = rclpy.executors.SingleThreadedExecutor(context=context)
+    executor.add_node(node)
 
-def declared(path):
-    """A launch file's arguments: name -> default (None: required)."""
-    module = types.ModuleType('launched')
-    SourceFileLoader('launched', str(path)).exec_module(module)
-    actions = module.generate_launch_description().args[0]
-    return {a.args[0]: a.kwargs.get('default_value') for a in actions if type(a).__name__ == 'DeclareLaunchArgument'}
+    def call(kind, name, request):
+        client = node.create_client(kind, name)
+        assert client.wait_for_service(timeout_sec=60), name
+        future = client.call_async(request)
+        executor.spin_until_future_complete(future, timeout_sec=60)
+        assert future.done(), name
+        return future.result()
 
-
-def exec_depends():
-    root = ElementTree.parse(PACKAGE / 'package.xml').getroot()
-    return {e.text for e in root if e.tag in ('exec_depend', 'depend')}
-
-
-def flat(value, name=''):
-    if isinstance(value, dict):
-        return {k: v for key, sub in value.items() for k, v in flat(sub, f'{name}.{key}' if name else key).items()}
-    return {name: value}
-
-
-# What move_group reads of each kind, as MoveIt 2 Humble names it.
-MOVE_GROUP_READS = [
-    'robot_description', 'robot_description_semantic', 'robot_description_kinematics.arm.kinematics_solver',
-    'robot_description_kinematics.arm.nq_model', 'robot_description_kinematics.arm.nq_sensor',
-    'robot_description_planning.joint_limits', 'planning_pipelines', 'default_planning_pipeline',
-    'ompl.planning_plugin', 'ompl.request_adapters', 'ompl.arm.planner_configs', 'moveit_controller_manager',
-    'moveit_simple_controller_manager.controller_names', 'allow_trajectory_execution',
-]
-
-
-# nq_driver plays six joints: the seven-joint arm is refused via:=driver (below).
-@pytest.mark.parametrize('model, sensor, arm_prefix, via',
-                         [a + (v,) for a in ARMS for v in ('control', 'driver') if (a[0], v) != ('57', 'driver')])
-@pytest.mark.parametrize('rviz', ['true', 'false'])
-def test_names_only_installed_files_and_programs(prefix, model, sensor, arm_prefix, via, rviz):
-    actions = launched(prefix, arm_ip='10.0.0.2', model=model, sensor=sensor, prefix=arm_prefix, via=via, rviz=rviz)
-    nodes = [a for a in actions if type(a).__name__ == 'Node']
-    started = {(n.kwargs['package'], n.kwargs['executable']) for n in nodes}
-    assert started == {('moveit_ros_move_group', 'move_group')} | ({('rviz2', 'rviz2')} if rviz == 'true' else set())
-    for package, _ in started:
-        assert package in exec_depends(), package
-
-    (include,) = [a for a in actions if type(a).__name__ == 'IncludeLaunchDescription']
-    path = include.args[0].args[0]
-    package = 'nq_hardware' if via == 'control' else 'nq_driver'
-    assert package in exec_depends()
-    assert path.startswith(os.path.join(get_package_share_directory(package), 'launch')) and os.path.isfile(path)
-    given = dict(include.kwargs['launch_arguments'])
-    arguments = declared(path)
-    assert set(given) <= set(arguments)
-    assert {a for a, default in arguments.items() if default is None} <= set(given)
-    assert given['arm_ip'] == '10.0.0.2' and given['model'] == model
-    assert given['prefix' if via == 'control' else 'tf_prefix'] == arm_prefix
-
-    (move_group,) = [n for n in nodes if n.kwargs['executable'] == 'move_group']
-    (parameters,) = move_group.kwargs['parameters']
-    names = flat(parameters)
-    for read in MOVE_GROUP_READS:
-        assert any(n == read or n.startswith(read + '.') for n in names), read
-    # Text stays text: launch_ros would read a bare "57" as an integer.
-    for name in ('robot_description_kinematics.arm.nq_model', 'ompl.planning_plugin',
-                 'moveit_controller_manager'):
-        assert type(names[name]).__name__ == 'ParameterValue' and names[name].kwargs == {'value_type': str}, name
-    assert (names['robot_description_kinematics.arm.nq_model'].args[0],
-            names['robot_description_kinematics.arm.nq_sensor'].args[0]) == (model, sensor)
-    description = parameters['robot_description'].args[0]
-    assert f'<joint name="{arm_prefix}joint1"' in description
-    assert parameters['robot_description_semantic'].args[0].count('<group name="arm">') == 1
-    for rviz_node in (n for n in nodes if n.kwargs['package'] == 'rviz2'):
-        view = rviz_node.kwargs['arguments'][1]
-        assert os.path.isfile(view) and view.startswith(str(prefix / 'share/nq_moveit_config'))
-        assert rviz_node.kwargs['arguments'][2:] == ['-f', f'{arm_prefix}base_link']
-        assert 'moveit_rviz_plugin/MotionPlanning' in open(view, encoding='utf-8').read()
-        assert 'moveit_ros_visualization' in exec_depends()
-
-    (log,) = [a for a in actions if type(a).__name__ == 'LogInfo']
-    assert 'has no collision shapes' in log.kwargs['msg'] and 'neither self-collision nor obstacles' in log.kwargs['msg']
+    try:
+        fk = GetPositionFK.Request()
+        fk.header.frame_id = f'{prefix}base_link'
+        fk.fk_link_names = [f'{prefix}tool0']
+        fk.robot_state.joint_state.name = joints
+        fk.robot_state.joint_state.position = q
+        at = call(GetPositionFK, '/compute_fk', fk)
+        assert at.error_code.val == MoveItErrorCodes.SUCCESS
+        ik = GetPositionIK.Request()
+        ik.ik_request.group_name = 'arm'
+        ik.ik_request.pose_stamped = at.pose_stamped[0]
+        ik.ik_request.robot_state.joint_state.name = joints
+        ik.ik_request.robot_state.joint_state.position = [v + 0.05 for v in q]
+        ik.ik_request.avoid_collisions = False
+        ik.ik_request.timeout.sec = 1
+        answer = call(GetPositionIK, '/compute_ik', ik)
+        assert answer.error_code.val == MoveItErrorCodes.SUCCESS
+        solved = dict(zip(answer.solution.joint_state.name, answer.solution.joint_state.position))
+        # Refined far below KDL's 1e-5.
+        assert all(abs(solved[j] - v) < 1e-6 for j, v in zip(joints, q)), solved
+    finally:
+        node.destroy_node()
+        rclpy.shutdown(context=context)
 
 
-def test_schematic_collision_is_logged_and_given_to_move_group(prefix):
-    actions = launched(prefix, arm_ip='10.0.0.2', model='nq41', collision='schematic', collision_radius='0.08')
-    (log,) = [a for a in actions if type(a).__name__ == 'LogInfo']
-    assert 'schematic cylinders of radius 0.08 m' in log.kwargs['msg'] and "not the arm's shape" in log.kwargs['msg']
-    (move_group,) = [a for a in actions if type(a).__name__ == 'Node']
-    description = move_group.kwargs['parameters'][0]['robot_description'].args[0]
-    assert '<cylinder radius="0.08"' in description and 'schematic_approximation_not_the_arm_shape' in description
+# (arguments besides arm_ip, the ports and rviz:=false; the arm's prefix)
+SETS = {
+    'ViaControl': (['model:=nq41'], ''),
+    'ViaDriverPrefixed': (['model:=nq41', 'via:=driver', 'prefix:=left_'], 'left_'),
+}
 
 
-@pytest.mark.parametrize('given, says', [
-    ({'via': 'both'}, 'via:=both'),
-    ({'rviz': 'yes'}, 'rviz:=yes'),
-    ({'collision': 'mesh'}, 'collision:=mesh'),
-    ({'model': '57', 'via': 'driver'}, '--via driver'),
-    ({'model': 'nq99'}, 'nq99'),
-    ({'collision': 'schematic', 'collision_radius': '-1'}, '--collision-radius'),
-])
-def test_what_cannot_be_honoured_is_refused(prefix, given, says):
-    with pytest.raises(RuntimeError, match=says):
-        launched(prefix, **{'arm_ip': '10.0.0.2', 'model': 'nq41', **given})
+@pytest.mark.parametrize('name', SETS)
+def test_argument_set_starts_move_group_ready_to_plan_and_ctrl_c_ends_everything(row, name):
+    arguments, prefix = SETS[name]
+    sim = row.simulator()
+    udp_port = free_port()
+    launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={udp_port}',
+                          'rviz:=false', *arguments)
+    assert launched.wait_for(READY, 180), launched.output.text
+    # The plugin the configuration names, for this arm's chain.
+    assert launched.wait_for(rf"group 'arm': nq_model 'nq41', nq_sensor 't', 6 joints from {prefix}base_link to "
+                             rf'{prefix}tool0', 1), launched.output.text
+    # The arm's driver reached the controller on the ports given.
+    row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
+    ik_answers_near_its_seed(row.domain.id, prefix)
+    if not prefix:
+        # Sanitized, it reports at exit what class_loader's plugin registrations keep: ROS 2's, not ours.
+        quiet = {'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', '') + ':detect_leaks=0'}
+        status, out = row.run(os.environ['NQ_POSE_GOAL'], timeout=240, check=False, env=quiet)
+        assert status == 0 and re.search(r'planned and executed; tool0 at .* mm from the goal', out), out
+
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
+
+
+# (arguments, what the one ERROR line says)
+REFUSED = {
+    'NoArmIp': (['model:=nq41'], "'arm_ip'"),
+    'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'nq99'),
+    'UnknownSensor': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sensor:=x'], 'sensor'),
+    'ViaNeither': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=both'], 'via:=both'),
+    'SevenJointsViaDriver': (['arm_ip:=127.0.0.1', 'model:=57', 'via:=driver'], '--via driver'),
+    'TcpPortTooHigh': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tcp_port:=65536'], 'tcp_port:=65536 is refused'),
+    'UdpPortViaDriver': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=driver', 'udp_port:=0'],
+                         'udp_port:=0 is refused'),
+    'UdpCycleNotOfFive': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_cycle:=12'], 'udp_cycle:=12 is refused'),
+}
+
+
+@pytest.mark.parametrize('name', REFUSED)
+def test_what_cannot_be_honoured_stops_the_launch_in_one_line(row, name):
+    arguments, says = REFUSED[name]
+    refused_in_one_line(row, *LAUNCH, ['rviz:=false', *arguments], says)
+
+
+def test_show_args_lists_the_connection_settings(row):
+    shown = shown_arguments(row, *LAUNCH)
+    for name, allowed in (('tcp_port', '1 to 65535'), ('udp_port', '1 to 65535'), ('udp_ip', 'address'),
+                          ('udp_cycle', 'a multiple of 5 from 5 to 1000')):
+        assert allowed in shown[name], shown
+
+
+def test_what_the_launch_file_imports_and_starts_is_a_dependency():
+    assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()

@@ -1,0 +1,334 @@
+"""What the rows that run real `ros2 launch` and the `ros2` command line share: a ROS domain of the row's own,
+free ports, the simulated controller as a program, `ros2 launch` as a child in a session of its own (so every
+node it starts is found, and none is left), and `ros2 ...` commands in the row's domain.
+
+The environment names the programs: NQ_SIM_CONTROLLER (the simulated controller) and, where the packages are
+built with the sanitizers, NQ_SANITIZER_PRELOAD (their runtimes, put before the programs of ROS 2 that load a
+plugin of ours: ros2_control_node, move_group)."""
+import ast
+import fcntl
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import xml.etree.ElementTree as ElementTree
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'python', 'tests'))
+from free_port import free_port  # noqa: E402  (the port counter the C++ tests share)
+
+# Colours some of ROS 2's programs put in their lines.
+ANSI = re.compile(r'\x1b\[[0-9;]*m')
+# Programs of ROS 2 that load a plugin of ours: a sanitized plugin needs the sanitizers' runtimes loaded first.
+PLUGIN_HOSTS = 'ros2_control_node|move_group'
+
+
+def domains_in_use():
+    """The ROS domains the environments of this machine's live processes name (readable ones)."""
+    used = set()
+    for entry in os.listdir('/proc'):
+        try:
+            with open(f'/proc/{entry}/environ', 'rb') as f:
+                found = re.search(rb'(?:^|\0)ROS_DOMAIN_ID=(\d+)\0', f.read())
+        except OSError:
+            continue
+        if found:
+            used.add(int(found.group(1)))
+    return used
+
+
+class Domain:
+    """A ROS domain no other live test process of this user holds (the lock scheme of testing/ros/ros_domain.cpp)
+    and no live process names, since programs started by hand take one without the lock."""
+
+    def __init__(self):
+        folder = os.path.join(os.environ.get('TMPDIR') or '/tmp', f'nq-ros-domains-{os.getuid()}')
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        in_use = domains_in_use()
+        for i in range(101):
+            domain = 1 + (os.getpid() + i) % 101
+            if domain in in_use:
+                continue
+            fd = os.open(os.path.join(folder, str(domain)), os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o600)
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                os.close(fd)
+                continue
+            self.fd, self.id = fd, domain
+            return
+        raise RuntimeError('no free ROS domain: every one from 1 to 101 is held')
+
+    def close(self):
+        os.close(self.fd)
+
+
+class Output:
+    """A child's merged output, read as it comes; waits end on the line awaited, not after a sleep."""
+
+    def __init__(self, stream):
+        self.lines = []
+        self.ended = False
+        self._changed = threading.Condition()
+        self._reader = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self._reader.start()
+
+    def _read(self, stream):
+        for line in stream:
+            with self._changed:
+                self.lines.append(ANSI.sub('', line.rstrip('\n')))
+                self._changed.notify_all()
+        with self._changed:
+            self.ended = True
+            self._changed.notify_all()
+
+    def wait_for(self, pattern, timeout, times=1):
+        """The times-th line matching pattern, or None once the output ended or timeout passed."""
+        found = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            seen = 0
+            while True:
+                for line in self.lines[seen:]:
+                    if found.search(line):
+                        times -= 1
+                        if times == 0:
+                            return line
+                seen = len(self.lines)
+                left = deadline - time.monotonic()
+                if self.ended or left <= 0:
+                    return None
+                self._changed.wait(left)
+
+    def join(self, timeout=10):
+        self._reader.join(timeout)
+
+    @property
+    def text(self):
+        with self._changed:
+            return '\n'.join(self.lines)
+
+
+def session_processes(sid):
+    """The processes whose session is sid (the launch and everything it started)."""
+    found = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f'/proc/{entry}/stat', encoding='utf-8', errors='replace') as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # After "(name)": state, ppid, pgrp, session.
+        fields = stat[stat.rindex(')') + 2:].split()
+        if fields[0] != 'Z' and int(fields[3]) == sid:
+            found.append((int(entry), stat[stat.index('(') + 1:stat.rindex(')')]))
+    return found
+
+
+class Child:
+    """A program in a session of its own, its output merged and read as it comes."""
+
+    def __init__(self, argv, env, cwd=None):
+        self.argv = argv
+        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True, errors='replace',
+                                        start_new_session=True)
+        self.output = Output(self.process.stdout)
+
+    def wait_for(self, pattern, timeout, times=1):
+        return self.output.wait_for(pattern, timeout, times)
+
+    def interrupt(self, timeout, group=False):
+        """SIGINT to the program, or to its process group as a terminal's Ctrl-C gives it; the exit status, or None
+        when it did not end within timeout."""
+        if group:
+            os.killpg(self.process.pid, signal.SIGINT)
+        else:
+            self.process.send_signal(signal.SIGINT)
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def wait(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def left(self):
+        """What of its session still runs."""
+        return session_processes(self.process.pid)
+
+    def kill(self):
+        """Everything of the session, however it ended."""
+        for pid, _ in self.left():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.output.join()
+
+
+class Simulator(Child):
+    """The simulated controller on a free port of loopback (or the port given, to start it again there)."""
+
+    def __init__(self, env, cwd, joints=6, port=0):
+        super().__init__([os.environ['NQ_SIM_CONTROLLER'], '--port', str(port), '--joints', str(joints)], env, cwd)
+        line = self.wait_for(r'listening on 127\.0\.0\.1:(\d+)', 30)
+        assert line, f'sim_controller did not start:\n{self.output.text}'
+        self.port = int(re.search(r':(\d+)', line).group(1))
+        self.joints = joints
+
+    def stop(self):
+        self.interrupt(10)
+        self.kill()
+
+
+class Row:
+    """One row's world: its domain, its environment, its children; close() ends every child it started."""
+
+    def __init__(self):
+        self.domain = Domain()
+        # The row's own folder: where its programs run (`ros2 launch nq_driver ...` would take a file nq_driver
+        # in the working folder for the launch file) and where the nodes' and launch's log files go.
+        self.logs = tempfile.TemporaryDirectory(prefix='nq_launch_row_')
+        self.folder = self.logs.name
+        self.env = dict(os.environ, ROS_DOMAIN_ID=str(self.domain.id), PYTHONUNBUFFERED='1',
+                        RCUTILS_COLORIZED_OUTPUT='0', ROS_LOG_DIR=os.path.join(self.folder, 'log'))
+        self.children = []
+        self.used_daemon = False
+
+    def simulator(self, joints=6, port=0):
+        sim = Simulator(self.env, self.folder, joints, port)
+        self.children.append(sim)
+        return sim
+
+    def launch(self, package, launch_file, *arguments):
+        """`ros2 launch package launch_file arguments...`, as a user types it; where the plugins are sanitized,
+        their hosts get the sanitizers' runtimes first through launch's own --launch-prefix."""
+        argv = ['ros2', 'launch', package, launch_file, *arguments]
+        preload = os.environ.get('NQ_SANITIZER_PRELOAD')
+        if preload:
+            # ROS 2's own allocations are not ours to account for: no leak report at their exit.
+            options = 'detect_leaks=0:new_delete_type_mismatch=0'
+            argv += ['--launch-prefix', f'env LD_PRELOAD={preload} ASAN_OPTIONS={options}',
+                     '--launch-prefix-filter', PLUGIN_HOSTS]
+        return self.start(argv)
+
+    def start(self, argv):
+        """A program left running in the row's domain, in a session of its own."""
+        child = Child(argv, self.env, self.folder)
+        self.children.append(child)
+        return child
+
+    def run(self, program, *arguments, timeout=60, check=True, env=None):
+        """A command run to its end in the row's domain (env: variables to change): (status, output)."""
+        done = subprocess.run([program, *arguments], env=dict(self.env, **(env or {})), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=timeout, check=False)
+        out = ANSI.sub('', done.stdout + done.stderr)
+        if check:
+            assert done.returncode == 0, f'{program} {" ".join(arguments)}: status {done.returncode}\n{out}'
+        return done.returncode, out
+
+    def ros2(self, *arguments, timeout=60, check=True):
+        self.used_daemon = self.used_daemon or arguments[:1] != ('launch',)
+        return self.run('ros2', *arguments, timeout=timeout, check=check)
+
+    def close(self):
+        for child in reversed(self.children):
+            child.kill()
+        # The command line's daemon, started by the first `ros2` command that uses one, serves this domain only.
+        if self.used_daemon:
+            self.ros2('daemon', 'stop', timeout=30, check=False)
+        self.domain.close()
+        self.logs.cleanup()
+
+
+def stopped_cleanly(launched, timeout=60, group=False):
+    """SIGINT to `ros2 launch` (or Ctrl-C to the group of `ros2 run`, which passes no signal on): its status, and
+    what of its session is left (nothing, when it ended well)."""
+    status = launched.interrupt(timeout, group)
+    launched.output.join()
+    return status, launched.left()
+
+
+# A level's lines: ROS 2's loggers tag them, console_bridge's (class_loader's, urdfdom's) begin with a word.
+LEVELS = {'ERROR': re.compile(r'\[ERROR\]|^(\[[\w-]+\] )?Error: '),
+          'WARN': re.compile(r'\[WARN\]|^(\[[\w-]+\] )?Warning: ')}
+
+
+# Lines of ROS 2's own that no configuration of ours avoids, each said harmless in the docs (docs/ros2_control.md,
+# docs/moveit.md).
+THEIRS = [
+    # ros2_control_node links two libraries that both register it: at every start.
+    'A namespace collision has occurred with plugin factory for class mock_components::GenericSystem',
+    # move_group, of a description without collision shapes.
+    'has visual geometry but no collision geometry',
+    'No geometry is associated to any robot links',
+    # move_group at exit: MoveIt's kinematics plugin loader goes before the robot model holding its solvers (the
+    # same with MoveIt's own KDL plugin).
+    'Attempting to unload library while objects created by this loader exist',
+]
+
+
+def their_lines(text, level):
+    """The ERROR or WARN lines of a launch's output."""
+    return [line for line in text.splitlines() if LEVELS[level].search(line)]
+
+
+def our_lines(text, level):
+    """The ERROR or WARN lines of a launch's output but ROS 2's own of THEIRS."""
+    return [line for line in their_lines(text, level) if not any(t in line for t in THEIRS)]
+
+
+@pytest.fixture
+def row():
+    """A row's world for one test; whatever it started is ended after."""
+    r = Row()
+    yield r
+    r.close()
+
+
+def refused_in_one_line(row, package, launch_file, arguments, says):
+    """`ros2 launch` with arguments it cannot honour: it ends at once with a status other than 0, one ERROR line
+    that says says, and no process started or left."""
+    launched = row.launch(package, launch_file, *arguments)
+    status = launched.wait(60)
+    launched.output.join()
+    log = launched.output.text
+    errors = their_lines(log, 'ERROR')
+    assert status not in (0, None) and len(errors) == 1 and says in errors[0], log
+    assert 'process started' not in log and not launched.left(), log
+
+
+def shown_arguments(row, package, launch_file):
+    """`ros2 launch --show-args`: each argument's text, by name."""
+    _, out = row.ros2('launch', package, launch_file, '--show-args')
+    return {name: text for name, text in (part.split("':", 1) for part in out.split("\n    '")[1:])}
+
+
+def undeclared_dependencies(package_dir, launch_file):
+    """What a launch file imports or starts (Node(package=...)) that its package.xml does not name as a dependency."""
+    root = ElementTree.parse(os.path.join(package_dir, 'package.xml')).getroot()
+    declared = {e.text for e in root if e.tag in ('depend', 'exec_depend')} | {root.findtext('name')}
+    with open(os.path.join(package_dir, 'launch', launch_file), encoding='utf-8') as f:
+        tree = ast.parse(f.read())
+    used = {n.module.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.ImportFrom)}
+    used |= {a.name.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.Import) for a in n.names}
+    used -= set(sys.stdlib_module_names)
+    # The Python module yaml is the package python3-yaml.
+    used = {'python3-yaml' if u == 'yaml' else u for u in used}
+    used |= {k.value.value for n in ast.walk(tree) if isinstance(n, ast.Call) for k in n.keywords
+             if k.arg == 'package' and isinstance(k.value, ast.Constant)}
+    return used - declared
