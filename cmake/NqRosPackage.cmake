@@ -18,6 +18,9 @@ option(NQ_TSAN "Build with ThreadSanitizer" OFF)
 if(NQ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitized build is the tests' build: line tables (-g1) are all a report reads, and the
+  # code is the same as with -g, whose variable descriptions cost a fifth of the compile time.
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 elseif(NQ_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -25,8 +28,11 @@ endif()
 # colcon gives every package the same --cmake-args; NQ_TESTS and NQ_BENCH are the nq_service
 # package's own switches. Read here so that CMake does not call them unused.
 set(NQ_SWITCHES_OF_NQ_SERVICE "${NQ_TESTS}" "${NQ_BENCH}")
+# The interface packages' Python generator reads PYTHON_EXECUTABLE, which the test command names.
+set(NQ_PYTHON_OF_THE_INTERFACE_PACKAGES "${PYTHON_EXECUTABLE}")
 
 set(NQ_REPOSITORY_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+include(${CMAKE_CURRENT_LIST_DIR}/NqTestCode.cmake)
 find_package(ament_cmake REQUIRED)
 find_package(Threads REQUIRED)
 find_package(NQ_Service 4 REQUIRED)
@@ -35,14 +41,22 @@ find_package(NQ_Service 4 REQUIRED)
 if(BUILD_TESTING)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  # The simulated controller, built from the repository's sources beside the package, and
-  # only for the packages whose tests link it.
-  include(${NQ_REPOSITORY_ROOT}/testing/nq_testing.cmake)
-  set_target_properties(nq_testing PROPERTIES EXCLUDE_FROM_ALL ON)
+  # The simulated controller: the one the library package's build installs beside the library
+  # where it was asked to (component nq_testing: the test command does), so that it is compiled
+  # once; otherwise built from the repository's sources beside the package, and only for the
+  # packages whose tests link it.
+  find_package(NQ_Testing QUIET CONFIG)
+  if(TARGET NQ_Testing::nq_testing)
+    add_library(nq_testing ALIAS NQ_Testing::nq_testing)
+  else()
+    include(${NQ_REPOSITORY_ROOT}/testing/nq_testing.cmake)
+    set_target_properties(nq_testing PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   add_library(nq_ros_test_main STATIC ${NQ_REPOSITORY_ROOT}/testing/ros/ros_test_main.cpp
     ${NQ_REPOSITORY_ROOT}/testing/ros/ros_domain.cpp)
   target_include_directories(nq_ros_test_main PUBLIC ${NQ_REPOSITORY_ROOT}/testing/ros)
   target_link_libraries(nq_ros_test_main PUBLIC GTest::gmock GTest::gtest)
+  nq_test_code(nq_ros_test_main)
 endif()
 
 # nq_ros_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT seconds])
@@ -58,6 +72,7 @@ function(nq_ros_gtest target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} nq_ros_test_main Threads::Threads)
+  nq_test_code(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

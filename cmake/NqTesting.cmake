@@ -1,4 +1,5 @@
 # Test helpers shared by every folder.
+include(${CMAKE_CURRENT_LIST_DIR}/NqTestCode.cmake)
 if(NQ_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -18,6 +19,7 @@ function(nq_add_gtest target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  nq_test_code(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 

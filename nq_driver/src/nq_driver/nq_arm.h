@@ -94,14 +94,14 @@ private:
     void read_parameters();
     void connect_to_controller();
     void create_entities();
+    // Defined in nq_arm_entity_templates.h and compiled for each message type in the
+    // nq_arm_entities_*.cpp files, side by side: one file of them all takes minutes.
     template <typename MsgT>
     typename rclcpp::Subscription<MsgT>::SharedPtr subscribe(const std::string& topic, const rclcpp::QoS& qos,
                                                              void (NqArm::*callback)(typename MsgT::SharedPtr),
                                                              const rclcpp::SubscriptionOptions& options);
     template <typename MsgT>
-    typename rclcpp::Publisher<MsgT>::SharedPtr advertise(const std::string& topic) {
-        return create_publisher<MsgT>(topic, rclcpp::ParametersQoS());
-    }
+    typename rclcpp::Publisher<MsgT>::SharedPtr advertise(const std::string& topic);
 
     DriverContext& ctx_;
     Machine& machine_;

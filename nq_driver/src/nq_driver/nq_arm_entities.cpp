@@ -1,5 +1,6 @@
 // The node's publishers, subscriptions, services and action server, in the order
-// they are created.
+// they are created. Its subscribe and advertise for each message type are compiled
+// in the nq_arm_entities_*.cpp files.
 #include <functional>
 
 #include "nq_arm.h"
@@ -7,19 +8,6 @@
 using std::placeholders::_1;
 using std::placeholders::_2;
 using std::placeholders::_3;
-
-template <typename MsgT>
-typename rclcpp::Subscription<MsgT>::SharedPtr NqArm::subscribe(const std::string& topic, const rclcpp::QoS& qos,
-                                                                void (NqArm::*callback)(typename MsgT::SharedPtr),
-                                                                const rclcpp::SubscriptionOptions& options) {
-    // A lambda of the exact callback type: rclcpp deduces a bind expression's signature through
-    // templates that take minutes to compile for each message type.
-    auto sub = create_subscription<MsgT>(
-        topic, qos, [this, callback](typename MsgT::SharedPtr message) { (this->*callback)(std::move(message)); },
-        options);
-    subscriptions_.push_back(sub);
-    return sub;
-}
 
 void NqArm::create_entities() {
     using std_msgs::msg::Bool;

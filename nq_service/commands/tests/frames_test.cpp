@@ -80,7 +80,9 @@ TEST_F(Frames, QueryAloneLeavesTheKinematicsFrame) {
 
 TEST_F(Frames, NameListsStopAtTenAndEmptyListsTouchNothing) {
     Slot_Frame_Names eleven{};
-    for (int i = 0; i < 11; ++i) std::snprintf(eleven.names[i].name, sizeof eleven.names[i].name, "f%d", i);
+    for (int i = 0; i < 11; ++i) {
+        std::snprintf(eleven.names[i].name, sizeof eleven.names[i].name, "f%hhu", static_cast<unsigned char>(i));
+    }
     eleven.count = 11;
     answer("get_total_tool_frame", [this, eleven] { publish(Get_All_Tool_Frame_Cmd, idx_, 0, eleven); });
     FRAME_NAME names[11] = {};

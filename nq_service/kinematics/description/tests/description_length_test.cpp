@@ -27,7 +27,10 @@ void* counted(size_t n) {
 }  // namespace
 
 // Every form that frees with operator delete goes through malloc and free, so
-// the sanitizers see the two match.
+// the sanitizers see the two match. GCC, where it inlines a delete below into a
+// `new`, takes the free for a mismatch: it does not see that new is replaced too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
     if (void* p = counted(n)) return p;
     throw std::bad_alloc();
@@ -41,6 +44,7 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
