@@ -1,5 +1,5 @@
-"""The fault schedule: one fault at a time, one every `period` seconds (each gap
-drawn from 0.8 to 1.2 periods), the kinds in rounds of a shuffled order, all from
+"""The fault schedule: one fault at a time, one starting every `period` seconds (each
+gap between starts drawn from 0.8 to 1.2 periods), the kinds in rounds of a shuffled order, all from
 one seed so that a run can be repeated. Kills and terminations come twice a
 round, so an hour with a 15 s period restarts a controller about 120 times.
 
@@ -49,7 +49,9 @@ class Schedule:
 
     def run(self):
         order = []
-        while not self.stop_event.wait(self.period * self.rng.uniform(0.8, 1.2)):
+        next_at = time.monotonic() + self.period * self.rng.uniform(0.8, 1.2)
+        while not self.stop_event.wait(max(0.0, next_at - time.monotonic())):
+            next_at += self.period * self.rng.uniform(0.8, 1.2)
             if not order:
                 order = [k for k in self.kinds for _ in range(WEIGHT.get(k, 1))]
                 self.rng.shuffle(order)

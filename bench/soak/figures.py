@@ -6,6 +6,8 @@ import os
 
 def proc_figures(pid):
     """(resident MB, open descriptors, threads) of a running process; None once it is gone."""
+    if pid is None:
+        return None
     try:
         rss_kb = threads = None
         with open("/proc/%d/status" % pid) as status:

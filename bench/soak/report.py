@@ -126,6 +126,8 @@ def verdict(f):
             nameless = (counts or {}).get(kind, {}).get("aborted", {}).get("", 0)
             if nameless:
                 bad.append("%d %s aborted naming no cause" % (nameless, kind))
+    if f.get("rows") and f.get("rss_last") is None:
+        bad.append("the process was gone at the end")
     if judged:
         for key, bound in BOUND.items():
             if f.get(key + "_h") is not None and f[key + "_h"] > bound:

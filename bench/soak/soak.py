@@ -127,6 +127,7 @@ def main(argv):
             schedule.stop()
         stop_all(watched)
         if ctx is not None:
+            ctx.stop_background()
             for sim in ctx.sims:
                 sim.end()
         net.remove()

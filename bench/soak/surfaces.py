@@ -23,12 +23,21 @@ class Context:
         self.build, self.net, self.log, self.say = build, net, log, say
         self.sims = []
         self.next_port = 18080
+        self.background = []  # launches, stopped after the loads
+        self.domain = 40 + os.getpid() % 60
 
-    def sim(self, joints=6):
-        sim = Sim(os.path.join(self.build, "testing", "sim_controller"), self.net, self.next_port, joints, self.log)
-        self.next_port += 1
+    def sim(self, joints=6, port=None):
+        if port is None:
+            port, self.next_port = self.next_port, self.next_port + 1
+        sim = Sim(os.path.join(self.build, "testing", "sim_controller"), self.net, port, joints, self.log)
         self.sims.append(sim)
         return sim
+
+    def stop_background(self):
+        if self.background:
+            import ros_surfaces
+
+            ros_surfaces.stop_background(self)
 
     def arm_argument(self, sim):
         return "%s:%d:%d" % (self.net.there, sim.port, free_udp_port())

@@ -27,6 +27,7 @@ class Tally:
         self.periods = {}
         self.period_max_ms = 0.0
         self.calls = {}  # token -> start time of a call under way
+        self.lost = 0  # given up on: no result came within its time
         self.tables = {}
 
     def period(self, ms):
@@ -61,6 +62,12 @@ class Tally:
             else:
                 counts.aborted[reason] = counts.aborted.get(reason, 0) + 1
 
+    def lose(self, token):
+        """A call given up on with no result at all."""
+        with self.lock:
+            self.calls.pop(token, None)
+            self.lost += 1
+
     def under_way(self):
         with self.lock:
             return len(self.calls)
@@ -78,6 +85,7 @@ class Tally:
                 "period_max_ms": self.period_max_ms,
                 "oldest_call_s": max((now - t for t in self.calls.values()), default=0.0),
                 "tables": dict(self.tables),
+                "lost_so_far": self.lost,
             }
             self.periods = {}
             self.period_max_ms = 0.0
@@ -90,7 +98,7 @@ class Tally:
 def report_until(tally, stop, settle_s=20.0, tables=None):
     """Prints a line every second until stop is set; then waits up to settle_s for the
     calls under way and prints the last line, whose "lost" counts those still under
-    way. tables(), when given, gives the library's own tables for each line. Returns
+    way, with those given up on before. tables(), when given, gives the library's own tables for each line. Returns
     that count."""
     next_time = time.monotonic() + 1.0
     while not stop.wait(max(0.0, next_time - time.monotonic())):
@@ -101,6 +109,6 @@ def report_until(tally, stop, settle_s=20.0, tables=None):
     deadline = time.monotonic() + settle_s
     while tally.under_way() and time.monotonic() < deadline:
         time.sleep(0.05)
-    lost = tally.under_way()
+    lost = tally.under_way() + tally.lost
     tally.line(lost)
     return lost
