@@ -159,9 +159,11 @@ void serve(Arm& a) {
         Pose pose{};
         uint16_t err[24] = {};
         uint8_t err_count = 0;
-        bool failed = counted(a, &Arm::requests, [&] { return Get_Current_Arm_State(sock, joints, &pose, err, &err_count); }) != NQ_OK;
+        bool failed = counted(a, &Arm::requests,
+                              [&] { return Get_Current_Arm_State(sock, joints, &pose, err, &err_count); }) != NQ_OK;
         failed |= counted(a, &Arm::requests, [&] { return Set_Lift_Speed_Block(sock, 50); }) != NQ_OK;
-        if (!stopping) failed |= counted(a, &Arm::goals, [&] { return Movej_Cmd(sock, targets[n % 2], 50, 0, 0, true); }) != NQ_OK;
+        if (!stopping)
+            failed |= counted(a, &Arm::goals, [&] { return Movej_Cmd(sock, targets[n % 2], 50, 0, 0, true); }) != NQ_OK;
         const double push_age = now_s() - std::max(a.last_push.load(), connected_at);
         if ((failed && Arm_Socket_State(sock) != NQ_OK) || push_age > 3.0) {
             close_arm(a);
@@ -220,9 +222,9 @@ void report(int lost) {
         sep = ",";
     }
     line += "},\"period_max_ms\":" + std::to_string(period_max) + ",\"oldest_call_s\":" + std::to_string(oldest_call) +
-            ",\"tables\":{\"connections\":" + std::to_string(m_nSockInfoLen) + ",\"pending\":" +
-            std::to_string(m_nSockeRIinfosLen) + ",\"queued\":" + std::to_string(nq::queued_texts()) + "}" +
-            (lost >= 0 ? ",\"lost\":" + std::to_string(lost) : std::string()) + "}\n";
+            ",\"tables\":{\"connections\":" + std::to_string(m_nSockInfoLen) +
+            ",\"pending\":" + std::to_string(m_nSockeRIinfosLen) + ",\"queued\":" + std::to_string(nq::queued_texts()) +
+            "}" + (lost >= 0 ? ",\"lost\":" + std::to_string(lost) : std::string()) + "}\n";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
 }
