@@ -102,6 +102,7 @@ class Load(Node):
             handle = sent.result()
             if not handle.accepted:
                 self.tally.end("goals", token, "rejected")
+                self.stop.wait(0.2)
                 continue
             result = handle.get_result_async()
             if not wait(result, GOAL_S + 30.0):
@@ -112,6 +113,8 @@ class Load(Node):
                 self.tally.end("goals", token)
             else:
                 self.tally.end("goals", token, reason_of(r.status, r.result))
+                # As a client that is told no waits a moment before it asks again.
+                self.stop.wait(0.2)
 
     def call(self, client, request, what):
         token = self.tally.begin("requests")
