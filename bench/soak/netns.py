@@ -31,6 +31,7 @@ class Namespace:
         self.loss = None
         self.throttled = False
         n = _free_subnet()
+        self.subnet = n
         self.here, self.there = "10.231.%d.1" % n, "10.231.%d.2" % n
         _run("ip", "netns", "add", self.name)
         self.made = True

@@ -24,7 +24,8 @@ class Context:
         self.sims = []
         self.next_port = 18080
         self.background = []  # launches, stopped after the loads
-        self.domain = 40 + os.getpid() % 60
+        # One ROS domain per soak: its subnet is free among the soaks running.
+        self.domain = 10 + (net.subnet - 10) % 90
 
     def sim(self, joints=6, port=None):
         if port is None:
