@@ -1,0 +1,80 @@
+"""The soak's own network: a namespace joined to this one by a veth pair, the
+simulated controllers inside it. The kernel makes the faults between the two ends:
+an nftables rule in the namespace drops a share of the pushed datagrams, a tbf
+queue on this end's veth throttles what goes to the controllers (the command
+connections). Nothing of ours runs between them."""
+import os
+import subprocess
+
+
+def _run(*args, check=True):
+    return subprocess.run(list(args), check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def _free_subnet():
+    used = _run("ip", "-o", "-4", "addr", "show").stdout
+    for n in range(10, 250):
+        if " 10.231.%d." % n not in used:
+            return n
+    raise RuntimeError("no free 10.231.N.0/24 subnet for the soak's namespace")
+
+
+class Namespace:
+    """ip netns + veth; here is this end's address, there the controllers'."""
+
+    def __init__(self):
+        tag = "%d" % os.getpid()
+        self.name = "nqsoak-" + tag
+        self.outer = "nqs%so" % tag
+        self.inner = "nqs%si" % tag
+        self.made = False
+        self.loss = None
+        self.throttled = False
+        n = _free_subnet()
+        self.subnet = n
+        self.here, self.there = "10.231.%d.1" % n, "10.231.%d.2" % n
+        _run("ip", "netns", "add", self.name)
+        self.made = True
+        _run("ip", "link", "add", self.outer, "type", "veth", "peer", "name", self.inner)
+        _run("ip", "link", "set", self.inner, "netns", self.name)
+        _run("ip", "addr", "add", self.here + "/24", "dev", self.outer)
+        _run("ip", "link", "set", self.outer, "up")
+        _run("ip", "-n", self.name, "addr", "add", self.there + "/24", "dev", self.inner)
+        _run("ip", "-n", self.name, "link", "set", self.inner, "up")
+        _run("ip", "-n", self.name, "link", "set", "lo", "up")
+        self.nft("add", "table", "inet", "nqsoak")
+        self.nft("add", "chain", "inet", "nqsoak", "out", "{ type filter hook output priority 0; }")
+
+    def exec_prefix(self):
+        return ["ip", "netns", "exec", self.name]
+
+    def nft(self, *args):
+        _run("ip", "netns", "exec", self.name, "nft", *args)
+
+    def drop_push(self, percent):
+        """Drops percent % of the UDP datagrams leaving the namespace (the push)."""
+        self.nft("flush", "chain", "inet", "nqsoak", "out")
+        self.nft("add", "rule", "inet", "nqsoak", "out", "meta", "l4proto", "udp", "numgen", "random", "mod", "100",
+                 "<", str(percent), "drop")
+        self.loss = percent
+
+    def stop_dropping(self):
+        self.nft("flush", "chain", "inet", "nqsoak", "out")
+        self.loss = None
+
+    def throttle(self, kbit):
+        """Limits what this end sends to the controllers to kbit kbit/s."""
+        _run("tc", "qdisc", "replace", "dev", self.outer, "root", "tbf", "rate", "%dkbit" % kbit, "burst", "1600",
+             "latency", "400ms")
+        self.throttled = True
+
+    def stop_throttling(self):
+        _run("tc", "qdisc", "del", "dev", self.outer, "root", check=False)
+        self.throttled = False
+
+    def remove(self):
+        if not self.made:
+            return
+        self.made = False
+        _run("ip", "link", "del", self.outer, check=False)
+        _run("ip", "netns", "del", self.name, check=False)

@@ -1,0 +1,150 @@
+"""The ROS 2 surfaces: the launch files users run, against controllers in the soak's
+namespace, with ros_load.py sending goals. The process watched is the node itself
+(nq_driver, ros2_control_node), found among the launch's children. Needs ROS 2
+Humble and the workspace's install sourced."""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+
+from loads import Lines, Watched, free_udp_port
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+JOINTS = ["joint%d" % j for j in range(1, 7)]
+MODEL = "nq41"
+
+
+def _children(root):
+    """Every process descended from root: {pid: command line}."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                names[int(entry)] = f.read().replace(b"\0", b" ").decode(errors="replace")
+        except (OSError, IndexError, ValueError):
+            continue
+    out, frontier = {}, [root]
+    while frontier:
+        pid = frontier.pop()
+        for child, parent in parents.items():
+            if parent == pid and child not in out:
+                out[child] = names.get(child, "")
+                frontier.append(child)
+    return out
+
+
+class Child:
+    """The pid of the launch's child whose command line holds `word` (found again
+    when it changes); None while there is none."""
+
+    def __init__(self, launch, word):
+        self.launch, self.word, self.pid = launch, word, None
+
+    def __call__(self):
+        if self.pid is not None and os.path.exists("/proc/%d" % self.pid):
+            return self.pid
+        self.pid = next((p for p, cmd in _children(self.launch.pid).items()
+                         if self.word in cmd.split(" ")[0]), None)
+        return self.pid
+
+
+def _need_ros():
+    if shutil.which("ros2") is None:
+        raise SystemExit("soak: the ROS 2 surfaces need ROS 2 Humble and the workspace's install sourced")
+
+
+def _env(ctx):
+    # A domain of its own, so that soaks and tests side by side do not see each other.
+    env = dict(os.environ, ROS_DOMAIN_ID=str(ctx.domain), PYTHONPATH=HERE + os.pathsep + os.environ.get("PYTHONPATH", ""),
+               PYTHONDONTWRITEBYTECODE="1")
+    return env
+
+
+def _launch(ctx, arguments):
+    proc = subprocess.Popen(["ros2", "launch"] + arguments, stdout=ctx.log, stderr=ctx.log, env=_env(ctx),
+                            start_new_session=True)
+    ctx.background.append(proc)
+    return proc
+
+
+def _load(ctx, name, arguments, launch, word):
+    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "ros_load.py")] + arguments,
+                            stdout=subprocess.PIPE, stderr=ctx.log, env=_env(ctx), text=True, start_new_session=True)
+    return Watched(name, proc, Lines(proc.stdout), pid=Child(launch, word))
+
+
+def driver(ctx):
+    _need_ros()
+    sim = ctx.sim(port=8080)  # the launch file has no tcp_port: the namespace's own 8080
+    launch = _launch(ctx, ["nq_driver", "nq_driver.launch.py", "arm_ip:=" + ctx.net.there, "model:=" + MODEL,
+                           "rviz:=false", "udp_ip:=" + ctx.net.here, "udp_port:=%d" % free_udp_port()])
+    del sim
+    return [_load(ctx, "driver", ["--arm", "/robot/follow_joint_trajectory:" + ",".join(JOINTS)], launch,
+                  "nq_driver")]
+
+
+def control(ctx):
+    _need_ros()
+    sim = ctx.sim()
+    launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "arm_ip:=" + ctx.net.there, "model:=" + MODEL,
+                           "tcp_port:=%d" % sim.port, "udp_ip:=" + ctx.net.here, "udp_port:=%d" % free_udp_port()])
+    jtc = "joint_trajectory_controller"
+    return [_load(ctx, "control", ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(JOINTS), jtc),
+                                   "--recover", "nq_system:" + jtc], launch, "ros2_control_node")]
+
+
+def _cell(ctx, sims):
+    """A description of two arms side by side, as docs/ros2_control.md builds one."""
+    import xml.etree.ElementTree as ElementTree
+
+    prefix = subprocess.run(["ros2", "pkg", "prefix", "nq_description"], check=True, capture_output=True,
+                            text=True, env=_env(ctx)).stdout.strip()
+    nq_urdf = os.path.join(prefix, "lib", "nq_description", "nq_urdf")
+    cell = ElementTree.Element("robot", name="cell")
+    ElementTree.SubElement(cell, "link", name="world")
+    for side, sim, y in zip(("left_", "right_"), sims, ("0.5", "-0.5")):
+        text = subprocess.run([nq_urdf, "--model", MODEL, "--prefix", side, "--param", "arm_ip=" + ctx.net.there,
+                               "--param", "tcp_port=%d" % sim.port, "--param", "udp_ip=" + ctx.net.here,
+                               "--param", "udp_port=%d" % free_udp_port()],
+                              check=True, capture_output=True, text=True).stdout
+        for element in ElementTree.fromstring(text):
+            if element.tag in ("link", "joint", "material", "ros2_control"):
+                cell.append(element)
+        joint = ElementTree.SubElement(cell, "joint", name=side + "mount", type="fixed")
+        ElementTree.SubElement(joint, "parent", link="world")
+        ElementTree.SubElement(joint, "child", link=side + "base_link")
+        ElementTree.SubElement(joint, "origin", xyz="0 %s 0" % y, rpy="0 0 0")
+    f = tempfile.NamedTemporaryFile("w", prefix="nq_soak_cell_", suffix=".urdf", delete=False)
+    f.write(ElementTree.tostring(cell, encoding="unicode"))
+    f.close()
+    return f.name
+
+
+def control2(ctx):
+    _need_ros()
+    sims = [ctx.sim(), ctx.sim()]
+    launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "description:=" + _cell(ctx, sims)])
+    arguments = []
+    for side in ("left_", "right_"):
+        jtc = side + "joint_trajectory_controller"
+        arguments += ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(side + j for j in JOINTS), jtc),
+                      "--recover", "%snq_system:%s" % (side, jtc)]
+    return [_load(ctx, "control2", arguments, launch, "ros2_control_node")]
+
+
+def stop_background(ctx):
+    """The launches, after the loads: SIGINT, as Ctrl-C stops them; killed 30 s later."""
+    for proc in ctx.background:
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGINT)
+    for proc in ctx.background:
+        try:
+            proc.wait(30)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
