@@ -15,6 +15,8 @@ from sims import Sim
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "testing", "ros"))
+from ros_domain import Domain  # noqa: E402
 SURFACES = ("lib", "python", "driver", "control", "control2")
 
 
@@ -24,8 +26,10 @@ class Context:
         self.sims = []
         self.next_port = 18080
         self.background = []  # launches, stopped after the loads
-        # One ROS domain per soak: its subnet is free among the soaks running.
-        self.domain = 10 + (net.subnet - 10) % 90
+        # A ROS domain of its own, held for the soak's life under the lock the tests take theirs
+        # with: a test run beside it never sees the soak's nodes, nor the soak a test's.
+        self.ros_domain = Domain()
+        self.domain = self.ros_domain.id
 
     def sim(self, joints=6, port=None):
         if port is None:
