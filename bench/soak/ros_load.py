@@ -18,12 +18,12 @@ import rclpy
 from action_msgs.msg import GoalStatus
 from builtin_interfaces.msg import Duration
 from control_msgs.action import FollowJointTrajectory
-from rclpy.action import ActionClient
 from rclpy.executors import MultiThreadedExecutor
 from rclpy.node import Node
 from sensor_msgs.msg import JointState
 from trajectory_msgs.msg import JointTrajectoryPoint
 
+from action_client import ThreadSafeActionClient
 from tally import Tally, report_until
 
 TARGETS = ([0.0, 0.2, 0.4, 0.0, 0.5, 0.0, 0.0], [0.3, -0.1, 0.6, 0.2, 0.2, 0.3, 0.0])
@@ -86,7 +86,7 @@ class Load(Node):
         return goal
 
     def run_goals(self, action, joints, controller):
-        client = ActionClient(self, FollowJointTrajectory, action)
+        client = ThreadSafeActionClient(self, FollowJointTrajectory, action)
         n = 0
         while not self.stop.is_set():
             if controller in self.paused or not all(j in self.positions for j in joints) or \

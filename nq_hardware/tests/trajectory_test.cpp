@@ -110,7 +110,9 @@ protected:
         }
         EXPECT_LT(farthest, 1.0) << "degrees from where the arm came back, in " << where;
         for (const double j : arm->joints()) EXPECT_LT(std::fabs(j), 1.0);
-        EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the measured", milliseconds(0)));
+        // Held 0.5 rad from where the arm came back: measured, or the set-point the component sent in a
+        // cycle that ran between its activation and the trajectory controller's next command.
+        EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the ", milliseconds(0)));
     }
 
     std::unique_ptr<Arm> arm;
