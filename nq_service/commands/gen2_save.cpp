@@ -31,6 +31,8 @@ Status await_points(const Conn& c, unsigned save) {
         if (moved == nq::Waited::closed) return NQ_ERR_NO_CONNECTION;
         if (moved == nq::Waited::limit) return NQ_OK;
     }
+    // A close that came before the first look (right after the answer) dropped the save too.
+    if (now.state == nq::drag_teach::State::dropped && !c.current()) return NQ_ERR_NO_CONNECTION;
     return now.state == nq::drag_teach::State::complete ? NQ_OK : NQ_ERR_SAVE_FILE;
 }
 

@@ -303,6 +303,48 @@ TEST_P(CloseEndsWaits, WithNoConnection) {
     EXPECT_TRUE(kind.next_reply.still_there(idx_)) << "the earlier wait took the next connection's reply";
 }
 
+// The save's answer and its first point come in one read: a close right after them may come before
+// the call first looks at the save's points. The close dropped the save with the connection, and the
+// call says so (5), not that the file failed. Each round closes the moment the point is written.
+class CloseRightAfterTheSaveAnswer : public Connected {
+protected:
+    void SetUp() override {
+        Connected::SetUp();
+        nq::store_shared(m_nOutTime, 20000);
+        nq::store_shared(m_nOutTime_max, 20000);
+        nq::sim::Reply answer_and_first = nq::sim::drag_teach_save(2, 0ms, kFirstPoint);
+        answer_and_first.pop_back();
+        sim_.on("save_trajectory", answer_and_first);
+    }
+    void TearDown() override {
+        Connected::TearDown();
+        std::remove(temp_path().c_str());
+    }
+};
+
+TEST_F(CloseRightAfterTheSaveAnswer, EndsTheSaveWithNoConnection) {
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round > 0) {
+            sock_ = nq::sim::connect_to(sim_.port());
+            ASSERT_EQ(nq::register_socket(sock_), idx_);
+            ASSERT_EQ(Init_Socket_Joint(0, sock_), 0);
+        }
+        std::atomic<int> result{-100};
+        std::thread call([&] {
+            int total = 0;
+            result = Save_Drag_Teach_File_Block_NC_E(sock_, temp_path().c_str(), &total);
+        });
+        const auto from = std::chrono::steady_clock::now();
+        while (nq::drag_teach::count(idx_) < 1 && result == -100 && std::chrono::steady_clock::now() - from < kWait) {
+        }
+        Arm_Socket_Close(sock_);
+        sock_ = -1;
+        call.join();
+        ASSERT_EQ(result, NQ_ERR_NO_CONNECTION) << "round " << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, CloseEndsWaits, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<WaitKind>& info) { return info.param.name; });
 
