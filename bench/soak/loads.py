@@ -60,11 +60,13 @@ class Lines:
 
 class Watched:
     """name; pid(): the process to sample; lines: its counts (None: figures only);
-    proc: the Popen to stop at the end (None: stopped with something else)."""
+    proc: the Popen to stop at the end (None: stopped with something else);
+    memory_warm_s: how long its memory grows by design before the fit starts."""
 
-    def __init__(self, name, proc, lines=None, pid=None):
+    def __init__(self, name, proc, lines=None, pid=None, memory_warm_s=0.0):
         self.name, self.proc, self.lines = name, proc, lines
         self._pid = pid
+        self.memory_warm_s = memory_warm_s
         self.rows = []
 
     def pid(self):

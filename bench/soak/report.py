@@ -1,7 +1,8 @@
 """The soak's rows, summary table, verdict and last line.
 
 Bounds (docs/soak.md says why), judged when the fit spans at least 20 minutes after
-the warm-up:
+the warm-up (five minutes; for the memory of a process serving actions, the 15 minutes
+for which it keeps finished goals' results):
   resident memory  < 1 MB/h per process
   descriptors      <= 1 /h per process (a leak per reconnection gives ~100 /h)
   threads          <= 1 /h per process
@@ -88,12 +89,15 @@ def figures_of(w):
     if not rows:
         return out
     warm, first, last = _windows(rows)
-    after = [r for r in rows if r["t"] > warm]
-    out["span_s"] = (after[-1]["t"] - after[0]["t"]) if after else 0.0
     out["minutes"] = rows[-1]["t"] / 60.0
     for key in ("rss", "fds", "threads"):
+        start = max(warm, w.memory_warm_s) if key == "rss" else warm
+        after = [r for r in rows if r["t"] > start]
+        out[key + "_span_s"] = (after[-1]["t"] - after[0]["t"]) if after else 0.0
+        out[key + "_from_min"] = start / 60.0
         out[key + "_first"], out[key + "_last"] = rows[0][key], rows[-1][key]
         out[key + "_h"] = slope_per_hour([(r["t"], r[key]) for r in after])
+    out["span_s"] = out["fds_span_s"]
     if w.lines is not None:
         out["p99_first"], out["p50_first"], _ = _cycle(rows, first)
         out["p99_last"], out["p50_last"], _ = _cycle(rows, last)
@@ -128,10 +132,10 @@ def verdict(f):
                 bad.append("%d %s aborted naming no cause" % (nameless, kind))
     if f.get("rows") and f.get("rss_last") is None:
         bad.append("the process was gone at the end")
+    for key, bound in BOUND.items():
+        if f.get(key + "_span_s", 0.0) >= JUDGED_SPAN_S and f.get(key + "_h") is not None and f[key + "_h"] > bound:
+            bad.append("%s grew %.2f /h after minute %g (bound %g)" % (key, f[key + "_h"], f[key + "_from_min"], bound))
     if judged:
-        for key, bound in BOUND.items():
-            if f.get(key + "_h") is not None and f[key + "_h"] > bound:
-                bad.append("%s grew %.2f /h (bound %g)" % (key, f[key + "_h"], bound))
         if f.get("p99_first") and f.get("p99_last") and f["p99_last"] > CYCLE_DRIFT * f["p99_first"]:
             bad.append("cycle p99 %.2f -> %.2f ms (bound +10 %%)" % (f["p99_first"], f["p99_last"]))
     return bad
@@ -173,9 +177,15 @@ def summary(o, watched, restarts, say):
                 f["name"], _f(f.get("p99_all")), _f(f.get("cycle_max"), "%.1f"), f.get("oldest_call_s", 0.0),
                 ", ".join("%s %s" % kv for kv in sorted(f.get("tables_max", {}).items())) or "-"))
         bad = verdict(f)
+        if f.get("rss_from_min", 0.0) > f.get("fds_from_min", 0.0):
+            say("  %s: memory fitted after minute %g: an action server keeps each finished goal's result 15 min" % (
+                f["name"], f["rss_from_min"]))
         if f.get("span_s", 0.0) < JUDGED_SPAN_S:
             say("  %s: growth not judged (%.1f min after the warm-up; bounds need 20)" % (
                 f["name"], f.get("span_s", 0.0) / 60.0))
+        elif f.get("rss_span_s", 0.0) < JUDGED_SPAN_S:
+            say("  %s: memory not judged (%.1f min after minute %g; the bound needs 20)" % (
+                f["name"], f["rss_span_s"] / 60.0, f["rss_from_min"]))
         for reason in bad:
             say("  %s FAILS: %s" % (f["name"], reason))
         failed |= bool(bad)

@@ -58,6 +58,11 @@ def _need_ros():
         raise SystemExit("soak: the ROS 2 surfaces need ROS 2 Humble and the workspace's install sourced")
 
 
+# An action server keeps every finished goal's result this long (rcl_action's default
+# result timeout): with goals back to back its memory fills for that time, then holds.
+RESULTS_KEPT_S = 15 * 60.0
+
+
 def _env(ctx):
     # A domain of its own, so that soaks and tests side by side do not see each other.
     env = dict(os.environ, ROS_DOMAIN_ID=str(ctx.domain), PYTHONPATH=HERE + os.pathsep + os.environ.get("PYTHONPATH", ""),
@@ -75,7 +80,7 @@ def _launch(ctx, arguments):
 def _load(ctx, name, arguments, launch, word):
     proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "ros_load.py")] + arguments,
                             stdout=subprocess.PIPE, stderr=ctx.log, env=_env(ctx), text=True, start_new_session=True)
-    return Watched(name, proc, Lines(proc.stdout), pid=Child(launch, word))
+    return Watched(name, proc, Lines(proc.stdout), pid=Child(launch, word), memory_warm_s=RESULTS_KEPT_S)
 
 
 def driver(ctx):
