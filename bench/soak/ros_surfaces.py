@@ -63,10 +63,20 @@ def _need_ros():
 RESULTS_KEPT_S = 15 * 60.0
 
 
+# Cyclone DDS fills a receive buffer (1 MiB by default) message by message and starts a new one
+# when less than a chunk (128 KiB) is left: its pages become resident as the messages arrive, and
+# go when the buffer is freed. At the soak's traffic that is a tooth of 0.9 MB every 45 minutes or
+# so, which an hour's fit reads as growth or shrinkage by where it falls. With smaller buffers the
+# tooth is a tenth of that, and what the fit reads is the process's own.
+DDS_RECEIVE_BUFFER = "<CycloneDDS><Domain><Sizing><ReceiveBufferSize>256KiB</ReceiveBufferSize></Sizing></Domain></CycloneDDS>"
+
+
 def _env(ctx):
     # A domain of its own, so that soaks and tests side by side do not see each other.
     env = dict(os.environ, ROS_DOMAIN_ID=str(ctx.domain), PYTHONPATH=HERE + os.pathsep + os.environ.get("PYTHONPATH", ""),
                PYTHONDONTWRITEBYTECODE="1")
+    # Cyclone reads a list of sources in order: the user's configuration, then the buffer size.
+    env["CYCLONEDDS_URI"] = ",".join(filter(None, [os.environ.get("CYCLONEDDS_URI", ""), DDS_RECEIVE_BUFFER]))
     return env
 
 
