@@ -276,6 +276,15 @@ CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPushUnitMs));
     }
     if (!connected_.load() || !fresh_state(steady_ns())) {
+        // Connected, yet the arm pushes nothing current: its push was switched off meanwhile (by
+        // another program, or by a command of an earlier connection that came late). A new
+        // connection sets it again, so that the next activation finds a state.
+        if (connected_.load()) {
+            RCLCPP_WARN(logger(), "%s: the arm at %s pushes no current state: connecting again", info_.name.c_str(),
+                        arm.arm_ip.c_str());
+            close_requests_.fetch_add(1);
+            wake();
+        }
         RCLCPP_ERROR(logger(),
                      "%s: not connected to the arm at %s with a current pushed state: not activated; it goes on "
                      "trying, set_hardware_component_state %s active again once the arm answers",

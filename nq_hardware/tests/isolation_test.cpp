@@ -5,6 +5,11 @@
 // progress until the hold ends, which it does only after the right's progress came.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <lifecycle_msgs/msg/state.hpp>
 
 #include <atomic>
@@ -125,6 +130,52 @@ TEST_F(TwoArmsTest, TheLeftControllerHungDuringAGoalStallsNothing) {
                      milliseconds(0)));
     left.kill();
     EXPECT_EQ(client.component_states()["left_nq_system"], State::PRIMARY_STATE_UNCONFIGURED);
+    EXPECT_EQ(client.component_states()["right_nq_system"], State::PRIMARY_STATE_ACTIVE);
+}
+
+// Another program on the controller switches its push off, as a pendant or a script may.
+bool switch_push_off(nq::sim::SimController& sim) {
+    const std::size_t before = sim.requests("set_realtime_push").size();
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(sim.port());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const std::string off = "{\"command\":\"set_realtime_push\",\"enable\":false}\r\n";
+    const bool sent = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                      write(fd, off.data(), off.size()) == static_cast<ssize_t>(off.size()) &&
+                      sim.wait_request("set_realtime_push", kFailsafe, before).has_value();
+    if (fd >= 0) close(fd);
+    return sent;
+}
+
+// An inactive arm whose push another program switched off: the activation that finds no
+// current state connects again, setting the push anew, and a later one is taken.
+TEST_F(TwoArmsTest, APushSwitchedOffWhileInactiveIsSetAgainForTheNextActivation) {
+    ASSERT_TRUE(client.switch_controllers({}, {kLeftTrajectory}));
+    ASSERT_EQ(client.set_component_state("left_nq_system", State::PRIMARY_STATE_INACTIVE),
+              State::PRIMARY_STATE_INACTIVE);
+    ASSERT_TRUE(switch_push_off(*left.sim));
+    // The push stops once the controller took the request: its last state is stale once no
+    // datagram came for longer than the component's window (300 ms at this cycle).
+    int pushed = left.arm->datagrams_sent();
+    auto last_datagram = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nq::sim::eventually(
+        [&] {
+            if (const int now = left.arm->datagrams_sent(); now != pushed) {
+                pushed = now;
+                last_datagram = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - last_datagram > milliseconds(1000);
+        },
+        kFailsafe));
+    EXPECT_TRUE(client.activate_when_connected("left_nq_system", milliseconds(15000)));
+    EXPECT_TRUE(log.wait_for("left_nq_system: the arm at 127.0.0.1 pushes no current state: connecting again",
+                             milliseconds(0)));
+    ASSERT_TRUE(client.switch_controllers({kLeftTrajectory}, {}));
+    const std::size_t streamed = left.sim->requests("movej_canfd").size();
+    EXPECT_TRUE(nq::sim::eventually([&] { return left.sim->requests("movej_canfd").size() > streamed + 20; },
+                                    milliseconds(10000)));
     EXPECT_EQ(client.component_states()["right_nq_system"], State::PRIMARY_STATE_ACTIVE);
 }
 
