@@ -5,17 +5,28 @@ queue on this end's veth throttles what goes to the controllers (the command
 connections). Nothing of ours runs between them."""
 import os
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "testing", "ros"))
+from lock_files import lock_folder, try_lock  # noqa: E402
 
 
 def _run(*args, check=True):
     return subprocess.run(list(args), check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
-def _free_subnet():
-    used = _run("ip", "-o", "-4", "addr", "show").stdout
+def reserve_subnet(used):
+    """(N, lock descriptor): a 10.231.N.0/24 that no address in `used` (ip addr's text) is in and no
+    other soak holds. Each N has a lock file, held while the namespace lives: two soaks started
+    together would otherwise both find the same N free and route each other's controllers."""
+    folder = lock_folder("soak-subnets")
     for n in range(10, 250):
-        if " 10.231.%d." % n not in used:
-            return n
+        if " 10.231.%d." % n in used:
+            continue
+        fd = try_lock(folder, n)
+        if fd is not None:
+            return n, fd
     raise RuntimeError("no free 10.231.N.0/24 subnet for the soak's namespace")
 
 
@@ -30,7 +41,7 @@ class Namespace:
         self.made = False
         self.loss = None
         self.throttled = False
-        n = _free_subnet()
+        n, self.subnet_lock = reserve_subnet(_run("ip", "-o", "-4", "addr", "show").stdout)
         self.subnet = n
         self.here, self.there = "10.231.%d.1" % n, "10.231.%d.2" % n
         _run("ip", "netns", "add", self.name)
@@ -78,3 +89,4 @@ class Namespace:
         self.made = False
         _run("ip", "link", "del", self.outer, check=False)
         _run("ip", "netns", "del", self.name, check=False)
+        os.close(self.subnet_lock)

@@ -126,6 +126,10 @@ def verdict(f):
             bad.append("its load ended without its last line: what it lost is unknown")
         elif counts["lost"]:
             bad.append("%d lost" % counts["lost"])
+        # A load that never got a goal through measured nothing of the stack (its launch or its
+        # controllers never came up): not a pass.
+        if counts and "lost" in counts and not counts.get("goals", {}).get("ok"):
+            bad.append("no goal succeeded")
         for kind in ("goals", "requests"):
             nameless = (counts or {}).get(kind, {}).get("aborted", {}).get("", 0)
             if nameless:
