@@ -4,16 +4,18 @@ an nftables rule in the namespace drops a share of the pushed datagrams, a tbf
 queue on this end's veth throttles what goes to the controllers (the command
 connections). Nothing of ours runs between them."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "testing", "ros"))
+from commands import Failed, run as _run  # noqa: E402
 from lock_files import lock_folder, try_lock  # noqa: E402
 
 
-def _run(*args, check=True):
-    return subprocess.run(list(args), check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def tools(kinds):
+    """The programs a namespace making faults of these kinds runs: the table the loss fault
+    fills is made with the namespace, the throttle's queue only for that fault."""
+    return ["ip", "nft"] + (["tc"] if "throttle" in kinds else [])
 
 
 def reserve_subnet(used):
@@ -27,26 +29,37 @@ def reserve_subnet(used):
         fd = try_lock(folder, n)
         if fd is not None:
             return n, fd
-    raise RuntimeError("no free 10.231.N.0/24 subnet for the soak's namespace")
+    raise Failed("no free 10.231.N.0/24 subnet for the soak's namespace")
 
 
 class Namespace:
-    """ip netns + veth; here is this end's address, there the controllers'."""
+    """ip netns + veth; here is this end's address, there the controllers'. Constructing one
+    only names it: make() makes it, remove() removes whatever of it was made, so that a
+    step failing halfway leaves nothing behind."""
 
     def __init__(self):
         tag = "%d" % os.getpid()
         self.name = "nqsoak-" + tag
         self.outer = "nqs%so" % tag
         self.inner = "nqs%si" % tag
-        self.made = False
+        self.undo = []  # the commands that take back what was made, in the order made
+        self.subnet_lock = None
         self.loss = None
         self.throttled = False
+
+    def _make(self, command, undo):
+        _run(*command)
+        self.undo.append(undo)
+
+    def make(self):
         n, self.subnet_lock = reserve_subnet(_run("ip", "-o", "-4", "addr", "show").stdout)
         self.subnet = n
         self.here, self.there = "10.231.%d.1" % n, "10.231.%d.2" % n
-        _run("ip", "netns", "add", self.name)
-        self.made = True
-        _run("ip", "link", "add", self.outer, "type", "veth", "peer", "name", self.inner)
+        self._make(("ip", "netns", "add", self.name), ("ip", "netns", "del", self.name))
+        # Deleting either end deletes the pair, wherever the other end is by then; its
+        # addresses, and a throttle's queue, go with it, and the nft table with the namespace.
+        self._make(("ip", "link", "add", self.outer, "type", "veth", "peer", "name", self.inner),
+                   ("ip", "link", "del", self.outer))
         _run("ip", "link", "set", self.inner, "netns", self.name)
         _run("ip", "addr", "add", self.here + "/24", "dev", self.outer)
         _run("ip", "link", "set", self.outer, "up")
@@ -60,7 +73,7 @@ class Namespace:
         return ["ip", "netns", "exec", self.name]
 
     def nft(self, *args):
-        _run("ip", "netns", "exec", self.name, "nft", *args)
+        _run(*self.exec_prefix(), "nft", *args)
 
     def drop_push(self, percent):
         """Drops percent % of the UDP datagrams leaving the namespace (the push)."""
@@ -84,9 +97,16 @@ class Namespace:
         self.throttled = False
 
     def remove(self):
-        if not self.made:
-            return
-        self.made = False
-        _run("ip", "link", "del", self.outer, check=False)
-        _run("ip", "netns", "del", self.name, check=False)
-        os.close(self.subnet_lock)
+        """Takes back everything made, the last first; the first command that could not
+        take its part back fails after the others have run."""
+        failed = []
+        while self.undo:
+            try:
+                _run(*self.undo.pop())
+            except Failed as error:
+                failed.append(error)
+        if self.subnet_lock is not None:
+            os.close(self.subnet_lock)
+            self.subnet_lock = None
+        if failed:
+            raise failed[0]

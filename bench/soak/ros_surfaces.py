@@ -3,11 +3,10 @@ namespace, with ros_load.py sending goals. The process watched is the node itsel
 (nq_driver, ros2_control_node), found among the launch's children. Needs ROS 2
 Humble and the workspace's install sourced."""
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 
+from commands import run
 from loads import Lines, Watched, free_udp_port
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,11 +52,6 @@ class Child:
         return self.pid
 
 
-def _need_ros():
-    if shutil.which("ros2") is None:
-        raise SystemExit("soak: the ROS 2 surfaces need ROS 2 Humble and the workspace's install sourced")
-
-
 # An action server keeps every finished goal's result this long (rcl_action's default
 # result timeout): with goals back to back its memory fills for that time, then holds.
 RESULTS_KEPT_S = 15 * 60.0
@@ -94,39 +88,35 @@ def _load(ctx, name, arguments, launch, word):
 
 
 def driver(ctx):
-    _need_ros()
     sim = ctx.sim(port=8080)  # the launch file has no tcp_port: the namespace's own 8080
     launch = _launch(ctx, ["nq_driver", "nq_driver.launch.py", "arm_ip:=" + ctx.net.there, "model:=" + MODEL,
                            "rviz:=false", "udp_ip:=" + ctx.net.here, "udp_port:=%d" % free_udp_port()])
     del sim
-    return [_load(ctx, "driver", ["--arm", "/robot/follow_joint_trajectory:" + ",".join(JOINTS)], launch,
-                  "nq_driver")]
+    ctx.watch(_load(ctx, "driver", ["--arm", "/robot/follow_joint_trajectory:" + ",".join(JOINTS)], launch,
+                    "nq_driver"))
 
 
 def control(ctx):
-    _need_ros()
     sim = ctx.sim()
     launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "arm_ip:=" + ctx.net.there, "model:=" + MODEL,
                            "tcp_port:=%d" % sim.port, "udp_ip:=" + ctx.net.here, "udp_port:=%d" % free_udp_port()])
     jtc = "joint_trajectory_controller"
-    return [_load(ctx, "control", ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(JOINTS), jtc),
-                                   "--recover", "nq_system:" + jtc], launch, "ros2_control_node")]
+    ctx.watch(_load(ctx, "control", ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(JOINTS), jtc),
+                                     "--recover", "nq_system:" + jtc], launch, "ros2_control_node"))
 
 
 def _cell(ctx, sims):
     """A description of two arms side by side, as docs/ros2_control.md builds one."""
     import xml.etree.ElementTree as ElementTree
 
-    prefix = subprocess.run(["ros2", "pkg", "prefix", "nq_description"], check=True, capture_output=True,
-                            text=True, env=_env(ctx)).stdout.strip()
+    prefix = run("ros2", "pkg", "prefix", "nq_description", env=_env(ctx)).stdout.strip()
     nq_urdf = os.path.join(prefix, "lib", "nq_description", "nq_urdf")
     cell = ElementTree.Element("robot", name="cell")
     ElementTree.SubElement(cell, "link", name="world")
     for side, sim, y in zip(("left_", "right_"), sims, ("0.5", "-0.5")):
-        text = subprocess.run([nq_urdf, "--model", MODEL, "--prefix", side, "--param", "arm_ip=" + ctx.net.there,
-                               "--param", "tcp_port=%d" % sim.port, "--param", "udp_ip=" + ctx.net.here,
-                               "--param", "udp_port=%d" % free_udp_port()],
-                              check=True, capture_output=True, text=True).stdout
+        text = run(nq_urdf, "--model", MODEL, "--prefix", side, "--param", "arm_ip=" + ctx.net.there,
+                   "--param", "tcp_port=%d" % sim.port, "--param", "udp_ip=" + ctx.net.here,
+                   "--param", "udp_port=%d" % free_udp_port()).stdout
         for element in ElementTree.fromstring(text):
             if element.tag in ("link", "joint", "material", "ros2_control"):
                 cell.append(element)
@@ -134,14 +124,13 @@ def _cell(ctx, sims):
         ElementTree.SubElement(joint, "parent", link="world")
         ElementTree.SubElement(joint, "child", link=side + "base_link")
         ElementTree.SubElement(joint, "origin", xyz="0 %s 0" % y, rpy="0 0 0")
-    f = tempfile.NamedTemporaryFile("w", prefix="nq_soak_cell_", suffix=".urdf", delete=False)
-    f.write(ElementTree.tostring(cell, encoding="unicode"))
-    f.close()
-    return f.name
+    path = os.path.join(ctx.scratch(), "cell.urdf")
+    with open(path, "w") as f:
+        f.write(ElementTree.tostring(cell, encoding="unicode"))
+    return path
 
 
 def control2(ctx):
-    _need_ros()
     sims = [ctx.sim(), ctx.sim()]
     launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "description:=" + _cell(ctx, sims)])
     arguments = []
@@ -149,7 +138,7 @@ def control2(ctx):
         jtc = side + "joint_trajectory_controller"
         arguments += ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(side + j for j in JOINTS), jtc),
                       "--recover", "%snq_system:%s" % (side, jtc)]
-    return [_load(ctx, "control2", arguments, launch, "ros2_control_node")]
+    ctx.watch(_load(ctx, "control2", arguments, launch, "ros2_control_node"))
 
 
 def stop_background(ctx):

@@ -9,10 +9,13 @@ import socket
 import subprocess
 import time
 
+from commands import Failed, Interrupted
+
 
 class Sim:
-    def __init__(self, binary, net, port, joints=6, log=None):
+    def __init__(self, binary, net, port, joints, log, stopping):
         self.binary, self.net, self.port, self.joints, self.log = binary, net, port, joints, log
+        self.stopping = stopping  # an Event: once set, a start under way gives up
         self.proc = None
         self.held = False
         self.start()
@@ -22,18 +25,32 @@ class Sim:
         for attempt in range(3):
             try:
                 return self._start()
-            except RuntimeError:
+            except Failed:
                 if attempt == 2:
                     raise
-                time.sleep(1.0)
+                if self.stopping.wait(1.0):
+                    raise self._interrupted() from None
 
     def _start(self):
         command = self.net.exec_prefix() + [self.binary, "--address", self.net.there, "--port", str(self.port),
                                             "--joints", str(self.joints)]
         self.proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, text=True,
                                      start_new_session=True)
+        try:
+            self._wait_listening()
+        except BaseException:
+            # Not in the soak's list of controllers yet, so nothing else would stop it: one that
+            # hangs would outlive the soak, in a session of its own where Ctrl-C does not reach.
+            self.proc.kill()
+            self.proc.wait()
+            self.proc.stdout.close()
+            raise
+
+    def _wait_listening(self):
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
+            if self.stopping.is_set():
+                raise self._interrupted()
             ready, _, _ = select.select([self.proc.stdout], [], [], 0.5)
             if ready:
                 line = self.proc.stdout.readline()
@@ -41,7 +58,10 @@ class Sim:
                     return
                 if not line:
                     break
-        raise RuntimeError("sim_controller on port %d did not start (status %s)" % (self.port, self.proc.poll()))
+        raise Failed("sim_controller on port %d did not start (status %s)" % (self.port, self.proc.poll()))
+
+    def _interrupted(self):
+        return Interrupted("stopped while sim_controller on port %d was starting" % self.port)
 
     def stop(self, how):
         """Ends it with the signal how (SIGKILL, SIGTERM) and waits for it."""

@@ -3,7 +3,9 @@
 faults on a schedule, prints every process's figures each sample period, and at the
 end (or Ctrl-C) a summary, the growth per hour of each figure, and one last line for
 scripts. Exit status 1 when a goal or request was lost, an abort named no cause, or a
-figure grew beyond its bound (docs/soak.md); 2 for a usage error.
+figure grew beyond its bound (docs/soak.md); 2 for a usage error; 3 when it could not
+run (a program or build missing, a step of its setup failed: one line says which);
+128 + the signal's number when one stopped it before the run began.
 
 Needs root (it makes a network namespace) and a build with -DNQ_BENCH=ON; the ROS 2
 surfaces need ROS 2 Humble sourced and the workspace's install (docs/soak.md)."""
@@ -14,13 +16,16 @@ import sys
 import threading
 import time
 
+import commands
 import faults
+import netns
 import report
 import surfaces
 from figures import median, proc_figures
 from netns import Namespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CANNOT = 3  # the exit status of a run that could not be made
 
 
 def options(argv):
@@ -96,20 +101,56 @@ def stop_all(watched):
             w.lines.thread.join(5)
 
 
+def missing(o):
+    """The line naming what this run needs and the machine lacks, or None: asked before
+    anything is made, so that a fresh machine is told what to install and keeps nothing."""
+    lacking = commands.missing_tools(netns.tools(o.faults))
+    for s in o.surfaces:
+        lacking = lacking or surfaces.missing(s, o.build)
+    return lacking
+
+
+def clean_up(steps):
+    """Runs every step, each whatever the others did: what one cannot take back is said, and
+    the rest is still removed."""
+    for step in steps:
+        try:
+            step()
+        except Exception as error:
+            sys.stderr.write("soak: while removing what it made: %s\n" % error)
+
+
 def main(argv):
     o = options(argv)
     if os.geteuid() != 0:
-        raise SystemExit("soak: needs root, to make its network namespace")
-    log = open(o.log, "a") if o.log else open(os.devnull, "w")
+        return cannot("needs root, to make its network namespace")
+    lacking = missing(o)
+    if lacking:
+        return cannot(lacking)
+    # From here on a signal only asks to stop: the run ends, or a start under way gives up,
+    # and what was made is removed; nothing is cut off halfway.
     end_event = threading.Event()
+    signals = []
+
+    def stop(signum, _frame):
+        signals.append(signum)
+        end_event.set()
+
     for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: end_event.set())
+        signal.signal(sig, stop)
+    log = open(o.log, "a") if o.log else open(os.devnull, "w")
     net = Namespace()
-    watched, ctx, schedule = [], None, None
+    ctx, schedule = None, None
     try:
-        ctx = surfaces.Context(o.build, net, log, say)
+        net.make()
+        ctx = surfaces.Context(o.build, net, log, say, end_event)
         for s in o.surfaces:
-            watched += surfaces.start(s, ctx)
+            if end_event.is_set():
+                break
+            surfaces.start(s, ctx)
+        if end_event.is_set():
+            raise commands.Interrupted("stopped before the run began")
+        watched = ctx.watched
         say("%s: %d processes, %d controllers in %s, faults %s, seed %d, one every %g s, load %s" % (
             ",".join(o.surfaces), len(watched), len(ctx.sims), net.name, ",".join(o.faults) or "none", o.seed,
             o.fault_period, report.load_average()))
@@ -122,19 +163,28 @@ def main(argv):
         end_event.set()
         sampler.join()
         schedule.stop()
+    except commands.Interrupted as stopped:
+        sys.stderr.write("soak: %s: %s\n" % (signal.Signals(signals[0]).name, stopped))
+        return 128 + signals[0]
+    except commands.Failed as error:
+        return cannot(error)
     finally:
-        if schedule is not None:
-            schedule.stop()
-        stop_all(watched)
+        # The sampler ends with the event, should anything have gone wrong while it ran.
+        steps = [end_event.set] + ([schedule.stop] if schedule is not None else [])
         if ctx is not None:
-            ctx.stop_background()
-            for sim in ctx.sims:
-                sim.end()
-        net.remove()
+            steps += [lambda: stop_all(ctx.watched), ctx.stop_background] + [sim.end for sim in ctx.sims]
+            steps.append(ctx.remove_scratch)
+        clean_up(steps + [net.remove, log.close])
     say("faults made: %s; load at the end %s" % (
         ", ".join("%s %d" % kv for kv in schedule.counts.items()) or "none", report.load_average()))
     failed = report.summary(o, watched, schedule.restarts, say)
     return 1 if failed else 0
+
+
+def cannot(why):
+    """Ends a run that could not be made, with one line saying why."""
+    sys.stderr.write("soak: %s\n" % why)
+    return CANNOT
 
 
 if __name__ == "__main__":
