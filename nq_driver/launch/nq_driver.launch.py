@@ -4,6 +4,7 @@ ros2 launch nq_driver nq_driver.launch.py arm_ip:=<controller> model:=<model>
     [sensor:=t] [tf_prefix:=] [rviz:=true] [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=]
 """
 
+import ipaddress
 import os
 import subprocess
 import xml.etree.ElementTree as ElementTree
@@ -39,12 +40,22 @@ def _integer(name, text, first, last, step):
     return value
 
 
+def _address(name, text):
+    """The driver connects and has the controller push only to four decimal numbers: any other text would leave
+    it waiting for a connection that cannot come."""
+    try:
+        ipaddress.IPv4Address(text)
+    except ValueError:
+        raise RuntimeError(f'{name}:={text} is refused: a dotted IPv4 address') from None
+    return text
+
+
 def _connection_parameters(arg):
     given = {}
     for name, _, bounds in _CONNECTION:
         text = arg(name)
         if text:
-            given[name] = _integer(name, text, *bounds) if bounds else text
+            given[name] = _integer(name, text, *bounds) if bounds else _address(name, text)
     return given
 
 
@@ -55,6 +66,7 @@ def _nodes(context):
     model, sensor, prefix = arg('model'), arg('sensor'), arg('tf_prefix')
     if arg('rviz').lower() not in ('true', 'false'):
         raise RuntimeError(f"rviz:={arg('rviz')} is refused: true or false")
+    _address('arm_ip', arg('arm_ip'))
     connection = _connection_parameters(arg)
     name = f'{model}_{sensor}'
     description = get_package_share_directory('nq_description')
@@ -92,7 +104,7 @@ def _nodes(context):
 
 def generate_launch_description():
     return LaunchDescription([
-        DeclareLaunchArgument('arm_ip', description="Controller's address"),
+        DeclareLaunchArgument('arm_ip', description="Controller's IPv4 address"),
         DeclareLaunchArgument('model', description='Arm model, as the description names it (nq41, 28, ...)'),
         DeclareLaunchArgument('sensor', default_value='t', description='End sensor: t, pg or 4h'),
         DeclareLaunchArgument('tf_prefix', default_value='', description='Put before every link and joint name'),

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ctrl_io_devices.h"
+#include "driver_parameters.h"
 
 namespace {
 
@@ -61,6 +63,36 @@ TEST(CtrlIoDevices, BadFilesThrow) {
         std::remove(path.c_str());
     }
     EXPECT_THROW(load_ctrl_io_devices("/nonexistent/devices.yaml"), YAML::BadFile);
+}
+
+// What is no device file is refused by name before it is read: read, /dev/zero or a FIFO
+// nobody writes would hold the start for ever (and the first fill the memory).
+TEST(CtrlIoDevices, WhatIsNoDeviceFileIsRefusedUnread) {
+    const std::string big = write_file("ctrl_io_devices: []\n" + std::string(1 << 20, '#'));
+    char folder[] = "/tmp/nq_devices_dir_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {folder, "not a regular file"},
+        {big, "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            load_ctrl_io_devices(c.path);
+            ADD_FAILURE() << c.path << " read";
+        } catch (const ParameterRefused& e) {
+            EXPECT_EQ(std::string(e.what()), "arm_configs:=" + c.path + " is refused: " + c.why);
+        }
+    }
+    std::remove(big.c_str());
+    std::remove(fifo.c_str());
+    rmdir(folder);
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ TEST(DriverParameters, BadParametersEndStartUpBeforeTheControllerWait) {
          {"arm_configs:=DEVICES", "tcp_port:=eighty"},
          "tcp_port:=eighty (string) is refused: an integer from 1 to 65535"},
         {"hand flag of the wrong type", {"arm_configs:=DEVICES", "udp_hand:=3"}, "udp_hand"},
+        // An address the library cannot connect to by its form, refused rather than waited for.
+        {"arm_ip that is no address",
+         {"arm_configs:=DEVICES", "arm_ip:=1.2.3.4; rm -rf /"},
+         "arm_ip:=1.2.3.4; rm -rf / is refused: a dotted IPv4 address"},
+        {"arm_ip as a host name",
+         {"arm_configs:=DEVICES", "arm_ip:=localhost"},
+         "arm_ip:=localhost is refused: a dotted IPv4 address"},
+        {"udp_ip that is no address",
+         {"arm_configs:=DEVICES", "udp_ip:=10.0.0.256"},
+         "udp_ip:=10.0.0.256 is refused: a dotted IPv4 address"},
+        // Read, it would never end.
+        {"device file that is a device",
+         {"arm_configs:=/dev/zero"},
+         "arm_configs:=/dev/zero is refused: not a regular file"},
     };
     // Each case is a whole run of the driver; the runs share this process. The driver writes
     // its own lines to stderr; its log lines go where rcutils writes the console: one stream

@@ -6,9 +6,11 @@ import os
 
 import pytest
 import yaml
+from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
     free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
+from rviz_view import orbit_view, published_description, screen, segment_middles, wait_for_arm  # noqa: F401
 
 LAUNCH = ('nq_driver', 'nq_driver.launch.py')
 
@@ -72,6 +74,12 @@ REFUSED = {
                           'udp_cycle:=7 is refused: a multiple of 5 from 5 to 1000'),
     'PrefixNoName': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tf_prefix:=/left'], 'tf_prefix:=/left is refused'),
     'RvizNeither': (['arm_ip:=127.0.0.1', 'model:=nq41', 'rviz:=yes'], 'rviz:=yes is refused'),
+    # The driver would wait for ever for a connection to what is no address.
+    'ArmIpNoAddress': (['arm_ip:=1.2.3.4; rm -rf /', 'model:=nq41'],
+                       'arm_ip:=1.2.3.4; rm -rf / is refused: a dotted IPv4 address'),
+    'ArmIpHostName': (['arm_ip:=localhost', 'model:=nq41'], 'arm_ip:=localhost is refused: a dotted IPv4 address'),
+    'UdpIpNoAddress': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_ip:=10.0.0'],
+                       'udp_ip:=10.0.0 is refused: a dotted IPv4 address'),
 }
 
 
@@ -103,3 +111,26 @@ def test_ros2_run_with_the_installed_parameter_file(row):
 
 def test_what_the_launch_file_imports_and_starts_is_a_dependency():
     assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()
+
+
+# RViz as the launch file starts it by default: (arguments, the fixed frame's prefix).
+VIEWS = {'Default': ([], ''), 'TfPrefix': (['tf_prefix:=left_'], 'left_')}
+
+
+@pytest.mark.parametrize('name', VIEWS)
+def test_rviz_draws_the_arm_where_its_joints_put_it_and_ctrl_c_ends_it(row, screen, name):
+    arguments, prefix = VIEWS[name]
+    sim = row.simulator()
+    launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={free_port()}',
+                          'model:=nq41', *arguments)
+    assert launched.wait_for(r'\[rviz2-\d+\]: process started', 120), launched.output.text
+    # The simulator's arm stands at zero, as the description draws it.
+    points = segment_middles(published_description(row), f'{prefix}base_link')
+    view = orbit_view(os.path.join(get_package_share_directory('nq_description'), 'rviz', 'nq.rviz'))
+    found, _ = wait_for_arm(screen, view, points, timeout=120)
+    assert found >= 0.8, (found, launched.output.text)
+
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log

@@ -9,6 +9,7 @@ Only one client drives an arm: stop nq_driver before launching this.
 """
 import ipaddress
 import os
+import stat
 import subprocess
 import tempfile
 import xml.etree.ElementTree as ElementTree
@@ -61,6 +62,30 @@ def check(values):
         if not first <= value <= last or (value - first) % step:
             raise refused(name, text, f'a multiple of {step} from {first} to {last}' if step > 1
                           else f'an integer from {first} to {last}')
+
+
+# Several arms' descriptions with inline shapes stay far below this.
+DESCRIPTION_LIMIT = 16 * 1024 * 1024
+
+
+def read_description(path):
+    """The text of a description file. Only a regular file is read, and only up to DESCRIPTION_LIMIT:
+    /dev/zero, a FIFO or a device would be read without end."""
+    try:
+        # Non-blocking: opening a FIFO does not wait for a writer.
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
+    except OSError as e:
+        raise refused('description', path, e.strerror) from None
+    with os.fdopen(fd, 'rb') as f:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            raise refused('description', path, 'not a regular file')
+        data = f.read(DESCRIPTION_LIMIT + 1)
+    if len(data) > DESCRIPTION_LIMIT:
+        raise refused('description', path, f'larger than {DESCRIPTION_LIMIT >> 20} MiB')
+    try:
+        return data.decode('utf-8')
+    except UnicodeDecodeError:
+        raise refused('description', path, 'not UTF-8 text') from None
 
 
 def arguments():
@@ -134,11 +159,7 @@ def launch_setup(context):
     values = {name: LaunchConfiguration(name).perform(context)
               for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'description']}
     if values['description']:
-        try:
-            with open(values['description'], encoding='utf-8') as f:
-                urdf = f.read()
-        except OSError as e:
-            raise refused('description', values['description'], e.strerror) from None
+        urdf = read_description(values['description'])
     elif not values['arm_ip'] or not values['model']:
         raise RuntimeError('give arm_ip:=<controller> and model:=<model>, or description:=<urdf file>')
     else:

@@ -183,6 +183,9 @@ REFUSED = {
     'ConnectTimeoutTooLong': (['arm_ip:=127.0.0.1', 'model:=nq41', 'connect_timeout:=601'],
                               'connect_timeout:=601 is refused'),
     'NoDescriptionFile': (['description:=/nonexistent/cell.urdf'], 'description:=/nonexistent/cell.urdf is refused'),
+    # Read, these would never end.
+    'DescriptionDevice': (['description:=/dev/zero'], 'description:=/dev/zero is refused: not a regular file'),
+    'DescriptionFolder': (['description:=/'], 'description:=/ is refused: not a regular file'),
 }
 
 

@@ -72,11 +72,11 @@ struct OtherParameter {
     const char* description;
 };
 inline constexpr OtherParameter kArmConfigs{"arm_configs", "string", "Path of the device file (ctrl_io devices)"};
-inline constexpr OtherParameter kArmIp{"arm_ip", "string", "Controller's address (TCP commands)"};
+inline constexpr OtherParameter kArmIp{"arm_ip", "string", "Controller's dotted IPv4 address (TCP commands)"};
 inline constexpr OtherParameter kUdpIp{
     "udp_ip", "string",
-    "Address of this computer that the controller pushes its state to; empty (the default): this computer's "
-    "address on the connection to the controller"};
+    "Dotted IPv4 address of this computer that the controller pushes its state to; empty (the default): this "
+    "computer's address on the connection to the controller"};
 inline constexpr OtherParameter kArmType{"arm_type", "string", "Arm type, named in the log: NQ_28 or NQ_zev28"};
 inline constexpr OtherParameter kUdpHand{"udp_hand", "bool", "Whether the push carries the dexterous hand's state"};
 inline constexpr OtherParameter kTfPrefix{"tf_prefix", "string",

@@ -1,5 +1,7 @@
 #include "nq_arm.h"
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <cstring>
 
@@ -19,6 +21,18 @@ constexpr int kModelNQ28 = 282;
 constexpr int kModelZev28 = 284;
 // Room for the address in the push configuration, without its terminating zero.
 constexpr std::size_t kPushIpChars = sizeof(Realtime_Push_Config{}.ip) - 1;
+
+// The library connects to and pushes to four decimal numbers and nothing else; a host name
+// or any other text would leave the driver waiting for a connection that cannot come.
+bool dotted_ipv4(const std::string& text) {
+    in_addr address{};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+void refuse_unless_address(const OtherParameter& parameter, const std::string& value) {
+    if (!dotted_ipv4(value))
+        throw ParameterRefused(std::string(parameter.name) + ":=" + value + " is refused: a dotted IPv4 address");
+}
 
 int model_code(const std::string& arm_type) { return arm_type == "NQ_zev28" ? kModelZev28 : kModelNQ28; }
 
@@ -51,6 +65,8 @@ void NqArm::read_parameters() {
         declare_parameter<std::string>(kArmConfigs.name, read_only(kArmConfigs.description));
     arm_ip_ = declare_parameter<std::string>(kArmIp.name, arm_ip_, read_only(kArmIp.description));
     udp_ip_ = declare_parameter<std::string>(kUdpIp.name, udp_ip_, read_only(kUdpIp.description));
+    refuse_unless_address(kArmIp, arm_ip_);
+    if (!udp_ip_.empty()) refuse_unless_address(kUdpIp, udp_ip_);
     arm_type_ = declare_parameter<std::string>(kArmType.name, arm_type_, read_only(kArmType.description));
     tcp_port_ = declare_integer(*this, kTcpPort);
     udp_port_ = declare_integer(*this, kUdpPort);
