@@ -62,7 +62,7 @@ if(NQ_TESTS)
   set_tests_properties(Ros2Layout.LibraryPackageAloneAndColconCommandNamesEveryPackage PROPERTIES TIMEOUT 300)
   # Every dependency key of every package.xml against the table of keys checked on Humble, and the
   # README's rosdep block installing and skipping those rosdep has no rule for.
-  add_test(NAME RosdepKeys.EveryKeyResolvesOnHumble
+  add_test(NAME RosdepKeys.EveryKeyResolvesOnHumbleAndJazzy
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/rosdep_keys_test.py ${PROJECT_SOURCE_DIR})
   add_test(NAME InstallDeps.WaitsForThePackageManagersLocks
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/tests/install_deps_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The README's rosdep step resolves every dependency key of every package.xml on ROS 2 Humble.
+"""The README's rosdep step resolves every dependency key of every package.xml on ROS 2 Humble and Jazzy.
 
 rosdep stops at the first key it cannot resolve, so each key named in a package.xml was checked
-by hand against ros/rosdistro: rosdep/base.yaml, rosdep/python.yaml (keys with an Ubuntu 22.04
-rule) and humble/distribution.yaml (a package released for Humble). KEYS records the result. A
+by hand against ros/rosdistro: rosdep/base.yaml, rosdep/python.yaml (keys with a rule for Ubuntu
+22.04 and for 24.04), humble/distribution.yaml and jazzy/distribution.yaml (a package released for
+both). KEYS records the result. A
 key of one of this repository's packages needs no row. A key without a row fails here, until its
 resolution is checked and written down; a key rosdistro lacks is installed with apt before
 rosdep and skipped by it, both in the README's code block.
@@ -15,7 +16,7 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-BASE, PYTHON, HUMBLE = "rosdistro base.yaml", "rosdistro python.yaml", "Humble package"
+BASE, PYTHON, RELEASED = "rosdistro base.yaml", "rosdistro python.yaml", "released for Humble and Jazzy"
 APT = "no rosdep key: apt-get install first, --skip-keys"
 
 # key: (how it resolves, Debian package for APT rows or the version_gte a package.xml must carry)
@@ -33,51 +34,54 @@ KEYS = {
     "python3-yaml": (PYTHON, None),
     "python3-pytest": (PYTHON, None),
     "libcjson-dev": (APT, "libcjson-dev"),
-    "ament_cmake": (HUMBLE, None),
-    "ament_index_cpp": (HUMBLE, None),
-    "ament_index_python": (HUMBLE, None),
-    "builtin_interfaces": (HUMBLE, None),
-    "control_msgs": (HUMBLE, None),
-    "controller_manager": (HUMBLE, "2.35.0"),
-    "controller_manager_msgs": (HUMBLE, None),
-    "geometry_msgs": (HUMBLE, None),
-    "hardware_interface": (HUMBLE, None),
-    "joint_state_broadcaster": (HUMBLE, None),
-    "joint_trajectory_controller": (HUMBLE, None),
-    "launch": (HUMBLE, None),
-    "launch_ros": (HUMBLE, None),
-    "moveit_core": (HUMBLE, None),
-    "moveit_kinematics": (HUMBLE, None),
-    "moveit_msgs": (HUMBLE, None),
-    "moveit_planners_ompl": (HUMBLE, None),
-    "moveit_ros_move_group": (HUMBLE, None),
-    "moveit_ros_visualization": (HUMBLE, None),
-    "moveit_simple_controller_manager": (HUMBLE, None),
-    "pluginlib": (HUMBLE, None),
-    "rcl_interfaces": (HUMBLE, None),
-    "rclcpp": (HUMBLE, None),
-    "rclcpp_action": (HUMBLE, None),
-    "rclcpp_lifecycle": (HUMBLE, None),
-    "rcutils": (HUMBLE, None),
-    "robot_state_publisher": (HUMBLE, None),
-    "ros2controlcli": (HUMBLE, "2.41.0"),
-    "rosidl_default_generators": (HUMBLE, None),
-    "rosidl_default_runtime": (HUMBLE, None),
-    "rviz2": (HUMBLE, None),
-    "ros2topic": (HUMBLE, None),
-    "ros2service": (HUMBLE, None),
-    "ros2pkg": (HUMBLE, None),
-    "ros2param": (HUMBLE, None),
-    "ros2launch": (HUMBLE, None),
-    "ros2interface": (HUMBLE, None),
-    "ros2action": (HUMBLE, None),
-    "rclpy": (HUMBLE, None),
-    "moveit_ros_planning_interface": (HUMBLE, None),
-    "sensor_msgs": (HUMBLE, None),
-    "std_msgs": (HUMBLE, None),
-    "trajectory_msgs": (HUMBLE, None),
-    "urdfdom": (HUMBLE, None),
+    "ament_cmake": (RELEASED, None),
+    "ament_index_cpp": (RELEASED, None),
+    "ament_index_python": (RELEASED, None),
+    "builtin_interfaces": (RELEASED, None),
+    "control_msgs": (RELEASED, None),
+    "controller_manager": (RELEASED, "2.35.0"),
+    "controller_manager_msgs": (RELEASED, None),
+    "geometry_msgs": (RELEASED, None),
+    "hardware_interface": (RELEASED, None),
+    "joint_state_broadcaster": (RELEASED, None),
+    "joint_trajectory_controller": (RELEASED, None),
+    "launch": (RELEASED, None),
+    "launch_ros": (RELEASED, None),
+    "moveit_core": (RELEASED, None),
+    "moveit_kinematics": (RELEASED, None),
+    "moveit_msgs": (RELEASED, None),
+    "moveit_planners_ompl": (RELEASED, None),
+    "moveit_ros_move_group": (RELEASED, None),
+    "moveit_ros_visualization": (RELEASED, None),
+    "moveit_simple_controller_manager": (RELEASED, None),
+    "pluginlib": (RELEASED, None),
+    "rcl_interfaces": (RELEASED, None),
+    "rclcpp": (RELEASED, None),
+    "rclcpp_action": (RELEASED, None),
+    "rclcpp_lifecycle": (RELEASED, None),
+    "rcutils": (RELEASED, None),
+    "robot_state_publisher": (RELEASED, None),
+    "ros2controlcli": (RELEASED, "2.41.0"),
+    "rosidl_default_generators": (RELEASED, None),
+    "rosidl_default_runtime": (RELEASED, None),
+    "rviz2": (RELEASED, None),
+    "ros2topic": (RELEASED, None),
+    "ros2service": (RELEASED, None),
+    "ros2pkg": (RELEASED, None),
+    "ros2param": (RELEASED, None),
+    "ros2launch": (RELEASED, None),
+    "ros2interface": (RELEASED, None),
+    "ros2action": (RELEASED, None),
+    "rclpy": (RELEASED, None),
+    "moveit_ros_planning_interface": (RELEASED, None),
+    "sensor_msgs": (RELEASED, None),
+    "std_msgs": (RELEASED, None),
+    "trajectory_msgs": (RELEASED, None),
+    "urdfdom": (RELEASED, None),
+    "visualization_msgs": (RELEASED, None),
 }
+# The versions a package.xml names with version_gte are Humble's minimum; Jazzy's releases (ros2_control 4.x)
+# are all later.
 
 failures = []
 
@@ -136,12 +140,12 @@ def main(src):
         if key in ours:
             continue
         if key not in KEYS:
-            fail(f"{path}: <{element.tag}>{key}: no row in KEYS; check how rosdep resolves it on Humble"
-                 " (rosdistro's rosdep/*.yaml, humble/distribution.yaml) and add one")
+            fail(f"{path}: <{element.tag}>{key}: no row in KEYS; check how rosdep resolves it on Humble and"
+                 " Jazzy (rosdistro's rosdep/*.yaml, humble/ and jazzy/distribution.yaml) and add one")
             continue
         used.add(key)
         how, extra = KEYS[key]
-        want = extra if how == HUMBLE else None
+        want = extra if how == RELEASED else None
         if element.get("version_gte") != want:
             fail(f"{path}: <{element.tag}>{key} has version_gte={element.get('version_gte')}, KEYS says {want}")
     for key in sorted(set(KEYS) - used):
@@ -174,7 +178,7 @@ def main(src):
         fail(f"rosdep install is given {sorted(folders)}, the packages are in {sorted(ours.values())}")
     # The versions the package.xml files require are the ones the README names.
     for key, (how, version) in KEYS.items():
-        if how == HUMBLE and version and version not in readme:
+        if how == RELEASED and version and version not in readme:
             fail(f"the README does not name {key}'s {version}, which its package.xml requires")
 
 

@@ -13,7 +13,12 @@
 #include <string>
 #include <thread>
 
+// MoveIt's Jazzy line names its headers .hpp and warns at every .h; Humble's has the .h only.
+#if __has_include(<moveit/move_group_interface/move_group_interface.hpp>)
+#include <moveit/move_group_interface/move_group_interface.hpp>
+#else
 #include <moveit/move_group_interface/move_group_interface.h>
+#endif
 #include <geometry_msgs/msg/pose.hpp>
 #include <rclcpp/rclcpp.hpp>
 

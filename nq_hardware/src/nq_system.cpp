@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <variant>
 
 #include <hardware_interface/types/hardware_interface_type_values.hpp>
@@ -56,8 +58,41 @@ NqSystem::~NqSystem() {
     if (link_thread_.joinable()) link_thread_.join();
 }
 
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+CallbackReturn NqSystem::on_init(const hardware_interface::HardwareComponentInterfaceParams& params) {
+    if (SystemInterface::on_init(params) != CallbackReturn::SUCCESS) return CallbackReturn::ERROR;
+    return start(params.hardware_info);
+}
+
+// The values live in the framework's handles; position_, velocity_ and command_ are the loop's
+// working copies. A handle another thread holds at that instant keeps its value a cycle longer.
+void NqSystem::share_state() {
+    for (std::size_t j = 0; j < position_handles_.size(); ++j) {
+        std::ignore = position_handles_[j]->set_value(position_[j]);
+        std::ignore = velocity_handles_[j]->set_value(velocity_[j]);
+    }
+}
+void NqSystem::take_commands() {
+    for (std::size_t j = 0; j < command_handles_.size(); ++j) {
+        if (const std::optional<double> c = command_handles_[j]->get_optional()) command_[j] = *c;
+    }
+}
+void NqSystem::hold_commands() {
+    for (std::size_t j = 0; j < command_handles_.size(); ++j) std::ignore = command_handles_[j]->set_value(command_[j]);
+}
+#else
 CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
     if (SystemInterface::on_init(info) != CallbackReturn::SUCCESS) return CallbackReturn::ERROR;
+    return start(info);
+}
+
+// The framework reads and writes position_, velocity_ and command_ themselves.
+void NqSystem::share_state() {}
+void NqSystem::take_commands() {}
+void NqSystem::hold_commands() {}
+#endif
+
+CallbackReturn NqSystem::start(const hardware_interface::HardwareInfo& info) {
     auto read = read_description(info);
     if (const auto* refusal = std::get_if<std::string>(&read)) {
         RCLCPP_ERROR(logger(), "%s", refusal->c_str());
@@ -83,6 +118,7 @@ CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
     return CallbackReturn::SUCCESS;
 }
 
+#ifndef NQ_HARDWARE_OWNED_HANDLES
 std::vector<hardware_interface::StateInterface> NqSystem::export_state_interfaces() {
     std::vector<hardware_interface::StateInterface> out;
     for (std::size_t j = 0; j < position_.size(); ++j) {
@@ -99,6 +135,7 @@ std::vector<hardware_interface::CommandInterface> NqSystem::export_command_inter
         out.emplace_back(description_->joints[j].name, hardware_interface::HW_IF_POSITION, &command_[j]);
     return out;
 }
+#endif
 
 return_type NqSystem::prepare_command_mode_switch(const std::vector<std::string>& start_interfaces,
                                                   const std::vector<std::string>&) {
@@ -259,6 +296,16 @@ void NqSystem::request_close() {
 // Connecting goes on in the background: the resource manager's lock, which every component's
 // cycle takes, is not held for the network.
 CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) {
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    // Exported by now, and kept for the component's life.
+    if (command_handles_.empty()) {
+        for (const auto& joint : description_->joints) {
+            position_handles_.push_back(get_state_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
+            velocity_handles_.push_back(get_state_interface_handle(joint.name + "/" + hardware_interface::HW_IF_VELOCITY));
+            command_handles_.push_back(get_command_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
+        }
+    }
+#endif
     failed_ = false;
     configured_ns_ = steady_ns();
     want_connected_.store(true);
@@ -297,6 +344,8 @@ CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
         command_[j] = position_[j];
         velocity_[j] = 0.0;
     }
+    share_state();
+    hold_commands();
     continuous_ = false;
     held_reported_ = false;
     failed_ = false;
@@ -347,6 +396,7 @@ bool NqSystem::fresh_state(int64_t now_ns) {
         position_[j] = p;
     }
     velocity_known_ = true;
+    share_state();
     last_count_ = s.count;
     last_arrival_ns_ = s.arrival_ns;
     return true;
@@ -407,6 +457,7 @@ bool NqSystem::within_reach(std::size_t j, double c, double reference, double cy
 return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period) {
     if (failed_) return return_type::ERROR;
     if (!streaming_) return return_type::OK;
+    take_commands();
     // A controller that holds leaves NaN: nothing is sent, and the next command follows the
     // measured position.
     for (const double c : command_) {

@@ -9,8 +9,7 @@
 // step over 0.2 rad, steps, time per step, what a path that stops short costs
 // beyond its steps (its last, failing call), and the IK part of a path.
 // Usage: cartesian_path_bench [requests per arm]
-#include <moveit/robot_state/cartesian_interpolator.h>
-#include <moveit/robot_state/robot_state.h>
+#include "moveit_core.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,7 +95,7 @@ void run(const Loaded& loaded, const Request& r, double max_step, Figures& f) {
     const auto t0 = std::chrono::steady_clock::now();
     const double fraction = moveit::core::CartesianInterpolator::computeCartesianPath(
         &state, group, path, group->getLinkModels().back(), r.waypoints, true, moveit::core::MaxEEFStep(max_step),
-        moveit::core::JumpThreshold());
+        nq_kinematics::unchecked_cartesian_steps());
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++f.paths;
     double most = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <moveit/robot_model/robot_model.h>
+#include "moveit_core.h"
 
 #include "candidates.h"
 

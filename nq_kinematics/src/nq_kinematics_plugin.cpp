@@ -7,7 +7,6 @@
 #include <limits>
 #include <random>
 
-#include <moveit/robot_model/robot_model.h>
 #include <pluginlib/class_list_macros.hpp>
 
 #include "arm_chain.h"
@@ -79,6 +78,24 @@ double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fall
 // what they hide (random reachable poses: 995 of 1,000 without, all with 4).
 constexpr int kLastTries = 16;
 
+// lookupParam sees only declared parameters. move_group declares whatever it is given;
+// a node that does not (RViz's, where the MotionPlanning display loads this plugin too)
+// holds the plugin's parameters as overrides alone: each name lookupParam tries is
+// declared here from its override.
+void declare_given(rclcpp::Node& node, const std::string& group, const std::string& name) {
+    const auto& overrides = node.get_node_parameters_interface()->get_parameter_overrides();
+    for (const std::string& full : {group + "." + name, name, "robot_description_kinematics." + group + "." + name,
+                                    "robot_description_kinematics." + name}) {
+        const auto given = overrides.find(full);
+        if (given == overrides.end() || node.has_parameter(full)) continue;
+        try {
+            node.declare_parameter(full, given->second);
+        } catch (const rclcpp::exceptions::ParameterAlreadyDeclaredException&) {
+            // Another group's plugin declared it meanwhile: the same value.
+        }
+    }
+}
+
 }  // namespace
 
 NqKinematicsPlugin::NqKinematicsPlugin() = default;
@@ -95,6 +112,8 @@ bool NqKinematicsPlugin::initialize(const rclcpp::Node::SharedPtr& node, const m
         return false;
     };
     std::string model, sensor;
+    declare_given(*node, group_name, "nq_model");
+    declare_given(*node, group_name, "nq_sensor");
     lookupParam(node, "nq_model", model, std::string());
     lookupParam(node, "nq_sensor", sensor, std::string("t"));
     if (model.empty()) return fail("parameter nq_model is not set (the arm's model as its description names it)");

@@ -6,8 +6,7 @@
 // a limit that its redundancy holds there, seven-joint paths along a limit and
 // through a straight shoulder, and a seven-joint pose that no branch reaches,
 // refused at once.
-#include <moveit/robot_state/cartesian_interpolator.h>
-#include <moveit/robot_state/robot_state.h>
+#include "moveit_core.h"
 
 #include <algorithm>
 #include <array>
@@ -188,7 +187,7 @@ TEST_P(CartesianPath, CompleteWithNoJump) {
     std::vector<moveit::core::RobotStatePtr> path;
     const double fraction = moveit::core::CartesianInterpolator::computeCartesianPath(
         &state, group, path, group->getLinkModels().back(), waypoints, true, moveit::core::MaxEEFStep(0.005),
-        moveit::core::JumpThreshold());
+        nq_kinematics::unchecked_cartesian_steps());
     EXPECT_DOUBLE_EQ(fraction, 1.0);
     ASSERT_GT(path.size(), 10u);
     std::vector<double> previous = c.start, here;

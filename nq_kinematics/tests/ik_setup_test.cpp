@@ -43,6 +43,13 @@ TEST(PluginSetup, RefusesWhatItCannotHonour) {
     for (const Refusal& r : refusals) EXPECT_FALSE(load(r.config).initialized) << r.what;
 }
 
+// RViz's MotionPlanning display loads the plugin in a node that declares nothing it is given.
+TEST(PluginSetup, ParametersGivenToANodeThatDeclaresNoneOfThem) {
+    Config given = setup_of(arm_with_joints(6));
+    given.overrides_only = true;
+    EXPECT_TRUE(load(given).initialized);
+}
+
 // The same arm under a prefix: the same answers, from the same seeds.
 TEST(PluginSetup, PrefixChangesNoAnswer) {
     for (std::size_t joints : {6u, 7u}) {

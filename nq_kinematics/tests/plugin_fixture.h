@@ -10,8 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <moveit/kinematics_base/kinematics_base.h>
-#include <moveit/robot_model/robot_model.h>
+#include "moveit_core.h"
 #include <ament_index_cpp/get_package_prefix.hpp>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +115,8 @@ struct Config {
     std::string base;  // frames given to initialize; "" for those move_group gives
     std::string tip;
     std::string solver = "nq_kinematics/NqKinematicsPlugin";
+    // As RViz's node holds them: given, not declared.
+    bool overrides_only = false;
 };
 
 inline Config setup_of(const Arm& arm, const std::string& prefix = "") {
@@ -145,10 +146,14 @@ inline Loaded load(const Config& s) {
     out.model = std::make_shared<moveit::core::RobotModel>(urdf, srdf);
     const moveit::core::JointModelGroup* group = out.model->getJointModelGroup("arm");
     if (!group) throw std::runtime_error("nq_moveit's semantic description has no group arm");
-    // Parameters as the launch file gives them to move_group.
-    auto node = std::make_shared<rclcpp::Node>("move_group");
-    if (!s.nq_model.empty()) node->declare_parameter("robot_description_kinematics.arm.nq_model", s.nq_model);
-    if (!s.nq_sensor.empty()) node->declare_parameter("robot_description_kinematics.arm.nq_sensor", s.nq_sensor);
+    // Parameters as the launch file gives them to move_group, which declares them, or to RViz.
+    std::vector<rclcpp::Parameter> given;
+    if (!s.nq_model.empty()) given.emplace_back("robot_description_kinematics.arm.nq_model", s.nq_model);
+    if (!s.nq_sensor.empty()) given.emplace_back("robot_description_kinematics.arm.nq_sensor", s.nq_sensor);
+    auto node = std::make_shared<rclcpp::Node>(s.overrides_only ? "rviz" : "move_group",
+                                               rclcpp::NodeOptions().parameter_overrides(given));
+    if (!s.overrides_only)
+        for (const rclcpp::Parameter& p : given) node->declare_parameter(p.get_name(), p.get_parameter_value());
     out.loader = std::make_shared<pluginlib::ClassLoader<kinematics::KinematicsBase>>("moveit_core",
                                                                                       "kinematics::KinematicsBase");
     out.solver = out.loader->createSharedInstance(s.solver);

@@ -41,12 +41,25 @@ def _configuration(model, sensor, prefix, via, radius):
             command += ['--collision-radius', radius]
         done = subprocess.run(command, capture_output=True, text=True, check=False)
         if done.returncode != 0:
-            raise RuntimeError(done.stderr.strip() or f'{program} ended with status {done.returncode}')
+            raise RuntimeError(_as_launch_arguments(done.stderr.strip())
+                               or f'{program} ended with status {done.returncode}')
         files = {}
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), encoding='utf-8') as f:
                 files[name] = _typed(yaml.safe_load(f)) if name.endswith('.yaml') else f.read()
         return files
+
+
+# nq_moveit's options and the launch arguments they come from: its refusal names what the user typed.
+_OPTIONS = {'--collision-radius': 'collision_radius', '--model': 'model', '--sensor': 'sensor', '--prefix': 'prefix',
+            '--via': 'via'}
+
+
+def _as_launch_arguments(line):
+    line = line.removeprefix('nq_moveit: ')
+    for option, argument in _OPTIONS.items():
+        line = line.replace(option, argument)
+    return line
 
 
 def _typed(value):

@@ -26,10 +26,13 @@ struct LinkPair {
 
 enum class Via { control, driver };
 
+// The MoveIt line a configuration is written for: its planning pipeline's keys differ.
+enum class Distro { humble, jazzy };
+
 std::string srdf_text(const Arm& arm, const std::vector<Posture>& postures, const std::vector<LinkPair>& disabled);
 std::string kinematics_yaml(const Arm& arm);
 std::string joint_limits_yaml(const Arm& arm);
-std::string ompl_planning_yaml(const Arm& arm);
+std::string ompl_planning_yaml(const Arm& arm, Distro distro);
 std::string moveit_controllers_yaml(const Arm& arm, Via via);
 
 }  // namespace nq_moveit

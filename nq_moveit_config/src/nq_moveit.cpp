@@ -24,7 +24,9 @@ using namespace nq_moveit;
 
 constexpr const char* kUsage =
     "usage: nq_moveit --model <name> [--sensor t|pg|4h] [--prefix P] [--via control|driver] "
-    "[--collision-radius <m>] --out <dir> | nq_moveit --help";
+    "[--collision-radius <m>] [--ros-distro humble|jazzy] --out <dir> | nq_moveit --help";
+// The MoveIt this program was built against, which the launch file starts.
+constexpr const char* kBuiltFor = NQ_MOVEIT_ROS_DISTRO;
 // nq_driver's trajectory player streams this many joints.
 constexpr size_t kDriverJoints = 6;
 
@@ -64,11 +66,11 @@ std::optional<std::string> write_files(const std::string& dir,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> model, sensor, prefix, via, radius_text, out;
+    std::optional<std::string> model, sensor, prefix, via, radius_text, distro_text, out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", kUsage);
+            std::printf("%s\nWrites for the MoveIt of ROS 2 %s unless --ros-distro says otherwise.\n", kUsage, kBuiltFor);
             return 0;
         }
         std::optional<std::string>* slot = arg == "--model"              ? &model
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
                                            : arg == "--prefix"           ? &prefix
                                            : arg == "--via"              ? &via
                                            : arg == "--collision-radius" ? &radius_text
+                                           : arg == "--ros-distro"       ? &distro_text
                                            : arg == "--out"              ? &out
                                                                          : nullptr;
         if (!slot) return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);
@@ -86,6 +89,10 @@ int main(int argc, char** argv) {
     if (!model || !out) return refuse(kUsage);
     const Via way = via.value_or("control") == "control" ? Via::control : Via::driver;
     if (via && *via != "control" && *via != "driver") return refuse("--via is control or driver, not '" + *via + "'");
+    const std::string distro_name = distro_text.value_or(kBuiltFor);
+    if (distro_name != "humble" && distro_name != "jazzy")
+        return refuse("--ros-distro is humble or jazzy, not '" + distro_name + "'");
+    const Distro distro = distro_name == "humble" ? Distro::humble : Distro::jazzy;
     std::optional<double> radius;
     if (radius_text && !(radius = positive_metres(*radius_text)))
         return refuse("--collision-radius is a length in metres above 0, not '" + *radius_text + "'");
@@ -93,6 +100,9 @@ int main(int argc, char** argv) {
     std::string why;
     const std::optional<Arm> arm = load_arm(*model, sensor.value_or("t"), prefix.value_or(""), why);
     if (!arm) return refuse(why);
+    if (!has_inverse_kinematics(*arm))
+        return refuse("--model " + *model + ": the arm library has no inverse kinematics for it, so MoveIt cannot plan "
+                      "for it");
     if (way == Via::driver && arm->chain.size() > kDriverJoints)
         return refuse("--via driver: nq_driver plays " + std::to_string(kDriverJoints) + " joints and " + arm->name +
                       " has " + std::to_string(arm->chain.size()) + "; drive it --via control");
@@ -110,7 +120,7 @@ int main(int argc, char** argv) {
                                            {"robot.srdf", srdf_text(*arm, postures, disabled)},
                                            {"kinematics.yaml", kinematics_yaml(*arm)},
                                            {"joint_limits.yaml", joint_limits_yaml(*arm)},
-                                           {"ompl_planning.yaml", ompl_planning_yaml(*arm)},
+                                           {"ompl_planning.yaml", ompl_planning_yaml(*arm, distro)},
                                            {"moveit_controllers.yaml", moveit_controllers_yaml(*arm, way)}});
     if (failed) return refuse(*failed);
     return 0;

@@ -47,7 +47,25 @@ std::vector<double> ready(const Arm& arm, const std::vector<double>& home) {
     return {};
 }
 
+// A few postures spread over the limits, none on them, none all zero.
+constexpr int kProbePostures = 8;
+
 }  // namespace
+
+bool has_inverse_kinematics(const Arm& arm) {
+    const size_t n = std::min(arm.chain.size(), arm.joints.size());
+    for (int k = 0; k < kProbePostures; ++k) {
+        float q[8] = {}, found[8] = {};
+        for (size_t i = 0; i < n; ++i) {
+            const ArmJoint& j = arm.joints[i];
+            const double lo = std::max(j.lower, -M_PI), hi = std::min(j.upper, M_PI);
+            q[i] = static_cast<float>(lo + (hi - lo) * std::fmod(0.29 + 0.41 * k + 0.07 * static_cast<double>(i), 1.0));
+        }
+        const Pose pose = transformation_matrix_to_pose(forward_kinematics_e(q));
+        if (inverse_kinematics(q, &pose, found, 1) == 0) return true;
+    }
+    return false;
+}
 
 std::vector<Posture> named_postures(const Arm& arm) {
     std::vector<double> home;

@@ -16,6 +16,11 @@ namespace nq_moveit {
 // limits. Needs the pair loaded into this process's model (load_arm does).
 std::vector<Posture> named_postures(const Arm& arm);
 
+// Whether the library's inverse kinematics solves the arm's own poses: a model it has
+// no solver for solves none, and MoveIt could plan nothing for it. Needs the pair
+// loaded, as named_postures does.
+bool has_inverse_kinematics(const Arm& arm);
+
 }  // namespace nq_moveit
 
 #endif  // NQ_MOVEIT_CONFIG_POSTURES_H

@@ -1,6 +1,7 @@
 """The files nq_moveit writes, for a six-joint, a seven-joint and a prefixed arm: the semantic description
 names only the description's links and joints, the joint limits are the tables', every YAML parses and
 names what is installed, and what cannot be honoured is refused."""
+import os
 import re
 import struct
 import xml.etree.ElementTree as ElementTree
@@ -107,7 +108,6 @@ def test_every_yaml_parses_and_names_what_is_installed(arm, prefix):
         assert 'nq_kinematics/NqKinematicsPlugin' in plugin_file.read_text()
 
     ompl = documents['ompl_planning.yaml']
-    assert ompl['planning_plugin'] == 'ompl_interface/OMPLPlanner'
     assert set(ompl['arm']['planner_configs']) <= set(ompl['planner_configs'])
     assert ompl['arm']['default_planner_config'] in ompl['planner_configs']
     assert re.fullmatch(r'joints\((.+),(.+)\)', ompl['arm']['projection_evaluator']).groups() == tuple(moving[:2])
@@ -150,6 +150,34 @@ def test_schematic_cylinders_are_named_as_an_approximation(prefix, tmp_path):
     assert 'an approximation, not the arm\'s shape' in files['robot.urdf']
 
 
+def installed_plugin_classes():
+    """Every class named by a pluginlib description file of the sourced ROS 2."""
+    names = set()
+    for root in os.environ.get('AMENT_PREFIX_PATH', '').split(os.pathsep):
+        for path in Path(root, 'share').glob('*/*.xml'):
+            names |= set(re.findall(r'<class\s[^>]*name="([^"]+)"', path.read_text(errors='replace')))
+    return names
+
+
+# What each MoveIt line's pipeline reads: the planner plugins and adapters, and in which form.
+PIPELINE_KEYS = {'humble': {'planning_plugin': str, 'request_adapters': str},
+                 'jazzy': {'planning_plugins': list, 'request_adapters': list, 'response_adapters': list}}
+
+
+@pytest.mark.parametrize('distro', PIPELINE_KEYS)
+def test_pipeline_has_the_form_its_moveit_reads_and_names_only_installed_plugins(prefix, tmp_path, distro):
+    ompl = yaml.safe_load(written(prefix, tmp_path, 'nq41', 't', '', '--ros-distro', distro)['ompl_planning.yaml'])
+    keys = PIPELINE_KEYS[distro]
+    other = {k for d in PIPELINE_KEYS.values() for k in d} - set(keys)
+    assert {k: type(ompl.get(k)) for k in keys} == keys and not other & set(ompl), ompl
+    named = [n for k in keys for n in (ompl[k].split() if isinstance(ompl[k], str) else ompl[k])]
+    assert 'ompl_interface/OMPLPlanner' in named
+    # The sourced distribution's MoveIt has every one of them, and is what nq_moveit writes for by default.
+    if os.environ.get('ROS_DISTRO') == distro:
+        assert set(named) <= installed_plugin_classes(), set(named) - installed_plugin_classes()
+        assert yaml.safe_load(written(prefix, tmp_path / 'default', 'nq41', 't', '')['ompl_planning.yaml']) == ompl
+
+
 @pytest.mark.parametrize('args, says', [
     (['--model', '57', '--via', 'driver'], '--via driver'),
     (['--model', 'nq41', '--via', 'both'], '--via'),
@@ -161,6 +189,9 @@ def test_schematic_cylinders_are_named_as_an_approximation(prefix, tmp_path):
     (['--model', 'nq41', '--collision-radius', '0.05m'], '--collision-radius'),
     (['--model', 'nq41', '--model', 'nq51'], '--model'),
     (['--model', 'nq41', '--colour', 'red'], '--colour'),
+    (['--model', 'nq41', '--ros-distro', 'iron'], "--ros-distro is humble or jazzy, not 'iron'"),
+    # The library has no inverse kinematics for it: MoveIt could plan nothing.
+    (['--model', 'generic_7'], '--model generic_7: the arm library has no inverse kinematics'),
 ])
 def test_refusals_write_nothing_and_say_why_in_one_line(prefix, tmp_path, args, says):
     out = tmp_path / 'refused'

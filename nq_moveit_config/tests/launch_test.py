@@ -8,9 +8,12 @@ import os
 import re
 
 import pytest
+from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
     free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
+from rviz_view import (  # noqa: F401  (screen is a fixture)
+    link_frames, orbit_view, published_description, screen, segment_middles, wait_for_arm)
 
 LAUNCH = ('nq_moveit_config', 'nq_moveit.launch.py')
 READY = r'You can start planning now!'
@@ -106,6 +109,11 @@ REFUSED = {
     'UdpPortViaDriver': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=driver', 'udp_port:=0'],
                          'udp_port:=0 is refused'),
     'UdpCycleNotOfFive': (['arm_ip:=127.0.0.1', 'model:=nq41', 'udp_cycle:=12'], 'udp_cycle:=12 is refused'),
+    # A model the library has no inverse kinematics for: move_group would stay up without a solver.
+    'ModelWithoutInverseKinematics': (['arm_ip:=127.0.0.1', 'model:=generic_7'],
+                                      'model generic_7: the arm library has no inverse kinematics'),
+    'CollisionRadiusNegative': (['arm_ip:=127.0.0.1', 'model:=nq41', 'collision:=schematic', 'collision_radius:=-1'],
+                                "collision_radius is a length in metres above 0, not '-1'"),
 }
 
 
@@ -124,3 +132,54 @@ def test_show_args_lists_the_connection_settings(row):
 
 def test_what_the_launch_file_imports_and_starts_is_a_dependency():
     assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()
+
+
+def interactive_markers(domain, service):
+    """The markers an interactive marker server holds, by name: (frame, position)."""
+    import rclpy
+    from visualization_msgs.srv import GetInteractiveMarkers
+
+    context = rclpy.context.Context()
+    rclpy.init(context=context, domain_id=domain)
+    node = rclpy.create_node('marker_check', context=context)
+    try:
+        client = node.create_client(GetInteractiveMarkers, service)
+        assert client.wait_for_service(timeout_sec=120), service
+        future = client.call_async(GetInteractiveMarkers.Request())
+        rclpy.spin_until_future_complete(node, future, timeout_sec=60)
+        assert future.done(), service
+        return {m.name: (m.header.frame_id, (m.pose.position.x, m.pose.position.y, m.pose.position.z))
+                for m in future.result().markers}
+    finally:
+        node.destroy_node()
+        rclpy.shutdown(context=context)
+
+
+# The MotionPlanning display's interactive marker server.
+MARKERS = '/rviz_moveit_motion_planning_display/robot_interaction_interactive_marker_topic/get_interactive_markers'
+
+
+def test_rviz_motion_planning_has_the_group_and_its_marker_at_tool0_and_ctrl_c_ends_it(row, screen):
+    sim = row.simulator()
+    launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={free_port()}',
+                          'model:=nq41', 'rviz:=true')
+    assert launched.wait_for(READY, 180), launched.output.text
+    # The kinematics plugin set up in RViz's own node too: the marker needs it.
+    assert launched.wait_for(r"\[rviz2-\d+\].*group 'arm': nq_model 'nq41', nq_sensor 't'", 120), launched.output.text
+    markers = interactive_markers(row.domain.id, MARKERS)
+    at_tool0 = [name for name in markers if name.endswith('tool0')]
+    assert at_tool0, markers
+    frame, position = markers[at_tool0[0]]
+    # The goal state starts where the arm is: the simulator's zero posture, as the description draws it.
+    urdf = published_description(row)
+    tool0 = [link_frames(urdf, 'base_link')['tool0'][i][3] for i in range(3)]
+    assert frame == 'base_link' and max(abs(a - b) for a, b in zip(position, tool0)) < 1e-3, (frame, position, tool0)
+
+    view = orbit_view(os.path.join(get_package_share_directory('nq_moveit_config'), 'rviz', 'nq_moveit.rviz'))
+    found, _ = wait_for_arm(screen, view, segment_middles(urdf, 'base_link'), timeout=120)
+    assert found >= 0.8, (found, launched.output.text)
+
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log

@@ -21,6 +21,17 @@
 #include <rclcpp/time.hpp>
 #include <rclcpp_lifecycle/state.hpp>
 
+#include <hardware_interface/version.h>
+
+// ros2_control's Jazzy line (from 4.40) hands a component its description in a struct of
+// parameters and keeps the interfaces' values in handles of its own, which the component finds
+// by name (its pointer-based interfaces are deprecated); Humble's hands the description alone and
+// reads the values through the component's pointers.
+#if HARDWARE_INTERFACE_VERSION_MAJOR > 4 || (HARDWARE_INTERFACE_VERSION_MAJOR == 4 && HARDWARE_INTERFACE_VERSION_MINOR >= 40)
+#include <hardware_interface/types/hardware_component_interface_params.hpp>
+#define NQ_HARDWARE_OWNED_HANDLES 1
+#endif
+
 namespace nq_hardware {
 
 class ArmLink;
@@ -32,7 +43,11 @@ public:
     NqSystem();
     ~NqSystem() override;
 
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    hardware_interface::CallbackReturn on_init(const hardware_interface::HardwareComponentInterfaceParams& params) override;
+#else
     hardware_interface::CallbackReturn on_init(const hardware_interface::HardwareInfo& info) override;
+#endif
     hardware_interface::CallbackReturn on_configure(const rclcpp_lifecycle::State& previous_state) override;
     hardware_interface::CallbackReturn on_activate(const rclcpp_lifecycle::State& previous_state) override;
     hardware_interface::CallbackReturn on_deactivate(const rclcpp_lifecycle::State& previous_state) override;
@@ -40,8 +55,10 @@ public:
     hardware_interface::CallbackReturn on_shutdown(const rclcpp_lifecycle::State& previous_state) override;
     hardware_interface::CallbackReturn on_error(const rclcpp_lifecycle::State& previous_state) override;
 
+#ifndef NQ_HARDWARE_OWNED_HANDLES
     std::vector<hardware_interface::StateInterface> export_state_interfaces() override;
     std::vector<hardware_interface::CommandInterface> export_command_interfaces() override;
+#endif
     hardware_interface::return_type prepare_command_mode_switch(
         const std::vector<std::string>& start_interfaces, const std::vector<std::string>& stop_interfaces) override;
 
@@ -49,6 +66,14 @@ public:
     hardware_interface::return_type write(const rclcpp::Time& time, const rclcpp::Duration& period) override;
 
 private:
+    // What on_init does with the description, whichever way it came.
+    hardware_interface::CallbackReturn start(const hardware_interface::HardwareInfo& info);
+    // Where the framework keeps the interfaces' values, it is handed position_ and velocity_ after
+    // they change, and command_ is taken from it before it is used.
+    void share_state();
+    void take_commands();
+    void hold_commands();
+
     // The link thread: connects while the component is configured, sends the latest set-point,
     // the stop and the close, and never runs on the loop's thread.
     void link_loop();
@@ -101,6 +126,11 @@ private:
     std::atomic<float> set_point_[7] = {};    // degrees
     std::unique_ptr<ArmLink> link_;           // the link thread's only
     std::thread link_thread_;
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    // The framework's handles of position_, velocity_ and command_, found once they are exported.
+    std::vector<hardware_interface::StateInterface::SharedPtr> position_handles_, velocity_handles_;
+    std::vector<hardware_interface::CommandInterface::SharedPtr> command_handles_;
+#endif
 };
 
 }  // namespace nq_hardware

@@ -8,7 +8,12 @@
 #ifndef NQ_KINEMATICS_NQ_KINEMATICS_PLUGIN_H
 #define NQ_KINEMATICS_NQ_KINEMATICS_PLUGIN_H
 
+// MoveIt's Jazzy line names its headers .hpp and warns at every .h; Humble's has the .h only.
+#if __has_include(<moveit/kinematics_base/kinematics_base.hpp>)
+#include <moveit/kinematics_base/kinematics_base.hpp>
+#else
 #include <moveit/kinematics_base/kinematics_base.h>
+#endif
 
 #include <memory>
 #include <string>
