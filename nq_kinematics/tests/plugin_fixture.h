@@ -12,6 +12,7 @@
 
 #include "moveit_core.h"
 #include <ament_index_cpp/get_package_prefix.hpp>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <kdl/chainfksolverpos_recursive.hpp>
@@ -93,8 +94,31 @@ inline Files configuration(const std::string& model, const std::string& sensor, 
     return written[key] = files;
 }
 
+// nq_moveit refuses a model the library has no solver for: the plugin's own refusal of one is
+// shown on its description (as nq_urdf writes it) with the semantic description of a solvable
+// seven-joint arm, whose group, link and joint names it shares.
+inline Files unsolvable_configuration(const std::string& model, const std::string& sensor, const std::string& prefix) {
+    const std::string program =
+        ament_index_cpp::get_package_prefix("nq_description") + "/lib/nq_description/nq_urdf";
+    const std::string command =
+        "'" + program + "' --model '" + model + "' --sensor '" + sensor + "' --prefix '" + prefix + "'";
+    std::string urdf;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char block[4096];
+        for (std::size_t n; (n = fread(block, 1, sizeof block, out)) > 0;) urdf.append(block, n);
+        if (pclose(out) != 0) urdf.clear();
+    }
+    if (urdf.empty()) throw std::runtime_error(command + " failed");
+    std::string srdf = configuration("nq51", sensor, prefix).srdf;
+    const std::string named = "name=\"nq51_" + sensor + "\"";
+    if (const std::size_t at = srdf.find(named); at != std::string::npos)
+        srdf.replace(at, named.size(), "name=\"" + model + "_" + sensor + "\"");
+    return {urdf, srdf};
+}
+
 inline Files configuration(const Arm& arm, const std::string& prefix) {
     const auto [model, sensor] = model_and_sensor(arm.name);
+    if (arm.type == ROBOT_TYPE_GENERIC_7) return unsolvable_configuration(model, sensor, prefix);
     return configuration(model, sensor, prefix);
 }
 
