@@ -10,6 +10,7 @@ import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
+import numpy
 import pytest
 import yaml
 
@@ -81,23 +82,15 @@ class Image:
         return tuple(self.rgb[i:i + 3])
 
     def box_of(self, colour):
-        """The smallest box (left, top, right, bottom) holding every pixel of colour, or None."""
-        c = bytes(colour)
-        left, top, right, bottom = self.width, None, -1, None
-        for y in range(self.height):
-            row = self._row(y)
-            first = row.find(c)
-            while first >= 0 and first % 3:
-                first = row.find(c, first + 1)
-            if first < 0:
-                continue
-            last = row.rfind(c)
-            while last >= 0 and last % 3:
-                last = row.rfind(c, 0, last + 2)
-            top = y if top is None else top
-            bottom = y
-            left, right = min(left, first // 3), max(right, last // 3)
-        return None if top is None else (left, top, right, bottom)
+        """The box (left, top, right, bottom) of the area filled with colour: the rows and columns mostly of it
+        (a few of its pixels elsewhere, in text or icons, do not count), or None."""
+        pixels = numpy.frombuffer(self.rgb, dtype=numpy.uint8).reshape(self.height, self.width, 3)
+        filled = numpy.all(pixels == numpy.array(colour, dtype=numpy.uint8), axis=2)
+        rows = numpy.nonzero(filled.sum(axis=1) > 0.15 * self.width)[0]
+        columns = numpy.nonzero(filled.sum(axis=0) > 0.15 * self.height)[0]
+        if len(rows) == 0 or len(columns) == 0:
+            return None
+        return int(columns[0]), int(rows[0]), int(columns[-1]), int(rows[-1])
 
     def _row(self, y):
         return self.rgb[3 * y * self.width:3 * (y + 1) * self.width]
