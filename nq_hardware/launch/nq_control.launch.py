@@ -76,9 +76,10 @@ def read_description(path):
         fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
     except OSError as e:
         raise refused('description', path, e.strerror) from None
+    if not stat.S_ISREG(os.fstat(fd).st_mode):
+        os.close(fd)
+        raise refused('description', path, 'not a regular file')
     with os.fdopen(fd, 'rb') as f:
-        if not stat.S_ISREG(os.fstat(fd).st_mode):
-            raise refused('description', path, 'not a regular file')
         data = f.read(DESCRIPTION_LIMIT + 1)
     if len(data) > DESCRIPTION_LIMIT:
         raise refused('description', path, f'larger than {DESCRIPTION_LIMIT >> 20} MiB')
