@@ -300,9 +300,12 @@ CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) {
     // Exported by now, and kept for the component's life.
     if (command_handles_.empty()) {
         for (const auto& joint : description_->joints) {
-            position_handles_.push_back(get_state_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
-            velocity_handles_.push_back(get_state_interface_handle(joint.name + "/" + hardware_interface::HW_IF_VELOCITY));
-            command_handles_.push_back(get_command_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
+            position_handles_.push_back(
+                get_state_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
+            velocity_handles_.push_back(
+                get_state_interface_handle(joint.name + "/" + hardware_interface::HW_IF_VELOCITY));
+            command_handles_.push_back(
+                get_command_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
         }
     }
 #endif

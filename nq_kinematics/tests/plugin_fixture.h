@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "moveit_core.h"
 #include <ament_index_cpp/get_package_prefix.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "moveit_core.h"
 
 #include "urdf_chain.h"
 
@@ -98,8 +98,7 @@ inline Files configuration(const std::string& model, const std::string& sensor, 
 // shown on its description (as nq_urdf writes it) with the semantic description of a solvable
 // seven-joint arm, whose group, link and joint names it shares.
 inline Files unsolvable_configuration(const std::string& model, const std::string& sensor, const std::string& prefix) {
-    const std::string program =
-        ament_index_cpp::get_package_prefix("nq_description") + "/lib/nq_description/nq_urdf";
+    const std::string program = ament_index_cpp::get_package_prefix("nq_description") + "/lib/nq_description/nq_urdf";
     const std::string command =
         "'" + program + "' --model '" + model + "' --sensor '" + sensor + "' --prefix '" + prefix + "'";
     std::string urdf;

@@ -78,27 +78,27 @@ std::string joint_limits_yaml(const Arm& arm) {
 std::string ompl_planning_yaml(const Arm& arm, Distro distro) {
     // Humble's pipeline takes one plugin and one string of adapters that also time the path; from
     // Jazzy on, lists of plugins, of request adapters and of response adapters (which time it).
-    const char* const pipeline =
-        distro == Distro::humble ? "planning_plugin: ompl_interface/OMPLPlanner\n"
-                                   "request_adapters: >-\n"
-                                   "  default_planner_request_adapters/AddTimeOptimalParameterization\n"
-                                   "  default_planner_request_adapters/ResolveConstraintFrames\n"
-                                   "  default_planner_request_adapters/FixWorkspaceBounds\n"
-                                   "  default_planner_request_adapters/FixStartStateBounds\n"
-                                   "  default_planner_request_adapters/FixStartStateCollision\n"
-                                   "  default_planner_request_adapters/FixStartStatePathConstraints\n"
-                                   "start_state_max_bounds_error: 0.1\n"
-                                 : "planning_plugins:\n"
-                                   "  - ompl_interface/OMPLPlanner\n"
-                                   "request_adapters:\n"
-                                   "  - default_planning_request_adapters/ResolveConstraintFrames\n"
-                                   "  - default_planning_request_adapters/ValidateWorkspaceBounds\n"
-                                   "  - default_planning_request_adapters/CheckStartStateBounds\n"
-                                   "  - default_planning_request_adapters/CheckStartStateCollision\n"
-                                   "response_adapters:\n"
-                                   "  - default_planning_response_adapters/AddTimeOptimalParameterization\n"
-                                   "  - default_planning_response_adapters/ValidateSolution\n"
-                                   "  - default_planning_response_adapters/DisplayMotionPath\n";
+    const char* const pipeline = distro == Distro::humble
+                                     ? "planning_plugin: ompl_interface/OMPLPlanner\n"
+                                       "request_adapters: >-\n"
+                                       "  default_planner_request_adapters/AddTimeOptimalParameterization\n"
+                                       "  default_planner_request_adapters/ResolveConstraintFrames\n"
+                                       "  default_planner_request_adapters/FixWorkspaceBounds\n"
+                                       "  default_planner_request_adapters/FixStartStateBounds\n"
+                                       "  default_planner_request_adapters/FixStartStateCollision\n"
+                                       "  default_planner_request_adapters/FixStartStatePathConstraints\n"
+                                       "start_state_max_bounds_error: 0.1\n"
+                                     : "planning_plugins:\n"
+                                       "  - ompl_interface/OMPLPlanner\n"
+                                       "request_adapters:\n"
+                                       "  - default_planning_request_adapters/ResolveConstraintFrames\n"
+                                       "  - default_planning_request_adapters/ValidateWorkspaceBounds\n"
+                                       "  - default_planning_request_adapters/CheckStartStateBounds\n"
+                                       "  - default_planning_request_adapters/CheckStartStateCollision\n"
+                                       "response_adapters:\n"
+                                       "  - default_planning_response_adapters/AddTimeOptimalParameterization\n"
+                                       "  - default_planning_response_adapters/ValidateSolution\n"
+                                       "  - default_planning_response_adapters/DisplayMotionPath\n";
     std::string t = std::string(kHeader) + "# The ompl planning pipeline of move_group.\n" + pipeline +
                     "planner_configs:\n"
                     "  RRTConnectkConfigDefault:\n    type: geometric::RRTConnect\n    range: 0.0\n"

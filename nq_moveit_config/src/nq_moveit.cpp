@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("%s\nWrites for the MoveIt of ROS 2 %s unless --ros-distro says otherwise.\n", kUsage, kBuiltFor);
+            std::printf("%s\nWrites for the MoveIt of ROS 2 %s unless --ros-distro says otherwise.\n", kUsage,
+                        kBuiltFor);
             return 0;
         }
         std::optional<std::string>* slot = arg == "--model"              ? &model
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     const std::optional<Arm> arm = load_arm(*model, sensor.value_or("t"), prefix.value_or(""), why);
     if (!arm) return refuse(why);
     if (!has_inverse_kinematics(*arm))
-        return refuse("--model " + *model + ": the arm library has no inverse kinematics for it, so MoveIt cannot plan "
+        return refuse("--model " + *model +
+                      ": the arm library has no inverse kinematics for it, so MoveIt cannot plan "
                       "for it");
     if (way == Via::driver && arm->chain.size() > kDriverJoints)
         return refuse("--via driver: nq_driver plays " + std::to_string(kDriverJoints) + " joints and " + arm->name +

@@ -239,6 +239,11 @@ THEIRS = [
     # move_group at exit: MoveIt's kinematics plugin loader goes before the robot model holding its solvers (the
     # same with MoveIt's own KDL plugin).
     'Attempting to unload library while objects created by this loader exist',
+    # RViz's MotionPlanning display at every start: it asks for an object recognition action nobody serves.
+    'Action server: /recognize_objects not available',
+    # RViz's interactive marker display, when the marker server it was following starts again (the MotionPlanning
+    # display's own, once the robot's state arrives) or goes first at Ctrl-C.
+    'Server not available while running, resetting',
 ]
 
 

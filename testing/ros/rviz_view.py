@@ -141,7 +141,7 @@ def link_frames(urdf_text, root, positions=None):
     positions = positions or {}
     robot = ElementTree.fromstring(urdf_text)
     children = {}
-    for joint in robot.iter('joint'):
+    for joint in robot.findall('joint'):
         children.setdefault(joint.find('parent').get('link'), []).append(joint)
     identity = [[1 if i == j else 0 for j in range(4)] for i in range(4)]
     frames, todo = {root: identity}, [root]
@@ -165,7 +165,7 @@ def segment_middles(urdf_text, root, positions=None):
     frames = link_frames(urdf_text, root, positions)
     robot = ElementTree.fromstring(urdf_text)
     middles = []
-    for joint in robot.iter('joint'):
+    for joint in robot.findall('joint'):
         parent, child = joint.find('parent').get('link'), joint.find('child').get('link')
         if parent not in frames or child not in frames:
             continue

@@ -27,7 +27,8 @@
 // parameters and keeps the interfaces' values in handles of its own, which the component finds
 // by name (its pointer-based interfaces are deprecated); Humble's hands the description alone and
 // reads the values through the component's pointers.
-#if HARDWARE_INTERFACE_VERSION_MAJOR > 4 || (HARDWARE_INTERFACE_VERSION_MAJOR == 4 && HARDWARE_INTERFACE_VERSION_MINOR >= 40)
+#if HARDWARE_INTERFACE_VERSION_MAJOR > 4 || \
+    (HARDWARE_INTERFACE_VERSION_MAJOR == 4 && HARDWARE_INTERFACE_VERSION_MINOR >= 40)
 #include <hardware_interface/types/hardware_component_interface_params.hpp>
 #define NQ_HARDWARE_OWNED_HANDLES 1
 #endif
@@ -44,7 +45,8 @@ public:
     ~NqSystem() override;
 
 #ifdef NQ_HARDWARE_OWNED_HANDLES
-    hardware_interface::CallbackReturn on_init(const hardware_interface::HardwareComponentInterfaceParams& params) override;
+    hardware_interface::CallbackReturn on_init(
+        const hardware_interface::HardwareComponentInterfaceParams& params) override;
 #else
     hardware_interface::CallbackReturn on_init(const hardware_interface::HardwareInfo& info) override;
 #endif
