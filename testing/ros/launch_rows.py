@@ -239,6 +239,9 @@ THEIRS = [
     # move_group at exit: MoveIt's kinematics plugin loader goes before the robot model holding its solvers (the
     # same with MoveIt's own KDL plugin).
     'Attempting to unload library while objects created by this loader exist',
+    # RViz with MoveIt's displays: moveit_ros_visualization links rviz_default_plugins, which registers it too.
+    'A namespace collision has occurred with plugin factory for class rviz_default_plugins::displays::'
+    'InteractiveMarkerDisplay',
     # RViz's MotionPlanning display at every start: it asks for an object recognition action nobody serves.
     'Action server: /recognize_objects not available',
     # RViz's interactive marker display, when the marker server it was following starts again (the MotionPlanning
