@@ -13,6 +13,7 @@ import yaml
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
     free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
+from rviz_view import orbit_view, published_description, screen, segment_middles, wait_for_arm  # noqa: F401
 
 LAUNCH = ('nq_hardware', 'nq_control.launch.py')
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
@@ -76,6 +77,27 @@ SETS = {
                            'connect_timeout:=20'], {'udp_cycle': '10', 'connect_timeout': '20'}),
     'TwoArmsDescriptionFile': ([(6, 'left_', 'nq41'), (7, 'right_', 'nq51')], None, {}),
 }
+
+
+def test_two_arms_in_rviz_as_the_recipe_shows_them_and_ctrl_c_ends_it(row, screen, tmp_path):
+    arms = [('left_', 'nq41', 6), ('right_', 'nq51', 7)]
+    sims = [row.simulator(joints) for _, _, joints in arms]
+    described = [(prefix, model, sim.port, free_port()) for (prefix, model, _), sim in zip(arms, sims)]
+    launched = row.launch(*LAUNCH, f'description:={cell(row, described, tmp_path / "cell.urdf")}')
+    assert activated(launched, ['joint_state_broadcaster', 'left_joint_trajectory_controller',
+                                'right_joint_trajectory_controller']), launched.output.text
+    _, prefix = row.ros2('pkg', 'prefix', 'nq_description')
+    view_file = os.path.join(prefix.strip(), 'share', 'nq_description', 'rviz', 'nq.rviz')
+    rviz = row.start(['ros2', 'run', 'rviz2', 'rviz2', '-d', view_file, '-f', 'world'])
+    # Both arms stand at zero, each where the cell places it.
+    points = segment_middles(published_description(row), 'world')
+    found, _ = wait_for_arm(screen, orbit_view(view_file), points, timeout=120)
+    assert found >= 0.8, (found, rviz.output.text)
+    status, left = stopped_cleanly(rviz, group=True)
+    assert status == 0 and not left, (status, left, rviz.output.text)
+    assert our_lines(rviz.output.text, 'ERROR') == [] and our_lines(rviz.output.text, 'WARN') == [], rviz.output.text
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
 
 
 @pytest.mark.parametrize('name', SETS)

@@ -214,20 +214,23 @@ def arm_coloured(rgb):
 
 
 def drawn_fraction(image, view, points, reach=5):
-    """The share of points around whose projection (within reach pixels) an arm-coloured pixel lies, and the
-    3D view's box; (0, None) when there is no 3D view on the screen."""
+    """The share of the points in the view around whose projection (within reach pixels) an arm-coloured pixel
+    lies, and the 3D view's box; (0, None) when there is no 3D view on the screen, or fewer than half the points
+    fall in it."""
     box = image.box_of(BACKGROUND)
     if box is None:
         return 0.0, None
+    seen = [(int(round(x)), int(round(y))) for x, y in (project(p, view, box) for p in points)]
+    seen = [(x, y) for x, y in seen if box[0] <= x <= box[2] and box[1] <= y <= box[3]]
+    if 2 * len(seen) < len(points):
+        return 0.0, box
     hits = 0
-    for point in points:
-        px, py = project(point, view, box)
-        cx, cy = int(round(px)), int(round(py))
+    for cx, cy in seen:
         found = any(arm_coloured(image.pixel(x, y))
                     for x in range(max(box[0], cx - reach), min(box[2], cx + reach) + 1)
                     for y in range(max(box[1], cy - reach), min(box[3], cy + reach) + 1))
         hits += found
-    return hits / len(points), box
+    return hits / len(seen), box
 
 
 def wait_for_arm(server, view, points, timeout, share=0.8):
