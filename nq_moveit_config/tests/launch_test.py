@@ -104,7 +104,7 @@ REFUSED = {
     'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'nq99'),
     'UnknownSensor': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sensor:=x'], 'sensor'),
     'ViaNeither': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=both'], 'via:=both'),
-    'SevenJointsViaDriver': (['arm_ip:=127.0.0.1', 'model:=57', 'via:=driver'], '--via driver'),
+    'SevenJointsViaDriver': (['arm_ip:=127.0.0.1', 'model:=57', 'via:=driver'], 'via driver: nq_driver plays 6 joints'),
     'TcpPortTooHigh': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tcp_port:=65536'], 'tcp_port:=65536 is refused'),
     'UdpPortViaDriver': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=driver', 'udp_port:=0'],
                          'udp_port:=0 is refused'),
