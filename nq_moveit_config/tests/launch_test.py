@@ -161,13 +161,17 @@ def interactive_markers(domain, service):
 MARKERS = '/rviz_moveit_motion_planning_display/robot_interaction_interactive_marker_topic/get_interactive_markers'
 
 
+@pytest.mark.skipif(bool(os.environ.get('NQ_SANITIZER_PRELOAD')),
+                    reason='RViz loads the sanitized kinematics plugin only with the sanitizers preloaded, and so '
+                           'preloaded it does not start within minutes: this row runs on an unsanitized build')
 def test_rviz_motion_planning_has_the_group_and_its_marker_at_tool0_and_ctrl_c_ends_it(row, screen):
     sim = row.simulator()
     launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={free_port()}',
                           'model:=nq41', 'rviz:=true')
     assert launched.wait_for(READY, 180), launched.output.text
-    # The kinematics plugin set up in RViz's own node too: the marker needs it.
-    assert launched.wait_for(r"\[rviz2-\d+\].*group 'arm': nq_model 'nq41', nq_sensor 't'", 120), launched.output.text
+    # The kinematics plugin set up in RViz's own node too (the marker needs it): its line twice, move_group's and
+    # RViz's (whose process a sanitized build starts through env).
+    assert launched.wait_for(r"group 'arm': nq_model 'nq41', nq_sensor 't'", 180, times=2), launched.output.text
     markers = interactive_markers(row.domain.id, MARKERS)
     at_tool0 = [name for name in markers if name.endswith('tool0')]
     assert at_tool0, markers
