@@ -78,22 +78,29 @@ double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fall
 // what they hide (random reachable poses: 995 of 1,000 without, all with 4).
 constexpr int kLastTries = 16;
 
-// lookupParam sees only declared parameters. move_group declares whatever it is given;
-// a node that does not (RViz's, where the MotionPlanning display loads this plugin too)
-// holds the plugin's parameters as overrides alone: each name lookupParam tries is
-// declared here from its override.
-void declare_given(rclcpp::Node& node, const std::string& group, const std::string& name) {
+// A plugin parameter, looked up as MoveIt looks up a plugin's own (<group>.<name>, <name>, then
+// under robot_description_kinematics), as text. move_group declares whatever it is given; a node
+// that does not (RViz's, where the MotionPlanning display loads this plugin too) holds them as
+// overrides alone, and they are declared here from them. (Humble's KinematicsBase::lookupParam,
+// gone from Jazzy's, sees only declared ones.)
+std::string plugin_parameter(rclcpp::Node& node, const std::string& group, const std::string& name,
+                             const std::string& fallback) {
     const auto& overrides = node.get_node_parameters_interface()->get_parameter_overrides();
     for (const std::string& full : {group + "." + name, name, "robot_description_kinematics." + group + "." + name,
                                     "robot_description_kinematics." + name}) {
-        const auto given = overrides.find(full);
-        if (given == overrides.end() || node.has_parameter(full)) continue;
-        try {
-            node.declare_parameter(full, given->second);
-        } catch (const rclcpp::exceptions::ParameterAlreadyDeclaredException&) {
-            // Another group's plugin declared it meanwhile: the same value.
+        if (!node.has_parameter(full)) {
+            const auto given = overrides.find(full);
+            if (given == overrides.end()) continue;
+            try {
+                node.declare_parameter(full, given->second);
+            } catch (const rclcpp::exceptions::ParameterAlreadyDeclaredException&) {
+                // Another group's plugin declared it meanwhile: the same value.
+            }
         }
+        const rclcpp::Parameter value = node.get_parameter(full);
+        if (value.get_type() == rclcpp::PARAMETER_STRING) return value.as_string();
     }
+    return fallback;
 }
 
 }  // namespace
@@ -112,10 +119,8 @@ bool NqKinematicsPlugin::initialize(const rclcpp::Node::SharedPtr& node, const m
         return false;
     };
     std::string model, sensor;
-    declare_given(*node, group_name, "nq_model");
-    declare_given(*node, group_name, "nq_sensor");
-    lookupParam(node, "nq_model", model, std::string());
-    lookupParam(node, "nq_sensor", sensor, std::string("t"));
+    model = plugin_parameter(*node, group_name, "nq_model", "");
+    sensor = plugin_parameter(*node, group_name, "nq_sensor", "t");
     if (model.empty()) return fail("parameter nq_model is not set (the arm's model as its description names it)");
     arm_ = std::make_unique<ArmModel>();
     if (!arm_->select(model, sensor))
