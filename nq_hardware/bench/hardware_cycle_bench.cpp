@@ -17,6 +17,7 @@
 #include <lifecycle_msgs/msg/state.hpp>
 #include <pluginlib/class_loader.hpp>
 
+#include "driven_component.hpp"
 #include "manager_fixture.hpp"
 
 namespace {
@@ -31,30 +32,33 @@ void BM_HardwareReadWrite(benchmark::State& state) {
     const auto info = hardware_interface::parse_control_resources_from_urdf(urdf).at(0);
     pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
                                                                        "hardware_interface::SystemInterface");
-    auto component = loader.createSharedInstance(info.hardware_class_type);
+    auto component = loader.createSharedInstance(nq_hardware_test::plugin_name(info));
+    nq_hardware_test::DrivenComponent driven(*component);
     const rclcpp_lifecycle::State unconfigured(lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED,
                                                hardware_interface::lifecycle_state_names::UNCONFIGURED);
     const rclcpp_lifecycle::State inactive(lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE,
                                            hardware_interface::lifecycle_state_names::INACTIVE);
-    if (component->on_init(info) != CallbackReturn::SUCCESS ||
-        component->on_configure(unconfigured) != CallbackReturn::SUCCESS ||
+    if (driven.init(info) != CallbackReturn::SUCCESS) {
+        state.SkipWithError("the component refused its description");
+        return;
+    }
+    driven.export_interfaces();
+    if (component->on_configure(unconfigured) != CallbackReturn::SUCCESS ||
         component->on_activate(inactive) != CallbackReturn::SUCCESS) {
         state.SkipWithError("the component did not start against the simulated arm");
         return;
     }
-    auto commands = component->export_command_interfaces();
-    auto states = component->export_state_interfaces();
     arm.sim->keep_received(false);
     constexpr auto kCycle = std::chrono::milliseconds(5);
     const rclcpp::Duration period(kCycle);
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
     int cycle = 0;
-    const double from = states[0].get_value();
+    const double from = driven.state(0);
     auto next = Clock::now();
     for (auto _ : state) {
         // A slow sweep of the first joint, so every set-point differs.
-        commands[0].set_value(from + 0.05 * std::sin(cycle++ * 0.01));
+        driven.command(0, from + 0.05 * std::sin(cycle++ * 0.01));
         const auto start = Clock::now();
         const bool ok = component->read(rclcpp::Time(), period) == hardware_interface::return_type::OK &&
                         component->write(rclcpp::Time(), period) == hardware_interface::return_type::OK;

@@ -11,6 +11,7 @@
 #include <hardware_interface/system_interface.hpp>
 #include <pluginlib/class_loader.hpp>
 
+#include "driven_component.hpp"
 #include "manager_fixture.hpp"
 
 namespace nq_hardware_test {
@@ -58,10 +59,7 @@ const RefusedRow kRefused[] = {
      "the description has 8 joints"},
     {"VelocityCommand", [](HardwareInfo& i) { i.joints[2].command_interfaces[0].name = "velocity"; },
      "joint joint3 has command interfaces velocity: it takes exactly one, position"},
-    {"SecondCommand",
-     [](HardwareInfo& i) {
-         i.joints[0].command_interfaces.push_back({"velocity", "", "", "", "", 1});
-     },
+    {"SecondCommand", [](HardwareInfo& i) { i.joints[0].command_interfaces.push_back(interface_info("velocity")); },
      "joint joint1 has command interfaces position, velocity"},
     {"NoVelocityState", [](HardwareInfo& i) { i.joints[5].state_interfaces.pop_back(); },
      "joint joint6 has state interfaces position: it gives exactly position and velocity"},
@@ -87,9 +85,9 @@ TEST_P(OnInitTest, RefusedWithOneLine) {
     GetParam().spoil(info);
     pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
                                                                        "hardware_interface::SystemInterface");
-    auto plugin = loader.createSharedInstance(info.hardware_class_type);
+    auto plugin = loader.createSharedInstance(plugin_name(info));
     LogLines log;
-    EXPECT_NE(plugin->on_init(info), CallbackReturn::SUCCESS);
+    EXPECT_NE(DrivenComponent(*plugin).init(info), CallbackReturn::SUCCESS);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find(GetParam().line), std::string::npos) << log.lines()[0];
 }

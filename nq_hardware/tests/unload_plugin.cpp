@@ -18,6 +18,7 @@
 #include <hardware_interface/system_interface.hpp>
 #include <pluginlib/class_loader.hpp>
 
+#include "driven_component.hpp"
 #include "nq_commands.h"
 #include "nq_link.h"
 #include "sim_arm_profile.h"
@@ -30,7 +31,7 @@ hardware_interface::HardwareInfo arm_at(uint16_t tcp_port, uint16_t udp_port) {
     hardware_interface::HardwareInfo info;
     info.name = "nq_system";
     info.type = "system";
-    info.hardware_class_type = "nq_hardware/NqSystem";
+    nq_hardware_test::set_plugin_name(info, "nq_hardware/NqSystem");
     info.hardware_parameters = {{"arm_ip", "127.0.0.1"},
                                 {"tcp_port", std::to_string(tcp_port)},
                                 {"udp_ip", "127.0.0.1"},
@@ -40,10 +41,10 @@ hardware_interface::HardwareInfo arm_at(uint16_t tcp_port, uint16_t udp_port) {
         hardware_interface::ComponentInfo joint;
         joint.name = "joint" + std::to_string(j);
         joint.type = "joint";
-        joint.command_interfaces.push_back({"position", "-3.1", "3.1", "", "double", 1});
-        joint.state_interfaces.push_back({"position", "", "", "", "double", 1});
+        joint.command_interfaces.push_back(nq_hardware_test::interface_info("position", "-3.1", "3.1"));
+        joint.state_interfaces.push_back(nq_hardware_test::interface_info("position"));
         // The speed limit the plugin keeps its set-points within (rad/s).
-        joint.state_interfaces.push_back({"velocity", "-3.1", "3.1", "", "double", 1});
+        joint.state_interfaces.push_back(nq_hardware_test::interface_info("velocity", "-3.1", "3.1"));
         info.joints.push_back(joint);
     }
     return info;
@@ -92,8 +93,10 @@ int main(int argc, char** argv) {
         const rclcpp_lifecycle::State inactive(lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE,
                                                hardware_interface::lifecycle_state_names::INACTIVE);
         // Configure connects in the background; the first activation waits for it.
-        if (system.on_init(arm_at(sim.port(), profile.push_port)) != CallbackReturn::SUCCESS ||
-            system.on_configure(unconfigured) != CallbackReturn::SUCCESS ||
+        nq_hardware_test::DrivenComponent driven(system);
+        if (driven.init(arm_at(sim.port(), profile.push_port)) != CallbackReturn::SUCCESS) return 2;
+        driven.export_interfaces();
+        if (system.on_configure(unconfigured) != CallbackReturn::SUCCESS ||
             system.on_activate(inactive) != CallbackReturn::SUCCESS) {
             std::fprintf(stderr, "the plugin did not connect to the simulated arm\n");
             return 2;

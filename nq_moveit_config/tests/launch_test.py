@@ -161,9 +161,6 @@ def interactive_markers(domain, service):
 MARKERS = '/rviz_moveit_motion_planning_display/robot_interaction_interactive_marker_topic/get_interactive_markers'
 
 
-@pytest.mark.skipif(bool(os.environ.get('NQ_SANITIZER_PRELOAD')),
-                    reason='RViz loads the sanitized kinematics plugin only with the sanitizers preloaded, and so '
-                           'preloaded it does not start within minutes: this row runs on an unsanitized build')
 def test_rviz_motion_planning_has_the_group_and_its_marker_at_tool0_and_ctrl_c_ends_it(row, screen):
     sim = row.simulator()
     launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={free_port()}',

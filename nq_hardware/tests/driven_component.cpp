@@ -1,0 +1,58 @@
+#include "driven_component.hpp"
+
+#include <limits>
+#include <tuple>
+
+namespace nq_hardware_test {
+
+using hardware_interface::CallbackReturn;
+using hardware_interface::HardwareInfo;
+
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+const std::string& plugin_name(const HardwareInfo& info) { return info.hardware_plugin_name; }
+void set_plugin_name(HardwareInfo& info, const std::string& name) { info.hardware_plugin_name = name; }
+
+CallbackReturn DrivenComponent::init(const HardwareInfo& info) {
+    hardware_interface::HardwareComponentInterfaceParams params;
+    params.hardware_info = info;
+    return component_.on_init(params);
+}
+
+void DrivenComponent::export_interfaces() {
+    states_ = component_.on_export_state_interfaces();
+    commands_ = component_.on_export_command_interfaces();
+}
+
+double DrivenComponent::state(std::size_t i) const {
+    return states_.at(i)->get_optional<double>().value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+void DrivenComponent::command(std::size_t i, double value) { std::ignore = commands_.at(i)->set_value(value); }
+#else
+const std::string& plugin_name(const HardwareInfo& info) { return info.hardware_class_type; }
+void set_plugin_name(HardwareInfo& info, const std::string& name) { info.hardware_class_type = name; }
+
+CallbackReturn DrivenComponent::init(const HardwareInfo& info) { return component_.on_init(info); }
+
+void DrivenComponent::export_interfaces() {
+    states_ = component_.export_state_interfaces();
+    commands_ = component_.export_command_interfaces();
+}
+
+double DrivenComponent::state(std::size_t i) const { return states_.at(i).get_value(); }
+
+void DrivenComponent::command(std::size_t i, double value) { commands_.at(i).set_value(value); }
+#endif
+
+hardware_interface::InterfaceInfo interface_info(const std::string& name, const std::string& min,
+                                                 const std::string& max) {
+    hardware_interface::InterfaceInfo out;
+    out.name = name;
+    out.min = min;
+    out.max = max;
+    out.data_type = "double";
+    out.size = 1;
+    return out;
+}
+
+}  // namespace nq_hardware_test

@@ -1,0 +1,49 @@
+// A component driven as controller_manager's resource manager drives it, on either ros2_control
+// line: started from its description, its interfaces exported, their values read and set.
+#ifndef NQ_HARDWARE_TESTS_DRIVEN_COMPONENT_HPP
+#define NQ_HARDWARE_TESTS_DRIVEN_COMPONENT_HPP
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <hardware_interface/handle.hpp>
+#include <hardware_interface/hardware_info.hpp>
+#include <hardware_interface/system_interface.hpp>
+
+#include "nq_hardware/ros2_control_line.hpp"
+
+namespace nq_hardware_test {
+
+// The plugin a description's <hardware> names, and setting it.
+const std::string& plugin_name(const hardware_interface::HardwareInfo& info);
+void set_plugin_name(hardware_interface::HardwareInfo& info, const std::string& name);
+// An interface of a joint's description (name, limits, type, size).
+hardware_interface::InterfaceInfo interface_info(const std::string& name, const std::string& min = "",
+                                                 const std::string& max = "");
+
+class DrivenComponent {
+public:
+    explicit DrivenComponent(hardware_interface::SystemInterface& component) : component_(component) {}
+    // on_init, with what the framework hands it.
+    hardware_interface::CallbackReturn init(const hardware_interface::HardwareInfo& info);
+    // The framework takes the interfaces once the component is initialised.
+    void export_interfaces();
+    std::size_t state_count() const { return states_.size(); }
+    double state(std::size_t i) const;
+    void command(std::size_t i, double value);
+
+private:
+    hardware_interface::SystemInterface& component_;
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    std::vector<hardware_interface::StateInterface::ConstSharedPtr> states_;
+    std::vector<hardware_interface::CommandInterface::SharedPtr> commands_;
+#else
+    std::vector<hardware_interface::StateInterface> states_;
+    std::vector<hardware_interface::CommandInterface> commands_;
+#endif
+};
+
+}  // namespace nq_hardware_test
+
+#endif  // NQ_HARDWARE_TESTS_DRIVEN_COMPONENT_HPP
