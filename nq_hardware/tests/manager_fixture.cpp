@@ -185,8 +185,15 @@ std::string controllers_file(const std::string& urdf, double path_tolerance) {
     return path;
 }
 
+namespace {
+// The parameters file of the process, which controller_manager also hands its controllers (on
+// Jazzy they do not read the process's arguments), as ros2_control_node does with its own.
+std::string g_params_file;
+}  // namespace
+
 RosContext::RosContext(const std::string& params_file) {
     use_this_build();
+    g_params_file = params_file;
     std::vector<const char*> args{"nq_hardware_test"};
     if (!params_file.empty()) args.insert(args.end(), {"--ros-args", "--params-file", params_file.c_str()});
     rclcpp::init(static_cast<int>(args.size()), args.data());
@@ -194,7 +201,9 @@ RosContext::RosContext(const std::string& params_file) {
 RosContext::~RosContext() { rclcpp::shutdown(); }
 
 Manager::Manager(const std::string& urdf) : executor_(std::make_shared<rclcpp::executors::MultiThreadedExecutor>()) {
-    cm_ = std::make_shared<controller_manager::ControllerManager>(executor_, "controller_manager");
+    rclcpp::NodeOptions options = controller_manager::get_cm_node_options();
+    if (!g_params_file.empty()) options.arguments({"--ros-args", "--params-file", g_params_file});
+    cm_ = std::make_shared<controller_manager::ControllerManager>(executor_, "controller_manager", "", options);
     // As from robot_state_publisher's topic: the components, then the services.
     std_msgs::msg::String description;
     description.data = urdf;

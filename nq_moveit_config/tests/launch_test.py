@@ -6,6 +6,7 @@ launch with status 0 and every node; what cannot be honoured stops the launch at
 argument; start and stop say no ERROR or WARN of ours, and none of MoveIt's the configuration can avoid."""
 import os
 import re
+import time
 
 import pytest
 from ament_index_python.packages import get_package_share_directory
@@ -134,8 +135,9 @@ def test_what_the_launch_file_imports_and_starts_is_a_dependency():
     assert undeclared_dependencies(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), LAUNCH[1]) == set()
 
 
-def interactive_markers(domain, service):
-    """The markers an interactive marker server holds, by name: (frame, position)."""
+def interactive_markers(domain, service, timeout=120):
+    """The markers an interactive marker server holds, by name: (frame, position); asked again while it holds
+    none (the server answers before the display has put its markers in)."""
     import rclpy
     from visualization_msgs.srv import GetInteractiveMarkers
 
@@ -146,12 +148,16 @@ def interactive_markers(domain, service):
     executor.add_node(node)
     try:
         client = node.create_client(GetInteractiveMarkers, service)
-        assert client.wait_for_service(timeout_sec=120), service
-        future = client.call_async(GetInteractiveMarkers.Request())
-        executor.spin_until_future_complete(future, timeout_sec=60)
-        assert future.done(), service
-        return {m.name: (m.header.frame_id, (m.pose.position.x, m.pose.position.y, m.pose.position.z))
-                for m in future.result().markers}
+        assert client.wait_for_service(timeout_sec=timeout), service
+        deadline = time.monotonic() + timeout
+        while True:
+            future = client.call_async(GetInteractiveMarkers.Request())
+            executor.spin_until_future_complete(future, timeout_sec=60)
+            assert future.done(), service
+            if future.result().markers or time.monotonic() > deadline:
+                return {m.name: (m.header.frame_id, (m.pose.position.x, m.pose.position.y, m.pose.position.z))
+                        for m in future.result().markers}
+            executor.spin_once(timeout_sec=0.2)
     finally:
         node.destroy_node()
         rclpy.shutdown(context=context)

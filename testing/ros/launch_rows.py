@@ -4,7 +4,7 @@ node it starts is found, and none is left), and `ros2 ...` commands in the row's
 
 The environment names the programs: NQ_SIM_CONTROLLER (the simulated controller) and, where the packages are
 built with the sanitizers, NQ_SANITIZER_PRELOAD (their runtimes, put before the programs of ROS 2 that load a
-plugin of ours: ros2_control_node, move_group, rviz2 with MoveIt's display)."""
+plugin of ours: ros2_control_node, move_group)."""
 import ast
 import os
 import re
@@ -25,7 +25,7 @@ from free_port import free_port  # noqa: E402  (the port counter the C++ tests s
 # Colours some of ROS 2's programs put in their lines.
 ANSI = re.compile(r'\x1b\[[0-9;]*m')
 # Programs of ROS 2 that load a plugin of ours: a sanitized plugin needs the sanitizers' runtimes loaded first.
-PLUGIN_HOSTS = 'ros2_control_node|move_group|rviz2'
+PLUGIN_HOSTS = 'ros2_control_node|move_group'
 
 
 class Output:
@@ -179,18 +179,21 @@ class Row:
         their hosts get the sanitizers' runtimes first through launch's own --launch-prefix."""
         argv = ['ros2', 'launch', package, launch_file, *arguments]
         preload = os.environ.get('NQ_SANITIZER_PRELOAD')
+        env = self.env
         if preload:
             # ROS 2's own allocations are not ours to account for: no leak report at their exit.
             options = 'detect_leaks=0:new_delete_type_mismatch=0'
-            # In the C locale: under a UTF-8 one, Mesa's driver configuration parser (RViz's first window),
-            # through the sanitizer's regcomp, waits for ever on glibc's locale lock.
-            argv += ['--launch-prefix', f'env LD_PRELOAD={preload} ASAN_OPTIONS={options} LC_ALL=C',
+            argv += ['--launch-prefix', f'env LD_PRELOAD={preload} ASAN_OPTIONS={options}',
                      '--launch-prefix-filter', PLUGIN_HOSTS]
-        return self.start(argv)
+            # RViz with MoveIt's display loads the kinematics plugin too, but preloaded with the sanitizer's
+            # runtime, glibc's locale lock ends up released once too often in it (RViz then waits for ever at
+            # its first window or at exit): there the plugin brings the runtime in as it loads.
+            env = dict(env, ASAN_OPTIONS=env.get('ASAN_OPTIONS', '') + ':verify_asan_link_order=0')
+        return self.start(argv, env)
 
-    def start(self, argv):
+    def start(self, argv, env=None):
         """A program left running in the row's domain, in a session of its own."""
-        child = Child(argv, self.env, self.folder)
+        child = Child(argv, env or self.env, self.folder)
         self.children.append(child)
         return child
 
