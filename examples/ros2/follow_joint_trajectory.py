@@ -50,7 +50,7 @@ def main():
     node = rclpy.create_node('follow_joint_trajectory_example')
     try:
         # The controller's own joints, where it holds them now.
-        state = first_message(node, JointTrajectoryControllerState, f'/{args.controller}/state',
+        state = first_message(node, JointTrajectoryControllerState, f'/{args.controller}/controller_state',
                               qos_profile_sensor_data)
         if state is None:
             print(f'{args.controller}: no state within {WAIT:g} s: is it active?', file=sys.stderr)
@@ -63,7 +63,7 @@ def main():
         goal = FollowJointTrajectory.Goal()
         goal.trajectory.joint_names = list(state.joint_names)
         point = JointTrajectoryPoint()
-        point.positions = [p + args.delta for p in state.actual.positions]
+        point.positions = [p + args.delta for p in state.feedback.positions]
         point.time_from_start = Duration(seconds=args.seconds).to_msg()
         goal.trajectory.points = [point]
 

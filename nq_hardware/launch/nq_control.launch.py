@@ -123,21 +123,27 @@ def arms(urdf):
 
 
 def controllers(urdf, template):
-    """The controllers' parameters for the description: one joint_state_broadcaster, and per arm a
-    trajectory controller of its joints (named with the arm's prefix when there are several)."""
+    """The controllers' parameters for the description: per arm a joint_state_broadcaster and a trajectory
+    controller of its joints, named with the arm's prefix when there are several. (An arm whose component fails
+    takes its own broadcaster down with it, where controller_manager deactivates a failed component's
+    controllers: the other arms' states go on.)"""
     found = arms(urdf)
     if not found:
         raise RuntimeError(f'the description has no <ros2_control> block with plugin {PLUGIN}')
     manager = dict(template['controller_manager']['ros__parameters'])
     trajectory = manager.pop(TRAJECTORY)
+    broadcaster = manager.pop(BROADCASTER)
     settings = template[TRAJECTORY]['ros__parameters']
     out = {}
     for block, joints in found:
-        name = TRAJECTORY
+        name, states = TRAJECTORY, BROADCASTER
         if len(found) > 1:
             # nq_urdf names an arm's block <prefix>nq_system.
             prefix = block[:-len('nq_system')] if block.endswith('nq_system') else ''
-            name = prefix + TRAJECTORY if prefix else f'{block}_{TRAJECTORY}'
+            prefix = prefix or f'{block}_'
+            name, states = prefix + TRAJECTORY, prefix + BROADCASTER
+            out[states] = {'ros__parameters': {'joints': joints, 'interfaces': ['position', 'velocity']}}
+        manager[states] = dict(broadcaster)
         manager[name] = dict(trajectory)
         parameters = dict(settings)
         parameters['joints'] = joints
@@ -185,7 +191,9 @@ def launch_setup(context):
         return Node(package='controller_manager', executable='spawner',
                     arguments=[controller, '-c', '/controller_manager'], output='screen')
 
-    spawned = [BROADCASTER] + [c for c in made if c not in ('controller_manager', BROADCASTER)]
+    # The broadcasters first: a trajectory controller starts from the state they publish.
+    named = made['controller_manager']['ros__parameters']
+    spawned = sorted((c for c in named if isinstance(named[c], dict)), key=lambda c: not c.endswith(BROADCASTER))
     return [
         Node(package='robot_state_publisher', executable='robot_state_publisher',
              parameters=[{'robot_description': ParameterValue(urdf, value_type=str)}], output='screen'),

@@ -38,11 +38,13 @@ constexpr std::size_t kProgress = 200;
 constexpr int kHeldCallMs = 600'000;
 constexpr const char* kLeftTrajectory = "left_joint_trajectory_controller";
 constexpr const char* kRightTrajectory = "right_joint_trajectory_controller";
+constexpr const char* kLeftStates = "left_joint_state_broadcaster";
+constexpr const char* kRightStates = "right_joint_state_broadcaster";
 
 class TwoArmsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(client.load_configure_activate({"joint_state_broadcaster", kLeftTrajectory, kRightTrajectory}));
+        ASSERT_TRUE(client.load_configure_activate({kLeftStates, kRightStates, kLeftTrajectory, kRightTrajectory}));
         ASSERT_TRUE(left.sim->wait_requests(1, milliseconds(10000)));
     }
     // A wait still running ends once the reply time is back.
@@ -199,14 +201,17 @@ TEST_P(RecoveryTest, TheOtherArmKeepsItsCycle) {
     // The left's link thread connected and waits for the first answer of its start-up.
     ASSERT_TRUE(left.sim->wait_requests(1, kFailsafe));
     const Progress from = progress();
-    ASSERT_TRUE(client.switch_controllers({}, {kLeftTrajectory}));
+    if (!kFailedComponentStopsItsControllers) {
+        ASSERT_TRUE(client.switch_controllers({}, {kLeftTrajectory}));
+    }
     // Refused at once: the link thread is still connecting.
     ASSERT_EQ(client.set_component_state("left_nq_system", State::PRIMARY_STATE_ACTIVE), State::PRIMARY_STATE_INACTIVE);
     ASSERT_NO_FATAL_FAILURE(expect_right_streams_while_left_waits(from));
     if (GetParam().controller_back) {
         left.sim->hold(false);
         ASSERT_TRUE(client.activate_when_connected("left_nq_system", milliseconds(15000)));
-        ASSERT_TRUE(client.switch_controllers({kLeftTrajectory}, {}));
+        ASSERT_TRUE(kFailedComponentStopsItsControllers ? client.switch_controllers({kLeftStates, kLeftTrajectory}, {})
+                                                        : client.switch_controllers({kLeftTrajectory}, {}));
         const std::size_t streamed = left.sim->requests("movej_canfd").size();
         ASSERT_TRUE(nq::sim::eventually([&] { return left.sim->requests("movej_canfd").size() > streamed + 20; },
                                         milliseconds(10000)));

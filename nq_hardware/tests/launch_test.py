@@ -10,12 +10,19 @@ import xml.etree.ElementTree as ElementTree
 
 import pytest
 import yaml
+from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
     free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 from rviz_view import orbit_view, published_description, screen, segment_middles, wait_for_arm  # noqa: F401
 
 LAUNCH = ('nq_hardware', 'nq_control.launch.py')
+# An arm's controllers, in the order they are spawned.
+CONTROLLERS = ['joint_state_broadcaster', 'joint_trajectory_controller']
+# Jazzy's controller_manager (ros2_control 4): a component that fails takes the controllers that use it down with
+# it, and a first activation that fails ends ros2_control_node; Humble's leaves both running.
+JAZZY_MANAGER = int(ElementTree.parse(os.path.join(get_package_share_directory('controller_manager'), 'package.xml'))
+                    .getroot().findtext('version').split('.')[0]) >= 4
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
                        'follow_joint_trajectory.py')
 
@@ -43,10 +50,16 @@ def hardware_parameters(row):
             for block in ElementTree.fromstring(urdf).iter('ros2_control')}
 
 
-def joint_state(row):
-    _, out = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=60)
-    state = yaml.safe_load(out.split('\n---')[0])
-    return dict(zip(state['name'], state['position']))
+def joint_state(row, prefixes=('',)):
+    """/joint_states by joint name, gathered until every arm (each its own broadcaster) has published."""
+    joints = {}
+    for _ in range(20):
+        _, out = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=60)
+        state = yaml.safe_load(out.split('\n---')[0])
+        joints.update(zip(state['name'], state['position']))
+        if all(any(name.startswith(prefix + 'joint') for name in joints) for prefix in prefixes):
+            break
+    return joints
 
 
 def cell(row, arms, path):
@@ -84,8 +97,7 @@ def test_two_arms_in_rviz_as_the_recipe_shows_them_and_ctrl_c_ends_it(row, scree
     sims = [row.simulator(joints) for _, _, joints in arms]
     described = [(prefix, model, sim.port, free_port()) for (prefix, model, _), sim in zip(arms, sims)]
     launched = row.launch(*LAUNCH, f'description:={cell(row, described, tmp_path / "cell.urdf")}')
-    assert activated(launched, ['joint_state_broadcaster', 'left_joint_trajectory_controller',
-                                'right_joint_trajectory_controller']), launched.output.text
+    assert activated(launched, [f'{prefix}{c}' for prefix, _, _ in arms for c in CONTROLLERS]), launched.output.text
     _, prefix = row.ros2('pkg', 'prefix', 'nq_description')
     view_file = os.path.join(prefix.strip(), 'share', 'nq_description', 'rviz', 'nq.rviz')
     rviz = row.start(['ros2', 'run', 'rviz2', 'rviz2', '-d', view_file, '-f', 'world'])
@@ -108,14 +120,15 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
     if arguments is None:
         described = [(prefix, model, tcp, udp) for (_, prefix, model), (tcp, udp) in zip(arms, ports)]
         arguments = [f'description:={cell(row, described, tmp_path / "cell.urdf")}']
-        trajectories = [f'{prefix}joint_trajectory_controller' for _, prefix, _ in arms]
+        # Each arm its own controllers: one arm's failure takes nothing of the other's down.
+        controllers = [f'{prefix}{c}' for _, prefix, _ in arms for c in CONTROLLERS]
     else:
         arguments = arguments + [f'tcp_port:={ports[0][0]}', f'udp_port:={ports[0][1]}']
-        trajectories = ['joint_trajectory_controller']
+        controllers = CONTROLLERS
     launched = row.launch(*LAUNCH, *arguments)
-    assert activated(launched, ['joint_state_broadcaster'] + trajectories), launched.output.text
+    assert activated(launched, controllers), launched.output.text
 
-    assert controller_states(row) == dict.fromkeys(['joint_state_broadcaster'] + trajectories, 'active')
+    assert controller_states(row) == dict.fromkeys(controllers, 'active')
     components = [f'{prefix}nq_system' for _, prefix, _ in arms]
     assert component_states(row) == dict.fromkeys(components, 'active')
     parameters = hardware_parameters(row)
@@ -123,7 +136,7 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
         given = parameters[component]
         assert (given['arm_ip'], given['tcp_port'], given['udp_port']) == ('127.0.0.1', str(tcp_port), str(udp_port))
         assert {k: given[k] for k in expected} == expected
-    names = joint_state(row)
+    names = joint_state(row, [prefix for _, prefix, _ in arms])
     for joints, prefix, _ in arms:
         # joint_state_broadcaster keeps an order of its own.
         assert sorted(n for n in names if n.startswith(prefix + 'joint')) == [f'{prefix}joint{k}' for k in
@@ -142,7 +155,7 @@ def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row)
     udp_port = free_port()
     launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', 'model:=nq41', f'tcp_port:={sim.port}',
                           f'udp_port:={udp_port}', 'connect_timeout:=5')
-    assert activated(launched, ['joint_state_broadcaster', 'joint_trajectory_controller']), launched.output.text
+    assert activated(launched, CONTROLLERS), launched.output.text
 
     def goal_moves_the_arm():
         before = joint_state(row)
@@ -156,9 +169,12 @@ def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row)
     sim.stop()
     assert launched.wait_for(r'nq_system stops streaming, closes its connection and is unconfigured', 60), \
         launched.output.text
+    if JAZZY_MANAGER:
+        assert controller_states(row) == dict.fromkeys(CONTROLLERS, 'inactive')
     # Asked while the controller is still down, activation is refused, as the docs say.
     row.ros2('control', 'set_hardware_component_state', 'nq_system', 'inactive')
-    row.ros2('control', 'switch_controllers', '--deactivate', 'joint_trajectory_controller')
+    if not JAZZY_MANAGER:
+        row.ros2('control', 'switch_controllers', '--deactivate', 'joint_trajectory_controller')
     status, out = row.ros2('control', 'set_hardware_component_state', 'nq_system', 'active', check=False)
     assert status != 0, out
 
@@ -169,18 +185,26 @@ def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row)
         if status == 0:
             break
     assert status == 0, out
-    row.ros2('control', 'switch_controllers', '--activate', 'joint_trajectory_controller')
+    row.ros2('control', 'switch_controllers', '--activate', *(CONTROLLERS if JAZZY_MANAGER else CONTROLLERS[1:]))
     goal_moves_the_arm()
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)
 
 
 def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_it(row):
-    """docs/ros2_control.md, start order: activation fails after connect_timeout; ros2_control_node runs on."""
+    """docs/ros2_control.md, start order: activation fails after connect_timeout; ros2_control_node runs on
+    (Humble) or ends (Jazzy)."""
     launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', 'model:=nq41', f'tcp_port:={free_port(socket.SOCK_STREAM)}',
                           f'udp_port:={free_port()}', 'connect_timeout:=2')
     assert launched.wait_for(r'nq_system: not connected to the arm at 127\.0\.0\.1 .*: not activated', 120), \
         launched.output.text
+    if JAZZY_MANAGER:
+        assert launched.wait_for(r'Failed to set the initial state of the component : nq_system to active', 60), \
+            launched.output.text
+        assert launched.wait_for(r'\[ros2_control_node-\d+\]: process has died', 60), launched.output.text
+        status, left = stopped_cleanly(launched)
+        assert status == 0 and not left, (status, left, launched.output.text)
+        return
     # Asked, controller_manager never answers: the command line waits for its service, saying so every 10 s.
     asking = row.start(['ros2', 'control', 'list_controllers'])
     assert asking.wait_for(r'waiting for service /controller_manager/list_controllers', 60, times=2), \

@@ -165,14 +165,20 @@ std::vector<std::vector<JointLimits>> joints_of(const std::string& urdf) {
 
 std::string controllers_file(const std::string& urdf, double path_tolerance) {
     std::ostringstream manager, controllers;
-    manager << "controller_manager:\n  ros__parameters:\n    update_rate: 200\n"
-            << "    joint_state_broadcaster:\n      type: joint_state_broadcaster/JointStateBroadcaster\n";
-    for (const auto& block : hardware_interface::parse_control_resources_from_urdf(urdf)) {
+    manager << "controller_manager:\n  ros__parameters:\n    update_rate: 200\n";
+    const auto blocks = hardware_interface::parse_control_resources_from_urdf(urdf);
+    for (const auto& block : blocks) {
         const std::string prefix = block.name.substr(0, block.name.size() - std::string("nq_system").size());
         const std::string name = prefix + "joint_trajectory_controller";
+        std::string joints;
+        for (std::size_t j = 0; j < block.joints.size(); ++j) joints += (j ? ", " : "") + block.joints[j].name;
+        manager << "    " << prefix << "joint_state_broadcaster:\n"
+                << "      type: joint_state_broadcaster/JointStateBroadcaster\n";
+        if (blocks.size() > 1)
+            controllers << prefix << "joint_state_broadcaster:\n  ros__parameters:\n    joints: [" << joints
+                        << "]\n    interfaces: [position, velocity]\n";
         manager << "    " << name << ":\n      type: joint_trajectory_controller/JointTrajectoryController\n";
-        controllers << name << ":\n  ros__parameters:\n    joints: [";
-        for (std::size_t j = 0; j < block.joints.size(); ++j) controllers << (j ? ", " : "") << block.joints[j].name;
+        controllers << name << ":\n  ros__parameters:\n    joints: [" << joints;
         controllers << "]\n    command_interfaces: [position]\n    state_interfaces: [position, velocity]\n"
                     << "    allow_nonzero_velocity_at_trajectory_end: false\n"
                     << "    constraints:\n      stopped_velocity_tolerance: 0.01\n      goal_time: 1.0\n";

@@ -21,6 +21,7 @@
 #include <rclcpp_action/rclcpp_action.hpp>
 #include <sensor_msgs/msg/joint_state.hpp>
 
+#include "nq_hardware/ros2_control_line.hpp"
 #include "sim_arm.h"
 #include "sim_controller.h"
 
@@ -28,6 +29,14 @@ namespace nq_hardware_test {
 
 using Clock = std::chrono::steady_clock;
 inline constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// Jazzy's controller_manager deactivates the controllers that use a component once it fails;
+// Humble's leaves them active.
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+inline constexpr bool kFailedComponentStopsItsControllers = true;
+#else
+inline constexpr bool kFailedComponentStopsItsControllers = false;
+#endif
 
 // This build's install first in the ament index: its plugin and nq_urdf are the ones found.
 void use_this_build();
@@ -72,8 +81,9 @@ struct JointLimits {
 // The joints of each <ros2_control> block of the description, in order.
 std::vector<std::vector<JointLimits>> joints_of(const std::string& urdf);
 
-// A controllers file (path) for the description's arms: a joint_state_broadcaster and a
-// trajectory controller per block named <block prefix>joint_trajectory_controller.
+// A controllers file (path) for the description's arms, as nq_control.launch.py makes it: a
+// joint_state_broadcaster and a joint_trajectory_controller, each named with the block's prefix
+// where there are several blocks.
 std::string controllers_file(const std::string& urdf, double path_tolerance);
 
 // rclcpp in this process; global arguments (a params file) for every node of it.

@@ -111,8 +111,11 @@ protected:
         EXPECT_LT(farthest, 1.0) << "degrees from where the arm came back, in " << where;
         for (const double j : arm->joints()) EXPECT_LT(std::fabs(j), 1.0);
         // Held 0.5 rad from where the arm came back: measured, or the set-point the component sent in a
-        // cycle that ran between its activation and the trajectory controller's next command.
-        EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the ", milliseconds(0)));
+        // cycle that ran between its activation and the trajectory controller's next command. (Jazzy's
+        // controller_manager deactivated the controller with the component: no command is left.)
+        if (!kFailedComponentStopsItsControllers) {
+            EXPECT_TRUE(log.wait_for("joint1 command 0.5000 rad is 0.5000 rad from the ", milliseconds(0)));
+        }
     }
 
     std::unique_ptr<Arm> arm;
@@ -125,9 +128,14 @@ protected:
 TEST_F(StaleCommandTest, ReactivatedUnderAnActiveTrajectoryControllerTheArmStaysWithinADegree) {
     start(5);
     ASSERT_NO_FATAL_FAILURE(reactivate_and_expect_the_arm_held());
-    // The documented recovery: the trajectory controller again, which then holds where the arm is.
-    ASSERT_TRUE(client->switch_controllers({}, {kTrajectory}));
-    ASSERT_TRUE(client->switch_controllers({kTrajectory}, {}));
+    // The documented recovery: the trajectory controller again (with the broadcaster, where Jazzy's
+    // controller_manager deactivated both), which then holds where the arm is.
+    if (kFailedComponentStopsItsControllers) {
+        ASSERT_TRUE(client->switch_controllers({"joint_state_broadcaster", kTrajectory}, {}));
+    } else {
+        ASSERT_TRUE(client->switch_controllers({}, {kTrajectory}));
+        ASSERT_TRUE(client->switch_controllers({kTrajectory}, {}));
+    }
     const auto joints = joints_of(urdf).at(0);
     const Follow::Goal goal = full_speed(joints, std::vector<double>(joints.size(), 0.0), 1.0);
     EXPECT_EQ(client->follow(kTrajectory, goal, seconds(30)), Follow::Result::SUCCESSFUL);

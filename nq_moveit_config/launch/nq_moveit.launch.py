@@ -104,6 +104,9 @@ def _nodes(context):
     moveit = {
         'robot_description': ParameterValue(files['robot.urdf'], value_type=str),
         'robot_description_semantic': ParameterValue(files['robot.srdf'], value_type=str),
+        # On its topic too (latched), where another node's MoveGroupInterface looks for it (Jazzy's looks
+        # nowhere else).
+        'publish_robot_description_semantic': True,
         'robot_description_kinematics': files['kinematics.yaml'],
         'robot_description_planning': files['joint_limits.yaml'],
         'planning_pipelines': ['ompl'],

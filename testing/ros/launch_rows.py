@@ -252,6 +252,17 @@ THEIRS = [
     # RViz's interactive marker display, when the marker server it was following starts again (the MotionPlanning
     # display's own, once the robot's state arrives) or goes first at Ctrl-C.
     'Server not available while running, resetting',
+    # Jazzy's move_group, at each request that names no workspace or no planner (MoveGroupInterface's defaults):
+    # it takes a default workspace (which bounds floating and planar joints only) and the group's default planner.
+    'It looks like the planning volume was not specified. Using default values.',
+    "The planner plugin did not fill out the 'planner_id' field of the MotionPlanResponse.",
+    # Jazzy's controller_manager, whenever its loop wakes late (a busy machine without a real-time kernel): the
+    # component's own share of a cycle is hardware_cycle_bench's figure, not a verdict of a row.
+    'Overrun detected! The controller manager missed its desired rate',
+    # Humble's joint_state_broadcaster, given the standard interfaces by name (an arm's own broadcaster, with two
+    # arms): it publishes them under their own names, as asked, and says so once per interface.
+    "Mapping from 'position' to interface 'position' will not be done",
+    "Mapping from 'velocity' to interface 'velocity' will not be done",
 ]
 
 
@@ -260,9 +271,34 @@ def their_lines(text, level):
     return [line for line in text.splitlines() if LEVELS[level].search(line)]
 
 
+# Jazzy's ros2_control_node at Ctrl-C: once its controller manager has shut every component down, the loop's
+# sleep throws on the ended context ("context cannot be slept with because it's invalid", or "terminate called
+# recursively" where two of its threads throw at once) and the process aborts.
+MANAGER_DOWN = 'Shutting down the controller manager.'
+DIED = re.compile(r'\[ERROR\] \[(?P<label>[\w-]+)\]: process has died \[pid \d+, exit code -6,')
+
+
+def _aborted_after_shutdown(text):
+    """The processes whose only lines after their controller manager's shutdown are that abort."""
+    after = {}
+    for line in text.splitlines():
+        label = re.match(r'\[([\w-]+)\] ', line)
+        if not label:
+            continue
+        if MANAGER_DOWN in line:
+            after[label.group(1)] = []
+        elif label.group(1) in after:
+            after[label.group(1)].append(line)
+    return {label for label, lines in after.items()
+            if lines and all('terminate called' in line or "what():  context cannot be slept with" in line
+                             for line in lines)}
+
+
 def our_lines(text, level):
     """The ERROR or WARN lines of a launch's output but ROS 2's own of THEIRS."""
-    return [line for line in their_lines(text, level) if not any(t in line for t in THEIRS)]
+    aborted = _aborted_after_shutdown(text)
+    return [line for line in their_lines(text, level) if not any(t in line for t in THEIRS)
+            and not ((died := DIED.search(line)) and died.group('label') in aborted)]
 
 
 @pytest.fixture
