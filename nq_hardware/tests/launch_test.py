@@ -201,7 +201,7 @@ def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_i
     if JAZZY_MANAGER:
         assert launched.wait_for(r'Failed to set the initial state of the component : nq_system to active', 60), \
             launched.output.text
-        assert launched.wait_for(r'\[ros2_control_node-\d+\]: process has died', 60), launched.output.text
+        assert launched.wait_for(r'process has died \[pid \d+, exit code -6', 60), launched.output.text
         status, left = stopped_cleanly(launched)
         assert status == 0 and not left, (status, left, launched.output.text)
         return

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <ament_index_cpp/get_package_prefix.hpp>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -173,8 +174,12 @@ inline Loaded load(const Config& s) {
     std::vector<rclcpp::Parameter> given;
     if (!s.nq_model.empty()) given.emplace_back("robot_description_kinematics.arm.nq_model", s.nq_model);
     if (!s.nq_sensor.empty()) given.emplace_back("robot_description_kinematics.arm.nq_sensor", s.nq_sensor);
-    auto node = std::make_shared<rclcpp::Node>(s.overrides_only ? "rviz" : "move_group",
-                                               rclcpp::NodeOptions().parameter_overrides(given));
+    // Each load a namespace of its own: two nodes of one name in a process share rcl's rosout entry, and
+    // Jazzy's rcl then never frees the second one's publisher.
+    static std::atomic<int> loads{0};
+    auto node =
+        std::make_shared<rclcpp::Node>(s.overrides_only ? "rviz" : "move_group", "/load" + std::to_string(loads++),
+                                       rclcpp::NodeOptions().parameter_overrides(given));
     if (!s.overrides_only)
         for (const rclcpp::Parameter& p : given) node->declare_parameter(p.get_name(), p.get_parameter_value());
     out.loader = std::make_shared<pluginlib::ClassLoader<kinematics::KinematicsBase>>("moveit_core",
