@@ -6,6 +6,7 @@ stops the launch at once with one line naming the argument; start and stop say n
 import os
 import re
 import socket
+import time
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -202,6 +203,10 @@ def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_i
         assert launched.wait_for(r'Failed to set the initial state of the component : nq_system to active', 60), \
             launched.output.text
         assert launched.wait_for(r'process has died \[pid \d+, exit code -6', 60), launched.output.text
+        # Ctrl-C as a user presses it, after the death: Jazzy's launch (3.4) can stop for good when SIGINT lands
+        # while it handles a child's exit (a bare launch file of a process that aborts: 3 of 10 hung when
+        # interrupted at its "process has died", 0 of 20 half a second later).
+        time.sleep(1)
         status, left = stopped_cleanly(launched)
         assert status == 0 and not left, (status, left, launched.output.text)
         return
