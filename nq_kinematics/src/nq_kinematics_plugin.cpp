@@ -72,6 +72,39 @@ const std::vector<Eigen::Isometry3d>& nudges() {
 
 double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
+// A six-joint arm's wrist centre within the library's 50 µm of joint 1's axis:
+// the library then keeps joint 1 at the reference's and meets the target only
+// to within that distance, which Newton steps cannot mend (joint 1 barely moves
+// the wrist centre there). Its answer to a reference of joint 1 at x misses by
+// the wrist centre's offset across that arm plane, |miss|² = r²·sin²(θ - x), a
+// sinusoid in 2x that a few references fix, and with it joint 1's two values θ
+// and θ + π. NaN when the misses do not follow it.
+double joint_one_beside_axis(const ArmModel& arm, const ArmChain& chain, std::vector<double> reference,
+                             const JointLimits& limits, const Eigen::Isometry3d& target) {
+    constexpr double kFarthest = 1e-4;  // m: twice the library's 50 µm, and more
+    Eigen::Matrix<double, 6, 3> rows;
+    Eigen::Matrix<double, 6, 1> misses;
+    int used = 0;
+    for (int k = -2; k <= 3; ++k) {
+        const double x = k * M_PI / 6.0;
+        if (!(x > limits.lower[0] + kInside && x < limits.upper[0] - kInside)) continue;
+        reference[0] = x;
+        std::array<Joints, ArmModel::kMaxSolutions> answers;
+        if (arm.solve(reference, target, answers) == 0) continue;
+        double position = 0.0, angle = 0.0;
+        chain.error(answers[0].all(), target, position, angle);
+        if (position > kFarthest) return std::numeric_limits<double>::quiet_NaN();
+        rows.row(used) << 1.0, -std::cos(2.0 * x), -std::sin(2.0 * x);
+        misses(used++) = position * position;
+    }
+    if (used < 3) return std::numeric_limits<double>::quiet_NaN();
+    // |miss|² = A - B·cos 2x - C·sin 2x, with A = r²/2, B = A·cos 2θ, C = A·sin 2θ.
+    const Eigen::Vector3d abc = rows.topRows(used).colPivHouseholderQr().solve(misses.head(used));
+    const double a = abc(0), amplitude = std::hypot(abc(1), abc(2));
+    if (!(a > 0.0) || amplitude < 0.5 * a || amplitude > 1.5 * a) return std::numeric_limits<double>::quiet_NaN();
+    return 0.5 * std::atan2(abc(2), abc(1));
+}
+
 // Seven joints: the references tried after the library's search from the
 // seed's found nothing at all. Its search covers the redundant angle, but some
 // samples depend on the reference's other joints; a few more references find
@@ -306,6 +339,16 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         if (chain_->refine(own.all(), target, kTolerance, kTolerance, &limits)) add(own);
     }
     if (offer()) return true;
+    if (!searches_ && offered.empty() && answered > 0) {
+        const double theta = joint_one_beside_axis(*arm_, *chain_, reference, limits, target);
+        std::vector<double> across = reference;
+        for (double j1 : {theta, theta + M_PI, theta - M_PI}) {
+            if (!(j1 > limits.lower[0] + kInside && j1 < limits.upper[0] - kInside)) continue;  // NaN too
+            across[0] = j1;
+            collect(across, target);
+            if (offer()) return true;
+        }
+    }
     // The closed forms, in single precision, can miss a pose close to one
     // their formulas treat apart (a joint near zero): the answers for poses
     // beside it, refined onto it, find it.

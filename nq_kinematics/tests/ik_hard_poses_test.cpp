@@ -1,6 +1,9 @@
 // Poses the library's closed forms miss from the seed given, which the plugin
 // still solves: a branch whose wrist twin the closed form never gives (here
-// the only one inside the limits), a wrist near straight.
+// the only one inside the limits), a wrist near straight, a wrist centre
+// beside joint 1's axis.
+#include <random>
+
 #include "plugin_fixture.h"
 
 namespace nq_kinematics_test {
@@ -54,6 +57,37 @@ TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
         const auto [position, angle] = miss(plugin.reference, solution, pose);
         EXPECT_LE(position, 1e-5);
         EXPECT_LE(angle, 1e-5);
+    }
+}
+
+// The NQ41's wrist centre within a few hundredths of a millimetre of joint 1's
+// axis (joints 2 and 3 as below, joint 2 nudged by up to 8 µm at the wrist
+// centre): the library keeps joint 1 at the seed's there and misses by up to
+// twice that distance, so every seed whose joint 1 is not the pose's own was
+// refused. MoveIt's goal sampler gives random seeds.
+TEST(HardPoses, AWristCentreBesideJointOneAxisIsSolvedFromAnySeed) {
+    const Loaded plugin = load(setup_of(arm_named("nq41_t")));
+    ASSERT_TRUE(plugin.initialized);
+    std::mt19937 random(41);
+    for (const double nudge : {-2e-5, -1e-5, 0.0, 1e-5, 2e-5}) {
+        std::vector<double> q = random_joints(plugin.reference, random);
+        q[1] = -0.89059833554733969 + nudge;
+        q[2] = 2.1357990039587946;
+        const geometry_msgs::msg::Pose pose = pose_msg(tool0_at(plugin.reference, q));
+        for (int s = 0; s < 10; ++s) {
+            const std::vector<double> seed = random_joints(plugin.reference, random);
+            SCOPED_TRACE("joint 2 nudged " + std::to_string(nudge) + ", seed " + std::to_string(s));
+            std::vector<double> solution;
+            moveit_msgs::msg::MoveItErrorCodes code;
+            if (!plugin.solver->searchPositionIK(pose, seed, 0.005, solution, code)) {
+                ADD_FAILURE() << "no solution, code " << code.val;
+                continue;
+            }
+            EXPECT_TRUE(inside(plugin.reference, solution));
+            const auto [position, angle] = miss(plugin.reference, solution, pose);
+            EXPECT_LE(position, 1e-5);
+            EXPECT_LE(angle, 1e-5);
+        }
     }
 }
 
