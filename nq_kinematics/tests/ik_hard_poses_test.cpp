@@ -24,6 +24,20 @@ const Arm& arm_named(const std::string& name) {
     return none;
 }
 
+// Solved from seed within the limits, on the pose.
+void expect_solved(const Loaded& plugin, const geometry_msgs::msg::Pose& pose, const std::vector<double>& seed) {
+    std::vector<double> solution;
+    moveit_msgs::msg::MoveItErrorCodes code;
+    if (!plugin.solver->searchPositionIK(pose, seed, 0.005, solution, code)) {
+        ADD_FAILURE() << "no solution, code " << code.val;
+        return;
+    }
+    EXPECT_TRUE(inside(plugin.reference, solution));
+    const auto [position, angle] = miss(plugin.reference, solution, pose);
+    EXPECT_LE(position, 1e-5);
+    EXPECT_LE(angle, 1e-5);
+}
+
 TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
     const std::vector<HardPose> table = {
         {"only the wrist twin the closed form skips is inside the limits",
@@ -46,17 +60,7 @@ TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
         const Loaded plugin = load(setup_of(arm));
         ASSERT_TRUE(plugin.initialized);
         ASSERT_TRUE(inside(plugin.reference, h.q) && inside(plugin.reference, h.seed));
-        const geometry_msgs::msg::Pose pose = pose_msg(tool0_at(plugin.reference, h.q));
-        std::vector<double> solution;
-        moveit_msgs::msg::MoveItErrorCodes code;
-        if (!plugin.solver->searchPositionIK(pose, h.seed, 0.005, solution, code)) {
-            ADD_FAILURE() << "no solution, code " << code.val;
-            continue;
-        }
-        EXPECT_TRUE(inside(plugin.reference, solution));
-        const auto [position, angle] = miss(plugin.reference, solution, pose);
-        EXPECT_LE(position, 1e-5);
-        EXPECT_LE(angle, 1e-5);
+        expect_solved(plugin, pose_msg(tool0_at(plugin.reference, h.q)), h.seed);
     }
 }
 
@@ -77,16 +81,7 @@ TEST(HardPoses, AWristCentreBesideJointOneAxisIsSolvedFromAnySeed) {
         for (int s = 0; s < 10; ++s) {
             const std::vector<double> seed = random_joints(plugin.reference, random);
             SCOPED_TRACE("joint 2 nudged " + std::to_string(nudge) + ", seed " + std::to_string(s));
-            std::vector<double> solution;
-            moveit_msgs::msg::MoveItErrorCodes code;
-            if (!plugin.solver->searchPositionIK(pose, seed, 0.005, solution, code)) {
-                ADD_FAILURE() << "no solution, code " << code.val;
-                continue;
-            }
-            EXPECT_TRUE(inside(plugin.reference, solution));
-            const auto [position, angle] = miss(plugin.reference, solution, pose);
-            EXPECT_LE(position, 1e-5);
-            EXPECT_LE(angle, 1e-5);
+            expect_solved(plugin, pose, seed);
         }
     }
 }
