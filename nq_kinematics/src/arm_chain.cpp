@@ -80,13 +80,19 @@ void ArmChain::error(std::span<const double> q, const Eigen::Isometry3d& target,
 }
 
 bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol, double angle_tol,
-                      const JointLimits* limits) const {
+                      const JointLimits* limits, bool persist) const {
     const int n = static_cast<int>(joint_names_.size());
     if (joint_names_.size() > kMaxJoints) return false;
     Eigen::Matrix<double, 6, Eigen::Dynamic, 0, 6, kMaxJoints> jac(6, n);
     Joints best = Joints::of(q);
     double best_error = std::numeric_limits<double>::infinity();
-    for (int iteration = 0; iteration < 12; ++iteration) {
+    double damping = 1e-6;
+    for (int iteration = 0; iteration < 24; ++iteration) {
+        if (iteration == 12) {
+            if (best_error <= 1.0 || !persist) break;
+            std::copy_n(best.value.begin(), q.size(), q.begin());
+            damping = 1e-10;
+        }
         // The tip and every joint's axis and place in the base frame.
         Eigen::Isometry3d t = Eigen::Isometry3d::Identity();
         Eigen::Vector3d axes[kMaxJoints], places[kMaxJoints];
@@ -100,11 +106,13 @@ bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, doub
         const Eigen::Matrix<double, 6, 1> e = twist_to(t, target);
         // Near a singularity a step can make things worse: the best iterate counts.
         const double err = std::max(e.head<3>().norm() / position_tol, e.tail<3>().norm() / angle_tol);
-        if (err < best_error) {
+        const bool better = err < best_error;
+        if (better) {
             best_error = err;
             best = Joints::of(q);
         }
         if (err <= 1e-3) break;  // as close as doubles get
+        if (iteration > 12) damping = better ? std::max(damping * 1e-2, 1e-14) : std::min(damping * 1e2, 1e-6);
         for (int j = 0; j < n; ++j) {
             jac.block<3, 1>(0, j) = axes[j].cross(t.translation() - places[j]);
             jac.block<3, 1>(3, j) = axes[j];
@@ -118,7 +126,7 @@ bool ArmChain::refine(std::span<double> q, const Eigen::Isometry3d& target, doub
         bool held[kMaxJoints] = {};
         for (int pass = 0; pass <= n; ++pass) {
             const Eigen::Matrix<double, 6, 6> jjt =
-                jac * jac.transpose() + 1e-6 * Eigen::Matrix<double, 6, 6>::Identity();
+                jac * jac.transpose() + damping * Eigen::Matrix<double, 6, 6>::Identity();
             step = jac.transpose() * jjt.ldlt().solve(e);
             if (!limits) break;
             bool more = false;

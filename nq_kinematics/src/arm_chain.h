@@ -33,8 +33,12 @@ public:
     // position_tol (m) and angle_tol (rad) of it. With limits, the steps stay
     // inside them: a joint on a limit that a step would push past it is held
     // there while the others (a seventh joint's redundancy) make up for it.
+    // Persisting, when those steps fall short, twelve more from the best of
+    // them, damped less while they improve: near a singularity the damping
+    // alone holds back a miss that lies along a direction the joints barely
+    // move the tip.
     bool refine(std::span<double> q, const Eigen::Isometry3d& target, double position_tol, double angle_tol,
-                const JointLimits* limits = nullptr) const;
+                const JointLimits* limits = nullptr, bool persist = false) const;
 
     // Whether joints 4 and 6 each turned half a turn with joint 5 mirrored
     // leave the tool where it was (a six-joint arm whose wrist axes meet).

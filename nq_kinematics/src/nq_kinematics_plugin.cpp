@@ -308,7 +308,7 @@ bool NqKinematicsPlugin::search(const geometry_msgs::msg::Pose& ik_pose, const s
         for (std::size_t k = 0; k < count; ++k) {
             Joints q = found[order[k].second];
             if (!searches_) {
-                if (!chain_->refine(q.all(), target, kTolerance, kTolerance, &limits)) continue;
+                if (!chain_->refine(q.all(), target, kTolerance, kTolerance, &limits, true)) continue;
                 turn_nearest(q.all(), ik_seed_state, limits);
             }
             if (!admissible(q.all(), ik_seed_state, limits, consistency_limits)) continue;

@@ -1,6 +1,7 @@
 // Poses the library's closed forms miss from the seed given, which the plugin
 // still solves: a branch whose wrist twin the closed form never gives (here
-// the only one inside the limits), a wrist near straight, a wrist centre
+// the only one inside the limits), a wrist near straight (where the answers
+// miss along a direction the joints barely move the tool), a wrist centre
 // beside joint 1's axis.
 #include <random>
 
@@ -52,6 +53,18 @@ TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
           1.2629598495152154},
          {0.57991762578555983, 1.0139761909450669, -2.767594263883852, 1.3949381143397841, 1.9614493123251981,
           -1.1090886361624914}},
+        {"wrist 0.00015 rad from straight: the answers from this seed 8 µm off, joint 6 half a turn from the pose's",
+         "zev41_t",
+         {-1.5967231896490248, -0.66257547465585764, -1.140682221674409, -0.80307207093633215, -0.00015194261995210567,
+          2.7760760272095824},
+         {-3.0136578302462542, 0.52471834566274955, -1.746379687800409, 0.091174424489288253, 2.3996884726225249,
+          0.067415777605505767}},
+        {"the same joints and seed on the family's larger arm",
+         "zev28_t",
+         {-1.5967231896490248, -0.66257547465585764, -1.140682221674409, -0.80307207093633215, -0.00015194261995210567,
+          2.7760760272095824},
+         {-3.0136578302462542, 0.52471834566274955, -1.746379687800409, 0.091174424489288253, 2.3996884726225249,
+          0.067415777605505767}},
     };
     for (const HardPose& h : table) {
         SCOPED_TRACE(std::string(h.arm) + ": " + h.why);
