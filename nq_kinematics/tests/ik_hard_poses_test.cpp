@@ -40,6 +40,10 @@ void expect_solved(const Loaded& plugin, const geometry_msgs::msg::Pose& pose, c
 }
 
 TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
+    const std::vector<double> kStraightWrist = {-1.5967231896490248,  -0.66257547465585764,    -1.140682221674409,
+                                                -0.80307207093633215, -0.00015194261995210567, 2.7760760272095824};
+    const std::vector<double> kStraightWristSeed = {-3.0136578302462542,  0.52471834566274955, -1.746379687800409,
+                                                    0.091174424489288253, 2.3996884726225249,  0.067415777605505767};
     const std::vector<HardPose> table = {
         {"only the wrist twin the closed form skips is inside the limits",
          "28_t",
@@ -54,17 +58,8 @@ TEST(HardPoses, SolvedOnThePoseInsideTheLimits) {
          {0.57991762578555983, 1.0139761909450669, -2.767594263883852, 1.3949381143397841, 1.9614493123251981,
           -1.1090886361624914}},
         {"wrist 0.00015 rad from straight: the answers from this seed 8 µm off, joint 6 half a turn from the pose's",
-         "zev41_t",
-         {-1.5967231896490248, -0.66257547465585764, -1.140682221674409, -0.80307207093633215, -0.00015194261995210567,
-          2.7760760272095824},
-         {-3.0136578302462542, 0.52471834566274955, -1.746379687800409, 0.091174424489288253, 2.3996884726225249,
-          0.067415777605505767}},
-        {"the same joints and seed on the family's larger arm",
-         "zev28_t",
-         {-1.5967231896490248, -0.66257547465585764, -1.140682221674409, -0.80307207093633215, -0.00015194261995210567,
-          2.7760760272095824},
-         {-3.0136578302462542, 0.52471834566274955, -1.746379687800409, 0.091174424489288253, 2.3996884726225249,
-          0.067415777605505767}},
+         "zev41_t", kStraightWrist, kStraightWristSeed},
+        {"the same joints and seed on the family's larger arm", "zev28_t", kStraightWrist, kStraightWristSeed},
     };
     for (const HardPose& h : table) {
         SCOPED_TRACE(std::string(h.arm) + ": " + h.why);
