@@ -60,24 +60,25 @@ int main(int argc, char** argv) {
         rclcpp::executors::SingleThreadedExecutor executor;  // the arm's state arrives while it plans
         executor.add_node(node);
         std::thread spinner([&executor] { executor.spin(); });
-        {
-            moveit::planning_interface::MoveGroupInterface arm(node, "arm");
-            arm.setPoseTarget(goal);
-            moveit::planning_interface::MoveGroupInterface::Plan plan;
-            if (arm.plan(plan) != moveit::core::MoveItErrorCode::SUCCESS) {
-                status = fail("no plan to the goal");
-            } else if (arm.execute(plan) != moveit::core::MoveItErrorCode::SUCCESS) {
-                status = fail("the plan did not execute");
-            } else {
-                const auto at = arm.getCurrentPose().pose.position;
-                const double off = std::hypot(at.x - goal.position.x, at.y - goal.position.y, at.z - goal.position.z);
-                std::printf("pose_goal: planned and executed; %s at %.4f %.4f %.4f, %.2f mm from the goal\n",
-                            arm.getEndEffectorLink().c_str(), at.x, at.y, at.z, off * 1000);
-                status = off <= 0.001 ? 0 : fail("tool0 is farther than 1 mm from the goal");
-            }
+        // Its state monitor takes the arm's joint states on this node: the executor stops before it goes, or a
+        // callback could run into it while it is being destroyed.
+        auto arm = std::make_unique<moveit::planning_interface::MoveGroupInterface>(node, "arm");
+        arm->setPoseTarget(goal);
+        moveit::planning_interface::MoveGroupInterface::Plan plan;
+        if (arm->plan(plan) != moveit::core::MoveItErrorCode::SUCCESS) {
+            status = fail("no plan to the goal");
+        } else if (arm->execute(plan) != moveit::core::MoveItErrorCode::SUCCESS) {
+            status = fail("the plan did not execute");
+        } else {
+            const auto at = arm->getCurrentPose().pose.position;
+            const double off = std::hypot(at.x - goal.position.x, at.y - goal.position.y, at.z - goal.position.z);
+            std::printf("pose_goal: planned and executed; %s at %.4f %.4f %.4f, %.2f mm from the goal\n",
+                        arm->getEndEffectorLink().c_str(), at.x, at.y, at.z, off * 1000);
+            status = off <= 0.001 ? 0 : fail("tool0 is farther than 1 mm from the goal");
         }
         executor.cancel();
         spinner.join();
+        arm.reset();
     }
     rclcpp::shutdown();
     return status;

@@ -278,6 +278,10 @@ MANAGER_DOWN = 'Shutting down the controller manager.'
 DIED = re.compile(r'\[ERROR\] \[(?P<label>[\w-]+)\]: process has died \[pid \d+, exit code -6,')
 
 
+# The exception's text, or none where two threads' terminate calls cut it short ("terminate called recursively").
+ABORT_WHAT = re.compile(r"what\(\):\s*(context cannot be slept with.*)?$")
+
+
 def _aborted_after_shutdown(text):
     """The processes whose only lines after their controller manager's shutdown are that abort."""
     after = {}
@@ -290,8 +294,7 @@ def _aborted_after_shutdown(text):
         elif label.group(1) in after:
             after[label.group(1)].append(line)
     return {label for label, lines in after.items()
-            if lines and all('terminate called' in line or "what():  context cannot be slept with" in line
-                             for line in lines)}
+            if lines and all('terminate called' in line or ABORT_WHAT.search(line) for line in lines)}
 
 
 def our_lines(text, level):
