@@ -256,9 +256,11 @@ THEIRS = [
     # it takes a default workspace (which bounds floating and planar joints only) and the group's default planner.
     'It looks like the planning volume was not specified. Using default values.',
     "The planner plugin did not fill out the 'planner_id' field of the MotionPlanResponse.",
-    # Jazzy's controller_manager, whenever its loop wakes late (a busy machine without a real-time kernel): the
-    # component's own share of a cycle is hardware_cycle_bench's figure, not a verdict of a row.
+    # Jazzy's controller_manager, whenever its loop wakes late or a cycle runs long (a busy machine without a
+    # real-time kernel; a controller switch): the component's own share of a cycle is hardware_cycle_bench's
+    # figure, not a verdict of a row.
     'Overrun detected! The controller manager missed its desired rate',
+    'Overrun might occur, Total time : ',
     # Humble's joint_state_broadcaster, given the standard interfaces by name (an arm's own broadcaster, with two
     # arms): it publishes them under their own names, as asked, and says so once per interface.
     "Mapping from 'position' to interface 'position' will not be done",
