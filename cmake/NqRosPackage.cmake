@@ -73,6 +73,7 @@ function(nq_ros_gtest target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} nq_ros_test_main Threads::Threads)
   nq_test_code(${target})
+  nq_test_program(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

@@ -55,7 +55,7 @@ MsgT pose_move() {
     m.block = true;
     return m;
 }
-msgs::Movec movec() {
+msgs::Movec blocking_movec() {
     msgs::Movec m;
     m.pose_via = pose_at(0.3, 0.05, 0.45);
     m.pose_to = pose_at(0.3, 0.1, 0.4);
@@ -96,7 +96,7 @@ void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 const WaitCase kWaits[] = {
     {"MoveLTopic", SIGINT, publish("/nq_driver/movel_cmd", pose_move<msgs::Movel>()), "movel", 2000ms},
     {"MoveJPTopic", SIGTERM, publish("/nq_driver/movej_p_cmd", pose_move<msgs::Movejp>()), "movej_p", 2000ms},
-    {"MoveCTopic", SIGINT, publish("/nq_driver/movec_cmd", movec()), "movec", 2000ms},
+    {"MoveCTopic", SIGINT, publish("/nq_driver/movec_cmd", blocking_movec()), "movec", 2000ms},
     {"PlayerMoveJTopic", SIGINT, publish("/robot/movj_topic", player_movej()), "movej", 2000ms},
     {"PlayerMoveJTopicSigterm", SIGTERM, publish("/robot/movj_topic", player_movej()), "movej", 2000ms},
     {"MoveJService", SIGTERM, call<OneObjectiveJoint>("/robot/movj_service", service_movej()), "movej", 2000ms},

@@ -20,18 +20,6 @@ namespace {
 
 using Codes = moveit_msgs::msg::MoveItErrorCodes;
 
-Arm arm_named(const std::string& name) {
-    for (const Arm& a : described_arms())
-        if (a.name == name) return a;
-    return {-1, -1, name};
-}
-
-double distance(const std::vector<double>& a, const std::vector<double>& b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-    return std::sqrt(sum);
-}
-
 double largest_step(const std::vector<double>& a, const std::vector<double>& b) {
     double most = 0;
     for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, std::fabs(a[i] - b[i]));

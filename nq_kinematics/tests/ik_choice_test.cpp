@@ -28,12 +28,6 @@ protected:
     std::mt19937 random_{7};
 };
 
-double distance(const std::vector<double>& a, const std::vector<double>& b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-    return std::sqrt(sum);
-}
-
 // From a seed near one solution that very solution comes back, not another
 // branch; and it is the nearest of every solution the plugin knows. Seven
 // joints have a continuum of solutions through q: one on q's branch, near it

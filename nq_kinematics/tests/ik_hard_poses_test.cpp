@@ -17,14 +17,6 @@ struct HardPose {
     std::vector<double> seed;
 };
 
-const Arm& arm_named(const std::string& name) {
-    static const std::vector<Arm> arms = described_arms();
-    for (const Arm& a : arms)
-        if (a.name == name) return a;
-    static const Arm none{-1, -1, ""};
-    return none;
-}
-
 // Solved from seed within the limits, on the pose.
 void expect_solved(const Loaded& plugin, const geometry_msgs::msg::Pose& pose, const std::vector<double>& seed) {
     std::vector<double> solution;

@@ -12,6 +12,7 @@
 
 #include <ament_index_cpp/get_package_prefix.hpp>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,13 @@ inline std::vector<Arm> described_arms() {
         for (int s = 0; s < 4; ++s)
             if (const char* name = Algo_Robot_Description_Name(t, s)) arms.push_back({t, s, name});
     return arms;
+}
+
+// The described arm of that name ({-1, -1, name} when there is none).
+inline Arm arm_named(const std::string& name) {
+    for (const Arm& a : described_arms())
+        if (a.name == name) return a;
+    return {-1, -1, name};
 }
 
 // A described arm with that many joints.
@@ -225,6 +233,13 @@ inline std::vector<double> random_joints(const UrdfChain& c, std::mt19937& rando
     for (std::size_t i = 0; i < q.size(); ++i)
         q[i] = std::uniform_real_distribution<double>(c.lower[i], c.upper[i])(random);
     return q;
+}
+
+// Euclidean distance between two joint vectors.
+inline double distance(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
 }
 
 inline bool inside(const UrdfChain& c, const std::vector<double>& q) {

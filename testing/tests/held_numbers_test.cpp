@@ -29,7 +29,7 @@ enum class Verdict {
 // A number the wire carries whole (Whole) or with its fraction (Fraction).
 enum class Kind { Whole, Fraction };
 
-struct Row {
+struct HeldRow {
     const char* name;
     std::string set;  // the request; "@" stands for the number under test
     Kind kind;
@@ -41,9 +41,9 @@ struct Row {
     std::vector<const char*> refused_too = {};
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const HeldRow& row, std::ostream* out) { *out << row.name; }
 
-std::vector<const char*> refused(const Row& row) {
+std::vector<const char*> refused(const HeldRow& row) {
     std::vector<const char*> out =
         row.kind == Kind::Whole
             ? std::vector<const char*>{"1.9", "7.5", "2147483648", "-2147483649", "1e300", "-1e300", "1e999"}
@@ -61,7 +61,7 @@ std::string command(const char* word, const std::string& members) {
 }
 
 // The per-joint settings the planner and the drives keep, each read back by its query.
-void per_joint(std::vector<Row>& rows) {
+void per_joint(std::vector<HeldRow>& rows) {
     struct Setting {
         const char* word;
         const char* key;
@@ -83,12 +83,12 @@ void per_joint(std::vector<Row>& rows) {
     }
 }
 
-std::vector<Row> rows() {
-    std::vector<Row> rows;
+std::vector<HeldRow> held_rows() {
+    std::vector<HeldRow> rows;
     per_joint(rows);
     const std::string arm_state = command("get_current_arm_state", "");
     const std::string io_output = command("get_IO_output", "");
-    const std::vector<Row> more = {
+    const std::vector<HeldRow> more = {
         // Joints and arm settings.
         {"set_joint_zero_pos", command("set_joint_zero_pos", "\"joint_zero_pos\":@"), Kind::Whole, "2", {"1", "6"}, ""},
         {"set_joint_clear_err", command("set_joint_clear_err", "\"joint_clear_err\":@"), Kind::Whole, "2", {"6"}, ""},
@@ -511,7 +511,7 @@ std::string exchange(uint16_t port, const std::string& request, Millis wait) {
     return got.substr(0, got.find("\r\n"));
 }
 
-class HeldNumbers : public ::testing::TestWithParam<Row> {
+class HeldNumbers : public ::testing::TestWithParam<HeldRow> {
 protected:
     void SetUp() override {
         SimArmConfig fast;  // even the longest move ends within a reply's wait
@@ -524,11 +524,11 @@ protected:
 
     // The setting sent with number: whether the controller took it (Flag rows),
     // else its reply line.
-    std::string set(const Row& row, const char* number) {
+    std::string set(const HeldRow& row, const char* number) {
         const Millis wait = row.verdict == Verdict::Silent ? Millis{100} : Millis{2000};
         return exchange(sim_.port(), with(row.set, number), wait);
     }
-    std::string read_back(const Row& row) {
+    std::string read_back(const HeldRow& row) {
         return row.query.empty() ? "" : exchange(sim_.port(), row.query, Millis{2000});
     }
 
@@ -540,7 +540,7 @@ bool refusal(const std::string& reply) { return reply.find(":false") != std::str
 bool acceptance(const std::string& reply) { return !reply.empty() && !refusal(reply); }
 
 TEST_P(HeldNumbers, AreRefusedAndTheEarlierValueStays) {
-    const Row& row = GetParam();
+    const HeldRow& row = GetParam();
     // Only Flag rows answer with a verdict; a state line answers either way.
     const bool flag = row.verdict == Verdict::Flag;
     const bool line = row.verdict != Verdict::Silent;
@@ -562,7 +562,7 @@ TEST_P(HeldNumbers, AreRefusedAndTheEarlierValueStays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, HeldNumbers, ::testing::ValuesIn(rows()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Commands, HeldNumbers, ::testing::ValuesIn(held_rows()), [](const auto& info) {
     return std::string(info.param.name) + "_" + std::to_string(info.index);
 });
 

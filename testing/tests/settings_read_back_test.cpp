@@ -51,7 +51,7 @@ std::string first(const T* v, int n) {
 using Set = std::function<int(int sock)>;
 using Get = std::function<int(int sock, std::string* read)>;
 
-struct Row {
+struct SettingRow {
     const char* setter;
     Set set;
     const char* getter;
@@ -64,7 +64,7 @@ void put(char (&to)[N], const char* text) {
     std::snprintf(to, N, "%s", text);
 }
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.setter; }
+void PrintTo(const SettingRow& row, std::ostream* out) { *out << row.setter; }
 
 Pose pose_at(float x, float y, float z) {
     Pose p{};
@@ -219,7 +219,7 @@ int open_modbus(int sock) { return Set_Modbus_Mode(sock, 0, 115200, 2, true); }
 int grip_tool(int sock) { return Manual_Set_Tool_Frame(sock, "grip", pose_at(0, 0, 0.1f), 1.5f, 0, 0, 0.05f, true); }
 int table_frame(int sock) { return Manual_Set_Work_Frame(sock, "table", pose_at(0.2f, 0, 0), true); }
 
-std::vector<Row> rows() {
+std::vector<SettingRow> setting_rows() {
     static const float init[7] = {10, 20, 30, 40, 50, 60, 0};
     return {
         // Joints: the planner's and the drives' limits, the enable state.
@@ -689,10 +689,10 @@ protected:
     int sock_ = -1;
 };
 
-class SettingsReadBack : public OnTheDefaultArm, public ::testing::WithParamInterface<Row> {};
+class SettingsReadBack : public OnTheDefaultArm, public ::testing::WithParamInterface<SettingRow> {};
 
 TEST_P(SettingsReadBack, TheQueryReportsWhatTheSettingSet) {
-    const Row& row = GetParam();
+    const SettingRow& row = GetParam();
     start();
     ASSERT_EQ(row.set(sock_), NQ_OK) << row.setter;
     std::string read;
@@ -700,7 +700,7 @@ TEST_P(SettingsReadBack, TheQueryReportsWhatTheSettingSet) {
     EXPECT_EQ(read, row.expected) << row.getter << " after " << row.setter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SettingsReadBack, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsReadBack, ::testing::ValuesIn(setting_rows()),
                          [](const auto& info) { return std::string(info.param.setter); });
 
 // The per-joint settings, each given a joint number.

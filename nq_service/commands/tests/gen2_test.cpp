@@ -15,15 +15,6 @@ using namespace nq::test;
 
 using Gen2 = ProgramStoreTest;
 
-namespace {
-
-int int_member(const nq::sim::Request& r, const char* key) {
-    const cJSON* v = r.member(key);
-    return cJSON_IsNumber(v) ? v->valueint : -1;
-}
-
-}  // namespace
-
 TEST_F(Gen2, RequestsCarryTheirValuesAsTheControllerReadsThem) {
     sim_.on("set_IO_mode", nq::sim::answer("{\"command\":\"set_IO_mode\",\"set_state\":true}"));
     sim_.on("set_DO_state", nq::sim::answer("{\"command\":\"set_DO_state\",\"set_state\":true}"));

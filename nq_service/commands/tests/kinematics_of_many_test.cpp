@@ -15,19 +15,19 @@ namespace {
 class KinematicsOfMany : public SeveralArms {};
 
 constexpr int kVectors = 200;
-constexpr int kJoints = 6;
+constexpr int kJointCount = 6;
 
 // Doubles that no float holds exactly, so that each is rounded on its way in.
 std::vector<double> joint_vectors() {
     std::vector<double> joints;
     for (int n = 0; n < kVectors; ++n)
-        for (int j = 0; j < kJoints; ++j) joints.push_back(std::sin(n * 7.0 + j) * 170.0 + 1e-9 * n);
+        for (int j = 0; j < kJointCount; ++j) joints.push_back(std::sin(n * 7.0 + j) * 170.0 + 1e-9 * n);
     return joints;
 }
 
 Pose single(int sock, const double* values, int* status) {
     float joint[7] = {};
-    for (int j = 0; j < kJoints; ++j) joint[j] = static_cast<float>(values[j]);
+    for (int j = 0; j < kJointCount; ++j) joint[j] = static_cast<float>(values[j]);
     Pose pose{};
     *status = Algo_Forward_Kinematics_Of(sock, joint, &pose);
     return pose;
@@ -49,10 +49,10 @@ TEST_F(KinematicsOfMany, EachPoseIsTheSingleCallsWithTheArmsOwnFacts) {
     ASSERT_EQ(Algo_Forward_Kinematics_Of_Many(b.sock, joints.data(), kVectors, of_b.data(), nullptr), NQ_OK);
     for (int n = 0; n < kVectors; ++n) {
         int status = -100;
-        const Pose one_a = single(a.sock, &joints[n * kJoints], &status);
+        const Pose one_a = single(a.sock, &joints[n * kJointCount], &status);
         ASSERT_EQ(status, NQ_OK);
         EXPECT_EQ(std::memcmp(&one_a, &of_a[n], sizeof(Pose)), 0) << "vector " << n;
-        const Pose one_b = single(b.sock, &joints[n * kJoints], &status);
+        const Pose one_b = single(b.sock, &joints[n * kJointCount], &status);
         EXPECT_EQ(std::memcmp(&one_b, &of_b[n], sizeof(Pose)), 0) << "vector " << n;
     }
     EXPECT_NE(of_a[0].position[0], of_b[0].position[0]);
@@ -62,19 +62,19 @@ TEST_F(KinematicsOfMany, AValueNoFloatHoldsIsRefusedByItsIndexAndNothingIsWritte
     SimulatedArm& a = started_arm();
     const double inf = std::numeric_limits<double>::infinity();
     for (const double wrong : {std::nan(""), inf, -inf, 0x1.ffffffp127, -0x1.ffffffp127, 1e300}) {
-        std::vector<double> joints(3 * kJoints, 10.0);
-        joints[2 * kJoints + 4] = wrong;
+        std::vector<double> joints(3 * kJointCount, 10.0);
+        joints[2 * kJointCount + 4] = wrong;
         Pose poses[3];
         std::memset(poses, 0xab, sizeof poses);
         Pose untouched[3];
         std::memcpy(untouched, poses, sizeof poses);
         int bad = -1;
         EXPECT_EQ(Algo_Forward_Kinematics_Of_Many(a.sock, joints.data(), 3, poses, &bad), NQ_ERR_ARGUMENT) << wrong;
-        EXPECT_EQ(bad, 2 * kJoints + 4) << wrong;
+        EXPECT_EQ(bad, 2 * kJointCount + 4) << wrong;
         EXPECT_EQ(std::memcmp(poses, untouched, sizeof poses), 0) << wrong;
     }
     // The largest double below that bound rounds to the largest float: taken, as the single call takes it.
-    std::vector<double> joints(kJoints, 0.0);
+    std::vector<double> joints(kJointCount, 0.0);
     joints[0] = std::nextafter(0x1.ffffffp127, 0.0);
     Pose many{};
     const int status = Algo_Forward_Kinematics_Of_Many(a.sock, joints.data(), 1, &many, nullptr);
@@ -88,7 +88,7 @@ TEST_F(KinematicsOfMany, AValueNoFloatHoldsIsRefusedByItsIndexAndNothingIsWritte
 
 TEST_F(KinematicsOfMany, NullsNegativeCountsAndClosedConnectionsAreRefused) {
     SimulatedArm& a = started_arm();
-    double joints[kJoints] = {};
+    double joints[kJointCount] = {};
     Pose pose{};
     EXPECT_EQ(Algo_Forward_Kinematics_Of_Many(a.sock, nullptr, 0, nullptr, nullptr), NQ_OK);
     EXPECT_EQ(Algo_Forward_Kinematics_Of_Many(a.sock, nullptr, 1, &pose, nullptr), NQ_ERR_ARGUMENT);

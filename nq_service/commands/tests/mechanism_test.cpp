@@ -85,9 +85,9 @@ TEST_F(Query, ConsumeThenClearLeavesAnEmptyRecord) {
     EXPECT_EQ(Get_Arm_Software_Info_Cmd[idx_].payload.product_version[0], '\0');
 }
 
-using Guards = Connected;
+using MechanismGuards = Connected;
 
-TEST_F(Guards, UploadNullPointerAndUnknownSocket) {
+TEST_F(MechanismGuards, UploadNullPointerAndUnknownSocket) {
     float joints[7];
     nq::store_shared(IsSendFile, 1);
     EXPECT_EQ(Get_Joint_Degree(sock_, joints), NQ_ERR_FILE_TRANSFER);
@@ -102,7 +102,7 @@ TEST_F(Guards, UploadNullPointerAndUnknownSocket) {
     EXPECT_FALSE(sim_.wait_requests(1, 200ms));
 }
 
-TEST_F(Guards, RequestThatCannotBeSentIsRefusedWhole) {
+TEST_F(MechanismGuards, RequestThatCannotBeSentIsRefusedWhole) {
     const float nan_joint[7] = {0, std::nanf(""), 0, 0, 0, 0, 0};
     const float huge_joint[7] = {0, 0, 0, 3.0e9f, 0, 0, 0};
     EXPECT_EQ(Set_Arm_Init_Pose(sock_, nan_joint, true), NQ_ERR_ARGUMENT);

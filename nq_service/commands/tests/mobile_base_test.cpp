@@ -19,13 +19,13 @@ protected:
     }
 };
 
-struct Row {
+struct BaseRow {
     std::function<int(int sock, bool block)> call;
     const char* word;
     std::string members;
 };
 
-const Row kRows[] = {
+const BaseRow kRows[] = {
     {[](int s, bool b) { return Set_Vehicle(s, 10, -20, b); }, "set_vehicle",
      next_member("speed", "10") + next_member("angular", "-20")},
     {[](int s, bool b) { return Set_Car_Move(s, 300, 15, b); }, "set_car_move",
@@ -42,7 +42,7 @@ const Row kRows[] = {
 };
 
 TEST_F(MobileBase, BothFormsSendTheSameRequestAndTheWaitingOneGetsTheAnswer) {
-    for (const Row& row : kRows) {
+    for (const BaseRow& row : kRows) {
         EXPECT_EQ(row.call(sock_, true), NQ_OK) << row.word;
         EXPECT_EQ(row.call(sock_, false), NQ_OK) << row.word;
         EXPECT_EQ(request_text(row.word, 0), wire(row.word, row.members));

@@ -17,7 +17,7 @@ using nq::slot::Mark;
 namespace {
 
 // Planned moves never send the quaternion.
-Pose pose_of(float x, float y, float z, float rx, float ry, float rz) {
+Pose euler_pose(float x, float y, float z, float rx, float ry, float rz) {
     return nq::test::pose_of(x, y, z, {1, 0, 0, 0}, {rx, ry, rz});
 }
 
@@ -53,11 +53,11 @@ protected:
     }
 };
 
-const float kJoints[7] = {1.5f, -2.25f, 3.0f, 90.0f, -0.0004f, 179.9f, 7.0f};
+const float kMoveJoints[7] = {1.5f, -2.25f, 3.0f, 90.0f, -0.0004f, 179.9f, 7.0f};
 
 TEST_F(Moves, RequestsOnSixAndSevenJoints) {
-    const Pose a = pose_of(0.1234567f, -0.2f, 0.3f, 3.1415f, -0.0015f, 0.0f);
-    const Pose b = pose_of(0.0f, 0.5f, -0.000001f, 0.001f, 0.002f, -3.0f);
+    const Pose a = euler_pose(0.1234567f, -0.2f, 0.3f, 3.1415f, -0.0015f, 0.0f);
+    const Pose b = euler_pose(0.0f, 0.5f, -0.000001f, 0.001f, 0.002f, -3.0f);
     const std::string pa = "[123456, -200000, 300000, 3141, -1, 0]";
     const std::string pb = "[0, 500000, -1, 1, 2, -3000]";
     for (int type : {0, 1}) {  // robot type 0: six joints, 1: seven
@@ -66,7 +66,7 @@ TEST_F(Moves, RequestsOnSixAndSevenJoints) {
         const std::string joints =
             type == 1 ? "[1500, -2250, 3000, 90000, 0, 179900, 7000]" : "[1500, -2250, 3000, 90000, 0, 179900]";
         const std::string tail = ",\n\t\"v\":\t20,\n\t\"r\":\t5,\n\t\"trajectory_connect\":\t1\n}";
-        ASSERT_EQ(Movej_Cmd(sock_, kJoints, 20, 5, 1, false), NQ_OK);
+        ASSERT_EQ(Movej_Cmd(sock_, kMoveJoints, 20, 5, 1, false), NQ_OK);
         ASSERT_EQ(Movel_Cmd(sock_, a, 20, 5, 1, false), NQ_OK);
         ASSERT_EQ(Moves_Cmd(sock_, b, 20, 5, 1, false), NQ_OK);
         ASSERT_EQ(Movej_P_Cmd(sock_, a, 20, 5, 1, false), NQ_OK);
@@ -85,13 +85,13 @@ TEST_F(Moves, RequestsOnSixAndSevenJoints) {
 // Each move waits for its own trajectory type: seen running, then gone without
 // a notice, it did not complete (14) after exactly two queries.
 TEST_F(Moves, EachMoveWaitsOnItsOwnTrajectoryType) {
-    const Pose p = pose_of(0.1f, 0.2f, 0.3f, 0, 0, 0);
+    const Pose p = euler_pose(0.1f, 0.2f, 0.3f, 0, 0, 0);
     struct Case {
         const char* word;
         int type;
         std::function<int()> move;
     } cases[] = {
-        {"movej", 1, [&] { return Movej_Cmd(sock_, kJoints, 10, 0, 0, true); }},
+        {"movej", 1, [&] { return Movej_Cmd(sock_, kMoveJoints, 10, 0, 0, true); }},
         {"movel", 2, [&] { return Movel_Cmd(sock_, p, 10, 0, 0, true); }},
         {"movec", 3, [&] { return Movec_Cmd(sock_, p, p, 10, 0, 0, 0, true); }},
         {"moves", 5, [&] { return Moves_Cmd(sock_, p, 10, 0, 0, true); }},
@@ -108,7 +108,7 @@ TEST_F(Moves, EachMoveWaitsOnItsOwnTrajectoryType) {
 }
 
 TEST_F(Moves, FinishedRefusedAndBlended) {
-    const Pose p = pose_of(0.1f, 0.2f, 0.3f, 0, 0, 0);
+    const Pose p = euler_pose(0.1f, 0.2f, 0.3f, 0, 0, 0);
     accept("movel");
     answer("get_arm_current_trajectory", [this] {
         publish(Get_Arm_Current_Trajectory_Cmd, idx_, 0, Slot_Current_Trajectory{2, {}}, Mark::set_one);
@@ -124,11 +124,11 @@ TEST_F(Moves, FinishedRefusedAndBlended) {
 }
 
 TEST_F(Moves, GuardsBeforeAnythingIsSent) {
-    const Pose p = pose_of(0.1f, 0.2f, 0.3f, 0, 0, 0);
+    const Pose p = euler_pose(0.1f, 0.2f, 0.3f, 0, 0, 0);
     EXPECT_EQ(Movej_Cmd(sock_, nullptr, 10, 0, 0, true), NQ_ERR_ARGUMENT);
     EXPECT_EQ(Movej_Cmd_NonBlock(sock_, nullptr, 10, 0, 0), NQ_ERR_ARGUMENT);
     EXPECT_EQ(Movel_Cmd(kStranger, p, 10, 0, 0, true), NQ_ERR_NO_CONNECTION);
-    EXPECT_EQ(Movel_Cmd(sock_, pose_of(std::nanf(""), 0, 0, 0, 0, 0), 10, 0, 0, false), NQ_ERR_ARGUMENT);
+    EXPECT_EQ(Movel_Cmd(sock_, euler_pose(std::nanf(""), 0, 0, 0, 0, 0), 10, 0, 0, false), NQ_ERR_ARGUMENT);
     nq::store_shared(IsSendFile, 1);
     EXPECT_EQ(Movel_Cmd(sock_, p, 10, 0, 0, true), NQ_ERR_FILE_TRANSFER);
     EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, p, 10, 0, 0, true), NQ_ERR_FILE_TRANSFER);
@@ -145,7 +145,7 @@ TEST_F(Moves, DerivedMovesStartFromTheMeasuredJoints) {
     arm_at(measured);
     float ignored[7] = {90, 90, 90, 90, 90, 90, 90};
     ASSERT_EQ(MoveCartesianTool_Cmd(sock_, ignored, 0.01f, -0.02f, 0.05f, 7, 30, 0, 0, false), NQ_OK);
-    const Pose frame = pose_of(0.1f, 0, 0.2f, 0, 0, 0.5f);
+    const Pose frame = euler_pose(0.1f, 0, 0.2f, 0, 0, 0.5f);
     ASSERT_EQ(MoveRotate_Cmd(sock_, 2, 0.3f, frame, 30, 0, 0, false), NQ_OK);
 
     auto wire = [](const Pose& p) {
@@ -164,7 +164,7 @@ TEST_F(Moves, DerivedMovesStartFromTheMeasuredJoints) {
 
 TEST_F(Moves, DerivedMoveReturnsTheFailedStateQuery) {
     nq::store_shared(m_nOutTime, 100);
-    EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, pose_of(0, 0, 0, 0, 0, 0), 10, 0, 0, true), NQ_ERR_TIMEOUT);
+    EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, euler_pose(0, 0, 0, 0, 0, 0), 10, 0, 0, true), NQ_ERR_TIMEOUT);
     nq::store_shared(m_nOutTime, kReplyLimitMs);  // the state query below is answered
     const float measured[7] = {};
     arm_at(measured, 11);
@@ -201,7 +201,7 @@ TEST_F(Moves, DerivedMoveGoesOnFromAStateWithMoreErrorCodesThanTheRecord) {
     EXPECT_TRUE(sim_.wait_request("movel", kWait).has_value());
 
     sim_.on("get_current_arm_state", state("[1,2,3]"));
-    EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, pose_of(0, 0, 0, 0, 0, 0), 10, 0, 0, false), NQ_ERR_REPLY_LENGTH);
+    EXPECT_EQ(MoveRotate_Cmd(sock_, 0, 0.1f, euler_pose(0, 0, 0, 0, 0, 0), 10, 0, 0, false), NQ_ERR_REPLY_LENGTH);
     EXPECT_EQ(sim_.requests("movel").size(), 1u);
 }
 

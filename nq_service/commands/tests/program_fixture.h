@@ -53,6 +53,12 @@ protected:
     std::filesystem::path dir_;
 };
 
+// A number member of a request the simulated controller received (-1 when absent).
+inline int int_member(const sim::Request& r, const char* key) {
+    const cJSON* v = r.member(key);
+    return cJSON_IsNumber(v) ? v->valueint : -1;
+}
+
 }  // namespace nq::test
 
 #endif  // NQ_COMMANDS_TESTS_PROGRAM_FIXTURE_H

@@ -9,13 +9,9 @@ using namespace nq::test;
 
 namespace {
 
-std::string text_member(const nq::sim::Request& r, const char* key) {
+std::string string_member(const nq::sim::Request& r, const char* key) {
     const cJSON* v = r.member(key);
     return cJSON_IsString(v) ? v->valuestring : "";
-}
-int int_member(const nq::sim::Request& r, const char* key) {
-    const cJSON* v = r.member(key);
-    return cJSON_IsNumber(v) ? v->valueint : -1;
 }
 
 }  // namespace
@@ -30,7 +26,7 @@ TEST_F(Upload, FileAsItIsUnderItsBaseName) {
     EXPECT_EQ(err_line, 0);
     auto run = sim_.wait_request("run_project", kWait);
     ASSERT_TRUE(run);
-    EXPECT_EQ(text_member(*run, "project_name"), "traj");
+    EXPECT_EQ(string_member(*run, "project_name"), "traj");
     EXPECT_EQ(int_member(*run, "file_size"), static_cast<int>(content.size()));
     // Before any connection start-up the run request carries only these.
     EXPECT_EQ(run->members, (std::vector<std::string>{"command", "project_name", "file_size", "plan_speed"}));
@@ -59,7 +55,7 @@ TEST_F(Upload, TimeStampedCopyWithHeaderLines) {
 
     auto run = sim_.wait_request("run_project", kWait);
     ASSERT_TRUE(run);
-    EXPECT_EQ(text_member(*run, "project_name"), name);
+    EXPECT_EQ(string_member(*run, "project_name"), name);
     EXPECT_EQ(int_member(*run, "file_size"), static_cast<int>(expected.size()));
     EXPECT_EQ(run->members, (std::vector<std::string>{"command", "project_name", "file_size", "plan_speed",
                                                       "auto_start", "step_flag", "save_id", "only_save"}));

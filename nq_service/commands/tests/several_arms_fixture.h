@@ -36,6 +36,12 @@ struct SimulatedArm {
     int sock = -1;
 };
 
+// Closes the arm's connection and forgets its socket.
+inline void close_arm(SimulatedArm& a) {
+    Arm_Socket_Close(a.sock);
+    a.sock = -1;
+}
+
 class SeveralArms;
 
 // One row of the table: a named case run on a fresh fixture in its own process.

@@ -49,11 +49,6 @@ bool still_the_programs(int fd) {
            S_ISCHR(got.st_mode);
 }
 
-void close_arm(SimulatedArm& a) {
-    Arm_Socket_Close(a.sock);
-    a.sock = -1;
-}
-
 // Runs each of fns on a thread of its own, all released at the same moment.
 template <class... F>
 void at_once(F&&... fns) {

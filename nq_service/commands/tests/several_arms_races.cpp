@@ -60,9 +60,10 @@ int expect_one_arm_in_the_process() {
     return n;
 }
 
-// Runs each of fns on a thread of its own, all released at the same moment.
+// Runs each of fns on a thread of its own, all released at the same moment; the threads spin
+// rather than sleep on a latch, so that none is still waking when another has begun.
 template <class... F>
-void at_once(F&&... fns) {
+void at_once_spinning(F&&... fns) {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
@@ -92,11 +93,6 @@ int held_ports(const uint16_t (&ports)[3]) {
         ::close(fd);
     }
     return held;
-}
-
-void close_arm(SimulatedArm& a) {
-    Arm_Socket_Close(a.sock);
-    a.sock = -1;
 }
 
 }  // namespace
@@ -129,7 +125,7 @@ void three_starts_at_once(SeveralArms& f) {
                 return sim::answer(sim::realtime_push_reply(arm->profile));
             });
         }
-        at_once([&] { f.start(a); }, [&] { f.start(b); }, [&] { f.start(c); });
+        at_once_spinning([&] { f.start(a); }, [&] { f.start(b); }, [&] { f.start(c); });
         EXPECT_EQ(held_ports(ports), 3) << "round " << round;
         SimulatedArm* arms[] = {&a, &b, &c};
         const int joints[] = {6, 7, 6};
@@ -139,7 +135,7 @@ void three_starts_at_once(SeveralArms& f) {
         }
         const int owner = expect_one_arm_in_the_process();
         EXPECT_TRUE(owner >= 1 && owner <= 3) << "round " << round;
-        at_once([&] { close_arm(a); }, [&] { close_arm(b); }, [&] { close_arm(c); });
+        at_once_spinning([&] { close_arm(a); }, [&] { close_arm(b); }, [&] { close_arm(c); });
         // A socket goes once the UDP thread's wait on it has ended (within 100 ms).
         EXPECT_TRUE(sim::eventually([&] { return held_ports(ports) == 0; }, SeveralArms::kWait)) << "round " << round;
     }
@@ -167,24 +163,24 @@ void starts_closes_and_commands_at_once(SeveralArms& f) {
     for (int round = 0; round < kRounds; ++round) {
         SimulatedArm& b = f.add_arm(numbered_arm(2, 7), standing());
         SimulatedArm& c = f.add_arm(numbered_arm(3), standing());
-        at_once([&] { f.start(b); }, [&] { f.start(c); });
+        at_once_spinning([&] { f.start(b); }, [&] { f.start(c); });
         EXPECT_GE(b.sock, 32);
         EXPECT_GE(c.sock, 32);
         // Commands on B and C while they close: each ends, with 5 once its
         // connection is gone.
         const int b_sock = b.sock;
         const int c_sock = c.sock;
-        at_once([&] { close_arm(b); }, [&] { close_arm(c); },
-                [&] {
-                    FRAME frame{};
-                    const int st = Get_Current_Tool_Frame(b_sock, &frame);
-                    EXPECT_TRUE(st == NQ_OK || st == NQ_ERR_NO_CONNECTION) << st;
-                },
-                [&] {
-                    float v[7] = {};
-                    const int st = Get_Joint_Max_Pos(c_sock, v);
-                    EXPECT_TRUE(st == NQ_OK || st == NQ_ERR_NO_CONNECTION) << st;
-                });
+        at_once_spinning([&] { close_arm(b); }, [&] { close_arm(c); },
+                         [&] {
+                             FRAME frame{};
+                             const int st = Get_Current_Tool_Frame(b_sock, &frame);
+                             EXPECT_TRUE(st == NQ_OK || st == NQ_ERR_NO_CONNECTION) << st;
+                         },
+                         [&] {
+                             float v[7] = {};
+                             const int st = Get_Joint_Max_Pos(c_sock, v);
+                             EXPECT_TRUE(st == NQ_OK || st == NQ_ERR_NO_CONNECTION) << st;
+                         });
     }
     done = true;
     on_a.join();

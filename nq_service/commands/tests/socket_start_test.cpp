@@ -31,7 +31,7 @@ using nq::sim::StartupProfile;
 
 namespace {
 
-constexpr nq::sim::Millis kWait = 3000ms;
+constexpr nq::sim::Millis kStartWait = 3000ms;
 
 bool table_empty() {
     for (const Socket_Entry& e : SockInfo)
@@ -140,7 +140,7 @@ TEST_F(Start, EachSilentOrFailingQueryClosesTheConnection) {
         sim.on(word, nq::sim::no_answer());
         const int conn = sim.connections();
         EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim.port(), 5000), NQ_ERR_TIMEOUT) << word;
-        EXPECT_TRUE(sim.wait_closed(conn, kWait)) << word;
+        EXPECT_TRUE(sim.wait_closed(conn, kStartWait)) << word;
         EXPECT_TRUE(table_empty()) << word;
     }
     nq::sim::install_startup_profile(sim_);
@@ -280,7 +280,7 @@ TEST_F(Start, RestartRightAfterATornOrEndlessLineStartsClean) {
     // A busy neighbour connection keeps the receive thread's passes long, as a
     // flooding controller does, so the restart falls inside a pass.
     const int busy = nq::sim::connect_to(sim_.port());
-    ASSERT_TRUE(sim_.wait_connections(1, kWait));
+    ASSERT_TRUE(sim_.wait_connections(1, kStartWait));
     ASSERT_EQ(nq::register_socket(busy), 0);
     started_.push_back(busy);
     std::string notices;

@@ -32,7 +32,7 @@ using nq::test::push_socket;
 
 namespace {
 
-constexpr nq::sim::Millis kWait = 3000ms;
+constexpr nq::sim::Millis kSocketsWait = 3000ms;
 
 // What descriptor fd of process pid refers to ("socket:[123]", a path, ...); "" when closed.
 std::string fd_target(const std::string& pid, int fd) {
@@ -113,7 +113,7 @@ TEST_F(StartSockets, ChildProgramsHoldNoneOfTheLibrarysDescriptors) {
     }
 
     Arm_Socket_Close(sock);
-    EXPECT_TRUE(sim_.wait_closed(connection, kWait)) << "the child kept the connection open";
+    EXPECT_TRUE(sim_.wait_closed(connection, kSocketsWait)) << "the child kept the connection open";
     ASSERT_EQ(kill(child.pid(), 0), 0);  // it still runs
 
     const int again = start(pushing_to(port));
@@ -141,7 +141,7 @@ TEST_F(StartSockets, PortsOutsideTheRangeReachNoSocket) {
         const bool not_given = c.port <= 0;
         EXPECT_EQ(Set_Realtime_Push(sock, push), c.valid || not_given ? NQ_OK : NQ_ERR_ARGUMENT) << c.port;
         if (c.valid || not_given) {
-            const auto r = sim_.wait_request("set_realtime_push", kWait, sent++);
+            const auto r = sim_.wait_request("set_realtime_push", kSocketsWait, sent++);
             ASSERT_TRUE(r.has_value()) << c.port;
             if (not_given) {
                 EXPECT_EQ(r->member("port"), nullptr) << c.port;

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "float_pi.h"
 #include "nq_kinematics.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 class CoreAlgoInterface : public ::testing::Test {
 protected:

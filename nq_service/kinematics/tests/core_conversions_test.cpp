@@ -4,11 +4,10 @@
 #include <cmath>
 #include <random>
 
+#include "float_pi.h"
 #include "nq_kinematics.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 void expect_same_rotation(const Matrix& a, const Matrix& b, float tol) {
     for (int i = 0; i < 3; ++i)

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "float_pi.h"
 #include "nq_kinematics.h"
 
 namespace {
 
-const float kPi = 3.14159265358979f;
 const float kDeg = kPi / 180.0f;
 
 void expect_same_pose(const Pose& a, const Pose& b, float tol) {

@@ -5,12 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "float_pi.h"
 #include "kinematics/core/param_store.h"
 #include "nq_kinematics.h"
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 class CoreStore : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@
 
 namespace {
 
-const double kDeg = 0.017453292519943295;
+const double kRadiansPerDegree = 0.017453292519943295;
 
 struct ModelForm {
     int type;
@@ -90,7 +90,7 @@ KDL::Frame kdl_flange(const ModelForm& f, const float q[8]) {
     libalgo_get_dh_value(&dh);
     KDL::Frame t = KDL::Frame::Identity();
     for (std::size_t i = 0; i < f.twist_deg.size(); ++i) {
-        const double alpha = f.twist_deg[i] * kDeg;
+        const double alpha = f.twist_deg[i] * kRadiansPerDegree;
         if (f.classic)
             t = t * KDL::Frame::DH(dh.a[i], alpha, dh.d[i], q[i]);
         else
@@ -241,7 +241,7 @@ TEST(FkCompositions, WorkShiftAndInstallTurn) {
     EXPECT_EQ(forward_kinematics_pos_calibration(q).x, calib.x);
 
     const Matrix flat = forward_kinematics_world_to_flange(q);
-    const float install[3] = {static_cast<float>(90 * kDeg), 0, 0};
+    const float install[3] = {static_cast<float>(90 * kRadiansPerDegree), 0, 0};
     libalgo_set_robot_install_angle(install);
     const Matrix turned = forward_kinematics_world_to_flange(q);
     EXPECT_NEAR(turned.data[0][3], flat.data[0][3], 1e-6f);

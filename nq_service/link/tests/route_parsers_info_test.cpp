@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int seven_joint_sock = 2007;
+constexpr int info_seven_joint_sock = 2007;
 
 std::string repeat(const std::string& item, int n) {
     std::string out;
@@ -201,28 +201,28 @@ TEST(InfoParsers, ToolEnvelope) {
 }
 
 TEST(InfoParsers, Waypoints) {
-    SockInfo[2] = {seven_joint_sock, 7, 51};
+    SockInfo[2] = {info_seven_joint_sock, 7, 51};
     Waypoint w{};
     const std::string point = R"({"point_name":"p1","tool_frame":"t","work_frame":"w","time":"2024-01-01 00:00:00",)"
                               R"("joint":[1000,2000,3000,4000,5000,6000,7000],"pose":[1000000,0,0,0,0,0]})";
     std::string line = point;
-    EXPECT_EQ(Parser_Given_Global_Waypoint(seven_joint_sock, line.data(), &w), 0);
+    EXPECT_EQ(Parser_Given_Global_Waypoint(info_seven_joint_sock, line.data(), &w), 0);
     EXPECT_FLOAT_EQ(w.joint[6], 7.0f);
     EXPECT_FLOAT_EQ(w.pose.position[0], 1.0f);
     EXPECT_STREQ(w.time, "2024-01-01 00:00:00");
     line = R"({"given_state":false})";
-    EXPECT_EQ(Parser_Given_Global_Waypoint(seven_joint_sock, line.data(), &w), 1);
+    EXPECT_EQ(Parser_Given_Global_Waypoint(info_seven_joint_sock, line.data(), &w), 1);
 
     auto* list = new WaypointsList{};
     line = R"({"total_size":150,"list":[)" + repeat(point, 130) + "]}";
-    EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 10) << "cut, and said so";
+    EXPECT_EQ(Parser_Get_Global_Waypoints_List(info_seven_joint_sock, line.data(), list), 10) << "cut, and said so";
     EXPECT_EQ(list->total_size, 150);
     EXPECT_STREQ(list->list[99].point_name, "p1");
     line = R"({"total_size":2,"list":[)" + point + R"(,{"point_name":"x"}]})";
-    EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 9);
+    EXPECT_EQ(Parser_Get_Global_Waypoints_List(info_seven_joint_sock, line.data(), list), 9);
     line =
         R"({"total_size":2,"list":[{"point_name":"a","tool_frame":"t","work_frame":"w","time":"x","joint":[1,2,3]}]})";
-    EXPECT_EQ(Parser_Get_Global_Waypoints_List(seven_joint_sock, line.data(), list), 10);
+    EXPECT_EQ(Parser_Get_Global_Waypoints_List(info_seven_joint_sock, line.data(), list), 10);
     delete list;
     SockInfo[2] = {};
 }
