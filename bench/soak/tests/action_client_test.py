@@ -8,7 +8,8 @@ import pytest
 
 rclpy = pytest.importorskip('rclpy')
 from action_msgs.msg import GoalStatus  # noqa: E402
-from example_interfaces.action import Fibonacci  # noqa: E402
+# The driver's own action type: installed wherever the ROS 2 packages build.
+from control_msgs.action import FollowJointTrajectory as Trajectory  # noqa: E402
 from rclpy.action import ActionServer, CancelResponse  # noqa: E402
 from rclpy.executors import MultiThreadedExecutor  # noqa: E402
 
@@ -79,8 +80,8 @@ def done(future):
 
 
 def answering_client(node, run):
-    ActionServer(node, Fibonacci, 'fib', run, cancel_callback=lambda _: CancelResponse.ACCEPT)
-    client = ThreadSafeActionClient(node, Fibonacci, 'fib')
+    ActionServer(node, Trajectory, 'trajectory', run, cancel_callback=lambda _: CancelResponse.ACCEPT)
+    client = ThreadSafeActionClient(node, Trajectory, 'trajectory')
     assert client.wait_for_server(timeout_sec=WAIT_S)
     client._client_handle = AnswerFirst(client, client._client_handle)
     return client
@@ -89,15 +90,15 @@ def answering_client(node, run):
 def test_goal_and_result_answers_are_kept(node):
     def succeed(goal):
         goal.succeed()
-        return Fibonacci.Result(sequence=[1, 1, 2])
+        return Trajectory.Result(error_string='reached')
     client = answering_client(node, succeed)
 
-    sent = client.send_goal_async(Fibonacci.Goal(order=3))
+    sent = client.send_goal_async(Trajectory.Goal())
     assert done(sent), 'the goal answer was dropped'
     assert sent.result().accepted
     result = sent.result().get_result_async()
     assert done(result), 'the result answer was dropped'
-    assert list(result.result().result.sequence) == [1, 1, 2]
+    assert result.result().result.error_string == 'reached'
 
 
 def test_a_cancel_answer_is_kept(node):
@@ -105,10 +106,10 @@ def test_a_cancel_answer_is_kept(node):
         while not goal.is_cancel_requested:
             threading.Event().wait(0.01)
         goal.canceled()
-        return Fibonacci.Result()
+        return Trajectory.Result()
     client = answering_client(node, until_canceled)
 
-    sent = client.send_goal_async(Fibonacci.Goal(order=3))
+    sent = client.send_goal_async(Trajectory.Goal())
     assert done(sent) and sent.result().accepted
     canceling = sent.result().cancel_goal_async()
     assert done(canceling), 'the cancel answer was dropped'
