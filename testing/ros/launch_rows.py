@@ -233,6 +233,13 @@ LEVELS = {'ERROR': re.compile(r'\[ERROR\]|^(\[[\w-]+\] )?Error: '),
           'WARN': re.compile(r'\[WARN\]|^(\[[\w-]+\] )?Warning: ')}
 
 
+# Jazzy's ros2_control_node at Ctrl-C with pal_statistics 2.6.4, in place of the abort below: its statistics
+# publisher's thread sleeps once more after the context ended, catches what the sleep throws and ends, once or twice
+# per launch. The whole text, so that no other ERROR of that logger passes.
+STATISTICS_DOWN = ("controller_manager.pal_statistics]: Exception in publisher thread: context cannot be slept with "
+                   "because it's invalid!. Aborting!")
+
+
 # Lines of ROS 2's own that no configuration of ours avoids, each said harmless in the docs (docs/ros2_control.md,
 # docs/moveit.md).
 THEIRS = [
@@ -261,6 +268,8 @@ THEIRS = [
     # figure, not a verdict of a row.
     'Overrun detected! The controller manager missed its desired rate',
     'Overrun might occur, Total time : ',
+    # Jazzy's ros2_control_node's statistics thread at Ctrl-C (above).
+    STATISTICS_DOWN,
     # Humble's joint_state_broadcaster, given the standard interfaces by name (an arm's own broadcaster, with two
     # arms): it publishes them under their own names, as asked, and says so once per interface.
     "Mapping from 'position' to interface 'position' will not be done",
@@ -296,7 +305,8 @@ def _aborted_after_shutdown(text):
         elif label.group(1) in after:
             after[label.group(1)].append(line)
     return {label for label, lines in after.items()
-            if lines and all('terminate called' in line or ABORT_WHAT.search(line) for line in lines)}
+            if lines and all('terminate called' in line or ABORT_WHAT.search(line) or STATISTICS_DOWN in line
+                             for line in lines)}
 
 
 def our_lines(text, level):
