@@ -18,6 +18,8 @@ import xml.etree.ElementTree as ET
 
 BASE, PYTHON, RELEASED = "rosdistro base.yaml", "rosdistro python.yaml", "released for Humble and Jazzy"
 APT = "no rosdep key: apt-get install first, --skip-keys"
+# Packages Humble's ros2_controllers does not have: their package.xml entries carry this condition.
+JAZZY, JAZZY_CONDITION = "released for Jazzy only", "$ROS_DISTRO == jazzy"
 
 # key: (how it resolves, Debian package for APT rows or the version_gte a package.xml must carry)
 KEYS = {
@@ -45,6 +47,11 @@ KEYS = {
     "hardware_interface": (RELEASED, None),
     "joint_state_broadcaster": (RELEASED, None),
     "joint_trajectory_controller": (RELEASED, None),
+    "force_torque_sensor_broadcaster": (RELEASED, None),
+    "gripper_controllers": (RELEASED, None),
+    "forward_command_controller": (RELEASED, None),
+    "parallel_gripper_controller": (JAZZY, None),
+    "gpio_controllers": (JAZZY, None),
     "launch": (RELEASED, None),
     "launch_ros": (RELEASED, None),
     "moveit_core": (RELEASED, None),
@@ -148,6 +155,8 @@ def main(src):
         want = extra if how == RELEASED else None
         if element.get("version_gte") != want:
             fail(f"{path}: <{element.tag}>{key} has version_gte={element.get('version_gte')}, KEYS says {want}")
+        if (how == JAZZY) != (element.get("condition") == JAZZY_CONDITION):
+            fail(f"{path}: <{element.tag}>{key} has condition={element.get('condition')}, KEYS says {how}")
     for key in sorted(set(KEYS) - used):
         fail(f"KEYS row {key} names a key no package.xml has any more: remove it")
 

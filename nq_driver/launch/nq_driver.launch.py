@@ -2,16 +2,18 @@
 
 ros2 launch nq_driver nq_driver.launch.py arm_ip:=<controller> model:=<model>
     [sensor:=t] [tf_prefix:=] [rviz:=true] [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=]
+ros2 launch nq_driver nq_driver.launch.py model:=nq41 sim:=true     (the simulated controller, no arm)
 """
 
 import ipaddress
 import os
+import socket
 import subprocess
 import xml.etree.ElementTree as ElementTree
 
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument, OpaqueFunction
+from launch.actions import DeclareLaunchArgument, ExecuteProcess, OpaqueFunction
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
@@ -59,15 +61,50 @@ def _connection_parameters(arg):
     return given
 
 
+# The arms the simulated controller can be: what its product version says (six joints or seven, sensor t).
+_SIMULATED = {('nq41', 't'): 6, ('nq51', 't'): 7}
+
+
+def _free_port(kind):
+    """A port of 127.0.0.1 that nothing holds now, for the simulated controller."""
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def _simulated(arg, model, sensor):
+    """The simulated controller on free loopback ports, and the connection settings that reach it."""
+    if arg('arm_ip'):
+        raise RuntimeError(f"arm_ip:={arg('arm_ip')} is refused: not with sim:=true (the simulated controller is "
+                           'on 127.0.0.1)')
+    joints = _SIMULATED.get((model, sensor))
+    if joints is None:
+        raise RuntimeError(f'model:={model} sensor:={sensor} is refused with sim:=true: the simulated controller is '
+                           + ' or '.join(f'model:={m} sensor:={s}' for m, s in _SIMULATED))
+    tcp_port, udp_port = _free_port(socket.SOCK_STREAM), _free_port(socket.SOCK_DGRAM)
+    program = os.path.join(get_package_prefix('nq_service'), 'bin', 'sim_controller')
+    process = ExecuteProcess(cmd=[program, '--port', str(tcp_port), '--joints', str(joints)], output='screen',
+                             name='sim_controller')
+    return process, {'tcp_port': tcp_port, 'udp_ip': '127.0.0.1', 'udp_port': udp_port}
+
+
 def _nodes(context):
     def arg(name):
         return LaunchConfiguration(name).perform(context)
 
     model, sensor, prefix = arg('model'), arg('sensor'), arg('tf_prefix')
-    if arg('rviz').lower() not in ('true', 'false'):
-        raise RuntimeError(f"rviz:={arg('rviz')} is refused: true or false")
-    _address('arm_ip', arg('arm_ip'))
-    connection = _connection_parameters(arg)
+    for name in ('rviz', 'sim'):
+        if arg(name).lower() not in ('true', 'false'):
+            raise RuntimeError(f'{name}:={arg(name)} is refused: true or false')
+    started, arm_ip = [], arg('arm_ip')
+    if arg('sim').lower() == 'true':
+        process, connection = _simulated(arg, model, sensor)
+        started, arm_ip = [process], '127.0.0.1'
+    elif not arm_ip:
+        raise RuntimeError('give arm_ip:=<controller>, or sim:=true for the simulated controller')
+    else:
+        _address('arm_ip', arm_ip)
+        connection = _connection_parameters(arg)
     name = f'{model}_{sensor}'
     description = get_package_share_directory('nq_description')
     urdf = os.path.join(description, 'urdf', f'{name}.urdf')
@@ -87,10 +124,10 @@ def _nodes(context):
     # The driver publishes and moves as many joints as the model has.
     joints = len([j for j in ElementTree.fromstring(text).iter('joint') if j.get('type') == 'revolute'])
     driver_parameters = os.path.join(get_package_share_directory('nq_driver'), 'config', 'nq_driver.yaml')
-    nodes = [
+    nodes = started + [
         Node(package='nq_driver', executable='nq_driver', output='screen',
              parameters=[driver_parameters,
-                         {'arm_ip': arg('arm_ip'), 'tf_prefix': prefix, 'expected_model': name,
+                         {'arm_ip': arm_ip, 'tf_prefix': prefix, 'expected_model': name,
                           'arm_dof': joints, **connection}]),
         Node(package='robot_state_publisher', executable='robot_state_publisher', output='screen',
              parameters=[{'robot_description': ParameterValue(text, value_type=str)}]),
@@ -104,7 +141,9 @@ def _nodes(context):
 
 def generate_launch_description():
     return LaunchDescription([
-        DeclareLaunchArgument('arm_ip', description="Controller's IPv4 address"),
+        DeclareLaunchArgument('arm_ip', default_value='', description="Controller's IPv4 address"),
+        DeclareLaunchArgument('sim', default_value='false',
+                              description='true: start the simulated controller on free loopback ports and drive it'),
         DeclareLaunchArgument('model', description='Arm model, as the description names it (nq41, 28, ...)'),
         DeclareLaunchArgument('sensor', default_value='t', description='End sensor: t, pg or 4h'),
         DeclareLaunchArgument('tf_prefix', default_value='', description='Put before every link and joint name'),

@@ -3,12 +3,15 @@ controller_manager's ros2_control_node with controllers made for the description
 controllers' spawners.
 
     ros2 launch nq_hardware nq_control.launch.py arm_ip:=<controller> model:=<model> [sensor:=t] [prefix:=]
+        [gripper:=false]
+    ros2 launch nq_hardware nq_control.launch.py model:=<model> sim:=true     (the simulated controller, no arm)
     ros2 launch nq_hardware nq_control.launch.py description:=<urdf file>     (several arms, each its block)
 
 Only one client drives an arm: stop nq_driver before launching this.
 """
 import ipaddress
 import os
+import socket
 import stat
 import subprocess
 import tempfile
@@ -17,13 +20,18 @@ import xml.etree.ElementTree as ElementTree
 import yaml
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument, OpaqueFunction
+from launch.actions import DeclareLaunchArgument, ExecuteProcess, OpaqueFunction
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
 
 BROADCASTER = 'joint_state_broadcaster'
 TRAJECTORY = 'joint_trajectory_controller'
+GRIPPER = 'gripper_controller'
+FORCE = 'ft_sensor_broadcaster'
+GPIO = 'gpio_controller'
+# The gripper's finger joint, as nq_urdf --gripper names it (after the arm's prefix).
+GRIPPER_JOINT = 'gripper_finger_joint'
 # What the description's <ros2_control> blocks name their plugin.
 PLUGIN = 'nq_hardware/NqSystem'
 # Hardware parameters passed through to the description as given; an empty one is left out, so
@@ -96,6 +104,10 @@ def arguments():
         DeclareLaunchArgument('model', default_value='', description='The arm model, as nq_urdf names it (nq41, ...)'),
         DeclareLaunchArgument('sensor', default_value='t', description='The end sensor: t, pg or 4h'),
         DeclareLaunchArgument('prefix', default_value='', description='Prefix of every link and joint name'),
+        DeclareLaunchArgument('sim', default_value='false',
+                              description='true: start the simulated controller on free loopback ports and drive it'),
+        DeclareLaunchArgument('gripper', default_value='false',
+                              description="true: the description carries the schematic parallel gripper on the flange"),
         DeclareLaunchArgument('description', default_value='',
                               description='A URDF file with a <ros2_control> block per arm, instead of model'),
     ]
@@ -105,21 +117,79 @@ def description_command(values):
     """nq_urdf's arguments for the model, prefix and hardware parameters of values."""
     program = os.path.join(get_package_prefix('nq_description'), 'lib', 'nq_description', 'nq_urdf')
     command = [program, '--model', values['model'], '--sensor', values['sensor'], '--prefix', values['prefix']]
+    if values['gripper'] == 'true':
+        command.append('--gripper')
     for name, _, _ in HARDWARE_ARGUMENTS:
         if values[name] != '':
             command += ['--param', f'{name}={values[name]}']
     return command
 
 
+class Arm:
+    """One <ros2_control> block of this plugin: its arm joints, gripper joint, force-torque sensor and GPIOs."""
+
+    def __init__(self, block):
+        self.name = block.get('name')
+        joints = [j.get('name') for j in block.findall('joint')]
+        self.joints = [j for j in joints if not j.endswith(GRIPPER_JOINT)]
+        self.gripper = next((j for j in joints if j.endswith(GRIPPER_JOINT)), None)
+        sensor = block.find('sensor')
+        self.sensor = sensor.get('name') if sensor is not None else None
+        self.sensor_frame = next((p.text.strip() for p in sensor.findall('param') if p.get('name') == 'frame_id'),
+                                 None) if sensor is not None else None
+        # GPIO name: (command interfaces, state interfaces).
+        self.gpios = {g.get('name'): ([c.get('name') for c in g.findall('command_interface')],
+                                      [s.get('name') for s in g.findall('state_interface')])
+                      for g in block.findall('gpio')}
+
+
 def arms(urdf):
-    """(block name, joint names) of every <ros2_control> block of this plugin in the description."""
+    """Every <ros2_control> block of this plugin in the description."""
     found = []
     for block in ElementTree.fromstring(urdf).iter('ros2_control'):
         hardware = block.find('hardware')
         plugin = hardware.findtext('plugin', '').strip() if hardware is not None else ''
         if plugin == PLUGIN:
-            found.append((block.get('name'), [j.get('name') for j in block.findall('joint')]))
+            found.append(Arm(block))
     return found
+
+
+def installed(package):
+    try:
+        get_package_prefix(package)
+        return True
+    except LookupError:
+        return False
+
+
+def device_controllers(arm, prefix, gripper_type, gpio_type):
+    """(manager entry, parameters) per controller of the arm's devices: the gripper's action, the force-torque
+    broadcaster and the GPIOs' commands, where the description has them."""
+    out = {}
+    if arm.gripper:
+        out[prefix + GRIPPER] = (gripper_type, {
+            'joint': arm.gripper,
+            # A grasp that an object stops is a grasp done.
+            'allow_stalling': True,
+            'goal_tolerance': 0.002,
+        })
+    if arm.sensor:
+        out[prefix + FORCE] = ('force_torque_sensor_broadcaster/ForceTorqueSensorBroadcaster', {
+            'sensor_name': arm.sensor, 'frame_id': arm.sensor_frame or arm.sensor})
+    commanded = {g: c for g, (c, _) in arm.gpios.items() if c}
+    if gpio_type == 'gpio_controllers/GpioCommandController':
+        if arm.gpios:
+            out[prefix + GPIO] = (gpio_type, {
+                'gpios': list(arm.gpios),
+                'command_interfaces': {g: {'interfaces': c} for g, c in commanded.items()},
+                'state_interfaces': {g: {'interfaces': s} for g, (_, s) in arm.gpios.items() if s},
+            })
+    else:
+        # One forwarding controller per GPIO: it takes a Float64MultiArray of its command interfaces' values.
+        for gpio, commands in commanded.items():
+            short = gpio[len(prefix):] if gpio.startswith(prefix) else gpio
+            out[prefix + short + '_controller'] = (gpio_type, {'joint': gpio, 'interface_names': commands})
+    return out
 
 
 def controllers(urdf, template):
@@ -134,15 +204,27 @@ def controllers(urdf, template):
     trajectory = manager.pop(TRAJECTORY)
     broadcaster = manager.pop(BROADCASTER)
     settings = template[TRAJECTORY]['ros__parameters']
+    # Jazzy's ros2_controllers has a parallel gripper's action and a GPIO command controller; Humble's the
+    # single-joint gripper action and the forwarding controllers.
+    jazzy = installed('parallel_gripper_controller') and installed('gpio_controllers')
+    gripper_type = ('parallel_gripper_action_controller/GripperActionController' if jazzy
+                    else 'position_controllers/GripperActionController')
+    gpio_type = ('gpio_controllers/GpioCommandController' if jazzy
+                 else 'forward_command_controller/MultiInterfaceForwardCommandController')
     out = {}
-    for block, joints in found:
-        name, states = TRAJECTORY, BROADCASTER
+    for arm in found:
+        block, joints = arm.name, arm.joints
+        name, states, prefix = TRAJECTORY, BROADCASTER, ''
         if len(found) > 1:
             # nq_urdf names an arm's block <prefix>nq_system.
             prefix = block[:-len('nq_system')] if block.endswith('nq_system') else ''
             prefix = prefix or f'{block}_'
             name, states = prefix + TRAJECTORY, prefix + BROADCASTER
-            out[states] = {'ros__parameters': {'joints': joints, 'interfaces': ['position', 'velocity']}}
+            shown = joints + ([arm.gripper] if arm.gripper else [])
+            out[states] = {'ros__parameters': {'joints': shown, 'interfaces': ['position', 'velocity']}}
+        for controller, (kind, parameters) in device_controllers(arm, prefix, gripper_type, gpio_type).items():
+            manager[controller] = {'type': kind}
+            out[controller] = {'ros__parameters': parameters}
         manager[states] = dict(broadcaster)
         manager[name] = dict(trajectory)
         parameters = dict(settings)
@@ -162,13 +244,45 @@ class _NoAliases(yaml.SafeDumper):
         return True
 
 
+def free_port(kind):
+    """A port of 127.0.0.1 that nothing holds now, for the simulated controller."""
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def simulated(values):
+    """The simulated controller for the model, on free loopback ports, and values pointed at it."""
+    if values['description']:
+        raise refused('sim', 'true', 'not with description:= (it simulates the one arm of model:=)')
+    if values['arm_ip']:
+        raise refused('arm_ip', values['arm_ip'], 'not with sim:=true (the simulated controller is on 127.0.0.1)')
+    installed = os.path.join(get_package_share_directory('nq_description'), 'urdf',
+                             f"{values['model']}_{values['sensor']}.urdf")
+    if not values['model'] or not os.path.isfile(installed):
+        raise refused('model', values['model'], 'a model nq_urdf describes (nq41, nq51, ...)')
+    with open(installed, encoding='utf-8') as f:
+        joints = sum(1 for j in ElementTree.fromstring(f.read()).iter('joint') if j.get('type') == 'revolute')
+    values.update(arm_ip='127.0.0.1', udp_ip='127.0.0.1', tcp_port=str(free_port(socket.SOCK_STREAM)),
+                  udp_port=str(free_port(socket.SOCK_DGRAM)))
+    program = os.path.join(get_package_prefix('nq_service'), 'bin', 'sim_controller')
+    return ExecuteProcess(cmd=[program, '--port', values['tcp_port'], '--joints', str(joints)], output='screen',
+                          name='sim_controller')
+
+
 def launch_setup(context):
     values = {name: LaunchConfiguration(name).perform(context)
-              for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'description']}
+              for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'gripper', 'sim',
+                                                                'description']}
+    for name in ('gripper', 'sim'):
+        if values[name] not in ('true', 'false'):
+            raise refused(name, values[name], 'true or false')
+    started = [simulated(values)] if values['sim'] == 'true' else []
     if values['description']:
         urdf = read_description(values['description'])
     elif not values['arm_ip'] or not values['model']:
-        raise RuntimeError('give arm_ip:=<controller> and model:=<model>, or description:=<urdf file>')
+        raise RuntimeError('give arm_ip:=<controller> and model:=<model>, model:=<model> sim:=true, or '
+                           'description:=<urdf file>')
     else:
         check(values)
         model, sensor = values['model'], values['sensor']
@@ -194,7 +308,7 @@ def launch_setup(context):
     # The broadcasters first: a trajectory controller starts from the state they publish.
     named = made['controller_manager']['ros__parameters']
     spawned = sorted((c for c in named if isinstance(named[c], dict)), key=lambda c: not c.endswith(BROADCASTER))
-    return [
+    return started + [
         Node(package='robot_state_publisher', executable='robot_state_publisher',
              parameters=[{'robot_description': ParameterValue(urdf, value_type=str)}], output='screen'),
         # The description comes from robot_state_publisher's topic, as controller_manager prefers.

@@ -10,6 +10,8 @@
 
 #include <hardware_interface/types/hardware_interface_type_values.hpp>
 
+#include "arm_interfaces.hpp"
+
 namespace nq_hardware {
 
 namespace {
@@ -87,11 +89,13 @@ std::string read_joint(const hardware_interface::ComponentInfo& joint, JointDesc
     if (joint.command_interfaces.size() != 1 || joint.command_interfaces[0].name != HW_IF_POSITION)
         return what + " has command interfaces " + interface_names(joint.command_interfaces) +
                ": it takes exactly one, position";
+    // Its other state interfaces (current, temperature, ...) are the interface table's to check.
     std::multiset<std::string> states;
-    for (const auto& s : joint.state_interfaces) states.insert(s.name);
+    for (const auto& s : joint.state_interfaces)
+        if (!is_joint_extra(s.name)) states.insert(s.name);
     if (states != std::multiset<std::string>{HW_IF_POSITION, HW_IF_VELOCITY})
         return what + " has state interfaces " + interface_names(joint.state_interfaces) +
-               ": it gives exactly position and velocity";
+               ": it gives position and velocity once each";
     const auto& command = joint.command_interfaces[0];
     if (!finite_number(command.min, &out->min) || !finite_number(command.max, &out->max) || !(out->min < out->max))
         return what + " position command has min=\"" + command.min + "\" max=\"" + command.max +
@@ -131,14 +135,18 @@ std::variant<Description, std::string> read_description(const hardware_interface
         if (!row.read(it->second, &d.arm))
             return std::string("hardware parameter ") + row.name + "=\"" + it->second + "\" is refused: " + row.allowed;
     }
-    if (info.joints.size() != 6 && info.joints.size() != 7)
-        return "the description has " + decimal(info.joints.size()) + " joints: the arm has 6 or 7";
+    std::size_t arm_joints = 0;
+    for (const auto& joint : info.joints) arm_joints += is_gripper_joint(joint) ? 0 : 1;
+    if (arm_joints != 6 && arm_joints != 7)
+        return "the description has " + decimal(static_cast<long long>(arm_joints)) + " arm joints: the arm has 6 or 7";
     for (const auto& joint : info.joints) {
+        if (is_gripper_joint(joint)) continue;
         JointDescription j;
         const std::string refusal = read_joint(joint, &j);
         if (!refusal.empty()) return refusal;
         d.joints.push_back(j);
     }
+    if (std::string refusal = read_interfaces(info, &d.interfaces); !refusal.empty()) return refusal;
     return d;
 }
 

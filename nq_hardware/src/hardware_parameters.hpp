@@ -10,6 +10,8 @@
 
 #include <hardware_interface/hardware_info.hpp>
 
+#include "arm_interfaces.hpp"
+
 namespace nq_hardware {
 
 struct ArmParameters {
@@ -30,7 +32,8 @@ struct JointDescription {
 
 struct Description {
     ArmParameters arm;
-    std::vector<JointDescription> joints;
+    std::vector<JointDescription> joints;  // the arm's, without the gripper's finger
+    ArmInterfaces interfaces;
 };
 
 inline constexpr int kPushUnitMs = 5;

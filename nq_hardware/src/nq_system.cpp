@@ -1,13 +1,11 @@
 #include "nq_hardware/nq_system.hpp"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -17,10 +15,12 @@
 #include <rclcpp/logging.hpp>
 
 #include "arm_link.hpp"
+#include "device_link.hpp"
 #include "hardware_parameters.hpp"
 #include "nq_commands.h"
 #include "nq_motion.h"
 #include "push_receiver.hpp"
+#include "wake_word.hpp"
 
 namespace nq_hardware {
 
@@ -72,9 +72,16 @@ void NqSystem::share_state() {
         std::ignore = velocity_handles_[j]->set_value(velocity_[j]);
     }
 }
+void NqSystem::share_extra_state() {
+    for (std::size_t k = 0; k < extra_state_handles_.size(); ++k)
+        std::ignore = extra_state_handles_[k]->set_value(extra_state_[k]);
+}
 void NqSystem::take_commands() {
     for (std::size_t j = 0; j < command_handles_.size(); ++j) {
         if (const std::optional<double> c = command_handles_[j]->get_optional()) command_[j] = *c;
+    }
+    for (std::size_t k = 0; k < extra_command_handles_.size(); ++k) {
+        if (const std::optional<double> c = extra_command_handles_[k]->get_optional()) extra_command_[k] = *c;
     }
 }
 void NqSystem::hold_commands() {
@@ -88,6 +95,7 @@ CallbackReturn NqSystem::on_init(const hardware_interface::HardwareInfo& info) {
 
 // The framework reads and writes position_, velocity_ and command_ themselves.
 void NqSystem::share_state() {}
+void NqSystem::share_extra_state() {}
 void NqSystem::take_commands() {}
 void NqSystem::hold_commands() {}
 #endif
@@ -114,6 +122,12 @@ CallbackReturn NqSystem::start(const hardware_interface::HardwareInfo& info) {
     command_.assign(n, std::nan(""));
     sent_.assign(n, 0.0);
     window_ns_ = freshness_window_ns(arm.udp_cycle_ms);
+    const ArmInterfaces& table = description_->interfaces;
+    extra_state_.assign(table.states.size(), std::nan(""));
+    extra_command_.assign(table.commands.size(), std::nan(""));
+    handed_.assign(table.commands.size(), std::nan(""));
+    pushed_extra_.assign(pushed::kCount, std::nanf(""));
+    devices_ = std::make_unique<DeviceLink>(info_.name, table);
     link_thread_ = std::thread([this] { link_loop(); });
     return CallbackReturn::SUCCESS;
 }
@@ -126,6 +140,9 @@ std::vector<hardware_interface::StateInterface> NqSystem::export_state_interface
         out.emplace_back(name, hardware_interface::HW_IF_POSITION, &position_[j]);
         out.emplace_back(name, hardware_interface::HW_IF_VELOCITY, &velocity_[j]);
     }
+    const auto& table = description_->interfaces;
+    for (std::size_t k = 0; k < table.states.size(); ++k)
+        out.emplace_back(table.states[k].component, table.states[k].interface, &extra_state_[k]);
     return out;
 }
 
@@ -133,6 +150,9 @@ std::vector<hardware_interface::CommandInterface> NqSystem::export_command_inter
     std::vector<hardware_interface::CommandInterface> out;
     for (std::size_t j = 0; j < command_.size(); ++j)
         out.emplace_back(description_->joints[j].name, hardware_interface::HW_IF_POSITION, &command_[j]);
+    const auto& table = description_->interfaces;
+    for (std::size_t k = 0; k < table.commands.size(); ++k)
+        out.emplace_back(table.commands[k].component, table.commands[k].interface, &extra_command_[k]);
     return out;
 }
 #endif
@@ -153,24 +173,7 @@ return_type NqSystem::prepare_command_mode_switch(const std::vector<std::string>
     return return_type::OK;
 }
 
-// A futex rather than a condition variable: waking the link thread takes no lock the loop could
-// wait for.
-void NqSystem::wake() {
-    wakes_.fetch_add(1, std::memory_order_release);
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wakes_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
-namespace {
-
-// Sleeps until a wake() after ticket was taken, or for timeout.
-void sleep_on(std::atomic<uint32_t>& word, uint32_t ticket, std::chrono::nanoseconds timeout) {
-    if (timeout <= std::chrono::nanoseconds::zero()) return;
-    const auto s = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    timespec ts{static_cast<time_t>(s.count()), static_cast<long>((timeout - s).count())};
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, ticket, &ts, nullptr, 0);
-}
-
-}  // namespace
+void NqSystem::wake() { wake_one(wakes_); }
 
 void NqSystem::link_loop() {
     const ArmParameters& arm = description_->arm;
@@ -256,6 +259,7 @@ std::string NqSystem::connect_once() {
         PushReceiver::listen();
         if (wait_for_first_state()) {
             lost_status_.store(0);
+            devices_->attach(link_->socket());
             connected_.store(true);
             return "";
         }
@@ -281,6 +285,8 @@ bool NqSystem::wait_for_first_state() {
 void NqSystem::close_link() {
     connected_.store(false);
     if (!link_) return;
+    // The device thread lets go of the socket before it is closed.
+    devices_->detach();
     const std::string failed = link_->close();
     if (!failed.empty()) RCLCPP_ERROR(logger(), "%s: %s", info_.name.c_str(), failed.c_str());
     link_.reset();
@@ -307,6 +313,10 @@ CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) {
             command_handles_.push_back(
                 get_command_interface_handle(joint.name + "/" + hardware_interface::HW_IF_POSITION));
         }
+        for (const auto& slot : description_->interfaces.states)
+            extra_state_handles_.push_back(get_state_interface_handle(slot.component + "/" + slot.interface));
+        for (const auto& slot : description_->interfaces.commands)
+            extra_command_handles_.push_back(get_command_interface_handle(slot.component + "/" + slot.interface));
     }
 #endif
     failed_ = false;
@@ -400,6 +410,7 @@ bool NqSystem::fresh_state(int64_t now_ns) {
     }
     velocity_known_ = true;
     share_state();
+    std::copy(std::begin(s.extra), std::end(s.extra), pushed_extra_.begin());
     last_count_ = s.count;
     last_arrival_ns_ = s.arrival_ns;
     return true;
@@ -411,8 +422,10 @@ return_type NqSystem::read(const rclcpp::Time&, const rclcpp::Duration&) {
     // Inactive: the state while there is one, and no failure while the link thread connects.
     if (!streaming_) {
         if (!fresh_state(now)) velocity_known_ = false;
+        share_extras(now);
         return return_type::OK;
     }
+    share_extras(now);
     if (const int status = lost_status_.load(); status != 0) {
         report_loss("the set-point to the arm at " + description_->arm.arm_ip + " failed with status " +
                     decimal(status) + ": the connection is lost");
@@ -457,10 +470,102 @@ bool NqSystem::within_reach(std::size_t j, double c, double reference, double cy
     return false;
 }
 
+void NqSystem::share_extras(int64_t now_ns) {
+    const ArmInterfaces& table = description_->interfaces;
+    PolledState polls;
+    const bool polled = !table.polls[0] && !table.polls[1] && !table.polls[2] ? false : devices_->latest(&polls);
+    watch_stop();
+    for (std::size_t k = 0; k < table.states.size(); ++k) {
+        const StateSlot& slot = table.states[k];
+        switch (slot.feed) {
+            case Feed::kPushed: extra_state_[k] = pushed_extra_[static_cast<std::size_t>(slot.index)]; break;
+            case Feed::kStopped: extra_state_[k] = arm_stopped_ ? 1.0 : 0.0; break;
+            case Feed::kPolled:
+                if (polled) extra_state_[k] = polls.values[slot.index];
+                break;
+            case Feed::kAge:
+                if (polled) {
+                    const int64_t at = polls.polled_ns[slot.index];
+                    extra_state_[k] = at == 0 ? -1.0 : static_cast<double>(now_ns - at) * 1e-9;
+                }
+                break;
+        }
+    }
+    share_extra_state();
+}
+
+void NqSystem::watch_stop() {
+    using namespace pushed;
+    // Nothing pushed yet: nothing known to be wrong.
+    if (std::isnan(pushed_extra_[kErrorCount])) return;
+    const std::size_t n = position_.size();
+    uint32_t errors = 0, disabled = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (pushed_extra_[kJointError + j] != 0) errors |= 1u << j;
+        if (pushed_extra_[kEnabled + j] == 0) disabled |= 1u << j;
+    }
+    const bool system = pushed_extra_[kErrorCount] > 0;
+    const bool stopped = system || errors != 0 || disabled != 0;
+    if (stopped == arm_stopped_) return;
+    arm_stopped_ = stopped;
+    const char* name = info_.name.c_str();
+    if (!stopped) {
+        RCLCPP_INFO(logger(), "%s: the arm's stop is cleared: set-points go to it again, from where it stands", name);
+        return;
+    }
+    // One line for the whole stop: what the arm reports and how to go on.
+    char codes[160];
+    int used = std::snprintf(codes, sizeof codes, "status %d, system errors", static_cast<int>(pushed_extra_[kStatus]));
+    for (int k = 0; k < kErrorsShown && used < static_cast<int>(sizeof codes); ++k)
+        if (pushed_extra_[kErrors + k] != 0)
+            used += std::snprintf(codes + used, sizeof codes - used, " 0x%x",
+                                  static_cast<unsigned>(pushed_extra_[kErrors + k]));
+    for (std::size_t j = 0; j < n && used < static_cast<int>(sizeof codes); ++j)
+        if (errors & (1u << j))
+            used += std::snprintf(codes + used, sizeof codes - used, ", joint %zu error 0x%x", j + 1,
+                                  static_cast<unsigned>(pushed_extra_[kJointError + j]));
+    RCLCPP_ERROR(logger(),
+                 "%s: the arm stopped (%s%s): no set-point goes to it until it is cleared (write 1 to "
+                 "arm_status/clear_errors)",
+                 name, codes, disabled ? ", a joint disabled" : "");
+}
+
+void NqSystem::hand_extra_commands() {
+    const ArmInterfaces& table = description_->interfaces;
+    for (std::size_t k = 0; k < extra_command_.size(); ++k) {
+        const double v = extra_command_[k];
+        const double before = handed_[k];
+        if (v == before || (std::isnan(v) && std::isnan(before))) continue;
+        handed_[k] = v;
+        if (std::isnan(v)) continue;
+        if (table.commands[k].drive == Drive::kClearErrors) {
+            // A clear is the step from below one half to above it.
+            if (v >= 0.5 && !(before >= 0.5)) {
+                using namespace pushed;
+                uint32_t errors = 0, disabled = 0;
+                for (std::size_t j = 0; j < position_.size(); ++j) {
+                    if (pushed_extra_[kJointError + j] != 0) errors |= 1u << j;
+                    if (pushed_extra_[kEnabled + j] == 0) disabled |= 1u << j;
+                }
+                devices_->want_clear(errors, disabled);
+            }
+            continue;
+        }
+        devices_->want(k, v);
+    }
+}
+
 return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period) {
     if (failed_) return return_type::ERROR;
     if (!streaming_) return return_type::OK;
     take_commands();
+    hand_extra_commands();
+    // A stopped arm takes no set-point; once cleared, the next one must be within reach of where
+    // the arm stands, not of what was commanded meanwhile.
+    if (arm_stopped_) {
+        continuous_ = false;
+        return return_type::OK;
+    }
     // A controller that holds leaves NaN: nothing is sent, and the next command follows the
     // measured position.
     for (const double c : command_) {

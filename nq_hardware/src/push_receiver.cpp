@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -90,7 +91,36 @@ void PushReceiver::on_push(RobotStatus status, RobotStatusOrigin origin) {
     }
 }
 
+namespace {
+
+void extras_of(const RobotStatus& status, float (&out)[pushed::kCount]) {
+    using namespace pushed;
+    for (int j = 0; j < kJoints; ++j) {
+        out[kCurrent + j] = status.joint_current[j];
+        out[kTemperature + j] = status.joint_temperature[j];
+        out[kVoltage + j] = status.joint_voltage[j];
+        out[kEnabled + j] = status.joint_en_flag[j];
+        out[kJointError + j] = status.joint_err_code[j];
+    }
+    for (int k = 0; k < 6; ++k) out[kForce + k] = status.zero_force[k];
+    out[kStatus] = static_cast<float>(status.arm_current_status);
+    // The controller sends [0] when all is well: only codes other than 0 count.
+    int count = 0;
+    for (int k = 0; k < kErrorsShown; ++k) out[kErrors + k] = 0;
+    const int held = std::min<int>(status.err_len, static_cast<int>(std::size(status.err)));
+    for (int k = 0; k < held; ++k) {
+        if (status.err[k] == 0) continue;
+        if (count < kErrorsShown) out[kErrors + count] = status.err[k];
+        ++count;
+    }
+    out[kErrorCount] = static_cast<float>(count);
+}
+
+}  // namespace
+
 void PushReceiver::store(const RobotStatus& status, int64_t arrival_ns) {
+    float extra[pushed::kCount];
+    extras_of(status, extra);
     const uint64_t s = sequence_.load(std::memory_order_relaxed);
     // Each value is stored with release: a reader that sees it also sees the odd sequence
     // stored before it, and so takes nothing half stored.
@@ -99,6 +129,7 @@ void PushReceiver::store(const RobotStatus& status, int64_t arrival_ns) {
         position_[j].store(status.joint_position[j], std::memory_order_release);
         speed_[j].store(status.joint_speed[j], std::memory_order_release);
     }
+    for (int k = 0; k < pushed::kCount; ++k) extra_[k].store(extra[k], std::memory_order_release);
     arrival_ns_.store(arrival_ns, std::memory_order_release);
     count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     sequence_.store(s + 2, std::memory_order_release);
@@ -115,6 +146,7 @@ PushReceiver::Read PushReceiver::latest(PushedState* out) const {
             s.position_deg[j] = position_[j].load(std::memory_order_acquire);
             s.speed_deg_s[j] = speed_[j].load(std::memory_order_acquire);
         }
+        for (int k = 0; k < pushed::kCount; ++k) s.extra[k] = extra_[k].load(std::memory_order_acquire);
         s.arrival_ns = arrival_ns_.load(std::memory_order_acquire);
         s.count = count_.load(std::memory_order_acquire);
         // After the acquiring loads: a store begun meanwhile shows here.

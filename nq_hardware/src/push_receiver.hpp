@@ -11,9 +11,31 @@
 
 namespace nq_hardware {
 
+// The rest of what the push carries that the component exports, as one row of floats in the
+// library's units: per joint current (A), temperature (degC), voltage (V), enable flag and error
+// code; the force-torque reading less its zero (N, N m); the arm's status word; how many system
+// error codes it holds and the first of them.
+namespace pushed {
+inline constexpr int kJoints = 7;
+inline constexpr int kErrorsShown = 4;
+enum Index : int {
+    kCurrent = 0,
+    kTemperature = kCurrent + kJoints,
+    kVoltage = kTemperature + kJoints,
+    kEnabled = kVoltage + kJoints,
+    kJointError = kEnabled + kJoints,
+    kForce = kJointError + kJoints,
+    kStatus = kForce + 6,
+    kErrorCount,
+    kErrors,
+    kCount = kErrors + kErrorsShown,
+};
+}  // namespace pushed
+
 struct PushedState {
     float position_deg[7] = {};
     float speed_deg_s[7] = {};
+    float extra[pushed::kCount] = {};
     int64_t arrival_ns = 0;  // steady clock
     uint64_t count = 0;      // pushes received so far; 0: none yet
 };
@@ -49,6 +71,7 @@ private:
     std::atomic<uint64_t> sequence_{0};  // odd while a push is stored
     std::atomic<float> position_[7] = {};
     std::atomic<float> speed_[7] = {};
+    std::atomic<float> extra_[pushed::kCount] = {};
     std::atomic<int64_t> arrival_ns_{0};
     std::atomic<uint64_t> count_{0};
 };

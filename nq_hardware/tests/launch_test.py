@@ -220,8 +220,45 @@ def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_i
     assert status == 0 and not left, (status, left, launched.output.text)
 
 
+# The device controllers nq_control.launch.py makes for an arm with the gripper, on each distribution's
+# ros2_controllers.
+DEVICE_CONTROLLERS = ['gripper_controller', 'ft_sensor_broadcaster'] + (
+    ['gpio_controller'] if JAZZY_MANAGER else ['controller_io_controller', 'tool_io_controller', 'arm_status_controller'])
+GRIPPER_GOAL = (('control_msgs/action/ParallelGripperCommand',
+                 '{command: {name: [gripper_finger_joint], position: [0.02]}}') if JAZZY_MANAGER else
+                ('control_msgs/action/GripperCommand', '{command: {position: 0.02}}'))
+
+
+def test_sim_runs_the_whole_arm_with_no_arm_and_ctrl_c_leaves_no_simulator(row):
+    """sim:=true gripper:=true: the simulated controller on ports the launch picks; every interface listed, the
+    force-torque sensor's wrench in tool0, a gripper goal through the command line succeeds."""
+    launched = row.launch(*LAUNCH, 'model:=nq41', 'sim:=true', 'gripper:=true')
+    assert activated(launched, CONTROLLERS + DEVICE_CONTROLLERS), launched.output.text
+    _, listed = row.ros2('control', 'list_hardware_interfaces')
+    for name in ('ft_sensor/force.z', 'gripper_finger_joint/position', 'controller_io/digital_output_1',
+                 'controller_io/digital_input_1', 'tool_io/digital_output_1', 'arm_status/clear_errors',
+                 'arm_status/error_1', 'joint1/current'):
+        assert name in listed, listed
+    _, out = row.ros2('topic', 'echo', '--once', '/ft_sensor_broadcaster/wrench', 'geometry_msgs/msg/WrenchStamped',
+                      timeout=60)
+    wrench = yaml.safe_load(out.split('\n---')[0])
+    # The simulator's six-axis sensor reads 10.25 N along z until told otherwise.
+    assert wrench['header']['frame_id'] == 'tool0' and abs(wrench['wrench']['force']['z'] - 10.25) < 1e-3, wrench
+    status, out = row.ros2('action', 'send_goal', '/gripper_controller/gripper_cmd', *GRIPPER_GOAL, timeout=120,
+                           check=False)
+    assert status == 0 and 'SUCCEEDED' in out, out
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    assert not any('sim_controller' in name for _, name in left)
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
+
+
 # (arguments, what the one ERROR line says)
 REFUSED = {
+    'SimWithArmIp': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sim:=true'], 'arm_ip:=127.0.0.1 is refused'),
+    'SimNeither': (['model:=nq41', 'sim:=yes'], 'sim:=yes is refused: true or false'),
+    'GripperNeither': (['arm_ip:=127.0.0.1', 'model:=nq41', 'gripper:=1'], 'gripper:=1 is refused: true or false'),
     'NoArmIp': (['model:=nq41'], 'arm_ip:=<controller>'),
     'ArmIpNoAddress': (['arm_ip:=10.0.0', 'model:=nq41'], 'arm_ip:=10.0.0 is refused'),
     'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'model:=nq99'),

@@ -123,7 +123,7 @@ void Arm::restart(const std::array<double, 7>& degrees) {
 }
 
 std::string description(const std::string& model, const Arm& arm, const std::string& prefix, int udp_cycle_ms,
-                        const std::vector<std::string>& extra) {
+                        const std::vector<std::string>& extra, const std::string& options) {
     use_this_build();
     const std::string program = ament_index_cpp::get_package_prefix("nq_description") + "/lib/nq_description/nq_urdf";
     std::string command = program + " --model " + model + " --sensor t --prefix '" + prefix +
@@ -131,6 +131,7 @@ std::string description(const std::string& model, const Arm& arm, const std::str
                           " --param udp_ip=127.0.0.1 --param udp_port=" + std::to_string(arm.udp_port) +
                           " --param udp_cycle=" + std::to_string(udp_cycle_ms);
     for (const auto& p : extra) command += " --param " + p;
+    if (!options.empty()) command += " " + options;
     return run(command);
 }
 
@@ -155,6 +156,9 @@ std::vector<std::vector<JointLimits>> joints_of(const std::string& urdf) {
     for (const auto& block : hardware_interface::parse_control_resources_from_urdf(urdf)) {
         out.emplace_back();
         for (const auto& joint : block.joints) {
+            // The gripper's finger is no arm joint.
+            if (joint.name.size() >= 20 && joint.name.compare(joint.name.size() - 20, 20, "gripper_finger_joint") == 0)
+                continue;
             const auto& command = joint.command_interfaces.at(0);
             out.back().push_back({joint.name, std::stod(command.min), std::stod(command.max),
                                   std::stod(joint.state_interfaces.at(1).max)});

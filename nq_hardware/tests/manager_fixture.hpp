@@ -68,9 +68,10 @@ struct Arm {
 };
 
 // nq_urdf's description of model with its <ros2_control> block for arm, pushing every
-// udp_cycle_ms; extra: more hardware parameters (name=value).
+// udp_cycle_ms; extra: more hardware parameters (name=value); options: more of nq_urdf's options
+// ("--gripper").
 std::string description(const std::string& model, const Arm& arm, const std::string& prefix = "", int udp_cycle_ms = 5,
-                        const std::vector<std::string>& extra = {});
+                        const std::vector<std::string>& extra = {}, const std::string& options = "");
 // Several arms' descriptions as one robot.
 std::string joined(const std::vector<std::string>& descriptions);
 
@@ -78,7 +79,7 @@ struct JointLimits {
     std::string name;
     double min, max, velocity;  // rad, rad/s
 };
-// The joints of each <ros2_control> block of the description, in order.
+// The arm joints of each <ros2_control> block of the description, in order (not the gripper's).
 std::vector<std::vector<JointLimits>> joints_of(const std::string& urdf);
 
 // A controllers file (path) for the description's arms, as nq_control.launch.py makes it: a

@@ -3,8 +3,12 @@ MotionPlanning display. The configuration is written at start by nq_moveit from 
 arm's description, for the model, sensor and prefix given.
 
     ros2 launch nq_moveit_config nq_moveit.launch.py arm_ip:=<controller> model:=<model> [sensor:=t] [prefix:=]
-        [via:=control|driver] [rviz:=true] [collision:=schematic] [collision_radius:=0.05]
+        [via:=control|driver] [rviz:=true] [collision:=schematic] [collision_radius:=0.05] [gripper:=true]
         [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=]
+    ros2 launch nq_moveit_config nq_moveit.launch.py model:=nq41 sim:=true [gripper:=true] [rviz:=true]
+
+sim:=true starts the simulated controller on free loopback ports in place of an arm (no arm_ip); gripper:=true
+adds the schematic parallel gripper, its group and its controller (under ros2_control only).
 
 via:=control drives the arm under ros2_control (nq_hardware's launch, its joint trajectory controller);
 via:=driver with nq_driver's FollowJointTrajectory action. One arm has one driver: start nothing else for it.
@@ -29,16 +33,19 @@ CONNECTION = [
     ('udp_port', "This computer's UDP port for the arm's pushed state, 1 to 65535 (default 8089)"),
     ('udp_cycle', 'The push cycle, ms: a multiple of 5 from 5 to 1000 (default 5)'),
 ]
-CHOICES = {'via': ('control', 'driver'), 'rviz': ('true', 'false'), 'collision': ('none', 'schematic')}
+CHOICES = {'via': ('control', 'driver'), 'rviz': ('true', 'false'), 'collision': ('none', 'schematic'),
+           'gripper': ('true', 'false'), 'sim': ('true', 'false')}
 
 
-def _configuration(model, sensor, prefix, via, radius):
+def _configuration(model, sensor, prefix, via, radius, gripper):
     """The files nq_moveit writes, read back: the texts and the YAML documents."""
     program = os.path.join(get_package_prefix('nq_moveit_config'), 'lib', 'nq_moveit_config', 'nq_moveit')
     with tempfile.TemporaryDirectory(prefix='nq_moveit_') as folder:
         command = [program, '--model', model, '--sensor', sensor, '--prefix', prefix, '--via', via, '--out', folder]
         if radius is not None:
             command += ['--collision-radius', radius]
+        if gripper:
+            command.append('--gripper')
         done = subprocess.run(command, capture_output=True, text=True, check=False)
         if done.returncode != 0:
             raise RuntimeError(_as_launch_arguments(done.stderr.strip())
@@ -70,12 +77,13 @@ def _typed(value):
     return ParameterValue(value, value_type=str) if isinstance(value, str) else value
 
 
-def _driver(arm_ip, model, sensor, prefix, via, connection):
-    """The arm's driver, started by its own package's launch file (with robot_state_publisher)."""
-    arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, **connection}
+def _driver(arm_ip, model, sensor, prefix, via, connection, gripper, sim):
+    """The arm's driver, started by its own package's launch file (with robot_state_publisher and, with sim, the
+    simulated controller)."""
+    arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'sim': sim, **connection}
     if via == 'control':
         package, launch_file = 'nq_hardware', 'nq_control.launch.py'
-        arguments['prefix'] = prefix
+        arguments.update(prefix=prefix, gripper=gripper)
     else:
         package, launch_file = 'nq_driver', 'nq_driver.launch.py'
         arguments.update(tf_prefix=prefix, rviz='false')
@@ -91,9 +99,15 @@ def _nodes(context):
         if arg(name) not in allowed:
             raise RuntimeError(f"{name}:={arg(name)} is none of {', '.join(allowed)}")
     model, sensor, prefix, via = arg('model'), arg('sensor'), arg('prefix'), arg('via')
+    gripper = arg('gripper') == 'true'
+    if gripper and via == 'driver':
+        raise RuntimeError('gripper:=true is refused with via:=driver: nq_driver has no gripper action '
+                           '(via:=control drives the gripper)')
+    if arg('sim') != 'true' and not arg('arm_ip'):
+        raise RuntimeError('give arm_ip:=<controller>, or sim:=true for the simulated controller')
     schematic = arg('collision') == 'schematic'
     radius = arg('collision_radius') if schematic else None
-    files = _configuration(model, sensor, prefix, via, radius)
+    files = _configuration(model, sensor, prefix, via, radius, gripper)
 
     if schematic:
         collision = (f'{model}_{sensor}: collision shapes are schematic cylinders of radius {radius} m around each '
@@ -127,7 +141,8 @@ def _nodes(context):
     }
     actions = [
         LogInfo(msg=collision),
-        _driver(arg('arm_ip'), model, sensor, prefix, via, {name: arg(name) for name, _ in CONNECTION}),
+        _driver(arg('arm_ip'), model, sensor, prefix, via, {name: arg(name) for name, _ in CONNECTION},
+                arg('gripper'), arg('sim')),
         Node(package='moveit_ros_move_group', executable='move_group', output='screen', parameters=[moveit]),
     ]
     if arg('rviz') == 'true':
@@ -141,7 +156,11 @@ def _nodes(context):
 
 def generate_launch_description():
     return LaunchDescription([
-        DeclareLaunchArgument('arm_ip', description="The controller's IPv4 address"),
+        DeclareLaunchArgument('arm_ip', default_value='', description="The controller's IPv4 address"),
+        DeclareLaunchArgument('sim', default_value='false',
+                              description='true: the simulated controller on free loopback ports, in place of an arm'),
+        DeclareLaunchArgument('gripper', default_value='false',
+                              description='true: the schematic parallel gripper, its group and its controller'),
         DeclareLaunchArgument('model', description='The arm model, as nq_urdf names it (nq41, nq51, 57, ...)'),
         DeclareLaunchArgument('sensor', default_value='t', description='The end sensor: t, pg or 4h'),
         DeclareLaunchArgument('prefix', default_value='', description='Prefix of every link and joint name'),

@@ -26,6 +26,7 @@
 namespace nq_hardware {
 
 class ArmLink;
+class DeviceLink;
 class PushReceiver;
 struct Description;
 
@@ -63,6 +64,7 @@ private:
     // Where the framework keeps the interfaces' values, it is handed position_ and velocity_ after
     // they change, and command_ is taken from it before it is used.
     void share_state();
+    void share_extra_state();
     void take_commands();
     void hold_commands();
 
@@ -78,6 +80,12 @@ private:
     void request_close();
 
     bool fresh_state(int64_t now_ns);
+    // The arm's other interfaces (sensor, I/O, status, gripper, the joints' currents ...) from the
+    // latest push and poll, and their commands handed to the device thread when they change.
+    void share_extras(int64_t now_ns);
+    void hand_extra_commands();
+    // Whether the arm reports a stop (an error code, a disabled joint); logs each change once.
+    void watch_stop();
     // The one line of a lost arm: what happened, what the component did, how to recover.
     void report_loss(const std::string& what);
     // Whether command c of joint j may follow reference (the last set-point, or the measured
@@ -117,11 +125,20 @@ private:
     std::atomic<uint64_t> set_point_seq_{0};  // odd while set_point_ is written
     std::atomic<float> set_point_[7] = {};    // degrees
     std::unique_ptr<ArmLink> link_;           // the link thread's only
+    std::unique_ptr<DeviceLink> devices_;     // polls and commands the gripper and the I/O
+    // Fixed from on_init on, like position_: the values of the interface table's slots.
+    std::vector<double> extra_state_;
+    std::vector<double> extra_command_;
+    std::vector<double> handed_;       // the loop's: the command value each slot last handed over
+    std::vector<float> pushed_extra_;  // the latest push's other values; NaN before the first
+    bool arm_stopped_ = false;
     std::thread link_thread_;
 #ifdef NQ_HARDWARE_OWNED_HANDLES
     // The framework's handles of position_, velocity_ and command_, found once they are exported.
     std::vector<hardware_interface::StateInterface::SharedPtr> position_handles_, velocity_handles_;
     std::vector<hardware_interface::CommandInterface::SharedPtr> command_handles_;
+    std::vector<hardware_interface::StateInterface::SharedPtr> extra_state_handles_;
+    std::vector<hardware_interface::CommandInterface::SharedPtr> extra_command_handles_;
 #endif
 };
 

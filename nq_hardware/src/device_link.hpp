@@ -1,0 +1,91 @@
+// The arm's devices beside its joints, off the real-time loop: a thread of its own polls the
+// gripper's and the I/O's state over the component's connection and sends their commands (a
+// gripper move, an output, a clear of the arm's errors). The loop hands it commands and takes its
+// latest poll without waiting; whatever the controller does, no cycle waits for it.
+#ifndef NQ_HARDWARE_DEVICE_LINK_HPP
+#define NQ_HARDWARE_DEVICE_LINK_HPP
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arm_interfaces.hpp"
+
+namespace nq_hardware {
+
+struct PolledState {
+    double values[polled::kCount] = {};
+    int64_t polled_ns[polled::kGroups] = {};  // steady clock of the group's last good poll; 0: none yet
+};
+
+class DeviceLink {
+public:
+    // name: the component's, for its log lines.
+    DeviceLink(std::string name, const ArmInterfaces& interfaces);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // The link thread's: the connection to use from now on, and its end (waits for a request in
+    // progress, bounded by the library's reply time, so the socket is never used once closed).
+    void attach(int sock);
+    void detach();
+
+    // The loop's, without waiting or allocating. The value of command slot k (an index of the
+    // interfaces' commands) changed; for a clear, the joints (bit j: joint j + 1) whose errors to
+    // clear and which to enable again.
+    void want(std::size_t k, double value);
+    void want_clear(uint32_t joint_errors, uint32_t disabled_joints);
+    // The latest poll; false while one is being stored (the caller keeps what it has).
+    bool latest(PolledState* out) const;
+
+private:
+    void run();
+    void send_commands(int sock);
+    void poll(int sock);
+    void poll_gripper(int sock);
+    void poll_io(int sock);
+    void poll_tool(int sock);
+    void store(int index, double value);
+    void stamp(polled::Group group);
+    // Logs the first failure of a run of them, and the recovery.
+    void report(polled::Group group, int status, const char* what);
+    void wake();
+
+    std::string name_;
+    ArmInterfaces interfaces_;
+
+    // Between the loop and this thread.
+    std::vector<std::atomic<double>> wanted_;  // per command slot; NaN: none
+    std::atomic<uint32_t> want_seq_{0};
+    std::atomic<uint32_t> clear_seq_{0};
+    std::atomic<uint32_t> clear_errors_{0}, clear_disabled_{0};
+    std::atomic<uint64_t> poll_seq_{0};  // odd while a poll is stored
+    std::atomic<double> values_[polled::kCount] = {};
+    std::atomic<int64_t> polled_ns_[polled::kGroups] = {};
+    std::atomic<uint32_t> wakes_{0};
+    std::atomic<bool> quit_{false};
+
+    // This thread's, and the link thread's under the mutex.
+    std::mutex socket_mutex_;
+    int sock_ = -1;
+    uint64_t attached_ = 0;  // counts attach(): a new connection polls and sends anew
+
+    // This thread's only.
+    std::vector<double> sent_;  // per command slot: what went out on this connection
+    uint32_t clears_done_ = 0;
+    uint64_t connection_ = 0;
+    bool gripper_absent_ = false;
+    int failing_[polled::kGroups] = {};  // the status of a run of failures being reported; 0: none
+    double last_gripper_m_ = 0;
+    int64_t last_gripper_ns_ = 0;
+
+    std::thread thread_;
+};
+
+}  // namespace nq_hardware
+
+#endif  // NQ_HARDWARE_DEVICE_LINK_HPP

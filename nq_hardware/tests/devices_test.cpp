@@ -1,0 +1,415 @@
+// The whole arm under real controller_manager and ros2_controllers' standard controllers: the
+// force-torque sensor through force_torque_sensor_broadcaster, the gripper through the
+// distribution's gripper action, the I/O through the GPIO controllers, every state on
+// /dynamic_joint_states, and the arm's stops with their recovery, all against the simulated arm.
+#include <gtest/gtest.h>
+
+#include <control_msgs/msg/dynamic_joint_state.hpp>
+#include <controller_manager_msgs/srv/list_hardware_interfaces.hpp>
+#include <geometry_msgs/msg/wrench_stamped.hpp>
+#include <std_msgs/msg/float64_multi_array.hpp>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "manager_fixture.hpp"
+#include "sim_force.h"
+#include "sim_gripper.h"
+#include "temp_folder.h"
+
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+#include <control_msgs/action/parallel_gripper_command.hpp>
+#include <control_msgs/msg/dynamic_interface_group_values.hpp>
+#else
+#include <control_msgs/action/gripper_command.hpp>
+#endif
+
+namespace nq_hardware_test {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr double kTravel = 0.04;  // m, nq_urdf's default finger travel
+constexpr const char* kGripperJoint = "gripper_finger_joint";
+
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+using GripperAction = control_msgs::action::ParallelGripperCommand;
+constexpr const char* kGripperType = "parallel_gripper_action_controller/GripperActionController";
+#else
+using GripperAction = control_msgs::action::GripperCommand;
+constexpr const char* kGripperType = "position_controllers/GripperActionController";
+#endif
+
+// The arm's controllers as nq_control.launch.py makes them for a description with the gripper.
+std::string devices_controllers_file(const std::string& urdf) {
+    std::string joints;
+    for (const auto& j : joints_of(urdf).at(0)) joints += (joints.empty() ? "" : ", ") + j.name;
+    std::ostringstream f;
+    f << "controller_manager:\n  ros__parameters:\n    update_rate: 200\n"
+      << "    joint_state_broadcaster: {type: joint_state_broadcaster/JointStateBroadcaster}\n"
+      << "    joint_trajectory_controller: {type: joint_trajectory_controller/JointTrajectoryController}\n"
+      << "    gripper_controller: {type: " << kGripperType << "}\n"
+      << "    ft_sensor_broadcaster: {type: force_torque_sensor_broadcaster/ForceTorqueSensorBroadcaster}\n";
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    f << "    gpio_controller: {type: gpio_controllers/GpioCommandController}\n";
+#else
+    f << "    controller_io_controller: {type: forward_command_controller/MultiInterfaceForwardCommandController}\n"
+      << "    arm_status_controller: {type: forward_command_controller/MultiInterfaceForwardCommandController}\n";
+#endif
+    f << "joint_trajectory_controller:\n  ros__parameters:\n    joints: [" << joints << "]\n"
+      << "    command_interfaces: [position]\n    state_interfaces: [position, velocity]\n"
+      << "    allow_nonzero_velocity_at_trajectory_end: false\n"
+      << "    constraints:\n      stopped_velocity_tolerance: 0.01\n      goal_time: 1.0\n";
+    // A joint that falls 0.05 rad behind aborts the goal.
+    for (const auto& j : joints_of(urdf).at(0)) f << "      " << j.name << ": {trajectory: 0.05, goal: 0.01}\n";
+    f << "gripper_controller:\n  ros__parameters:\n    joint: " << kGripperJoint
+      << "\n    allow_stalling: true\n    goal_tolerance: 0.002\n";
+    f << "ft_sensor_broadcaster:\n  ros__parameters:\n    sensor_name: ft_sensor\n    frame_id: tool0\n";
+    const std::string outputs =
+        "[digital_output_1, digital_output_2, digital_output_3, digital_output_4, analog_output_1, analog_output_2, "
+        "analog_output_3]";
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    f << "gpio_controller:\n  ros__parameters:\n    gpios: [controller_io, arm_status]\n"
+      << "    command_interfaces:\n      controller_io: {interfaces: " << outputs << "}\n"
+      << "      arm_status: {interfaces: [clear_errors]}\n";
+#else
+    f << "controller_io_controller:\n  ros__parameters:\n    joint: controller_io\n    interface_names: " << outputs
+      << "\n";
+    f << "arm_status_controller:\n  ros__parameters:\n    joint: arm_status\n    interface_names: [clear_errors]\n";
+#endif
+    static nq::sim::TempFolder folder;
+    const std::string path = folder.file("devices.yaml");
+    std::ofstream(path) << f.str();
+    return path;
+}
+
+// A node of its own that keeps the latest message of each topic it watches.
+class Watcher {
+public:
+    Watcher() : node_(std::make_shared<rclcpp::Node>("nq_devices_watcher")) {
+        states_ = node_->create_subscription<control_msgs::msg::DynamicJointState>(
+            "/dynamic_joint_states", 10, [this](control_msgs::msg::DynamicJointState::ConstSharedPtr m) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (std::size_t i = 0; i < m->joint_names.size() && i < m->interface_values.size(); ++i) {
+                    const auto& v = m->interface_values[i];
+                    for (std::size_t k = 0; k < v.interface_names.size() && k < v.values.size(); ++k)
+                        values_[m->joint_names[i] + "/" + v.interface_names[k]] = v.values[k];
+                }
+            });
+        wrench_ = node_->create_subscription<geometry_msgs::msg::WrenchStamped>(
+            "/ft_sensor_broadcaster/wrench", 10, [this](geometry_msgs::msg::WrenchStamped::ConstSharedPtr m) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                last_wrench_ = *m;
+            });
+        executor_.add_node(node_);
+        spin_ = std::thread([this] { executor_.spin(); });
+    }
+    ~Watcher() {
+        executor_.cancel();
+        spin_.join();
+    }
+
+    // The latest value of a state interface ("<component>/<interface>") on /dynamic_joint_states.
+    std::optional<double> value(const std::string& name) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = values_.find(name);
+        return it == values_.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+    bool wait_value(const std::string& name, const std::function<bool(double)>& ok, milliseconds timeout) const {
+        return nq::sim::eventually(
+            [&] {
+                const auto v = value(name);
+                return v && ok(*v);
+            },
+            timeout);
+    }
+    std::optional<geometry_msgs::msg::WrenchStamped> wrench() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return last_wrench_;
+    }
+    rclcpp::Node::SharedPtr node() const { return node_; }
+
+private:
+    rclcpp::Node::SharedPtr node_;
+    rclcpp::executors::SingleThreadedExecutor executor_;
+    rclcpp::Subscription<control_msgs::msg::DynamicJointState>::SharedPtr states_;
+    rclcpp::Subscription<geometry_msgs::msg::WrenchStamped>::SharedPtr wrench_;
+    mutable std::mutex mutex_;
+    std::map<std::string, double> values_;
+    std::optional<geometry_msgs::msg::WrenchStamped> last_wrench_;
+    std::thread spin_;
+};
+
+class DevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        arm = std::make_unique<Arm>(6);
+        urdf = description("nq41", *arm, "", 5, {}, "--gripper");
+        ros = std::make_unique<RosContext>(devices_controllers_file(urdf));
+        manager = std::make_unique<Manager>(urdf);
+        client = std::make_unique<Client>();
+        watcher = std::make_unique<Watcher>();
+        ASSERT_TRUE(client->load_configure_activate({"joint_state_broadcaster", "joint_trajectory_controller",
+                                                     "gripper_controller", "ft_sensor_broadcaster", kIoController,
+                                                     kRecoveryController}));
+    }
+
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+    static constexpr const char* kIoController = "gpio_controller";
+    static constexpr const char* kRecoveryController = "gpio_controller";
+    // The GPIO controller's command: one group's interfaces and values.
+    void command(const std::string& group, const std::vector<std::string>& names, const std::vector<double>& values) {
+        control_msgs::msg::DynamicInterfaceGroupValues m;
+        m.interface_groups.push_back(group);
+        control_msgs::msg::InterfaceValue v;
+        v.interface_names = names;
+        v.values = values;
+        m.interface_values.push_back(v);
+        publish<control_msgs::msg::DynamicInterfaceGroupValues>("/gpio_controller/commands", m);
+    }
+#else
+    static constexpr const char* kIoController = "controller_io_controller";
+    static constexpr const char* kRecoveryController = "arm_status_controller";
+    // A forwarding controller's command: every interface it was given, in order.
+    void command(const std::string& group, const std::vector<std::string>&, const std::vector<double>& values) {
+        std_msgs::msg::Float64MultiArray m;
+        m.data = values;
+        publish<std_msgs::msg::Float64MultiArray>("/" + group + "_controller/commands", m);
+    }
+#endif
+
+    // Published once a subscriber is there (the controller's), so nothing is lost to discovery.
+    template <class Message>
+    void publish(const std::string& topic, const Message& message) {
+        auto publisher = watcher->node()->create_publisher<Message>(topic, 10);
+        ASSERT_TRUE(nq::sim::eventually([&] { return publisher->get_subscription_count() > 0; }, seconds(30)));
+        publisher->publish(message);
+    }
+
+    void clear_errors() {
+        command("arm_status", {"clear_errors"}, {0.0});
+        command("arm_status", {"clear_errors"}, {1.0});
+    }
+
+    // The goal's action status and result once it ends.
+    struct Ended {
+        rclcpp_action::ResultCode code;
+        GripperAction::Result result;
+    };
+    std::optional<Ended> grip(double position) {
+        auto action = rclcpp_action::create_client<GripperAction>(watcher->node(), "/gripper_controller/gripper_cmd");
+        if (!action->wait_for_action_server(seconds(30))) return std::nullopt;
+        GripperAction::Goal goal;
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+        goal.command.name = {kGripperJoint};
+        goal.command.position = {position};
+#else
+        goal.command.position = position;
+        goal.command.max_effort = 0.0;
+#endif
+        auto sent = action->async_send_goal(goal);
+        if (sent.wait_for(seconds(30)) != std::future_status::ready || !sent.get()) return std::nullopt;
+        auto result = action->async_get_result(sent.get());
+        if (result.wait_for(seconds(60)) != std::future_status::ready) return std::nullopt;
+        const auto wrapped = result.get();
+        if (!wrapped.result) return std::nullopt;
+        return Ended{wrapped.code, *wrapped.result};
+    }
+
+    std::unique_ptr<Arm> arm;
+    std::string urdf;
+    std::unique_ptr<RosContext> ros;
+    std::unique_ptr<Manager> manager;
+    std::unique_ptr<Client> client;
+    std::unique_ptr<Watcher> watcher;
+};
+
+TEST_F(DevicesTest, EveryInterfaceOfTheArmIsListedByTheManager) {
+    using controller_manager_msgs::srv::ListHardwareInterfaces;
+    auto service =
+        watcher->node()->create_client<ListHardwareInterfaces>("/controller_manager/list_hardware_interfaces");
+    ASSERT_TRUE(service->wait_for_service(seconds(30)));
+    auto answer = service->async_send_request(std::make_shared<ListHardwareInterfaces::Request>());
+    ASSERT_EQ(answer.wait_for(seconds(30)), std::future_status::ready);
+    const auto listed = answer.get();
+    std::set<std::string> states, commands;
+    for (const auto& s : listed->state_interfaces) states.insert(s.name);
+    for (const auto& c : listed->command_interfaces) commands.insert(c.name);
+    for (const char* s : {"joint1/current", "joint6/error_code", "ft_sensor/force.x", "ft_sensor/torque.z",
+                          "gripper_finger_joint/position", "gripper_finger_joint/effort",
+                          "controller_io/digital_input_1", "controller_io/analog_input_4", "controller_io/age",
+                          "tool_io/io_2", "arm_status/status", "arm_status/error_1", "arm_status/stopped"})
+        EXPECT_TRUE(states.count(s)) << s;
+    for (const char* c : {"gripper_finger_joint/position", "controller_io/digital_output_4",
+                          "controller_io/analog_output_3", "tool_io/digital_output_1", "arm_status/clear_errors"})
+        EXPECT_TRUE(commands.count(c)) << c;
+}
+
+// Each joint's values, pushed by the arm, in the library's units.
+TEST_F(DevicesTest, EachJointsCurrentTemperatureAndVoltageAreItsOwn) {
+    for (int j = 0; j < 6; ++j) {
+        const std::string joint = "joint" + std::to_string(j + 1) + "/";
+        const double current = nq::sim::kSimJointCurrent[j] / 1000.0;
+        EXPECT_TRUE(watcher->wait_value(
+            joint + "current", [&](double v) { return std::fabs(v - current) < 1e-3; }, seconds(30)))
+            << joint << " current " << watcher->value(joint + "current").value_or(-1);
+        const double temperature = nq::sim::kSimJointTemperature[j] / 1000.0;
+        EXPECT_NEAR(watcher->value(joint + "temperature").value_or(-1), temperature, 1e-3) << joint;
+        const double voltage = nq::sim::kSimJointVoltage[j] / 1000.0;
+        EXPECT_NEAR(watcher->value(joint + "voltage").value_or(-1), voltage, 1e-3) << joint;
+        EXPECT_EQ(watcher->value(joint + "enabled").value_or(-1), 1.0) << joint;
+        EXPECT_EQ(watcher->value(joint + "error_code").value_or(-1), 0.0) << joint;
+    }
+}
+
+TEST_F(DevicesTest, TheWrenchCarriesTheSensorsReadingInNewtonsInTheToolFrame) {
+    const nq::sim::SimForceSensor::Reading reading{12.5, -3.25, 40.0, 0.5, -0.75, 1.25};
+    arm->arm->force_sensor()->set_reading(reading);
+    const bool came = nq::sim::eventually(
+        [&] {
+            const auto w = watcher->wrench();
+            return w && std::fabs(w->wrench.force.x - reading[0]) < 1e-3 &&
+                   std::fabs(w->wrench.force.y - reading[1]) < 1e-3 &&
+                   std::fabs(w->wrench.force.z - reading[2]) < 1e-3 &&
+                   std::fabs(w->wrench.torque.x - reading[3]) < 1e-3 &&
+                   std::fabs(w->wrench.torque.y - reading[4]) < 1e-3 &&
+                   std::fabs(w->wrench.torque.z - reading[5]) < 1e-3;
+        },
+        seconds(30));
+    const auto w = watcher->wrench();
+    ASSERT_TRUE(came) << (w ? std::to_string(w->wrench.force.x) + " " + std::to_string(w->wrench.force.z) : "none");
+    EXPECT_EQ(w->header.frame_id, "tool0");
+}
+
+struct GripCase {
+    const char* name;
+    double goal;     // m of finger travel
+    int object;      // gripper units; 0: none
+    double ends_at;  // m
+    bool stalled;
+};
+
+class GripperTest : public DevicesTest, public ::testing::WithParamInterface<GripCase> {};
+
+// A goal moves the gripper to its width and succeeds; a grasp on an object stops there, and the
+// controller reports it stalled (a grasp done: allow_stalling).
+TEST_P(GripperTest, TheGoalEndsWhereTheGripperStopsAsTheControllerReportsIt) {
+    const GripCase& c = GetParam();
+    if (c.object) arm->arm->gripper()->place_object(c.object);
+    const auto ended = grip(c.goal);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->code, rclcpp_action::ResultCode::SUCCEEDED);
+    EXPECT_EQ(ended->result.stalled, c.stalled);
+    const int units = static_cast<int>(std::lround(c.ends_at / kTravel * 1000));
+    EXPECT_NEAR(arm->arm->gripper()->position(), units, 2);
+    // What the gripper reports reaches ROS 2, within its poll.
+    EXPECT_TRUE(watcher->wait_value(
+        std::string(kGripperJoint) + "/position", [&](double v) { return std::fabs(v - c.ends_at) < 2e-4; },
+        seconds(10)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grips, GripperTest,
+                         ::testing::Values(GripCase{"Open", 0.01, 0, 0.01, false},
+                                           GripCase{"GraspOnAnObject", 0.0, 400, 0.016, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An output set through the GPIO controller reaches the controller; the simulator wires each
+// output to the input of its channel, which then shows in ROS 2.
+TEST_F(DevicesTest, AnOutputReachesTheControllerAndTheInputItDrivesShows) {
+    ASSERT_TRUE(watcher->wait_value(
+        "controller_io/digital_input_2", [](double v) { return v == 0.0; }, seconds(30)));
+    command("controller_io",
+            {"digital_output_1", "digital_output_2", "digital_output_3", "digital_output_4", "analog_output_1",
+             "analog_output_2", "analog_output_3"},
+            {0, 1, 0, 0, 0, 0, 0});
+    const auto sent = arm->sim->wait_request("set_DO_state", milliseconds(30000));
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(watcher->wait_value(
+        "controller_io/digital_input_2", [](double v) { return v == 1.0; }, seconds(30)));
+    EXPECT_TRUE(watcher->wait_value(
+        "controller_io/digital_output_2", [](double v) { return v == 1.0; }, seconds(30)));
+    EXPECT_LT(watcher->value("controller_io/age").value_or(-1), 5.0);
+}
+
+using Follow = Client::Follow;
+
+// A slow move of joint 1 by a radian over 4 s, from where the arm stands.
+Follow::Goal slow_goal(const std::string& urdf, const std::array<double, 7>& degrees, double by) {
+    Follow::Goal goal;
+    const auto joints = joints_of(urdf).at(0);
+    for (const auto& j : joints) goal.trajectory.joint_names.push_back(j.name);
+    for (int i = 1; i <= 40; ++i) {
+        trajectory_msgs::msg::JointTrajectoryPoint p;
+        for (std::size_t k = 0; k < joints.size(); ++k)
+            p.positions.push_back(degrees[k] * kDeg + (k == 0 ? by * i / 40.0 : 0.0));
+        p.velocities.assign(joints.size(), 0.0);
+        if (i < 40) p.velocities[0] = by / 4.0;
+        p.time_from_start = rclcpp::Duration::from_seconds(i * 0.1);
+        goal.trajectory.points.push_back(p);
+    }
+    return goal;
+}
+
+struct StopCase {
+    const char* name;
+    std::function<void(nq::sim::SimArm&)> stop;
+    int system_error;
+};
+
+class StopTest : public DevicesTest, public ::testing::WithParamInterface<StopCase> {};
+
+// A stop during a goal: the goal ends aborted, the status and codes show, the component says why
+// in one line and sends nothing; the clear through arm_status/clear_errors lets the next goal
+// through, from where the arm stands, with the manager running throughout.
+TEST_P(StopTest, AGoalTheArmStopsIsAbortedAndAfterTheClearTheNextSucceeds) {
+    const StopCase& c = GetParam();
+    LogLines log;
+    const auto start = arm->joints();
+    auto first = std::async(std::launch::async, [&] {
+        return client->follow("joint_trajectory_controller", slow_goal(urdf, start, 1.0), seconds(60));
+    });
+    ASSERT_TRUE(nq::sim::eventually([&] { return std::fabs(arm->joints()[0] - start[0]) > 2.0; }, seconds(30)));
+    c.stop(*arm->arm);
+    const auto at_stop = arm->joints();
+    EXPECT_TRUE(watcher->wait_value(
+        "arm_status/stopped", [](double v) { return v == 1.0; }, seconds(30)));
+    EXPECT_EQ(watcher->value("arm_status/error_1").value_or(-1), c.system_error);
+    EXPECT_TRUE(log.wait_for("the arm stopped", seconds(30)));
+    // The goal the arm no longer follows is aborted by the trajectory controller.
+    const auto aborted = first.get();
+    ASSERT_TRUE(aborted);
+    EXPECT_NE(*aborted, Follow::Result::SUCCESSFUL);
+    EXPECT_NEAR(arm->joints()[0], at_stop[0], 0.01) << "the stopped arm moved";
+    clear_errors();
+    ASSERT_TRUE(watcher->wait_value(
+        "arm_status/stopped", [](double v) { return v == 0.0; }, seconds(30)));
+    const auto from = arm->joints();
+    const auto next = client->follow("joint_trajectory_controller", slow_goal(urdf, from, 0.3), seconds(60));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, Follow::Result::SUCCESSFUL);
+    EXPECT_NEAR(arm->joints()[0], from[0] + 0.3 / kDeg, 0.5);
+    EXPECT_EQ(client->component_states().at("nq_system"), lifecycle_msgs::msg::State::PRIMARY_STATE_ACTIVE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopTest,
+                         ::testing::Values(StopCase{"CollisionStop", [](nq::sim::SimArm& a) { a.collision_stop(); },
+                                                    nq::sim::kSimErrCollision},
+                                           StopCase{"JointError", [](nq::sim::SimArm& a) { a.joint_error(3); },
+                                                    nq::sim::kSimErrJointFault}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nq_hardware_test
