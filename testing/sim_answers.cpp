@@ -118,6 +118,30 @@ Field joints_of(const char* key, const char* name, long long fallback) {
     return {key, [name, fallback](const Controller& c) { return c.joint_values(name, fallback); }};
 }
 Field each_joint(const char* key, long long value) { return joints_of(key, "", value); }
+// The arm's first c.joints values.
+template <class Array>
+std::string arm_values(const Controller& c, const Array& values) {
+    std::string out = "[";
+    for (int i = 0; i < c.joints; ++i) {
+        if (i) out += ',';
+        out += std::to_string(values[static_cast<std::size_t>(i)]);
+    }
+    return out + "]";
+}
+// What each joint reports of itself (kSimJoint*, sim_arm.h).
+Field joint_readings(const char* key, const std::array<int, 7>& values) {
+    return {key, [&values](const Controller& c) { return arm_values(c, values); }};
+}
+// The joints' error codes or enable flags as the arm has them.
+Field joint_faults(const char* key, std::array<int, 7> ArmMotion::Faults::*which) {
+    return {key, [which](const Controller& c) { return arm_values(c, c.arm->faults().*which); }};
+}
+std::string system_errors(const Controller& c) {
+    const std::vector<int> errors = c.arm->faults().errors;
+    std::string out = "[";
+    for (std::size_t i = 0; i < errors.size(); ++i) out += (i ? "," : "") + std::to_string(errors[i]);
+    return out + "]";
+}
 Field arm_joints(const char* key) {
     return {key, [](const Controller& c) {
                 Joints j = c.arm->joints();
@@ -153,26 +177,31 @@ Build accept_as(const char* key, const char* request_member, const char* name, R
     };
 }
 
+// What an accepted joint command does to the arm: the joint (from 1) and the value sent.
+using JointEffect = std::function<void(ArmMotion& arm, int joint, int value)>;
+
 // A setting of one joint, sent as [joint, value] under key (also the
-// acknowledgement's member) and kept per joint under name.
-Build accept_joint(const char* key, const char* name) {
-    return [key, name](Controller& c, const Request& r) {
+// acknowledgement's member) and kept per joint under name, or handed to the arm.
+Build accept_joint(const char* key, const char* name, JointEffect effect = nullptr) {
+    return [key, name, effect = std::move(effect)](Controller& c, const Request& r) {
         std::lock_guard<std::mutex> lock(c.mutex);
         Numbers n(r);
         const cJSON* pair = r.member(key);
         const int j = n.whole(cJSON_GetArrayItem(pair, 0), whole_in(1, c.joints));
         const int value = n.whole(cJSON_GetArrayItem(pair, 1));
-        if (n.ok()) c.per_joint[name][j] = value;
+        if (n.ok() && effect) effect(*c.arm, j, value);
+        if (n.ok() && !effect) c.per_joint[name][j] = value;
         return answer_flag(r.command, key, n.ok());
     };
 }
 
 // A command for one joint, sent as its number under key (also the
 // acknowledgement's member): refused for a joint the arm does not have.
-Build accept_joint_number(const char* key) {
-    return [key](Controller& c, const Request& r) {
+Build accept_joint_number(const char* key, JointEffect effect = nullptr) {
+    return [key, effect = std::move(effect)](Controller& c, const Request& r) {
         Numbers n(r);
-        n.whole(key, whole_in(1, c.joints));
+        const int j = n.whole(key, whole_in(1, c.joints));
+        if (n.ok() && effect) effect(*c.arm, j, 0);
         return answer_flag(r.command, key, n.ok());
     };
 }
@@ -212,7 +241,7 @@ Reply joint_step(Controller& c, const Request& r) {
     if (!n.ok()) return answer_flag(r.command, "step_state", false);
     Joints target = c.arm->joints();
     target[static_cast<std::size_t>(j - 1)] += step / 1000.0;
-    c.arm->play({target}, "movej", r.connection);
+    if (!c.arm->play({target}, "movej", r.connection)) return answer_flag(r.command, "step_state", false);
     return no_answer();
 }
 
@@ -330,17 +359,21 @@ std::vector<Row> rows(const StartupProfile& p) {
         // Arm state.
         {"get_joint_degree", report("joint_degree", {arm_joints("joint")})},
         {"get_current_joint_temperature",
-         report("current_joint_temperature", {each_joint("joint_temperature", 30000)})},
-        {"get_current_joint_current", report("current_joint_current", {each_joint("joint_current", 0)})},
-        {"get_current_joint_voltage", report("current_joint_voltage", {each_joint("joint_voltage", 48000)})},
+         report("current_joint_temperature", {joint_readings("joint_temperature", kSimJointTemperature)})},
+        {"get_current_joint_current",
+         report("current_joint_current", {joint_readings("joint_current", kSimJointCurrent)})},
+        {"get_current_joint_voltage",
+         report("current_joint_voltage", {joint_readings("joint_voltage", kSimJointVoltage)})},
         {"get_arm_all_state", report("arm_all_state", {{"all_state",
                                                         [](const Controller& c) {
-                                                            return "{\"temperature\":" + c.joint_values("", 30000) +
-                                                                   ",\"current\":" + c.joint_values("", 0) +
-                                                                   ",\"voltage\":" + c.joint_values("", 48000) +
-                                                                   ",\"en_flag\":" + c.joint_values("en_state", 1) +
-                                                                   ",\"err_flag\":" + c.joint_values("", 0) +
-                                                                   ",\"err\":[0]}";
+                                                            const ArmMotion::Faults f = c.arm->faults();
+                                                            return "{\"temperature\":" +
+                                                                   arm_values(c, kSimJointTemperature) +
+                                                                   ",\"current\":" + arm_values(c, kSimJointCurrent) +
+                                                                   ",\"voltage\":" + arm_values(c, kSimJointVoltage) +
+                                                                   ",\"en_flag\":" + arm_values(c, f.joint_en) +
+                                                                   ",\"err_flag\":" + arm_values(c, f.joint_err) +
+                                                                   ",\"err\":" + system_errors(c) + "}";
                                                         }}})},
         {"get_arm_plan_num", report("arm_plan_num", {fixed("plan_num", "0")})},
         {"set_init_pose", accept("init_pose", {"init_pose"})},
@@ -370,7 +403,12 @@ std::vector<Row> rows(const StartupProfile& p) {
 
         // Joints.
         {"set_joint_zero_pos", accept_joint_number("joint_zero_pos")},
-        {"set_joint_clear_err", accept_joint_number("joint_clear_err")},
+        {"set_joint_clear_err",
+         accept_joint_number("joint_clear_err", [](ArmMotion& arm, int j, int) { arm.clear_joint_error(j); })},
+        {"clear_system_err",
+         [](Controller& c, const Request& r) {
+             return answer_flag(r.command, "clear_state", c.arm->clear_system_errors());
+         }},
         // The planner's limits, which the start-up reads.
         {"set_joint_max_speed", accept_joint("joint_max_speed", "max_speed")},
         {"set_joint_max_acc", accept_joint("joint_max_acc", "max_acc")},
@@ -380,9 +418,11 @@ std::vector<Row> rows(const StartupProfile& p) {
         {"get_joint_max_acc", report("joint_max_acc", {joints_of("joint_acc", "max_acc", p.joint_acc)})},
         {"get_joint_min_pos", report("joint_min_pos", {joints_of("min_pos", "min_pos", p.joint_min_pos)})},
         {"get_joint_max_pos", report("joint_max_pos", {joints_of("max_pos", "max_pos", p.joint_max_pos)})},
-        {"set_joint_en_state", accept_joint("joint_en_state", "en_state")},
-        {"get_joint_en_state", report("joint_en_state", {joints_of("en_state", "en_state", 1)})},
-        {"get_joint_err_flag", report("joint_err_flag", {each_joint("err_flag", 0), each_joint("brake_state", 0)})},
+        {"set_joint_en_state", accept_joint("joint_en_state", "en_state",
+                                            [](ArmMotion& arm, int j, int on) { arm.enable_joint(j, on != 0); })},
+        {"get_joint_en_state", report("joint_en_state", {joint_faults("en_state", &ArmMotion::Faults::joint_en)})},
+        {"get_joint_err_flag", report("joint_err_flag", {joint_faults("err_flag", &ArmMotion::Faults::joint_err),
+                                                         each_joint("brake_state", 0)})},
         {"get_joint_software_version", report("joint_software_version", {each_joint("version", 256)})},
         {"set_joint_drive_max_speed", accept_joint("joint_max_speed", "drive_speed")},
         {"set_joint_drive_max_acc", accept_joint("joint_max_acc", "drive_acc")},

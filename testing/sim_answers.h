@@ -5,7 +5,11 @@
 // state, a move of the arm); settings keep what they were sent and the
 // matching queries report it, and a per-joint setting for a joint the arm
 // lacks is refused, as is any request with a number the arm cannot hold
-// (read through Numbers, sim_json_reply.h). Installed as default answers (on_default), so a test's
+// (read through Numbers, sim_json_reply.h). The joints' enable flags and
+// error codes and the system errors are the arm's (ArmMotion::faults()):
+// "set_joint_en_state", "set_joint_clear_err" and "clear_system_err" act on
+// them, and a refused step (the arm stopped) answers "step_state" false.
+// Installed as default answers (on_default), so a test's
 // own script for a word always wins; the words the start-up profile answers
 // (the start-up queries, the frame and collision commands of the driver) are
 // taken over from it, starting from the profile's values.

@@ -11,9 +11,11 @@
 #include <deque>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "sim_force.h"
 #include "sim_json_reply.h"
 
 namespace nq::sim {
@@ -52,6 +54,12 @@ std::string ints(const Array& v, int count, double scale) {
     for (int i = 0; i < count; ++i) out << (i ? "," : "") << static_cast<long long>(std::lround(v[i] * scale));
     out << ']';
     return out.str();
+}
+
+std::string codes(const std::vector<int>& v) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + std::to_string(v[i]);
+    return out + "]";
 }
 
 std::string pose_ints(const std::array<double, 6>& p) {
@@ -102,13 +110,22 @@ struct SimArm::Core : ArmMotion {
     Joints joints() const override;
     void guide(const Joints& joints) override;
     void watch_guiding(std::function<void(const Joints&)> watcher) override;
-    void play(const std::vector<Joints>& path, const std::string& type, int connection) override;
+    bool play(const std::vector<Joints>& path, const std::string& type, int connection) override;
     void control(const std::string& word) override;
+    Faults faults() const override;
+    bool clear_system_errors() override;
+    void clear_joint_error(int joint) override;
+    void enable_joint(int joint, bool enabled) override;
     Reply on_push(const Request& r);
     Reply on_push_query();
     void step(double now);
     void push_state();
-    std::string state_json() const;  // caller holds mutex_
+    // Caller holds mutex_.
+    std::string state_json() const;
+    std::vector<int> system_errors() const;  // {0} when none
+    bool refuses_motion() const;
+    void halt();  // drops every move where the arm is
+    bool joint_in_range(int joint) const { return joint >= 1 && joint <= config_.joints; }
 
     SimController& sim_;
     mutable std::mutex mutex_;
@@ -120,6 +137,12 @@ struct SimArm::Core : ArmMotion {
     double next_push_ = 0;
     std::atomic<int> datagrams_{0};
     std::function<void(const Joints&)> guided_;
+    bool collision_ = false;
+    bool emergency_pressed_ = false;
+    bool emergency_ = false;  // pressed, or released and not yet cleared
+    std::array<int, 7> joint_err_{};
+    std::array<int, 7> joint_en_{1, 1, 1, 1, 1, 1, 1};
+    int force_coordinate_ = 0;
 };
 
 SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared<Core>(sim, std::move(config))) {
@@ -193,8 +216,9 @@ void SimArm::Core::watch_guiding(std::function<void(const Joints&)> watcher) {
     guided_ = std::move(watcher);
 }
 
-void SimArm::Core::play(const std::vector<Joints>& path, const std::string& type, int connection) {
+bool SimArm::Core::play(const std::vector<Joints>& path, const std::string& type, int connection) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (refuses_motion()) return false;
     for (std::size_t i = 0; i < path.size(); ++i) {
         auto m = std::make_shared<Move>();
         m->type = type;
@@ -204,6 +228,7 @@ void SimArm::Core::play(const std::vector<Joints>& path, const std::string& type
         m->notify = i + 1 == path.size();
         moves_.push_back(std::move(m));
     }
+    return true;
 }
 
 Reply SimArm::Core::on_move(const Request& r) {
@@ -232,27 +257,29 @@ Reply SimArm::Core::on_move(const Request& r) {
         ok = ok && wire_pose(r.member("pose"), &m->pose_to);
         m->type = r.command == "movej_p" ? "movej" : r.command;
     }
-    const std::string verdict = ok ? "true" : "false";
     if (ok) {
         std::lock_guard<std::mutex> lock(mutex_);
-        moves_.push_back(std::move(m));
+        ok = !refuses_motion();
+        if (ok) moves_.push_back(std::move(m));
     }
+    const std::string verdict = ok ? "true" : "false";
     return answer("{\"command\":\"" + r.command + "\",\"receive_state\":" + verdict + "}");
 }
 
-// A set-point the arm cannot hold is not taken; the state line still answers.
+// A set-point the arm cannot hold, or any while a fault holds the arm, is not
+// taken; the state line still answers, with the fault's error as "arm_err".
 Reply SimArm::Core::on_setpoint(const Request& r) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool held = Numbers(r).all().ok();
+    const bool held = Numbers(r).all().ok() && !refuses_motion();
+    const std::string arm_err = ",\"arm_err\":" + std::to_string(system_errors().front()) + "}";
     if (r.command == "movej_canfd" || r.command == "movej_follow") {
         std::vector<double> v;
         if (held && numbers(r.member("joint"), &v, 7))
             for (std::size_t i = 0; i < v.size(); ++i) config_.joint[i] = v[i] / 1000.0;
-        return answer("{\"state\":\"joint_state\",\"joint\":" + ints(config_.joint, config_.joints, 1000.0) +
-                      ",\"arm_err\":0}");
+        return answer("{\"state\":\"joint_state\",\"joint\":" + ints(config_.joint, config_.joints, 1000.0) + arm_err);
     }
     if (held) wire_pose(r.member("pose"), &config_.pose);
-    return answer("{\"state\":\"pose_state\",\"pose\":" + pose_ints(config_.pose) + ",\"arm_err\":0}");
+    return answer("{\"state\":\"pose_state\",\"pose\":" + pose_ints(config_.pose) + arm_err);
 }
 
 Reply SimArm::Core::on_trajectory_query() {
@@ -267,7 +294,7 @@ Reply SimArm::Core::on_state_query() {
     std::lock_guard<std::mutex> lock(mutex_);
     return answer(
         "{\"state\":\"current_arm_state\",\"arm_state\":{\"joint\":" + ints(config_.joint, config_.joints, 1000.0) +
-        ",\"pose\":" + pose_ints(config_.pose) + ",\"err\":[0]}}");
+        ",\"pose\":" + pose_ints(config_.pose) + ",\"err\":" + codes(system_errors()) + "}}");
 }
 
 void SimArm::Core::control(const std::string& word) {
@@ -283,10 +310,83 @@ void SimArm::Core::control(const std::string& word) {
     } else if (word == "set_delete_current_trajectory") {
         if (!moves_.empty()) moves_.pop_front();
     } else if (word != "set_arm_pause" && word != "set_arm_continue") {
-        moves_.clear();
-        paused_ = false;
+        halt();
     }
 }
+
+void SimArm::Core::halt() {
+    moves_.clear();
+    paused_ = false;
+}
+
+std::vector<int> SimArm::Core::system_errors() const {
+    std::vector<int> out;
+    if (collision_) out.push_back(kSimErrCollision);
+    if (std::any_of(joint_err_.begin(), joint_err_.end(), [](int code) { return code != 0; }))
+        out.push_back(kSimErrJointFault);
+    if (emergency_) out.push_back(kSimErrEmergencyStop);
+    if (out.empty()) out.push_back(0);
+    return out;
+}
+
+bool SimArm::Core::refuses_motion() const {
+    if (system_errors().front() != 0) return true;
+    return std::any_of(joint_en_.begin(), joint_en_.begin() + config_.joints, [](int on) { return on == 0; });
+}
+
+ArmMotion::Faults SimArm::Core::faults() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {joint_err_, joint_en_, system_errors()};
+}
+
+bool SimArm::Core::clear_system_errors() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (emergency_pressed_) return false;
+    collision_ = false;
+    emergency_ = false;
+    return true;
+}
+
+void SimArm::Core::clear_joint_error(int joint) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!joint_in_range(joint)) return;
+    const auto j = static_cast<std::size_t>(joint - 1);
+    if (joint_err_[j] == 0) return;
+    joint_err_[j] = 0;
+    joint_en_[j] = 1;
+}
+
+void SimArm::Core::enable_joint(int joint, bool enabled) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (joint_in_range(joint)) joint_en_[static_cast<std::size_t>(joint - 1)] = enabled ? 1 : 0;
+}
+
+void SimArm::collision_stop() {
+    std::lock_guard<std::mutex> lock(core_->mutex_);
+    core_->collision_ = true;
+    core_->halt();
+}
+
+void SimArm::joint_error(int joint) {
+    std::lock_guard<std::mutex> lock(core_->mutex_);
+    if (!core_->joint_in_range(joint)) throw std::invalid_argument("sim: no such joint");
+    const auto j = static_cast<std::size_t>(joint - 1);
+    core_->joint_err_[j] = kSimJointErrFault;
+    core_->joint_en_[j] = 0;
+    core_->halt();
+}
+
+void SimArm::emergency_stop(bool pressed) {
+    std::lock_guard<std::mutex> lock(core_->mutex_);
+    core_->emergency_pressed_ = pressed;
+    if (!pressed) return;
+    core_->emergency_ = true;
+    core_->halt();
+}
+
+std::shared_ptr<SimForceSensor> SimArm::force_sensor() const { return core_->config_.force_sensor; }
+
+std::shared_ptr<SimGripper> SimArm::gripper() const { return core_->config_.gripper; }
 
 Reply SimArm::Core::on_control(const Request& r) {
     control(r.command);
@@ -295,9 +395,9 @@ Reply SimArm::Core::on_control(const Request& r) {
 
 Reply SimArm::Core::on_push_query() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return answer("{\"state\":\"get_realtime_push\",\"cycle\":" + std::to_string(config_.push_cycle) +
-                  ",\"enable\":" + (config_.push_enable ? "true" : "false") +
-                  ",\"port\":" + std::to_string(config_.push_port) + ",\"ip\":\"" + config_.push_ip +
+    return answer("{\"state\":\"get_realtime_push\",\"cycle\":" + std::to_string(config_.push_cycle) + ",\"enable\":" +
+                  (config_.push_enable ? "true" : "false") + ",\"port\":" + std::to_string(config_.push_port) +
+                  ",\"force_coordinate\":" + std::to_string(force_coordinate_) + ",\"ip\":\"" + config_.push_ip +
                   "\",\"custom\":{\"expand_state\":false,\"joint_speed\":false,\"lift_state\":false,"
                   "\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}");
 }
@@ -308,9 +408,11 @@ Reply SimArm::Core::on_push(const Request& r) {
     Numbers n(r);
     const int cycle = n.whole_or("cycle", config_.push_cycle);
     const int port = n.whole_or("port", config_.push_port, whole_in(1, 65535));
+    const int coordinate = n.whole_or("force_coordinate", force_coordinate_);
     if (!n.all().ok()) return answer("{\"command\":\"set_realtime_push\",\"state\":false}");
     config_.push_cycle = std::max(1, cycle);
     config_.push_port = port;
+    force_coordinate_ = coordinate;
     const cJSON* enable = r.member("enable");
     if (cJSON_IsBool(enable)) config_.push_enable = cJSON_IsTrue(enable);
     const cJSON* ip = r.member("ip");
@@ -362,23 +464,26 @@ void SimArm::Core::step(double now) {
 
 std::string SimArm::Core::state_json() const {
     const int n = config_.joints;
-    const std::array<double, 7> zeros{};
-    const std::array<double, 7> ones{1, 1, 1, 1, 1, 1, 1};
     const bool moving = !moves_.empty() && moves_.front()->started;
     const bool held = config_.force_position && config_.force_position->load();
-    return "{\"joint_status\":{\"joint_current\":" + ints(zeros, n, 1.0) + ",\"joint_en_flag\":" + ints(ones, n, 1.0) +
-           ",\"joint_err_code\":" + ints(zeros, n, 1.0) + ",\"joint_position\":" + ints(config_.joint, n, 1000.0) +
-           ",\"joint_temperature\":" + ints(zeros, n, 1.0) + ",\"joint_voltage\":" + ints(zeros, n, 1.0) +
-           "},\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":[" + std::to_string(std::lround(config_.pose[3] * 1e3)) +
-           "," + std::to_string(std::lround(config_.pose[4] * 1e3)) + "," +
-           std::to_string(std::lround(config_.pose[5] * 1e3)) + "],\"position\":[" +
-           std::to_string(std::lround(config_.pose[0] * 1e6)) + "," +
-           std::to_string(std::lround(config_.pose[1] * 1e6)) + "," +
-           std::to_string(std::lround(config_.pose[2] * 1e6)) + "]},\"err\":[0],\"arm_current_status\":\"" +
-           (moving ? "move_J"
-            : held ? "move_through_force_pose"
-                   : "idle") +
-           "\"}";
+    const std::vector<int> errors = system_errors();
+    const char* status = errors.front() != 0 ? "stop" : moving ? "move_J" : held ? "move_through_force_pose" : "idle";
+    std::string out = "{\"joint_status\":{\"joint_current\":" + ints(kSimJointCurrent, n, 1.0) +
+                      ",\"joint_en_flag\":" + ints(joint_en_, n, 1.0) +
+                      ",\"joint_err_code\":" + ints(joint_err_, n, 1.0) +
+                      ",\"joint_position\":" + ints(config_.joint, n, 1000.0) +
+                      ",\"joint_temperature\":" + ints(kSimJointTemperature, n, 1.0) +
+                      ",\"joint_voltage\":" + ints(kSimJointVoltage, n, 1.0) +
+                      "},\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":" + ints(config_.pose.data() + 3, 3, 1e3) +
+                      ",\"position\":" + ints(config_.pose, 3, 1e6) + "},\"err\":" + codes(errors) +
+                      ",\"arm_current_status\":\"" + status + "\"";
+    if (config_.force_sensor) {
+        const SimForceSensor::Sample force = config_.force_sensor->sample();
+        out += ",\"six_force_sensor\":{\"force\":" + ints(force.reading, 6, 1e3) +
+               ",\"zero_force\":" + ints(force.zeroed, 6, 1e3) +
+               ",\"coordinate\":" + std::to_string(force_coordinate_) + "}";
+    }
+    return out + "}";
 }
 
 // One datagram per push cycle while the push is enabled and the controller is not held.

@@ -21,7 +21,24 @@
 //     recorded path replayed, pause, continue and stop.
 //   - "set_realtime_push" (and the initial settings) make it push its state as
 //     UDP datagrams to the configured address and port every cycle x 5 ms,
-//     except while the controller is held.
+//     except while the controller is held: joints (with each joint's current,
+//     temperature and voltage, kSimJoint*), tool pose, system errors ("err"),
+//     the status word and, when the arm has a force sensor, its reading
+//     ("six_force_sensor", in the frame "force_coordinate" of the push
+//     settings names).
+//   - Stops a test brings about (collision_stop, joint_error, emergency_stop)
+//     drop every move without a finish notice (a blocking move then learns
+//     from the trajectory query that it did not complete) and hold the arm
+//     where it is. The push then says "stop" with the stop's system error in
+//     "err" (kSimErr*); a joint error also shows in that joint's
+//     "joint_err_code" (kSimJointErrFault) and "joint_en_flag" (0). While a
+//     fault holds the arm, or a joint is disabled, the moves are refused
+//     ("receive_state" false), streamed set-points are not taken (their state
+//     line carries the error as "arm_err") and play() plays nothing. Recovery,
+//     through ArmMotion (the default answers, sim_answers.h): "clear_system_err"
+//     clears a collision stop, and an emergency stop once released;
+//     "set_joint_clear_err" clears a joint's error and enables it again;
+//     "set_joint_en_state" enables or disables a joint.
 // Wire units: thousandths of a degree, micrometres, thousandths of a radian.
 #ifndef NQ_TESTING_SIM_ARM_H
 #define NQ_TESTING_SIM_ARM_H
@@ -37,6 +54,23 @@
 #include "sim_controller.h"
 
 namespace nq::sim {
+
+class SimForceSensor;
+class SimGripper;
+
+// The simulator's own error codes (not a real controller's). System errors,
+// in "err" while the stop holds:
+inline constexpr int kSimErrCollision = 1001;      // collision stop
+inline constexpr int kSimErrJointFault = 1002;     // a joint reports an error
+inline constexpr int kSimErrEmergencyStop = 1003;  // emergency stop
+// The faulty joint's "joint_err_code":
+inline constexpr int kSimJointErrFault = 2001;
+
+// What each joint pushes, in wire units: thousandths of an ampere, of a degree
+// Celsius, of a volt.
+inline constexpr std::array<int, 7> kSimJointCurrent = {1200, 2600, 1900, 800, 450, 300, 150};
+inline constexpr std::array<int, 7> kSimJointTemperature = {31500, 33000, 32500, 30500, 29500, 29000, 28500};
+inline constexpr std::array<int, 7> kSimJointVoltage = {48100, 48050, 48000, 47950, 47900, 47850, 47800};
 
 struct SimArmConfig {
     int joints = 6;
@@ -59,6 +93,10 @@ struct SimArmConfig {
     // Raised while the controller holds the arm in force-position control; the
     // pushed state then reports it when no move runs.
     std::shared_ptr<const std::atomic<bool>> force_position;
+    // The six-axis sensor whose reading the push carries (null: none), and the
+    // tool's gripper; handed to tests by SimArm.
+    std::shared_ptr<SimForceSensor> force_sensor;
+    std::shared_ptr<SimGripper> gripper;
 };
 
 using Joints = std::array<double, 7>;  // degrees
@@ -75,10 +113,24 @@ public:
     virtual void watch_guiding(std::function<void(const Joints&)> watcher) = 0;
     // Joint moves through path one after the other, reported by the trajectory
     // query as type; only the last sends the finish notice, to connection.
-    virtual void play(const std::vector<Joints>& path, const std::string& type, int connection) = 0;
+    // False, and nothing played, while the arm refuses motion (a fault).
+    virtual bool play(const std::vector<Joints>& path, const std::string& type, int connection) = 0;
     // What a trajectory control word ("set_arm_pause", "set_arm_continue",
     // "set_arm_stop", ...) does to the running moves.
     virtual void control(const std::string& word) = 0;
+
+    // Faults and their recovery; joints count from 1.
+    struct Faults {
+        std::array<int, 7> joint_err{};  // each joint's error code
+        std::array<int, 7> joint_en{};   // 1 enabled, 0 disabled
+        std::vector<int> errors;         // system errors; {0} when none
+    };
+    virtual Faults faults() const = 0;
+    // Clears the collision stop, and the emergency stop once released; false
+    // (nothing cleared) while the emergency stop is pressed.
+    virtual bool clear_system_errors() = 0;
+    virtual void clear_joint_error(int joint) = 0;  // and enables it again
+    virtual void enable_joint(int joint, bool enabled) = 0;
 };
 
 // The SimController must outlive the SimArm.
@@ -96,6 +148,18 @@ public:
     int datagrams_sent() const;
     std::shared_ptr<ArmMotion> motion() const;
     void guide(const Joints& joints) { motion()->guide(joints); }
+
+    // Stops, as the controller makes them: every move dropped without a notice,
+    // the arm held where it is, the stop's error pushed until cleared (above).
+    void collision_stop();
+    // Joint 1..joints reports kSimJointErrFault and is disabled; throws
+    // std::invalid_argument for another joint number.
+    void joint_error(int joint);
+    // Pressed: stops; released: "clear_system_err" may then clear it.
+    void emergency_stop(bool pressed);
+
+    std::shared_ptr<SimForceSensor> force_sensor() const;  // null when none
+    std::shared_ptr<SimGripper> gripper() const;           // null when none
 
 private:
     struct Core;

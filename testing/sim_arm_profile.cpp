@@ -29,12 +29,13 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_enable = profile.push_enable;
     arm.push_port = profile.push_port;
     arm.push_ip = profile.push_ip;
-    install_gripper(sim);
+    arm.gripper = install_gripper(sim);
     install_hand(sim);
     install_lift(sim);
     install_mobile_base(sim);
     install_safety_zones(sim);
-    arm.force_position = install_force(sim, profile.joints);
+    arm.force_sensor = std::make_shared<SimForceSensor>();
+    arm.force_position = install_force(sim, profile.joints, arm.force_sensor);
     auto simulated = std::make_unique<SimArm>(sim, arm);
     install_drag_teach(sim, simulated->motion());
     install_default_answers(sim, simulated->motion(), profile);

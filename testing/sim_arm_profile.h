@@ -2,7 +2,9 @@
 // queries and the driver's other commands answered by the profile, motion and
 // the state push by a SimArm of the profile's joint count and push settings,
 // the peripheral devices of the families (testing/sim_<family>.h) and the
-// default answers to every other command (testing/sim_answers.h).
+// default answers to every other command (testing/sim_answers.h). The arm
+// hands out its gripper and six-axis force sensor (SimArm::gripper(),
+// SimArm::force_sensor()).
 #ifndef NQ_TESTING_SIM_ARM_PROFILE_H
 #define NQ_TESTING_SIM_ARM_PROFILE_H
 

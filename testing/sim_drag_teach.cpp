@@ -55,14 +55,12 @@ void install_drag_teach(SimController& sim, const std::shared_ptr<ArmMotion>& ar
     });
     sim.on("run_drag_trajectory", [t, arm](const Request& r) {
         std::lock_guard<std::mutex> lock(t->mutex);
-        const bool ok = !t->on && t->path.size() > 1;
-        if (ok) arm->play(t->path, "re_trajectory", r.connection);
+        const bool ok = !t->on && t->path.size() > 1 && arm->play(t->path, "re_trajectory", r.connection);
         return answer_flag(r.command, "run_state", ok);
     });
     sim.on("drag_trajectory_origin", [t, arm](const Request& r) {
         std::lock_guard<std::mutex> lock(t->mutex);
-        const bool ok = !t->on && !t->path.empty();
-        if (ok) arm->play({t->path.front()}, "movej", r.connection);
+        const bool ok = !t->on && !t->path.empty() && arm->play({t->path.front()}, "movej", r.connection);
         return answer("{\"command\":\"drag_trajectory_origin\",\"trajectory_state\":" +
                       std::string(ok ? "true" : "false") + ",\"device\":0}");
     });

@@ -1,7 +1,9 @@
 #include "sim_force.h"
 
+#include <cmath>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "sim_device.h"
 
@@ -11,11 +13,12 @@ namespace {
 
 constexpr Millis kCalibrationTime{100};
 
-std::string array6(const int (&v)[6], const int (&less)[6]) {
+std::string array6(const SimForceSensor::Reading& v) {
+    const auto wire = SimForceSensor::wire(v);
     std::string out = "[";
     for (int i = 0; i < 6; ++i) {
         if (i) out += ',';
-        out += std::to_string(v[i] - less[i]);
+        out += std::to_string(wire[static_cast<std::size_t>(i)]);
     }
     return out + "]";
 }
@@ -29,20 +32,19 @@ bool numbers(const cJSON* a, int count, Range range = kFraction) {
 }
 
 struct Sensors {
-    explicit Sensors(int joint_count) : joints(joint_count) {}
+    Sensors(int joint_count, std::shared_ptr<SimForceSensor> sensor) : joints(joint_count), six(std::move(sensor)) {}
 
     std::mutex mutex;
     const int joints;
-    int zero[6] = {};
+    const std::shared_ptr<SimForceSensor> six;
     int zero_fz = 0;
     int taught = 0;  // manual calibration poses received in order
     std::shared_ptr<std::atomic<bool>> holding = std::make_shared<std::atomic<bool>>(false);
 
     Reply force_data() {
-        std::lock_guard<std::mutex> lock(mutex);
-        const int none[6] = {};
-        const std::string zeroed = array6(kSimForce, zero);
-        return answer("{\"command\":\"get_force_data\",\"force_data\":" + array6(kSimForce, none) +
+        const SimForceSensor::Sample now = six->sample();
+        const std::string zeroed = array6(now.zeroed);
+        return answer("{\"command\":\"get_force_data\",\"force_data\":" + array6(now.reading) +
                       ",\"zero_force_data\":" + zeroed + ",\"work_zero_force_data\":" + zeroed +
                       ",\"tool_zero_force_data\":" + zeroed + "}");
     }
@@ -60,7 +62,7 @@ struct Sensors {
             zero_fz = kSimFz;
             return answer_flag(r.command, "set_state", true);
         }
-        for (int i = 0; i < 6; ++i) zero[i] = kSimForce[i];
+        six->take_zero();
         return answer_flag(r.command, "clear_state", true);
     }
 
@@ -99,8 +101,37 @@ struct Sensors {
 
 }  // namespace
 
-std::shared_ptr<const std::atomic<bool>> install_force(SimController& sim, int joints) {
-    auto s = std::make_shared<Sensors>(joints);
+SimForceSensor::SimForceSensor() {
+    for (std::size_t i = 0; i < 6; ++i) reading_[i] = kSimForce[i] / 1000.0;
+}
+
+void SimForceSensor::set_reading(const Reading& reading) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ = reading;
+}
+
+SimForceSensor::Sample SimForceSensor::sample() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sample out{reading_, {}};
+    for (std::size_t i = 0; i < 6; ++i) out.zeroed[i] = reading_[i] - zero_[i];
+    return out;
+}
+
+void SimForceSensor::take_zero() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    zero_ = reading_;
+}
+
+std::array<long long, 6> SimForceSensor::wire(const Reading& values) {
+    std::array<long long, 6> out{};
+    for (std::size_t i = 0; i < 6; ++i) out[i] = std::llround(values[i] * 1000.0);
+    return out;
+}
+
+std::shared_ptr<const std::atomic<bool>> install_force(SimController& sim, int joints,
+                                                       std::shared_ptr<SimForceSensor> sensor) {
+    if (!sensor) sensor = std::make_shared<SimForceSensor>();
+    auto s = std::make_shared<Sensors>(joints, std::move(sensor));
     sim.on("get_force_data", [s](const Request&) { return s->force_data(); });
     sim.on("get_Fz", [s](const Request&) { return s->fz(); });
     for (const char* w : {"clear_force_data", "clear_Fz"}) sim.on(w, [s](const Request& r) { return s->clear(r); });
