@@ -161,6 +161,11 @@ void SimController::on_default(const std::string& word, Handler handler) {
     defaults_[word] = std::move(handler);
 }
 
+void SimController::on_request(std::function<void(const Request&)> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
 void SimController::on_other(Handler handler) {
     std::lock_guard<std::mutex> lock(mutex_);
     other_ = std::move(handler);
@@ -387,16 +392,19 @@ void SimController::take_request(int connection, std::string text) {
         const cJSON* cmd = r.member("command");
         if (cJSON_IsString(cmd)) r.command = cmd->valuestring;
     }
+    std::function<void(const Request&)> observer;
+    bool held;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(r);
         changed_.notify_all();
-        if (held_) {
-            held_back_.push_back(std::move(r));
-            return;
-        }
+        observer = observer_;
+        held = held_;
+        if (held) held_back_.push_back(r);
     }
-    handle(r);
+    // Held requests are answered on release by this thread, so after this too.
+    if (observer) observer(r);
+    if (!held) handle(r);
 }
 
 void SimController::handle(const Request& r) {

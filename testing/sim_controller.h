@@ -9,7 +9,8 @@
 //     every request: connection, raw text (without the "\r\n"), parsed JSON
 //     object (null when it does not parse), top-level member names in wire
 //     order, the "command" word, arrival time. Every received byte is also kept
-//     per connection (received()).
+//     per connection (received()). on_request(observer) is told of each
+//     request as it is recorded (a log of them, say).
 //   - Answers from a script keyed by command word: on(word, handler) registers a
 //     handler that gets the Request and returns a Reply, a list of Actions
 //     played in order on that connection: write bytes (after a delay), close,
@@ -124,6 +125,9 @@ public:
     void on(const std::string& command, Reply reply);
     void on_other(Handler handler);
     void on_default(const std::string& word, Handler handler);
+    // Called with every request as it is recorded, before it is answered (also
+    // while held), on the server's thread; it should not block. Null: none.
+    void on_request(std::function<void(const Request&)> observer);
 
     // Unsolicited actions on a connection.
     void send(int connection, const Reply& reply);
@@ -196,6 +200,7 @@ private:
     std::map<std::string, Handler> handlers_;
     std::map<std::string, Handler> defaults_;
     Handler other_;
+    std::function<void(const Request&)> observer_;
     std::multimap<Clock::time_point, std::pair<int, Action>> pending_;  // equal times keep insertion order
     int writing_to_ = -1;  // the connection of the write in progress, outside the lock
     std::size_t writing_bytes_ = 0;
