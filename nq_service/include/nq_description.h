@@ -15,6 +15,15 @@
 // of the flange; base is base_link. hardware_params: NULL or "" writes no
 // <ros2_control> block; else lines "name=value" separated by '\n', written as
 // <param> of the block's <hardware>; values are UTF-8 text of XML characters.
+// The block (plugin nq_hardware/NqSystem) holds, every name after prefix: each
+// joint (command position within its limits; state position, velocity within
+// its speed limit, current, temperature, voltage, enabled, error_code); sensor
+// ft_sensor (force.x..z, torque.x..z; frame_id tool0); gpio controller_io
+// (command digital_output_1..4 in 0..1, analog_output_1..3 in 0..10; state
+// digital_input_1..4, analog_input_1..4, digital_output_1..4,
+// analog_output_1..3, age, status); gpio tool_io (command digital_output_1..2
+// in 0..1; state io_1..2, mode_1..2, age, status); gpio arm_status (command
+// clear_errors in 0..1; state status, error_count, error_1..4, stopped).
 // *length receives the text's length (NUL not counted) on success and when
 // size is too small. Status 0; 19 for a null urdf or length; -4 for a pair with
 // no description; -1 for a bad prefix or parameter line, or a text whose length

@@ -2,9 +2,11 @@
 // each link, and the ros2_control block a hardware interface reads.
 #include "kinematics/description/urdf_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace nq::description {
 namespace {
@@ -114,6 +116,68 @@ void fixed_joint(Writer& w, std::string_view joint, std::string_view parent_suff
     w.origin(origin) << "\n  </joint>\n";
 }
 
+// One interface of the block, or a numbered run of them (name1..name<count>), with
+// its range as <param name="min"/"max"> where the value has one.
+struct Interface {
+    std::string_view name;
+    int count = 0;  // 0: the name as it is
+    bool ranged = false;
+    double min = 0, max = 0;
+};
+
+// What the hardware interface reports of each joint beside its position and speed:
+// current (A), temperature (degC), voltage (V), enabled (1/0), error_code (0: none).
+constexpr Interface kJointStates[] = {{"current"}, {"temperature"}, {"voltage"}, {"enabled"}, {"error_code"}};
+
+// The force-torque sensor at the flange: N and N m.
+constexpr Interface kForceTorque[] = {{"force.x"}, {"force.y"}, {"force.z"}, {"torque.x"}, {"torque.y"}, {"torque.z"}};
+
+// The controller's I/O: digital outputs 0/1, analog outputs 0..10 V, analog inputs in V. The
+// hardware interface polls the I/O: age is the seconds since its last successful poll (-1
+// before the first), status the library's status of the last poll.
+constexpr Interface kControllerCommands[] = {{"digital_output_", 4, true, 0, 1}, {"analog_output_", 3, true, 0, 10}};
+constexpr Interface kControllerStates[] = {
+    {"digital_input_", 4}, {"analog_input_", 4}, {"digital_output_", 4}, {"analog_output_", 3}, {"age"}, {"status"}};
+
+// The tool flange's two channels: level and mode (0 input, 1 output) of each; polled too.
+constexpr Interface kToolCommands[] = {{"digital_output_", 2, true, 0, 1}};
+constexpr Interface kToolStates[] = {{"io_", 2}, {"mode_", 2}, {"age"}, {"status"}};
+
+// clear_errors: 1 clears the system and joint errors and enables the joints again; the
+// hardware interface sets it back to 0. status: the arm's ARM_CURRENT_STATUS; error_count
+// system error codes held, the first four of them (0: none); stopped: 1 while the arm
+// reports an error or stop.
+constexpr Interface kArmCommands[] = {{"clear_errors", 0, true, 0, 1}};
+constexpr Interface kArmStates[] = {{"status"}, {"error_count"}, {"error_", 4}, {"stopped"}};
+
+struct Component {
+    std::string_view tag, name;
+    std::span<const Interface> commands, states;
+    std::string_view frame;  // the link named by its frame_id parameter; empty: none
+};
+
+const Component kComponents[] = {
+    {"sensor", "ft_sensor", {}, kForceTorque, "tool0"},
+    {"gpio", "controller_io", kControllerCommands, kControllerStates, {}},
+    {"gpio", "tool_io", kToolCommands, kToolStates, {}},
+    {"gpio", "arm_status", kArmCommands, kArmStates, {}},
+};
+
+void interfaces(Writer& w, std::string_view kind, std::span<const Interface> list) {
+    for (const Interface& i : list) {
+        for (int k = 1; k <= std::max(i.count, 1); ++k) {
+            w << "      <" << kind << " name=\"" << i.name;
+            if (i.count > 0) w.number(k);
+            if (!i.ranged) {
+                w << "\"/>\n";
+                continue;
+            }
+            w << "\">\n        <param name=\"min\">" << i.min << "</param>\n        <param name=\"max\">" << i.max
+              << "</param>\n      </" << kind << ">\n";
+        }
+    }
+}
+
 void ros2_control(Writer& w, const ArmGeometry& arm, const std::vector<HardwareParam>& params) {
     w << "  <ros2_control name=\"";
     w.name("nq_system") << "\" type=\"system\">\n    <hardware>\n      <plugin>nq_hardware/NqSystem</plugin>\n";
@@ -135,7 +199,20 @@ void ros2_control(Writer& w, const ArmGeometry& arm, const std::vector<HardwareP
                                       << "      <state_interface name=\"velocity\">\n"
                                       << "        <param name=\"min\">" << -arm.joint[i].velocity << "</param>\n"
                                       << "        <param name=\"max\">" << arm.joint[i].velocity << "</param>\n"
-                                      << "      </state_interface>\n    </joint>\n";
+                                      << "      </state_interface>\n";
+        interfaces(w, "state_interface", kJointStates);
+        w << "    </joint>\n";
+    }
+    for (const Component& c : kComponents) {
+        w << "    <" << c.tag << " name=\"";
+        w.name(c.name) << "\">\n";
+        interfaces(w, "command_interface", c.commands);
+        interfaces(w, "state_interface", c.states);
+        if (!c.frame.empty()) {
+            w << "      <param name=\"frame_id\">";
+            w.name(c.frame) << "</param>\n";
+        }
+        w << "    </" << c.tag << ">\n";
     }
     w << "  </ros2_control>\n";
 }

@@ -200,19 +200,42 @@ const TiXmlElement* child(const TiXmlElement* e, const char* name, const char* a
     return nullptr;
 }
 
+// A text read back by urdfdom and by an XML parser; block: its <ros2_control>, if any.
+struct ReadBack {
+    urdf::ModelInterfaceSharedPtr model;
+    TiXmlDocument doc;
+    const TiXmlElement* block = nullptr;
+    explicit ReadBack(const std::string& text) : model(urdf::parseURDF(text)) {
+        doc.Parse(text.c_str());
+        if (!doc.Error()) block = child(doc.RootElement(), "ros2_control");
+    }
+};
+
+// Each command and state interface of a block element, in order: "command NAME" or
+// "state NAME", then "MIN..MAX" when it has a range.
+std::vector<std::string> interfaces_of(const TiXmlElement* e) {
+    std::vector<std::string> out;
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const std::string tag = c->Value();
+        if (tag != "command_interface" && tag != "state_interface") continue;
+        std::string entry = (tag == "command_interface" ? "command " : "state ") + std::string(c->Attribute("name"));
+        const TiXmlElement* min = child(c, "param", "name", "min");
+        const TiXmlElement* max = child(c, "param", "name", "max");
+        if (min || max) entry += std::string(" ") + (min ? min->GetText() : "") + ".." + (max ? max->GetText() : "");
+        out.push_back(entry);
+    }
+    return out;
+}
+
 // The block holds the parameters as given (read back through an XML parser) and one
 // joint per joint of the description, with its limits and the three interfaces.
 TEST(DescriptionRos2Control, HoldsTheParametersAndEveryJoint) {
     const std::string value = "a<b & \"c\" 'd'> caf\xc3\xa9 \xf0\x9d\x84\x9e";  // UTF-8 e acute, U+1D11E
     const std::string params = "arm_ip=10.0.0.2\nudp_cycle=5\nnote=" + value + "\n";
-    const std::string text = text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_PG, "r_", params.c_str());
-    const auto model = urdf::parseURDF(text);
-    ASSERT_TRUE(model);
-    TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
-    const TiXmlElement* block = child(doc.RootElement(), "ros2_control");
-    ASSERT_TRUE(block);
+    const ReadBack read(text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_PG, "r_", params.c_str()));
+    ASSERT_TRUE(read.model && read.block) << read.doc.ErrorDesc();
+    const auto& model = read.model;
+    const TiXmlElement* block = read.block;
     EXPECT_STREQ(block->Attribute("name"), "r_nq_system");
     EXPECT_STREQ(block->Attribute("type"), "system");
     const TiXmlElement* hardware = child(block, "hardware");
@@ -239,6 +262,12 @@ TEST(DescriptionRos2Control, HoldsTheParametersAndEveryJoint) {
         const TiXmlElement* velocity = child(j, "state_interface", "name", "velocity");
         ASSERT_TRUE(velocity && child(velocity, "param", "name", "max"));
         EXPECT_EQ(std::stod(child(velocity, "param", "name", "max")->GetText()), joint->limits->velocity);
+        std::vector<std::string> names;
+        for (const std::string& i : interfaces_of(j)) names.push_back(i.substr(0, i.find(' ', i.find(' ') + 1)));
+        const std::vector<std::string> want_names = {"command position", "state position",    "state velocity",
+                                                     "state current",    "state temperature", "state voltage",
+                                                     "state enabled",    "state error_code"};
+        EXPECT_EQ(names, want_names) << j->Attribute("name");
     }
     int revolute = 0;
     for (const auto& [name, joint] : model->joints_) revolute += joint->type == urdf::Joint::REVOLUTE;
@@ -246,6 +275,84 @@ TEST(DescriptionRos2Control, HoldsTheParametersAndEveryJoint) {
     EXPECT_EQ(revolute, 7);
     // No parameters, no block.
     EXPECT_EQ(text_of(ROBOT_TYPE_NQ51, SENSOR_TYPE_PG, "r_", "").find("ros2_control"), std::string::npos);
+}
+
+// After the joints, the sensor and the three GPIO blocks the hardware interface serves,
+// each with its interfaces in this order and ranges where a command has one.
+TEST(DescriptionRos2Control, HoldsTheSensorAndTheGpiosInOrder) {
+    struct Entry {
+        std::string tag, name;
+        std::vector<std::string> interfaces;
+        std::vector<std::pair<std::string, std::string>> params;
+    };
+    const std::vector<Entry> want = {
+        {"sensor",
+         "r_ft_sensor",
+         {"state force.x", "state force.y", "state force.z", "state torque.x", "state torque.y", "state torque.z"},
+         {{"frame_id", "r_tool0"}}},
+        {"gpio",
+         "r_controller_io",
+         {"command digital_output_1 0..1",
+          "command digital_output_2 0..1",
+          "command digital_output_3 0..1",
+          "command digital_output_4 0..1",
+          "command analog_output_1 0..10",
+          "command analog_output_2 0..10",
+          "command analog_output_3 0..10",
+          "state digital_input_1",
+          "state digital_input_2",
+          "state digital_input_3",
+          "state digital_input_4",
+          "state analog_input_1",
+          "state analog_input_2",
+          "state analog_input_3",
+          "state analog_input_4",
+          "state digital_output_1",
+          "state digital_output_2",
+          "state digital_output_3",
+          "state digital_output_4",
+          "state analog_output_1",
+          "state analog_output_2",
+          "state analog_output_3",
+          "state age",
+          "state status"},
+         {}},
+        {"gpio",
+         "r_tool_io",
+         {"command digital_output_1 0..1", "command digital_output_2 0..1", "state io_1", "state io_2", "state mode_1",
+          "state mode_2", "state age", "state status"},
+         {}},
+        {"gpio",
+         "r_arm_status",
+         {"command clear_errors 0..1", "state status", "state error_count", "state error_1", "state error_2",
+          "state error_3", "state error_4", "state stopped"},
+         {}},
+    };
+    const ReadBack read(text_of(ROBOT_TYPE_57, SENSOR_TYPE_T, "r_", "arm_ip=10.0.0.2"));
+    ASSERT_TRUE(read.model && read.block) << read.doc.ErrorDesc();
+    const TiXmlElement* block = read.block;
+    std::vector<std::string> order;
+    std::vector<Entry> got;
+    for (const TiXmlElement* e = block->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        order.push_back(e->Value());
+        if (order.back() != "sensor" && order.back() != "gpio") continue;
+        Entry entry{e->Value(), e->Attribute("name"), interfaces_of(e), {}};
+        for (const TiXmlElement* p = child(e, "param"); p; p = p->NextSiblingElement("param"))
+            entry.params.emplace_back(p->Attribute("name"), p->GetText() ? p->GetText() : "");
+        got.push_back(entry);
+    }
+    std::vector<std::string> want_order = {"hardware"};
+    want_order.insert(want_order.end(), 7, "joint");
+    want_order.insert(want_order.end(), {"sensor", "gpio", "gpio", "gpio"});
+    EXPECT_EQ(order, want_order);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].tag + " " + got[i].name, want[i].tag + " " + want[i].name);
+        EXPECT_EQ(got[i].interfaces, want[i].interfaces) << want[i].name;
+        EXPECT_EQ(got[i].params, want[i].params) << want[i].name;
+    }
+    // The sensor's frame is a link of the description.
+    EXPECT_TRUE(read.model->getLink("r_tool0"));
 }
 
 }  // namespace

@@ -302,6 +302,33 @@ TEST_P(DescriptionOfEveryPair, RodsJoinEachLinkToWhatItCarries) {
     }
 }
 
+// With the ros2_control block, urdfdom still reads the file, and the block's joints are
+// the description's moving joints in order, each with the same interfaces.
+TEST_P(DescriptionOfEveryPair, Ros2ControlBlockParsesAndNamesEveryJoint) {
+    const PairCase p = GetParam();
+    const std::string text = description(p.type, p.sensor, "", "arm_ip=10.0.0.2");
+    const auto model = parsed(text);
+    ASSERT_TRUE(model);
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+    const TiXmlElement* block = doc.RootElement()->FirstChildElement("ros2_control");
+    ASSERT_TRUE(block);
+    std::vector<std::string> joints, first_interfaces, interfaces;
+    for (const TiXmlElement* j = block->FirstChildElement("joint"); j; j = j->NextSiblingElement("joint")) {
+        joints.push_back(j->Attribute("name"));
+        interfaces.clear();
+        for (const TiXmlElement* i = j->FirstChildElement(); i; i = i->NextSiblingElement())
+            if (i->Attribute("name")) interfaces.push_back(std::string(i->Value()) + " " + i->Attribute("name"));
+        if (first_interfaces.empty()) first_interfaces = interfaces;
+        EXPECT_EQ(interfaces, first_interfaces) << joints.back();
+    }
+    std::vector<std::string> moving;  // joint1..jointN: the map's order is theirs
+    for (const auto& [name, joint] : model->joints_)
+        if (joint->type != urdf::Joint::FIXED) moving.push_back(name);
+    EXPECT_EQ(joints, moving);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, DescriptionOfEveryPair, ::testing::ValuesIn(described_pairs()), pair_name);
 
 }  // namespace
