@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "nq_description.h"
+#include "nq_description/gripper.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: nq_urdf --model <name> [--sensor t|pg|4h] [--prefix P] [--param name=value ...] | nq_urdf --all <dir> | "
-    "nq_urdf --help";
+    "usage: nq_urdf --model <name> [--sensor t|pg|4h] [--prefix P] [--param name=value ...] [--gripper "
+    "[--gripper-travel <m>]] | nq_urdf --all <dir> | nq_urdf --help";
 // Wider than any type and sensor number the library has: the library says which have a description.
 constexpr int kTypeScan = 64;
 constexpr int kSensorScan = 8;
@@ -142,9 +143,9 @@ int write_all(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> model, sensor, prefix, all;
+    std::optional<std::string> model, sensor, prefix, all, travel_text;
     std::string params;
-    bool has_arm_ip = false;
+    bool has_arm_ip = false, gripper = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -152,11 +153,17 @@ int main(int argc, char** argv) {
                 return refuse(std::string("--help: cannot write the usage: ") + std::strerror(errno));
             return 0;
         }
-        std::optional<std::string>* slot = arg == "--model"    ? &model
-                                           : arg == "--sensor" ? &sensor
-                                           : arg == "--prefix" ? &prefix
-                                           : arg == "--all"    ? &all
-                                                               : nullptr;
+        if (arg == "--gripper") {
+            if (gripper) return refuse("--gripper given twice");
+            gripper = true;
+            continue;
+        }
+        std::optional<std::string>* slot = arg == "--model"            ? &model
+                                           : arg == "--sensor"         ? &sensor
+                                           : arg == "--prefix"         ? &prefix
+                                           : arg == "--all"            ? &all
+                                           : arg == "--gripper-travel" ? &travel_text
+                                                                       : nullptr;
         if (!slot && arg != "--param") return refuse("unknown argument '" + std::string(arg) + "'; " + kUsage);
         // A value is never an option: "--model --sensor 4h" lacks the model.
         if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
@@ -177,10 +184,19 @@ int main(int argc, char** argv) {
         }
     }
     if (all) {
-        if (model || sensor || prefix || !params.empty()) return refuse("--all takes no other argument");
+        if (model || sensor || prefix || !params.empty() || gripper || travel_text)
+            return refuse("--all takes no other argument");
         return write_all(*all);
     }
     if (!model) return refuse(std::string("--model is required; ") + kUsage);
+    double travel = nq_description::kGripperDefaultTravel;
+    if (travel_text) {
+        if (!gripper) return refuse("--gripper-travel needs --gripper");
+        std::string why;
+        const std::optional<double> given = nq_description::gripper_travel(*travel_text, why);
+        if (!given) return refuse(why);
+        travel = *given;
+    }
     // The hardware plugin the block names cannot start without the controller's address.
     if (!params.empty() && !has_arm_ip) return refuse("--param arm_ip=<address> is required with --param");
 
@@ -202,7 +218,7 @@ int main(int argc, char** argv) {
         return refuse("--sensor " + sensor.value_or("t") + " is not one of model " + *model + "'s; it has:" + sensors);
 
     int status = 0;
-    const auto text = describe(*chosen, prefix ? prefix->c_str() : nullptr, params.c_str(), status);
+    auto text = describe(*chosen, prefix ? prefix->c_str() : nullptr, params.c_str(), status);
     if (!text && status == -1) {
         int length = 0;
         char probe[1];
@@ -216,6 +232,10 @@ int main(int argc, char** argv) {
     if (!text)
         return refuse("--model " + *model + ": the library refused " + chosen->name + " (status " +
                       std::to_string(status) + ")");
+    if (gripper) {
+        text = nq_description::with_gripper(*text, prefix.value_or(""), travel);
+        if (!text) return refuse("--gripper: the library's description of " + chosen->name + " has no </robot>");
+    }
     if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
         return refuse(std::string("cannot write the description: ") + std::strerror(errno));
     return 0;

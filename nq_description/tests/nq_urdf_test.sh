@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # nq_urdf refuses bad input with one line and exit status 1, writing nothing;
-# the install holds the build's URDF of every model, the RViz view and a program
-# that runs from there.
+# --gripper adds the gripper and nothing else; the install holds the build's URDF
+# of every model, the RViz view, the gripper's header and a program that runs from there.
 # Usage: nq_urdf_test.sh <nq_urdf> <build dir> <folder of the built library>
 set -euo pipefail
 nq_urdf=$1 build=$2 libdir=$3
@@ -54,6 +54,19 @@ done <<'ROWS'
 --all WORK/afile|--all|WORK/afile
 --all WORK/afile/sub|--all|WORK/afile/sub
 --all WORK/clash|--all|WORK/clash
+--all|--all|WORK/refused|--gripper
+--gripper given twice|--model|nq41|--gripper|--gripper
+--gripper-travel needs --gripper|--model|nq41|--gripper-travel|0.05
+--gripper-travel|--model|nq41|--gripper|--gripper-travel
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|--prefix|l_
+--gripper-travel is one finger's travel in metres, above 0 and at most 0.2, not '0'|--model|nq41|--gripper|--gripper-travel|0
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|-0.01
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|0.2001
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|nan
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|inf
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|1e999
+--gripper-travel|--model|nq41|--gripper|--gripper-travel|0.05m
+--gripper-travel given twice|--model|nq41|--gripper|--gripper-travel|0.05|--gripper-travel|0.05
 ROWS
 [ "$(ls -A "$work/clash")" = generic_7_4h.urdf ] || fail "a refused --all left files: $(ls -A "$work/clash")"
 [ ! -s "$work/afile" ] || fail "a refused --all wrote into a file"
@@ -100,8 +113,67 @@ fi
 grep -q '<joint name="left/joint7" type="revolute">' "$work/57.urdf" || fail "no prefixed seventh joint"
 grep -q '<param name="arm_ip">10.0.0.2</param>' "$work/57.urdf" || fail "no hardware parameter"
 
+# --gripper: the arm's text unchanged before the gripper's links; the block's entry for the
+# gripper joint last in it, at the travel given; a text urdfdom reads (check_urdf, where installed).
+"$nq_urdf" --model 57 --prefix left/ --param 'arm_ip=10.0.0.2' --gripper --gripper-travel 0.025 >"$work/g.urdf" ||
+  fail "nq_urdf --gripper failed"
+"$nq_urdf" --model zev28 --sensor 4h --gripper >"$work/g_plain.urdf" || fail "nq_urdf --gripper failed"
+"$nq_urdf" --model zev28 --sensor 4h >"$work/plain.urdf"
+python3 - "$work" <<'PY' || fail "the gripper's description is not as written"
+import sys
+import xml.etree.ElementTree as ET
+work = sys.argv[1]
+
+def joints(root):
+    return {j.get('name'): j for j in root.findall('joint')}
+
+for name, plain_name, prefix, travel, block in (('g.urdf', '57.urdf', 'left/', '0.025', True),
+                                                 ('g_plain.urdf', 'plain.urdf', '', '0.04', False)):
+    text, plain = open(f'{work}/{name}').read(), open(f'{work}/{plain_name}').read()
+    cut = plain.find('  <ros2_control ') if block else plain.rfind('</robot>')
+    assert text.startswith(plain[:cut]), f'{name}: the arm text before the gripper changed'
+    root = ET.fromstring(text)
+    j = joints(root)
+    links = {l.get('name'): l for l in root.findall('link')}
+    base, left, right = (f'{prefix}gripper_{n}' for n in ('base', 'left_finger', 'right_finger'))
+    finger, mimic = f'{prefix}gripper_finger_joint', f'{prefix}gripper_right_finger_joint'
+    fixed = j[f'{prefix}gripper_base_fixed']
+    assert (fixed.get('type'), fixed.find('parent').get('link'), fixed.find('child').get('link')) == \
+        ('fixed', f'{prefix}flange', base)
+    # z out of the flange, as tool0: the same origin as tool0's joint.
+    assert fixed.find('origin').attrib == j[f'{prefix}tool0_fixed'].find('origin').attrib
+    for joint, child in ((finger, left), (mimic, right)):
+        e = j[joint]
+        limit = e.find('limit')
+        assert (e.get('type'), e.find('parent').get('link'), e.find('child').get('link')) == ('prismatic', base, child)
+        assert (limit.get('lower'), limit.get('upper')) == ('0', travel), joint
+        assert float(limit.get('velocity')) > 0 and float(limit.get('effort')) > 0, joint
+    assert j[mimic].find('mimic').get('joint') == finger and j[finger].find('mimic') is None
+    for link in (base, left, right):
+        assert links[link].find('visual/geometry/box') is not None, link
+        assert links[link].find('collision/geometry/box') is not None, link
+    entries = [e for e in root.iter('ros2_control')]
+    if not block:
+        assert not entries, name
+        continue
+    (control,) = entries
+    assert [e.get('name') for e in control][-1] == finger
+    entry = control[-1]
+    assert entry.tag == 'joint'
+    command = entry.find('command_interface')
+    assert command.get('name') == 'position'
+    assert {p.get('name'): p.text for p in command.findall('param')} == {'min': '0', 'max': travel}
+    assert [s.get('name') for s in entry.findall('state_interface')] == \
+        ['position', 'velocity', 'effort', 'age', 'status']
+PY
+if command -v check_urdf >/dev/null; then
+  check_urdf "$work/g.urdf" >/dev/null || fail "urdfdom refuses the gripper's description"
+fi
+
 cmake --install "$build" --component nq_description --prefix "$work/prefix" >/dev/null
 share=$work/prefix/share/nq_description
+# nq_moveit_config builds against the gripper's header where ament exports it.
+[ -f "$work/prefix/include/nq_description/nq_description/gripper.hpp" ] || fail "the gripper's header is not installed"
 "$nq_urdf" --all "$work/all"
 diff -r "$work/all" "$share/urdf" >/dev/null || fail "the installed URDFs differ from the library's"
 # A write that fails half way leaves no file either: under a file size limit that
