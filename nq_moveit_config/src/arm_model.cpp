@@ -49,7 +49,7 @@ std::optional<std::string> description_text(int type, int sensor, const std::str
 }  // namespace
 
 std::optional<Arm> load_arm(const std::string& model, const std::string& sensor, const std::string& prefix,
-                            std::string& why) {
+                            std::optional<double> gripper_travel, std::string& why) {
     Arm arm;
     arm.model = model;
     arm.sensor = sensor;
@@ -67,6 +67,16 @@ std::optional<Arm> load_arm(const std::string& model, const std::string& sensor,
         return std::nullopt;
     }
     arm.urdf = *text;
+    if (gripper_travel) {
+        // nq_urdf --gripper's text, from the same header.
+        const auto with = nq_description::with_gripper(arm.urdf, prefix, *gripper_travel);
+        if (!with) {
+            why = "the description of " + arm.name + " has no </robot> to put the gripper in";
+            return std::nullopt;
+        }
+        arm.urdf = *with;
+        arm.gripper = Gripper{nq_description::gripper_names(prefix), *gripper_travel};
+    }
     arm.description = urdf::parseURDF(arm.urdf);
     if (!arm.description) {
         why = "the description of " + arm.name + " does not parse";

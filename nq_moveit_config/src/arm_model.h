@@ -9,6 +9,7 @@
 
 #include <urdf_model/model.h>
 #include <urdf_world/types.h>
+#include <nq_description/gripper.hpp>
 
 namespace nq_moveit {
 
@@ -19,19 +20,27 @@ struct ArmJoint {
     float acceleration;   // rad/s^2, the tables'
 };
 
+// The schematic gripper nq_urdf --gripper puts on the flange, when asked for.
+struct Gripper {
+    nq_description::GripperNames names;  // prefixed
+    double travel;                       // m, one finger's: the finger joint's upper limit
+};
+
 struct Arm {
     std::string name;  // "nq41_t": the description's robot name
     std::string model, sensor, prefix;
-    std::string urdf;  // the library's text
+    std::string urdf;  // the library's text, with the gripper's when asked for
     urdf::ModelInterfaceSharedPtr description;
     std::string base_link, tip_link;  // prefixed
     std::vector<ArmJoint> joints;     // every joint of the tables, joint1 first
     std::vector<std::string> chain;   // the movable joints from base_link to tool0
+    std::optional<Gripper> gripper;
 };
 
-// The arm, or nullopt with one line saying why in `why`.
+// The arm, with the gripper of that travel (m) when one is given, or nullopt with one
+// line saying why in `why`.
 std::optional<Arm> load_arm(const std::string& model, const std::string& sensor, const std::string& prefix,
-                            std::string& why);
+                            std::optional<double> gripper_travel, std::string& why);
 
 }  // namespace nq_moveit
 

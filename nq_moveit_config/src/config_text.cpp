@@ -26,6 +26,9 @@ std::string real(double v) {
 // A double-quoted YAML string: the names here are letters, digits, '_' and '/'.
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// m/s^2: how fast a plan may speed a finger up; the URDF carries its speed, not this.
+constexpr double kGripperAcceleration = 1.0;
+
 const char* const kHeader =
     "# Written by nq_moveit from libNQ_Service's model tables and the arm's description; write it again rather "
     "than edit it.\n";
@@ -37,11 +40,26 @@ std::string srdf_text(const Arm& arm, const std::vector<Posture>& postures, cons
                     ". The arm has no collision shapes of its own. -->\n<robot name=\"" + arm.name + "\">\n";
     t += std::string("  <group name=\"") + kGroup + "\">\n    <chain base_link=\"" + arm.base_link + "\" tip_link=\"" +
          arm.tip_link + "\"/>\n  </group>\n";
+    if (arm.gripper) {
+        // The whole gripper; its finger joint is the group's one variable, the other finger mimicking it.
+        const nq_description::GripperNames& g = arm.gripper->names;
+        t += std::string("  <group name=\"") + kGripperGroup + "\">\n    <link name=\"" + g.base +
+             "\"/>\n    <joint name=\"" + g.finger_joint + "\"/>\n    <joint name=\"" + g.right_joint +
+             "\"/>\n  </group>\n";
+    }
     for (const Posture& p : postures) {
         t += "  <group_state name=\"" + p.name + "\" group=\"" + kGroup + "\">\n";
         for (size_t i = 0; i < arm.chain.size() && i < p.joints.size(); ++i)
             t += "    <joint name=\"" + arm.chain[i] + "\" value=\"" + real(p.joints[i]) + "\"/>\n";
         t += "  </group_state>\n";
+    }
+    if (arm.gripper) {
+        for (const auto& [state, value] : {std::pair{"open", arm.gripper->travel}, std::pair{"close", 0.0}})
+            t += std::string("  <group_state name=\"") + state + "\" group=\"" + kGripperGroup +
+                 "\">\n    <joint name=\"" + arm.gripper->names.finger_joint + "\" value=\"" + real(value) +
+                 "\"/>\n  </group_state>\n";
+        t += std::string("  <end_effector name=\"") + kGripperGroup + "\" parent_link=\"" + arm.tip_link +
+             "\" group=\"" + kGripperGroup + "\" parent_group=\"" + kGroup + "\"/>\n";
     }
     for (const LinkPair& d : disabled)
         t += "  <disable_collisions link1=\"" + d.first + "\" link2=\"" + d.second + "\" reason=\"" + d.reason +
@@ -67,10 +85,16 @@ std::string joint_limits_yaml(const Arm& arm) {
                     "from the description.\n"
                     "# A first plan moves at a tenth of these; MotionPlanRequest's scaling factors raise it.\n"
                     "default_velocity_scaling_factor: 0.1\ndefault_acceleration_scaling_factor: 0.1\njoint_limits:\n";
-    for (const ArmJoint& j : arm.joints) {
-        t += "  " + j.name + ":\n    has_velocity_limits: true\n    max_velocity: " + real(j.velocity) +
-             "\n    has_acceleration_limits: true\n    max_acceleration: " + real(j.acceleration) +
+    const auto limits = [&t](const std::string& name, double velocity, double acceleration) {
+        t += "  " + name + ":\n    has_velocity_limits: true\n    max_velocity: " + real(velocity) +
+             "\n    has_acceleration_limits: true\n    max_acceleration: " + real(acceleration) +
              "\n    has_jerk_limits: false\n";
+    };
+    for (const ArmJoint& j : arm.joints) limits(j.name, j.velocity, j.acceleration);
+    if (arm.gripper) {
+        // m/s from the description, m/s^2 a planning setting.
+        const urdf::JointConstSharedPtr finger = arm.description->getJoint(arm.gripper->names.finger_joint);
+        limits(finger->name, finger->limits->velocity, kGripperAcceleration);
     }
     return t;
 }
@@ -108,24 +132,41 @@ std::string ompl_planning_yaml(const Arm& arm, Distro distro) {
          ":\n  planner_configs: [RRTConnectkConfigDefault, RRTstarkConfigDefault, PRMstarkConfigDefault]\n"
          "  default_planner_config: RRTConnectkConfigDefault\n";
     if (arm.chain.size() >= 2) t += "  projection_evaluator: joints(" + arm.chain[0] + "," + arm.chain[1] + ")\n";
-    return t + "  longest_valid_segment_fraction: 0.005\n";
+    t += "  longest_valid_segment_fraction: 0.005\n";
+    if (arm.gripper)
+        t += std::string(kGripperGroup) +
+             ":\n  planner_configs: [RRTConnectkConfigDefault]\n  default_planner_config: RRTConnectkConfigDefault\n";
+    return t;
 }
 
-std::string moveit_controllers_yaml(const Arm& arm, Via via) {
+std::string moveit_controllers_yaml(const Arm& arm, Via via, Distro distro) {
     // The action is /<controller>/<action_ns>: joint_trajectory_controller's under
-    // controller_manager, nq_driver's own /robot/follow_joint_trajectory.
+    // controller_manager, nq_driver's own /robot/follow_joint_trajectory; the gripper's
+    // controller serves <controller>/gripper_cmd.
     const char* const controller = via == Via::control ? "joint_trajectory_controller" : "robot";
+    const bool gripper = arm.gripper && via == Via::control;
     std::string t = std::string(kHeader) +
                     (via == Via::control ? "# The arm under ros2_control (nq_hardware), driven by its joint trajectory "
                                            "controller.\n"
                                          : "# The arm driven by nq_driver's FollowJointTrajectory action.\n") +
+                    (arm.gripper && !gripper ? "# nq_driver has no gripper action: plans of the gripper group are not "
+                                               "executed.\n"
+                                             : "") +
                     "moveit_controller_manager: moveit_simple_controller_manager/MoveItSimpleControllerManager\n"
                     "moveit_manage_controllers: false\n"
                     "moveit_simple_controller_manager:\n  controller_names: [" +
-                    controller + "]\n  " + controller +
+                    controller + (gripper ? std::string(", ") + kGripperController : "") + "]\n  " + controller +
                     ":\n    type: FollowJointTrajectory\n    action_ns: follow_joint_trajectory\n    default: true\n"
                     "    joints:\n";
     for (const std::string& j : arm.chain) t += "      - " + j + "\n";
+    if (gripper) {
+        // What each MoveIt's simple controller manager reads: type, action_ns, default and joints
+        // (the finger joint, which the action commands; the mimicking finger follows it).
+        t += std::string("  ") + kGripperController +
+             ":\n    type: " + (distro == Distro::humble ? "GripperCommand" : "ParallelGripperCommand") +
+             "\n    action_ns: gripper_cmd\n    default: true\n    joints:\n      - " +
+             arm.gripper->names.finger_joint + "\n";
+    }
     t += "trajectory_execution:\n"
          "  allowed_execution_duration_scaling: 1.2\n"
          "  allowed_goal_duration_margin: 0.5\n"

@@ -11,8 +11,9 @@
 
 namespace nq_moveit {
 
-// The group's name in every file.
+// The groups' names in every file: the arm's chain, and the gripper (its end effector too).
 inline constexpr const char* kGroup = "arm";
+inline constexpr const char* kGripperGroup = "gripper";
 
 struct Posture {
     std::string name;
@@ -33,7 +34,13 @@ std::string srdf_text(const Arm& arm, const std::vector<Posture>& postures, cons
 std::string kinematics_yaml(const Arm& arm);
 std::string joint_limits_yaml(const Arm& arm);
 std::string ompl_planning_yaml(const Arm& arm, Distro distro);
-std::string moveit_controllers_yaml(const Arm& arm, Via via);
+// The controller of the gripper's finger joint under ros2_control: Humble's
+// gripper_action_controller (GripperCommand), Jazzy's parallel_gripper_action_controller
+// (ParallelGripperCommand). nq_control.launch.py names it as the arm's trajectory
+// controller: with the arm's prefix only when the description holds several arms, and a
+// configuration is for one. nq_driver has none.
+inline constexpr const char* kGripperController = "gripper_controller";
+std::string moveit_controllers_yaml(const Arm& arm, Via via, Distro distro);
 
 }  // namespace nq_moveit
 

@@ -24,7 +24,8 @@ using namespace nq_moveit;
 
 constexpr const char* kUsage =
     "usage: nq_moveit --model <name> [--sensor t|pg|4h] [--prefix P] [--via control|driver] "
-    "[--collision-radius <m>] [--ros-distro humble|jazzy] --out <dir> | nq_moveit --help";
+    "[--collision-radius <m>] [--gripper [--gripper-travel <m>]] [--ros-distro humble|jazzy] --out <dir> | "
+    "nq_moveit --help";
 // The MoveIt this program was built against, which the launch file starts.
 constexpr const char* kBuiltFor = NQ_MOVEIT_ROS_DISTRO;
 // nq_driver's trajectory player streams this many joints.
@@ -66,7 +67,8 @@ std::optional<std::string> write_files(const std::string& dir,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> model, sensor, prefix, via, radius_text, distro_text, out;
+    std::optional<std::string> model, sensor, prefix, via, radius_text, distro_text, out, travel_text;
+    bool gripper = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -74,11 +76,17 @@ int main(int argc, char** argv) {
                         kBuiltFor);
             return 0;
         }
+        if (arg == "--gripper") {
+            if (gripper) return refuse("--gripper given twice");
+            gripper = true;
+            continue;
+        }
         std::optional<std::string>* slot = arg == "--model"              ? &model
                                            : arg == "--sensor"           ? &sensor
                                            : arg == "--prefix"           ? &prefix
                                            : arg == "--via"              ? &via
                                            : arg == "--collision-radius" ? &radius_text
+                                           : arg == "--gripper-travel"   ? &travel_text
                                            : arg == "--ros-distro"       ? &distro_text
                                            : arg == "--out"              ? &out
                                                                          : nullptr;
@@ -97,9 +105,16 @@ int main(int argc, char** argv) {
     std::optional<double> radius;
     if (radius_text && !(radius = positive_metres(*radius_text)))
         return refuse("--collision-radius is a length in metres above 0, not '" + *radius_text + "'");
+    std::optional<double> travel;
+    if (gripper) travel = nq_description::kGripperDefaultTravel;
+    if (travel_text) {
+        if (!gripper) return refuse("--gripper-travel needs --gripper");
+        std::string why;
+        if (!(travel = nq_description::gripper_travel(*travel_text, why))) return refuse(why);
+    }
 
     std::string why;
-    const std::optional<Arm> arm = load_arm(*model, sensor.value_or("t"), prefix.value_or(""), why);
+    const std::optional<Arm> arm = load_arm(*model, sensor.value_or("t"), prefix.value_or(""), travel, why);
     if (!arm) return refuse(why);
     if (!has_inverse_kinematics(*arm))
         return refuse("--model " + *model +
@@ -111,6 +126,7 @@ int main(int argc, char** argv) {
 
     const std::vector<Posture> postures = named_postures(*arm);
     std::vector<LinkPair> disabled = adjacent_links(*arm);
+    for (LinkPair& p : gripper_links(*arm)) disabled.push_back(std::move(p));
     std::string urdf = arm->urdf;
     if (radius) {
         const std::optional<std::string> with_shapes = schematic_urdf(*arm, *radius);
@@ -123,7 +139,7 @@ int main(int argc, char** argv) {
                                            {"kinematics.yaml", kinematics_yaml(*arm)},
                                            {"joint_limits.yaml", joint_limits_yaml(*arm)},
                                            {"ompl_planning.yaml", ompl_planning_yaml(*arm, distro)},
-                                           {"moveit_controllers.yaml", moveit_controllers_yaml(*arm, way)}});
+                                           {"moveit_controllers.yaml", moveit_controllers_yaml(*arm, way, distro)}});
     if (failed) return refuse(*failed);
     return 0;
 }

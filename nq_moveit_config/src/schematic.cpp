@@ -83,12 +83,19 @@ double segment_distance(const Vec& p0, const Vec& p1, const Vec& q0, const Vec& 
 
 constexpr double kNoLength = 1e-9;  // m: a joint at its link's origin gives no segment
 
-// Each link's segments, in the link's own frame: from its origin to each child joint.
+bool gripper_link(const Arm& arm, const std::string& link) {
+    if (!arm.gripper) return false;
+    const nq_description::GripperNames& g = arm.gripper->names;
+    return link == g.base || link == g.left_finger || link == g.right_finger;
+}
+
+// Each arm link's segments, in the link's own frame: from its origin to each child joint.
+// The gripper's links have boxes of their own.
 std::map<std::string, std::vector<Vec>> segment_ends(const Arm& arm) {
     std::map<std::string, std::vector<Vec>> ends;
     for (const auto& [name, joint] : arm.description->joints_) {
         const urdf::Vector3& p = joint->parent_to_joint_origin_transform.position;
-        if (std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) > kNoLength)
+        if (std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) > kNoLength && !gripper_link(arm, joint->parent_link_name))
             ends[joint->parent_link_name].push_back({p.x, p.y, p.z});
     }
     return ends;
@@ -138,6 +145,32 @@ std::vector<LinkPair> adjacent_links(const Arm& arm) {
     std::vector<LinkPair> pairs;
     for (const auto& [name, joint] : arm.description->joints_)
         pairs.push_back({joint->parent_link_name, joint->child_link_name, "Adjacent"});
+    return pairs;
+}
+
+std::vector<LinkPair> gripper_links(const Arm& arm) {
+    std::vector<LinkPair> pairs;
+    if (!arm.gripper) return pairs;
+    const nq_description::GripperNames& g = arm.gripper->names;
+    // The flange, the link it is fixed to, and, while the flange stands at a link's origin,
+    // the link before: its segment ends at the flange, where the gripper's base starts.
+    std::vector<std::string> at_flange{arm.prefix + "flange"};
+    for (urdf::LinkConstSharedPtr link = arm.description->getLink(at_flange.front()); link && link->parent_joint;
+         link = arm.description->getLink(link->parent_joint->parent_link_name)) {
+        at_flange.push_back(link->parent_joint->parent_link_name);
+        const urdf::Vector3& p = link->parent_joint->parent_to_joint_origin_transform.position;
+        if (std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) > kNoLength) break;
+    }
+    const std::vector<LinkPair> adjacent = adjacent_links(arm);
+    const auto joined = [&](const std::string& a, const std::string& b) {
+        return std::any_of(adjacent.begin(), adjacent.end(), [&](const LinkPair& p) {
+            return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+        });
+    };
+    for (const std::string& link : {g.base, g.left_finger, g.right_finger})
+        for (const std::string& arm_link : at_flange)
+            if (!joined(arm_link, link)) pairs.push_back({arm_link, link, "Adjacent"});
+    pairs.push_back({g.left_finger, g.right_finger, "Default"});
     return pairs;
 }
 

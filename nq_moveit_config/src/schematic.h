@@ -1,6 +1,7 @@
 // The opt-in schematic collision model: a cylinder around each link's segment
 // (from the link's origin to the next joint), an approximation that is not the
-// arm's shape, and the link pairs whose cylinders touch in a posture.
+// arm's shape, and the link pairs whose cylinders touch in a posture; and the pairs
+// of links that always touch around the gripper.
 #ifndef NQ_MOVEIT_CONFIG_SCHEMATIC_H
 #define NQ_MOVEIT_CONFIG_SCHEMATIC_H
 
@@ -26,6 +27,12 @@ std::vector<LinkPair> touching_links(const Arm& arm, const std::vector<double>& 
 
 // The pairs of links a joint joins.
 std::vector<LinkPair> adjacent_links(const Arm& arm);
+
+// With the gripper: each of its links beside the arm's links that reach the flange (the
+// flange, the link it is fixed to, and the links whose segments end where it stands;
+// "Adjacent", unless a joint joins them), and the two fingers, which meet when closed
+// ("Default"). None without it.
+std::vector<LinkPair> gripper_links(const Arm& arm);
 
 }  // namespace nq_moveit
 

@@ -150,6 +150,81 @@ def test_schematic_cylinders_are_named_as_an_approximation(prefix, tmp_path):
     assert 'an approximation, not the arm\'s shape' in files['robot.urdf']
 
 
+def joint_named(urdf, name):
+    (joint,) = [j for j in urdf.iter('joint') if j.get('name') == name]
+    return joint
+
+
+@pytest.mark.parametrize('arm_prefix, travel', [('', None), ('left_', '0.025')])
+def test_gripper_is_a_group_an_end_effector_and_two_states_within_its_joint(prefix, tmp_path, arm_prefix, travel):
+    extra = ['--gripper'] + (['--gripper-travel', travel] if travel else [])
+    files = written(prefix, tmp_path, '57', 't', arm_prefix, '--collision-radius', '0.05', *extra)
+    urdf, srdf = ElementTree.fromstring(files['robot.urdf']), ElementTree.fromstring(files['robot.srdf'])
+    p = arm_prefix
+    base, left, right = f'{p}gripper_base', f'{p}gripper_left_finger', f'{p}gripper_right_finger'
+    finger, mimic = f'{p}gripper_finger_joint', f'{p}gripper_right_finger_joint'
+    # The description is nq_urdf's: the arm's text, then the gripper's.
+    plain = written(prefix, tmp_path / 'plain', '57', 't', arm_prefix, '--collision-radius', '0.05')['robot.urdf']
+    assert files['robot.urdf'].startswith(plain[:plain.rfind('</robot>')])
+    limit = joint_named(urdf, finger).find('limit')
+    assert limit.get('upper') == (travel or '0.04') and float(limit.get('lower')) == 0
+    assert joint_named(urdf, mimic).find('mimic').get('joint') == finger
+
+    groups = {g.get('name'): g for g in srdf.findall('group')}
+    assert set(groups) == {'arm', 'gripper'}
+    assert [(e.tag, e.get('name')) for e in groups['gripper']] == [('link', base), ('joint', finger), ('joint', mimic)]
+    (effector,) = srdf.findall('end_effector')
+    assert effector.attrib == {'name': 'gripper', 'parent_link': f'{p}tool0', 'group': 'gripper',
+                               'parent_group': 'arm'}
+    states = {s.get('name'): s for s in srdf.findall('group_state') if s.get('group') == 'gripper'}
+    assert set(states) == {'open', 'close'}
+    assert [(j.get('name'), float(j.get('value'))) for j in states['open']] == [(finger, float(limit.get('upper')))]
+    assert [(j.get('name'), float(j.get('value'))) for j in states['close']] == [(finger, 0.0)]
+
+    # Never checked: the gripper's links against the flange and the arm links that reach it (57: link7 holds the
+    # flange at its origin, link6's segment ends there), and the fingers against each other (they meet when closed).
+    pairs = {frozenset((d.get('link1'), d.get('link2'))) for d in srdf.findall('disable_collisions')}
+    for link in (base, left, right):
+        for arm_link in (f'{p}flange', f'{p}link7', f'{p}link6'):
+            assert frozenset((arm_link, link)) in pairs, (arm_link, link)
+        assert frozenset((f'{p}link5', link)) not in pairs
+    assert frozenset((left, right)) in pairs
+    # The gripper's boxes are its own: no schematic cylinder on its links.
+    for link in urdf.iter('link'):
+        if link.get('name') in (base, left, right):
+            assert [c.get('name') for c in link.findall('collision')] == [None]
+            assert link.find('collision/geometry/box') is not None
+
+    limits = yaml.safe_load(files['joint_limits.yaml'])['joint_limits']
+    assert list(limits)[-1] == finger
+    assert limits[finger]['max_velocity'] == float(limit.get('velocity'))
+    assert type(limits[finger]['max_acceleration']) is float and limits[finger]['max_acceleration'] > 0
+    ompl = yaml.safe_load(files['ompl_planning.yaml'])
+    assert ompl['gripper']['default_planner_config'] in ompl['planner_configs']
+
+
+# The gripper's controller as each MoveIt's simple controller manager reads it: Humble's knows GripperCommand
+# (gripper_action_controller), Jazzy's ParallelGripperCommand (parallel_gripper_action_controller). Named as
+# nq_control.launch.py names it for one arm, as the trajectory controller: without the prefix.
+@pytest.mark.parametrize('distro, kind', [('humble', 'GripperCommand'), ('jazzy', 'ParallelGripperCommand')])
+def test_gripper_controller_is_the_distributions_gripper_action(prefix, tmp_path, distro, kind):
+    files = written(prefix, tmp_path, 'nq41', 't', 'r_', '--gripper', '--ros-distro', distro)
+    manager = yaml.safe_load(files['moveit_controllers.yaml'])['moveit_simple_controller_manager']
+    assert manager['controller_names'] == ['joint_trajectory_controller', 'gripper_controller']
+    assert manager['gripper_controller'] == {'type': kind, 'action_ns': 'gripper_cmd', 'default': True,
+                                             'joints': ['r_gripper_finger_joint']}
+    launch = (PACKAGE.parent / 'nq_hardware/launch/nq_control.launch.py').read_text()
+    assert re.search(r"^GRIPPER = 'gripper_controller'$", launch, re.M)
+
+
+def test_gripper_through_the_driver_has_no_controller(prefix, tmp_path):
+    files = written(prefix, tmp_path, 'nq41', 't', '', '--gripper', '--via', 'driver')
+    manager = yaml.safe_load(files['moveit_controllers.yaml'])['moveit_simple_controller_manager']
+    assert manager['controller_names'] == ['robot']
+    assert 'no gripper action' in files['moveit_controllers.yaml']
+    assert 'gripper' in {g.get('name') for g in ElementTree.fromstring(files['robot.srdf']).findall('group')}
+
+
 def installed_plugin_classes():
     """Every class named by a pluginlib description file of the sourced ROS 2."""
     names = set()
@@ -190,6 +265,11 @@ def test_pipeline_has_the_form_its_moveit_reads_and_names_only_installed_plugins
     (['--model', 'nq41', '--model', 'nq51'], '--model'),
     (['--model', 'nq41', '--colour', 'red'], '--colour'),
     (['--model', 'nq41', '--ros-distro', 'iron'], "--ros-distro is humble or jazzy, not 'iron'"),
+    (['--model', 'nq41', '--gripper', '--gripper'], '--gripper given twice'),
+    (['--model', 'nq41', '--gripper-travel', '0.05'], '--gripper-travel needs --gripper'),
+    (['--model', 'nq41', '--gripper', '--gripper-travel', '0'], "--gripper-travel is one finger's travel"),
+    (['--model', 'nq41', '--gripper', '--gripper-travel', '0.21'], "at most 0.2, not '0.21'"),
+    (['--model', 'nq41', '--gripper', '--gripper-travel', 'inf'], '--gripper-travel'),
     # The library has no inverse kinematics for it: MoveIt could plan nothing.
     (['--model', 'generic_7'], '--model generic_7: the arm library has no inverse kinematics'),
 ])
