@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
                      e.code().message().c_str());
         return 1;
     }
+    // It may serve a stream of set-points for hours: nothing asks it for what came, but the log.
+    sim->keep_received(false);
     if (log) sim->on_request([log = log.get()](const nq::sim::Request& r) { log->write(r); });
     nq::sim::StartupProfile profile;
     profile.joints = joints;

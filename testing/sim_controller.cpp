@@ -396,7 +396,7 @@ void SimController::take_request(int connection, std::string text) {
     bool held;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(r);
+        if (keep_received_) requests_.push_back(r);
         changed_.notify_all();
         observer = observer_;
         held = held_;

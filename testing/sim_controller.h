@@ -142,8 +142,9 @@ public:
     using BodyHandler = std::function<Reply(std::string body)>;
     void expect_body(int connection, std::size_t bytes, BodyHandler done);
 
-    // Whether received() keeps every byte (the default); a benchmark moving
-    // large bodies turns it off.
+    // Whether received() keeps every byte and requests() every request (the
+    // default); a benchmark moving large bodies, and the program, which runs
+    // for as long as its user likes, turn it off.
     void keep_received(bool keep);
 
     // A slow controller: stop reading, and small receive buffers (for
