@@ -166,12 +166,16 @@ void DeviceLink::send_commands(int sock) {
         clears_done_ = seq;
         const uint32_t errors = clear_errors_.load(std::memory_order_relaxed);
         const uint32_t disabled = clear_disabled_.load(std::memory_order_relaxed);
-        int status = Clear_System_Err(sock, true);
-        for (int j = 0; j < pushed::kJoints && status == 0; ++j) {
-            if (errors & (1u << j)) status = Set_Joint_Err_Clear(sock, static_cast<unsigned char>(j + 1), true);
-            if (status == 0 && (disabled & (1u << j)))
-                status = Set_Joint_EN_State(sock, static_cast<unsigned char>(j + 1), true, true);
+        // The joints first, then the arm's own errors, which a joint's may have raised; every step is
+        // tried, and the first failure said.
+        int status = 0;
+        const auto keep_first = [&status](int s) { status = status != 0 ? status : s; };
+        for (int j = 0; j < pushed::kJoints; ++j) {
+            const auto joint = static_cast<unsigned char>(j + 1);
+            if (errors & (1u << j)) keep_first(Set_Joint_Err_Clear(sock, joint, true));
+            if (disabled & (1u << j)) keep_first(Set_Joint_EN_State(sock, joint, true, true));
         }
+        keep_first(Clear_System_Err(sock, true));
         if (status == 0)
             RCLCPP_INFO(logger(), "%s: the arm's errors are cleared", name_.c_str());
         else
