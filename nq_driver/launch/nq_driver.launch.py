@@ -7,6 +7,7 @@ ros2 launch nq_driver nq_driver.launch.py model:=nq41 sim:=true     (the simulat
 
 import ipaddress
 import os
+import shlex
 import socket
 import subprocess
 import xml.etree.ElementTree as ElementTree
@@ -83,8 +84,12 @@ def _simulated(arg, model, sensor):
                            + ' or '.join(f'model:={m} sensor:={s}' for m, s in _SIMULATED))
     tcp_port, udp_port = _free_port(socket.SOCK_STREAM), _free_port(socket.SOCK_DGRAM)
     program = os.path.join(get_package_prefix('nq_service'), 'bin', 'sim_controller')
-    process = ExecuteProcess(cmd=[program, '--port', str(tcp_port), '--joints', str(joints)], output='screen',
-                             name='sim_controller')
+    try:
+        options = shlex.split(arg('sim_options'))
+    except ValueError as e:
+        raise RuntimeError(f"sim_options:={arg('sim_options')} is refused: {e}") from None
+    process = ExecuteProcess(cmd=[program, '--port', str(tcp_port), '--joints', str(joints), *options],
+                             output='screen', name='sim_controller')
     return process, {'tcp_port': tcp_port, 'udp_ip': '127.0.0.1', 'udp_port': udp_port}
 
 
@@ -97,6 +102,8 @@ def _nodes(context):
         if arg(name).lower() not in ('true', 'false'):
             raise RuntimeError(f'{name}:={arg(name)} is refused: true or false')
     started, arm_ip = [], arg('arm_ip')
+    if arg('sim_options') and arg('sim').lower() != 'true':
+        raise RuntimeError(f"sim_options:={arg('sim_options')} is refused: only with sim:=true")
     if arg('sim').lower() == 'true':
         process, connection = _simulated(arg, model, sensor)
         started, arm_ip = [process], '127.0.0.1'
@@ -144,6 +151,9 @@ def generate_launch_description():
         DeclareLaunchArgument('arm_ip', default_value='', description="Controller's IPv4 address"),
         DeclareLaunchArgument('sim', default_value='false',
                               description='true: start the simulated controller on free loopback ports and drive it'),
+        DeclareLaunchArgument('sim_options', default_value='',
+                              description="More of sim_controller's options with sim:=true (--record FILE, "
+                                          '--gripper-object N)'),
         DeclareLaunchArgument('model', description='Arm model, as the description names it (nq41, 28, ...)'),
         DeclareLaunchArgument('sensor', default_value='t', description='End sensor: t, pg or 4h'),
         DeclareLaunchArgument('tf_prefix', default_value='', description='Put before every link and joint name'),

@@ -11,6 +11,7 @@ Only one client drives an arm: stop nq_driver before launching this.
 """
 import ipaddress
 import os
+import shlex
 import socket
 import stat
 import subprocess
@@ -106,6 +107,9 @@ def arguments():
         DeclareLaunchArgument('prefix', default_value='', description='Prefix of every link and joint name'),
         DeclareLaunchArgument('sim', default_value='false',
                               description='true: start the simulated controller on free loopback ports and drive it'),
+        DeclareLaunchArgument('sim_options', default_value='',
+                              description="More of sim_controller's options with sim:=true (--record FILE, "
+                                          '--gripper-object N)'),
         DeclareLaunchArgument('gripper', default_value='false',
                               description="true: the description carries the schematic parallel gripper on the flange"),
         DeclareLaunchArgument('description', default_value='',
@@ -266,17 +270,23 @@ def simulated(values):
     values.update(arm_ip='127.0.0.1', udp_ip='127.0.0.1', tcp_port=str(free_port(socket.SOCK_STREAM)),
                   udp_port=str(free_port(socket.SOCK_DGRAM)))
     program = os.path.join(get_package_prefix('nq_service'), 'bin', 'sim_controller')
-    return ExecuteProcess(cmd=[program, '--port', values['tcp_port'], '--joints', str(joints)], output='screen',
-                          name='sim_controller')
+    try:
+        options = shlex.split(values['sim_options'])
+    except ValueError as e:
+        raise refused('sim_options', values['sim_options'], str(e)) from None
+    return ExecuteProcess(cmd=[program, '--port', values['tcp_port'], '--joints', str(joints), *options],
+                          output='screen', name='sim_controller')
 
 
 def launch_setup(context):
     values = {name: LaunchConfiguration(name).perform(context)
               for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'gripper', 'sim',
-                                                                'description']}
+                                                                'sim_options', 'description']}
     for name in ('gripper', 'sim'):
         if values[name] not in ('true', 'false'):
             raise refused(name, values[name], 'true or false')
+    if values['sim_options'] and values['sim'] != 'true':
+        raise refused('sim_options', values['sim_options'], 'only with sim:=true')
     started = [simulated(values)] if values['sim'] == 'true' else []
     if values['description']:
         urdf = read_description(values['description'])

@@ -77,10 +77,11 @@ def _typed(value):
     return ParameterValue(value, value_type=str) if isinstance(value, str) else value
 
 
-def _driver(arm_ip, model, sensor, prefix, via, connection, gripper, sim):
+def _driver(arm_ip, model, sensor, prefix, via, connection, gripper, sim, sim_options):
     """The arm's driver, started by its own package's launch file (with robot_state_publisher and, with sim, the
     simulated controller)."""
-    arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'sim': sim, **connection}
+    arguments = {'arm_ip': arm_ip, 'model': model, 'sensor': sensor, 'sim': sim, 'sim_options': sim_options,
+                 **connection}
     if via == 'control':
         package, launch_file = 'nq_hardware', 'nq_control.launch.py'
         arguments.update(prefix=prefix, gripper=gripper)
@@ -142,7 +143,7 @@ def _nodes(context):
     actions = [
         LogInfo(msg=collision),
         _driver(arg('arm_ip'), model, sensor, prefix, via, {name: arg(name) for name, _ in CONNECTION},
-                arg('gripper'), arg('sim')),
+                arg('gripper'), arg('sim'), arg('sim_options')),
         Node(package='moveit_ros_move_group', executable='move_group', output='screen', parameters=[moveit]),
     ]
     if arg('rviz') == 'true':
@@ -159,6 +160,9 @@ def generate_launch_description():
         DeclareLaunchArgument('arm_ip', default_value='', description="The controller's IPv4 address"),
         DeclareLaunchArgument('sim', default_value='false',
                               description='true: the simulated controller on free loopback ports, in place of an arm'),
+        DeclareLaunchArgument('sim_options', default_value='',
+                              description="More of sim_controller's options with sim:=true (--record FILE, "
+                                          '--gripper-object N)'),
         DeclareLaunchArgument('gripper', default_value='false',
                               description='true: the schematic parallel gripper, its group and its controller'),
         DeclareLaunchArgument('model', description='The arm model, as nq_urdf names it (nq41, nq51, 57, ...)'),

@@ -4,6 +4,7 @@ to plan with the kinematics plugin the configuration names, which answers /compu
 built against this Humble (examples/ros2/pose_goal.cpp), plans, executes and ends within 1 mm; Ctrl-C ends the
 launch with status 0 and every node; what cannot be honoured stops the launch at once with one line naming the
 argument; start and stop say no ERROR or WARN of ours, and none of MoveIt's the configuration can avoid."""
+import json
 import os
 import re
 import time
@@ -99,9 +100,40 @@ def test_argument_set_starts_move_group_ready_to_plan_and_ctrl_c_ends_everything
     assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
 
 
+# The example's arm steps, each said with where the tool ended.
+PICK_AND_PLACE_STEPS = ['above the pick spot', 'down to the object', 'lift', 'above the place spot',
+                        'down to the place spot', 'up']
+
+
+def test_pick_and_place_on_the_simulator_as_the_readme_runs_it(row, tmp_path):
+    """README's MoveIt lines: the stack on the simulated controller with the gripper, and the pick-and-place example
+    through MoveIt and ros2_control; the simulator saw the grasp close on its object, then open, and the arm moved
+    between them; Ctrl-C leaves nothing, the simulator included."""
+    record = tmp_path / 'requests.jsonl'
+    launched = row.launch(*LAUNCH, 'model:=nq41', 'gripper:=true', 'sim:=true', 'rviz:=false',
+                          f'sim_options:=--record {record} --gripper-object 500')
+    assert launched.wait_for(READY, 180), launched.output.text
+    quiet = {'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', '') + ':detect_leaks=0'}
+    status, out = row.run('ros2', 'run', 'nq_moveit_config', 'pick_and_place', timeout=600, check=False, env=quiet)
+    assert status == 0, out
+    for step in PICK_AND_PLACE_STEPS:
+        assert re.search(rf'pick_and_place: {step}: tool at .*, 0\.\d\d mm from the goal', out), (step, out)
+    requests = [json.loads(line)['request'] for line in record.read_text().splitlines()]
+    words = [r.get('command') if isinstance(r, dict) else None for r in requests]
+    gripper = [i for i, w in enumerate(words) if w == 'set_gripper_position']
+    # Open at the start is where the gripper stands: nothing to send. Then the grasp, and the release.
+    assert [requests[i]['position'] for i in gripper] == [1, 1000], [requests[i] for i in gripper]
+    assert {'movej_canfd', 'movej_follow'} & set(words[gripper[0]:gripper[1]]), 'the arm did not move with the object'
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    assert not any('sim_controller' in name for _, name in left)
+
+
 # (arguments, what the one ERROR line says)
 REFUSED = {
-    'NoArmIp': (['model:=nq41'], "'arm_ip'"),
+    'NoArmIp': (['model:=nq41'], 'give arm_ip:=<controller>, or sim:=true'),
+    'GripperViaDriver': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=driver', 'gripper:=true'],
+                         'gripper:=true is refused with via:=driver'),
     'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'nq99'),
     'UnknownSensor': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sensor:=x'], 'sensor'),
     'ViaNeither': (['arm_ip:=127.0.0.1', 'model:=nq41', 'via:=both'], 'via:=both'),
