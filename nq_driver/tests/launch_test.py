@@ -62,9 +62,28 @@ def test_argument_set_starts_the_driver_ready_and_ctrl_c_ends_everything(row, na
     assert len(warned) == len(warnings) and all(w in line for w, line in zip(warnings, warned)), log
 
 
+@pytest.mark.parametrize('model,joints', [('nq41', 6), ('nq51', 7)])
+def test_sim_drives_the_simulated_controller_with_no_arm_and_ctrl_c_leaves_no_simulator(row, model, joints):
+    launched = row.launch(*LAUNCH, f'model:={model}', 'sim:=true', 'rviz:=false')
+    _, echoed = row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
+    assert len(message(echoed)['name']) == joints
+    parameters = driver_parameters(row)
+    assert (parameters['arm_ip'], parameters['udp_ip'], parameters['expected_model']) == \
+        ('127.0.0.1', '127.0.0.1', f'{model}_t')
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+    assert any('sim_controller: stopped' in line for line in launched.output.text.splitlines()), launched.output.text
+    log = launched.output.text
+    assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
+
+
 # (arguments, what the one ERROR line says)
 REFUSED = {
-    'NoArmIp': (['model:=nq41'], "'arm_ip'"),
+    'NoArmIp': (['model:=nq41'], 'give arm_ip:=<controller>, or sim:=true'),
+    'SimAnotherModel': (['model:=57', 'sim:=true'], 'model:=57 sensor:=t is refused with sim:=true'),
+    'SimWithArmIp': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sim:=true'], 'arm_ip:=127.0.0.1 is refused'),
+    'SimOptionsWithoutSim': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sim_options:=--record x'],
+                             'sim_options:=--record x is refused: only with sim:=true'),
     'UnknownModel': (['arm_ip:=127.0.0.1', 'model:=nq99'], 'model:=nq99'),
     'UnknownSensor': (['arm_ip:=127.0.0.1', 'model:=nq41', 'sensor:=x'], 'sensor:=x'),
     'TcpPortZero': (['arm_ip:=127.0.0.1', 'model:=nq41', 'tcp_port:=0'], 'tcp_port:=0 is refused: an integer from 1'),
