@@ -27,8 +27,12 @@ using hardware_interface::CallbackReturn;
 
 void BM_HardwareReadWrite(benchmark::State& state) {
     const int joints = static_cast<int>(state.range(0));
+    // 1: the whole arm as nq_urdf --gripper describes it (the gripper and the I/O polled, every interface
+    // exported); 0: the same arm without the gripper.
+    const bool gripper = state.range(1) != 0;
     nq_hardware_test::Arm arm(joints, {10, -20, 30, -40, 50, -60, 70});
-    const std::string urdf = nq_hardware_test::description(joints == 7 ? "nq51" : "nq41", arm);
+    const std::string urdf =
+        nq_hardware_test::description(joints == 7 ? "nq51" : "nq41", arm, "", 5, {}, gripper ? "--gripper" : "");
     const auto info = hardware_interface::parse_control_resources_from_urdf(urdf).at(0);
     pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
                                                                        "hardware_interface::SystemInterface");
@@ -54,11 +58,11 @@ void BM_HardwareReadWrite(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
     int cycle = 0;
-    const double from = driven.state(0);
+    const double from = driven.state("joint1/position");
     auto next = Clock::now();
     for (auto _ : state) {
         // A slow sweep of the first joint, so every set-point differs.
-        driven.command(0, from + 0.05 * std::sin(cycle++ * 0.01));
+        driven.command("joint1/position", from + 0.05 * std::sin(cycle++ * 0.01));
         const auto start = Clock::now();
         const bool ok = component->read(rclcpp::Time(), period) == hardware_interface::return_type::OK &&
                         component->write(rclcpp::Time(), period) == hardware_interface::return_type::OK;
@@ -80,7 +84,12 @@ void BM_HardwareReadWrite(benchmark::State& state) {
     component->on_deactivate(inactive);
 }
 
-BENCHMARK(BM_HardwareReadWrite)->Arg(6)->Arg(7)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HardwareReadWrite)
+    ->ArgsProduct({{6, 7}, {0, 1}})
+    ->ArgNames({"joints", "gripper"})
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "driven_component.hpp"
 
 #include <limits>
+#include <stdexcept>
 #include <tuple>
 
 namespace nq_hardware_test {
@@ -23,11 +24,20 @@ void DrivenComponent::export_interfaces() {
     commands_ = component_.on_export_command_interfaces();
 }
 
-double DrivenComponent::state(std::size_t i) const {
-    return states_.at(i)->get_optional<double>().value_or(std::numeric_limits<double>::quiet_NaN());
+double DrivenComponent::state(const std::string& name) const {
+    for (const auto& s : states_)
+        if (s->get_name() == name) return s->get_optional<double>().value_or(std::numeric_limits<double>::quiet_NaN());
+    throw std::out_of_range("no state interface " + name);
 }
 
-void DrivenComponent::command(std::size_t i, double value) { std::ignore = commands_.at(i)->set_value(value); }
+void DrivenComponent::command(const std::string& name, double value) {
+    for (const auto& c : commands_)
+        if (c->get_name() == name) {
+            std::ignore = c->set_value(value);
+            return;
+        }
+    throw std::out_of_range("no command interface " + name);
+}
 #else
 const std::string& plugin_name(const HardwareInfo& info) { return info.hardware_class_type; }
 void set_plugin_name(HardwareInfo& info, const std::string& name) { info.hardware_class_type = name; }
@@ -39,9 +49,20 @@ void DrivenComponent::export_interfaces() {
     commands_ = component_.export_command_interfaces();
 }
 
-double DrivenComponent::state(std::size_t i) const { return states_.at(i).get_value(); }
+double DrivenComponent::state(const std::string& name) const {
+    for (const auto& s : states_)
+        if (s.get_name() == name) return s.get_value();
+    throw std::out_of_range("no state interface " + name);
+}
 
-void DrivenComponent::command(std::size_t i, double value) { commands_.at(i).set_value(value); }
+void DrivenComponent::command(const std::string& name, double value) {
+    for (auto& c : commands_)
+        if (c.get_name() == name) {
+            c.set_value(value);
+            return;
+        }
+    throw std::out_of_range("no command interface " + name);
+}
 #endif
 
 hardware_interface::InterfaceInfo interface_info(const std::string& name, const std::string& min,

@@ -30,8 +30,9 @@ public:
     // The framework takes the interfaces once the component is initialised.
     void export_interfaces();
     std::size_t state_count() const { return states_.size(); }
-    double state(std::size_t i) const;
-    void command(std::size_t i, double value);
+    // By the interface's full name ("joint1/position"): Jazzy's framework exports them in no set order.
+    double state(const std::string& name) const;
+    void command(const std::string& name, double value);
 
 private:
     hardware_interface::SystemInterface& component_;
