@@ -131,32 +131,36 @@ void DeviceLink::run() {
     auto next_poll = std::chrono::steady_clock::now();
     while (!quit_.load()) {
         const uint32_t ticket = wakes_.load(std::memory_order_acquire);
-        bool attached = false;
+        int sock = -1;
+        uint64_t attached = 0;
         {
             std::lock_guard<std::mutex> lock(socket_mutex_);
-            if (sock_ >= 0) {
-                attached = true;
-                if (attached_ != connection_) {
-                    // A new connection starts clean: what was asked of the one before is not
-                    // played again on it (a command goes out when it changes), and a device
-                    // missing there may be here.
-                    connection_ = attached_;
-                    for (std::size_t k = 0; k < sent_.size(); ++k) sent_[k] = wanted_[k].load();
-                    gripper_absent_ = false;
-                    for (int& f : failing_) f = 0;
-                    clears_done_ = clear_seq_.load(std::memory_order_acquire);
-                    last_gripper_ns_ = 0;
-                    next_poll = std::chrono::steady_clock::now();
-                }
-                send_commands(sock_);
-                if (std::chrono::steady_clock::now() >= next_poll) {
-                    poll(sock_);
-                    next_poll = std::chrono::steady_clock::now() + kPollPeriod;
-                }
+            sock = sock_;
+            attached = attached_;
+        }
+        if (sock >= 0) {
+            if (attached != connection_) {
+                // A new connection starts clean: what was asked of the one before is not played
+                // again on it (a command goes out when it changes), and a device missing there
+                // may be here.
+                connection_ = attached;
+                for (std::size_t k = 0; k < sent_.size(); ++k) sent_[k] = wanted_[k].load();
+                gripper_absent_ = false;
+                for (int& f : failing_) f = 0;
+                clears_done_ = clear_seq_.load(std::memory_order_acquire);
+                last_gripper_ns_ = 0;
+                next_poll = std::chrono::steady_clock::now();
+            }
+            // A request under way when the link closes the connection fails as any request on a
+            // closed one does: the close never waits for it.
+            send_commands(sock);
+            if (std::chrono::steady_clock::now() >= next_poll) {
+                poll(sock);
+                next_poll = std::chrono::steady_clock::now() + kPollPeriod;
             }
         }
-        const auto pause = attached ? next_poll - std::chrono::steady_clock::now()
-                                    : std::chrono::steady_clock::duration(std::chrono::seconds(1));
+        const auto pause = sock >= 0 ? next_poll - std::chrono::steady_clock::now()
+                                     : std::chrono::steady_clock::duration(std::chrono::seconds(1));
         sleep_on(wakes_, ticket, pause);
     }
 }

@@ -29,8 +29,8 @@ public:
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
-    // The link thread's: the connection to use from now on, and its end (waits for a request in
-    // progress, bounded by the library's reply time, so the socket is never used once closed).
+    // The link thread's: the connection to use from now on, and its end (before it is closed; a
+    // request under way then fails as on any closed connection: the close never waits for it).
     void attach(int sock);
     void detach();
 
@@ -69,7 +69,7 @@ private:
     std::atomic<uint32_t> wakes_{0};
     std::atomic<bool> quit_{false};
 
-    // This thread's, and the link thread's under the mutex.
+    // The link thread sets them, this thread takes them, under the mutex (never held for a request).
     std::mutex socket_mutex_;
     int sock_ = -1;
     uint64_t attached_ = 0;  // counts attach(): a new connection polls and sends anew

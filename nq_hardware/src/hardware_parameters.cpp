@@ -138,7 +138,7 @@ std::variant<Description, std::string> read_description(const hardware_interface
     std::size_t arm_joints = 0;
     for (const auto& joint : info.joints) arm_joints += is_gripper_joint(joint) ? 0 : 1;
     if (arm_joints != 6 && arm_joints != 7)
-        return "the description has " + decimal(static_cast<long long>(arm_joints)) + " arm joints: the arm has 6 or 7";
+        return "the description has " + decimal(static_cast<long long>(arm_joints)) + " joints: the arm has 6 or 7";
     for (const auto& joint : info.joints) {
         if (is_gripper_joint(joint)) continue;
         JointDescription j;

@@ -285,7 +285,7 @@ bool NqSystem::wait_for_first_state() {
 void NqSystem::close_link() {
     connected_.store(false);
     if (!link_) return;
-    // The device thread lets go of the socket before it is closed.
+    // The device thread asks nothing more on the connection once it is closed.
     devices_->detach();
     const std::string failed = link_->close();
     if (!failed.empty()) RCLCPP_ERROR(logger(), "%s: %s", info_.name.c_str(), failed.c_str());

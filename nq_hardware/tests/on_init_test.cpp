@@ -3,6 +3,7 @@
 // manager gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,17 @@ struct RefusedRow {
 };
 
 void set(HardwareInfo& i, const char* name, const char* value) { i.hardware_parameters[name] = value; }
+
+// The gripper's finger joint as nq_urdf --gripper writes it, its travel (the position command's max) given.
+hardware_interface::ComponentInfo gripper_joint(const char* travel) {
+    hardware_interface::ComponentInfo g;
+    g.name = "gripper_finger_joint";
+    g.type = "joint";
+    g.command_interfaces.push_back(interface_info("position", "0", travel));
+    for (const char* s : {"position", "velocity", "effort", "age", "status"})
+        g.state_interfaces.push_back(interface_info(s));
+    return g;
+}
 
 const RefusedRow kRefused[] = {
     {"NoArmIp", [](HardwareInfo& i) { i.hardware_parameters.erase("arm_ip"); },
@@ -61,8 +73,33 @@ const RefusedRow kRefused[] = {
      "joint joint3 has command interfaces velocity: it takes exactly one, position"},
     {"SecondCommand", [](HardwareInfo& i) { i.joints[0].command_interfaces.push_back(interface_info("velocity")); },
      "joint joint1 has command interfaces position, velocity"},
-    {"NoVelocityState", [](HardwareInfo& i) { i.joints[5].state_interfaces.pop_back(); },
-     "joint joint6 has state interfaces position: it gives exactly position and velocity"},
+    {"NoVelocityState",
+     [](HardwareInfo& i) {
+         auto& s = i.joints[5].state_interfaces;
+         s.erase(std::remove_if(s.begin(), s.end(), [](const auto& x) { return x.name == "velocity"; }), s.end());
+     },
+     "joint joint6 has state interfaces position, current, temperature, voltage, enabled, error_code: it gives "
+     "position and velocity once each"},
+    // The rest of the arm's interfaces: only what the arm has.
+    {"UnknownJointState", [](HardwareInfo& i) { i.joints[0].state_interfaces.push_back(interface_info("torque")); },
+     "joint1 has the state interface torque: it gives current, temperature, voltage, enabled, error_code beside "
+     "position and velocity"},
+    {"UnknownSensorValue", [](HardwareInfo& i) { i.sensors.at(0).state_interfaces[0].name = "force.w"; },
+     "ft_sensor has the state interface force.w: it gives force.x"},
+    {"UnknownGpio", [](HardwareInfo& i) { i.gpios.at(0).name = "lamp_io"; },
+     "gpio lamp_io is not one of the arm's: they are <prefix>controller_io, <prefix>tool_io, <prefix>arm_status"},
+    {"ChannelTheArmLacks", [](HardwareInfo& i) { i.gpios.at(0).state_interfaces[0].name = "digital_input_5"; },
+     "controller_io has the state interface digital_input_5: it gives digital_input_1..4"},
+    {"OutputTheArmLacks", [](HardwareInfo& i) { i.gpios.at(0).command_interfaces[0].name = "analog_output_4"; },
+     "controller_io has the command interface analog_output_4: it takes digital_output_1..4, analog_output_1..3"},
+    {"GripperTravelNoNumber", [](HardwareInfo& i) { i.joints.push_back(gripper_joint("wide")); },
+     "the gripper joint gripper_finger_joint position command has max=\"wide\""},
+    {"TwoGrippers",
+     [](HardwareInfo& i) {
+         i.joints.push_back(gripper_joint("0.04"));
+         i.joints.push_back(gripper_joint("0.04"));
+     },
+     "the description has two gripper joints"},
     {"NoSpeedLimit", [](HardwareInfo& i) { i.joints[3].state_interfaces[1].max = ""; },
      "joint joint4 velocity state has max=\"\": it must be the joint's speed limit (rad/s), above 0"},
     {"ZeroSpeedLimit", [](HardwareInfo& i) { i.joints[3].state_interfaces[1].max = "0"; },
