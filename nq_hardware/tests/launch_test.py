@@ -24,6 +24,12 @@ CONTROLLERS = ['joint_state_broadcaster', 'joint_trajectory_controller']
 # it, and a first activation that fails ends ros2_control_node; Humble's leaves both running.
 JAZZY_MANAGER = int(ElementTree.parse(os.path.join(get_package_share_directory('controller_manager'), 'package.xml'))
                     .getroot().findtext('version').split('.')[0]) >= 4
+# The controllers of the arm's sensor and I/O, which every description's block has, and with the gripper its
+# action's: on each distribution's ros2_controllers.
+IO_CONTROLLERS = ['gpio_controller'] if JAZZY_MANAGER else ['controller_io_controller', 'tool_io_controller',
+                                                            'arm_status_controller']
+ARM_DEVICE_CONTROLLERS = ['ft_sensor_broadcaster'] + IO_CONTROLLERS
+DEVICE_CONTROLLERS = ['gripper_controller'] + ARM_DEVICE_CONTROLLERS
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
                        'follow_joint_trajectory.py')
 
@@ -122,10 +128,10 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
         described = [(prefix, model, tcp, udp) for (_, prefix, model), (tcp, udp) in zip(arms, ports)]
         arguments = [f'description:={cell(row, described, tmp_path / "cell.urdf")}']
         # Each arm its own controllers: one arm's failure takes nothing of the other's down.
-        controllers = [f'{prefix}{c}' for _, prefix, _ in arms for c in CONTROLLERS]
+        controllers = [f'{prefix}{c}' for _, prefix, _ in arms for c in CONTROLLERS + ARM_DEVICE_CONTROLLERS]
     else:
         arguments = arguments + [f'tcp_port:={ports[0][0]}', f'udp_port:={ports[0][1]}']
-        controllers = CONTROLLERS
+        controllers = CONTROLLERS + ARM_DEVICE_CONTROLLERS
     launched = row.launch(*LAUNCH, *arguments)
     assert activated(launched, controllers), launched.output.text
 
@@ -171,7 +177,7 @@ def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row)
     assert launched.wait_for(r'nq_system stops streaming, closes its connection and is unconfigured', 60), \
         launched.output.text
     if JAZZY_MANAGER:
-        assert controller_states(row) == dict.fromkeys(CONTROLLERS, 'inactive')
+        assert controller_states(row) == dict.fromkeys(CONTROLLERS + ARM_DEVICE_CONTROLLERS, 'inactive')
     # Asked while the controller is still down, activation is refused, as the docs say.
     row.ros2('control', 'set_hardware_component_state', 'nq_system', 'inactive')
     if not JAZZY_MANAGER:
@@ -186,7 +192,8 @@ def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row)
         if status == 0:
             break
     assert status == 0, out
-    row.ros2('control', 'switch_controllers', '--activate', *(CONTROLLERS if JAZZY_MANAGER else CONTROLLERS[1:]))
+    row.ros2('control', 'switch_controllers', '--activate',
+             *(CONTROLLERS + ARM_DEVICE_CONTROLLERS if JAZZY_MANAGER else CONTROLLERS[1:]))
     goal_moves_the_arm()
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)
@@ -220,10 +227,6 @@ def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_i
     assert status == 0 and not left, (status, left, launched.output.text)
 
 
-# The device controllers nq_control.launch.py makes for an arm with the gripper, on each distribution's
-# ros2_controllers.
-DEVICE_CONTROLLERS = ['gripper_controller', 'ft_sensor_broadcaster'] + (
-    ['gpio_controller'] if JAZZY_MANAGER else ['controller_io_controller', 'tool_io_controller', 'arm_status_controller'])
 GRIPPER_GOAL = (('control_msgs/action/ParallelGripperCommand',
                  '{command: {name: [gripper_finger_joint], position: [0.02]}}') if JAZZY_MANAGER else
                 ('control_msgs/action/GripperCommand', '{command: {position: 0.02}}'))
