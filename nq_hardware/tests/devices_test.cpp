@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <control_msgs/msg/dynamic_joint_state.hpp>
+#include <control_msgs/msg/joint_trajectory_controller_state.hpp>
 #include <controller_manager_msgs/srv/list_hardware_interfaces.hpp>
 #include <geometry_msgs/msg/wrench_stamped.hpp>
 #include <std_msgs/msg/float64_multi_array.hpp>
@@ -116,6 +117,12 @@ public:
                 std::lock_guard<std::mutex> lock(mutex_);
                 last_wrench_ = *m;
             });
+        reference_ = node_->create_subscription<control_msgs::msg::JointTrajectoryControllerState>(
+            "/joint_trajectory_controller/controller_state", 10,
+            [this](control_msgs::msg::JointTrajectoryControllerState::ConstSharedPtr m) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!m->reference.positions.empty()) reference_one_ = m->reference.positions[0];
+            });
         executor_.add_node(node_);
         spin_ = std::thread([this] { executor_.spin(); });
     }
@@ -138,6 +145,11 @@ public:
             },
             timeout);
     }
+    // Joint 1's position the trajectory controller commands now (rad).
+    std::optional<double> reference_one() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reference_one_;
+    }
     std::optional<geometry_msgs::msg::WrenchStamped> wrench() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return last_wrench_;
@@ -149,6 +161,8 @@ private:
     rclcpp::executors::SingleThreadedExecutor executor_;
     rclcpp::Subscription<control_msgs::msg::DynamicJointState>::SharedPtr states_;
     rclcpp::Subscription<geometry_msgs::msg::WrenchStamped>::SharedPtr wrench_;
+    rclcpp::Subscription<control_msgs::msg::JointTrajectoryControllerState>::SharedPtr reference_;
+    std::optional<double> reference_one_;
     mutable std::mutex mutex_;
     std::map<std::string, double> values_;
     std::optional<geometry_msgs::msg::WrenchStamped> last_wrench_;
@@ -164,9 +178,10 @@ protected:
         manager = std::make_unique<Manager>(urdf);
         client = std::make_unique<Client>();
         watcher = std::make_unique<Watcher>();
-        ASSERT_TRUE(client->load_configure_activate({"joint_state_broadcaster", "joint_trajectory_controller",
-                                                     "gripper_controller", "ft_sensor_broadcaster", kIoController,
-                                                     kRecoveryController}));
+        std::vector<std::string> controllers{"joint_state_broadcaster", "joint_trajectory_controller",
+                                             "gripper_controller", "ft_sensor_broadcaster", kIoController};
+        if (std::string(kRecoveryController) != kIoController) controllers.push_back(kRecoveryController);
+        ASSERT_TRUE(client->load_configure_activate(controllers));
     }
 
 #ifdef NQ_HARDWARE_OWNED_HANDLES
@@ -377,11 +392,23 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopTest : public DevicesTest, public ::testing::WithParamInterface<StopCase> {};
 
-// A stop during a goal: the status and codes show and the component says why in one line. Cleared
-// while the goal still runs, the arm does not jump to where the goal has got to meanwhile: it holds
-// until the goal ends (aborted, where the arm is), and the next goal runs from where it stands,
-// with the manager running throughout.
-TEST_P(StopTest, AStoppedGoalEndsAbortedTheClearMovesNothingAndTheNextGoalSucceeds) {
+// Joint 1 of each set-point the controller received after `after`, in degrees.
+std::vector<double> joint_one_set_points(const nq::sim::SimController& sim, nq::sim::Clock::time_point after) {
+    std::vector<double> out;
+    for (const auto& r : sim.requests("movej_canfd")) {
+        const cJSON* joint = r.member("joint");
+        if (r.arrival > after && cJSON_IsArray(joint) && cJSON_GetArraySize(joint) > 0)
+            out.push_back(cJSON_GetArrayItem(joint, 0)->valuedouble / 1000.0);
+    }
+    return out;
+}
+
+// A stop during a goal: the goal ends aborted, the status and codes show and the component says why
+// in one line. Cleared while another goal runs, the arm does not jump to where that goal has got to
+// meanwhile: the first set-point after the clear is within a cycle's reach of where the arm stands,
+// and every one after it of the one before. The next goal then succeeds, with the manager running
+// throughout.
+TEST_P(StopTest, AStoppedGoalEndsAbortedTheClearJumpsNothingAndTheNextGoalSucceeds) {
     const StopCase& c = GetParam();
     LogLines log;
     const auto start = arm->joints();
@@ -395,14 +422,34 @@ TEST_P(StopTest, AStoppedGoalEndsAbortedTheClearMovesNothingAndTheNextGoalSuccee
         "arm_status/stopped", [](double v) { return v == 1.0; }, seconds(30)));
     EXPECT_EQ(watcher->value("arm_status/error_1").value_or(-1), c.system_error);
     EXPECT_TRUE(log.wait_for("the arm stopped", seconds(30)));
-    clear_errors();
-    EXPECT_TRUE(watcher->wait_value(
-        "arm_status/stopped", [](double v) { return v == 0.0; }, seconds(30)));
-    // The goal the arm stopped following is aborted at its end.
+    // The goal the arm stopped following ends unreached.
     const auto aborted = first.get();
     ASSERT_TRUE(aborted);
     EXPECT_NE(*aborted, Follow::Result::SUCCESSFUL);
-    EXPECT_NEAR(arm->joints()[0], at_stop[0], 0.5) << "the arm moved toward the goal it had stopped on";
+    EXPECT_NEAR(arm->joints()[0], at_stop[0], 0.01) << "the stopped arm moved";
+
+    auto second = std::async(std::launch::async, [&] {
+        return client->follow("joint_trajectory_controller", slow_goal(urdf, at_stop, 1.0), seconds(60));
+    });
+    // Well into the goal, which the stopped arm does not follow.
+    ASSERT_TRUE(nq::sim::eventually(
+        [&] {
+            const auto r = watcher->reference_one();
+            return r && std::fabs(*r / kDeg - at_stop[0]) > 5.0;
+        },
+        seconds(30)));
+    const auto cleared = nq::sim::Clock::now();
+    clear_errors();
+    EXPECT_TRUE(watcher->wait_value(
+        "arm_status/stopped", [](double v) { return v == 0.0; }, seconds(30)));
+    second.get();
+    const double reach = joints_of(urdf).at(0).at(0).velocity / kDeg * 0.005 * 1.5 + 0.01;  // degrees
+    const auto set_points = joint_one_set_points(*arm->sim, cleared);
+    ASSERT_FALSE(set_points.empty());
+    EXPECT_LE(std::fabs(set_points.front() - at_stop[0]), reach) << "the arm jumped after the clear";
+    for (std::size_t k = 1; k < set_points.size(); ++k)
+        ASSERT_LE(std::fabs(set_points[k] - set_points[k - 1]), reach) << "set-point " << k;
+
     const auto from = arm->joints();
     const auto next = client->follow("joint_trajectory_controller", slow_goal(urdf, from, 0.3), seconds(60));
     ASSERT_TRUE(next);
