@@ -67,7 +67,7 @@ void DrivenComponent::command(const std::string& name, double value) {
 
 hardware_interface::InterfaceInfo interface_info(const std::string& name, const std::string& min,
                                                  const std::string& max) {
-    hardware_interface::InterfaceInfo out;
+    hardware_interface::InterfaceInfo out{};  // every member set: Jazzy's has a bool without a default
     out.name = name;
     out.min = min;
     out.max = max;

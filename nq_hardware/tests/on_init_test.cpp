@@ -31,7 +31,7 @@ void set(HardwareInfo& i, const char* name, const char* value) { i.hardware_para
 
 // The gripper's finger joint as nq_urdf --gripper writes it, its travel (the position command's max) given.
 hardware_interface::ComponentInfo gripper_joint(const char* travel) {
-    hardware_interface::ComponentInfo g;
+    hardware_interface::ComponentInfo g{};
     g.name = "gripper_finger_joint";
     g.type = "joint";
     g.command_interfaces.push_back(interface_info("position", "0", travel));
