@@ -8,6 +8,7 @@ ros2 launch nq_driver nq_driver.launch.py model:=nq41 sim:=true     (the simulat
 import ipaddress
 import os
 import shlex
+import shutil
 import socket
 import subprocess
 import xml.etree.ElementTree as ElementTree
@@ -83,7 +84,10 @@ def _simulated(arg, model, sensor):
         raise RuntimeError(f'model:={model} sensor:={sensor} is refused with sim:=true: the simulated controller is '
                            + ' or '.join(f'model:={m} sensor:={s}' for m, s in _SIMULATED))
     tcp_port, udp_port = _free_port(socket.SOCK_STREAM), _free_port(socket.SOCK_DGRAM)
-    program = os.path.join(get_package_prefix('nq_service'), 'bin', 'sim_controller')
+    # On the PATH of a sourced workspace, as nq_service installs it.
+    program = shutil.which('sim_controller')
+    if program is None:
+        raise RuntimeError('sim:=true is refused: sim_controller is not on the PATH: source the workspace first')
     try:
         options = shlex.split(arg('sim_options'))
     except ValueError as e:

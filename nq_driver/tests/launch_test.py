@@ -110,8 +110,8 @@ def test_what_the_driver_cannot_honour_stops_the_launch_in_one_line(row, name):
 
 def test_show_args_lists_the_connection_settings_with_the_ranges_the_driver_takes(row):
     shown = shown_arguments(row, *LAUNCH)
-    assert set(shown) == {'arm_ip', 'model', 'sensor', 'tf_prefix', 'rviz', 'tcp_port', 'udp_ip', 'udp_port',
-                          'udp_cycle'}, shown
+    assert set(shown) == {'arm_ip', 'model', 'sensor', 'tf_prefix', 'rviz', 'sim', 'sim_options', 'tcp_port',
+                          'udp_ip', 'udp_port', 'udp_cycle'}, shown
     assert '1 to 65535' in shown['tcp_port'] and '1 to 65535' in shown['udp_port'], shown
     assert 'a multiple of 5 from 5 to 1000' in shown['udp_cycle'], shown
 

@@ -12,6 +12,7 @@ Only one client drives an arm: stop nq_driver before launching this.
 import ipaddress
 import os
 import shlex
+import shutil
 import socket
 import stat
 import subprocess
@@ -168,7 +169,10 @@ def installed(package):
 
 def device_controllers(arm, prefix, gripper_type, gpio_type):
     """(manager entry, parameters) per controller of the arm's devices: the gripper's action, the force-torque
-    broadcaster and the GPIOs' commands, where the description has them."""
+    broadcaster and the GPIOs' commands, where the description has them; each named with prefix (the arm's, where
+    there are several arms)."""
+    # The description names the arm's GPIOs <arm prefix>controller_io, ...: the controller takes the kind.
+    named = arm.name[:-len('nq_system')] if arm.name.endswith('nq_system') else ''
     out = {}
     if arm.gripper:
         out[prefix + GRIPPER] = (gripper_type, {
@@ -191,7 +195,7 @@ def device_controllers(arm, prefix, gripper_type, gpio_type):
     else:
         # One forwarding controller per GPIO: it takes a Float64MultiArray of its command interfaces' values.
         for gpio, commands in commanded.items():
-            short = gpio[len(prefix):] if gpio.startswith(prefix) else gpio
+            short = gpio[len(named):] if gpio.startswith(named) else gpio
             out[prefix + short + '_controller'] = (gpio_type, {'joint': gpio, 'interface_names': commands})
     return out
 
@@ -269,7 +273,10 @@ def simulated(values):
         joints = sum(1 for j in ElementTree.fromstring(f.read()).iter('joint') if j.get('type') == 'revolute')
     values.update(arm_ip='127.0.0.1', udp_ip='127.0.0.1', tcp_port=str(free_port(socket.SOCK_STREAM)),
                   udp_port=str(free_port(socket.SOCK_DGRAM)))
-    program = os.path.join(get_package_prefix('nq_service'), 'bin', 'sim_controller')
+    # On the PATH of a sourced workspace, as nq_service installs it.
+    program = shutil.which('sim_controller')
+    if program is None:
+        raise refused('sim', 'true', 'sim_controller is not on the PATH: source the workspace first')
     try:
         options = shlex.split(values['sim_options'])
     except ValueError as e:

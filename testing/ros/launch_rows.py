@@ -166,6 +166,10 @@ class Row:
         self.folder = self.logs.name
         self.env = dict(os.environ, ROS_DOMAIN_ID=str(self.domain.id), PYTHONUNBUFFERED='1',
                         RCUTILS_COLORIZED_OUTPUT='0', ROS_LOG_DIR=os.path.join(self.folder, 'log'))
+        # The simulated controller on the PATH, as a sourced workspace has it (the launch files' sim:=true).
+        simulator = os.path.dirname(os.environ.get('NQ_SIM_CONTROLLER', ''))
+        if simulator:
+            self.env['PATH'] = simulator + os.pathsep + self.env.get('PATH', '')
         self.children = []
         self.used_daemon = False
 
