@@ -360,6 +360,7 @@ CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
     share_state();
     hold_commands();
     continuous_ = false;
+    tracking_ = false;
     held_reported_ = false;
     failed_ = false;
     streaming_ = true;
@@ -564,6 +565,7 @@ return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period)
     // the arm stands, not of what was commanded meanwhile.
     if (arm_stopped_) {
         continuous_ = false;
+        tracking_ = false;
         return return_type::OK;
     }
     // A controller that holds leaves NaN: nothing is sent, and the next command follows the
@@ -571,15 +573,20 @@ return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period)
     for (const double c : command_) {
         if (std::isnan(c)) {
             continuous_ = false;
+            tracking_ = false;
             return return_type::OK;
         }
     }
-    // A cycle right after a late one comes early: the arm still has its stream's whole period.
-    const double cycle_s = std::max(period.seconds(), kPushUnitMs * 1e-3);
+    // While the arm follows the commands, a late cycle's command has moved on by that cycle's time,
+    // and one right after it comes early: the arm still has its stream's whole period. A command met
+    // from a standstill or a hold is new to the arm, however long the cycle took: one stream period.
+    const double unit_s = kPushUnitMs * 1e-3;
+    const double cycle_s = tracking_ ? std::max(period.seconds(), unit_s) : unit_s;
     bool reachable = true;
     for (std::size_t j = 0; j < command_.size() && reachable; ++j)
         reachable = within_reach(j, command_[j], continuous_ ? sent_[j] : position_[j], cycle_s);
     if (reachable) held_reported_ = false;
+    tracking_ = reachable;
     // Held: the last set-point again, or the measured position after a gap.
     for (std::size_t j = 0; j < command_.size(); ++j)
         sent_[j] = reachable ? command_[j] : (continuous_ ? sent_[j] : position_[j]);

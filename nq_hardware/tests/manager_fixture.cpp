@@ -167,9 +167,9 @@ std::vector<std::vector<JointLimits>> joints_of(const std::string& urdf) {
     return out;
 }
 
-std::string controllers_file(const std::string& urdf, double path_tolerance) {
+std::string controllers_file(const std::string& urdf, double path_tolerance, int update_rate) {
     std::ostringstream manager, controllers;
-    manager << "controller_manager:\n  ros__parameters:\n    update_rate: 200\n";
+    manager << "controller_manager:\n  ros__parameters:\n    update_rate: " << update_rate << "\n";
     const auto blocks = hardware_interface::parse_control_resources_from_urdf(urdf);
     for (const auto& block : blocks) {
         const std::string prefix = block.name.substr(0, block.name.size() - std::string("nq_system").size());
@@ -187,7 +187,8 @@ std::string controllers_file(const std::string& urdf, double path_tolerance) {
                     << "    allow_nonzero_velocity_at_trajectory_end: false\n"
                     << "    constraints:\n      stopped_velocity_tolerance: 0.01\n      goal_time: 1.0\n";
         for (const auto& joint : block.joints)
-            controllers << "      " << joint.name << ": {trajectory: " << path_tolerance << ", goal: 0.005}\n";
+            controllers << "      " << joint.name << ": {trajectory: " << std::showpoint << path_tolerance
+                        << std::noshowpoint << ", goal: 0.005}\n";
     }
     static nq::sim::TempFolder folder;
     const std::string path = folder.file("controllers.yaml");

@@ -85,7 +85,7 @@ std::vector<std::vector<JointLimits>> joints_of(const std::string& urdf);
 // A controllers file (path) for the description's arms, as nq_control.launch.py makes it: a
 // joint_state_broadcaster and a joint_trajectory_controller, each named with the block's prefix
 // where there are several blocks.
-std::string controllers_file(const std::string& urdf, double path_tolerance);
+std::string controllers_file(const std::string& urdf, double path_tolerance, int update_rate = 200);
 
 // rclcpp in this process; global arguments (a params file) for every node of it.
 class RosContext {

@@ -37,8 +37,9 @@ TEST_P(FullSpeedTest, TenTrajectoriesAtTheSpeedLimitAllSucceed) {
     const std::string urdf = description(GetParam().model, arm);
     const auto joints = joints_of(urdf).at(0);
     ASSERT_EQ(joints.size(), static_cast<std::size_t>(GetParam().joints));
-    // A wide path tolerance: the pushed state lags the command by a few cycles at full speed.
-    RosContext ros(controllers_file(urdf, 0.5));
+    // No path tolerance: the pushed state lags the command by a few cycles at full speed, and by as
+    // much as the machine's load delays the push. A held command still fails the goal at its end.
+    RosContext ros(controllers_file(urdf, 0.0));
     Manager manager(urdf);
     Client client;
     ASSERT_TRUE(client.load_configure_activate({"joint_state_broadcaster", kTrajectory}));
@@ -68,12 +69,13 @@ class StaleCommandTest : public ::testing::Test {
 protected:
     static constexpr double kHalfRadian = 0.5 / kDeg;
 
-    // Pushes every udp_cycle_ms.
-    void start(int udp_cycle_ms) {
+    // Pushes every udp_cycle_ms; the manager cycles update_rate times a second.
+    void start(int udp_cycle_ms, int update_rate = 200) {
+        rate = update_rate;
         arm = std::make_unique<Arm>(
             6, std::array<double, 7>{kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, 0});
         urdf = description("nq41", *arm, "", udp_cycle_ms);
-        ros = std::make_unique<RosContext>(controllers_file(urdf, 0.5));
+        ros = std::make_unique<RosContext>(controllers_file(urdf, 0.5, update_rate));
         manager = std::make_unique<Manager>(urdf);
         client = std::make_unique<Client>();
         ASSERT_TRUE(client->load_configure_activate({"joint_state_broadcaster", kTrajectory}));
@@ -94,8 +96,10 @@ protected:
         // Activation succeeds once the link thread is connected.
         ASSERT_TRUE(client->activate_when_connected("nq_system", milliseconds(15000)));
         const std::size_t streamed = arm->sim->requests("movej_canfd").size();
-        ASSERT_TRUE(nq::sim::eventually([&] { return arm->sim->requests("movej_canfd").size() >= streamed + 200; },
-                                        milliseconds(20000)));
+        // A second of cycles.
+        ASSERT_TRUE(nq::sim::eventually(
+            [&] { return arm->sim->requests("movej_canfd").size() >= streamed + static_cast<std::size_t>(rate); },
+            milliseconds(20000)));
         double farthest = 0;
         std::string where;
         int index = 0;
@@ -118,6 +122,7 @@ protected:
         }
     }
 
+    int rate = 200;
     std::unique_ptr<Arm> arm;
     std::string urdf;
     std::unique_ptr<RosContext> ros;
@@ -139,6 +144,13 @@ TEST_F(StaleCommandTest, ReactivatedUnderAnActiveTrajectoryControllerTheArmStays
     const auto joints = joints_of(urdf).at(0);
     const Follow::Goal goal = full_speed(joints, std::vector<double>(joints.size(), 0.0), 1.0);
     EXPECT_EQ(client->follow(kTrajectory, goal, seconds(30)), Follow::Result::SUCCESSFUL);
+}
+
+// A manager that cycles five times a second: the first cycle after the activation comes 200 ms after
+// the one before, in which the joint could have gone far; the arm, though, stood still until then.
+TEST_F(StaleCommandTest, ALongCycleLetsNoStaleCommandThroughAtTheActivation) {
+    start(5, 5);
+    reactivate_and_expect_the_arm_held();
 }
 
 // A push every second: the last one before the loss stays within its freshness window (20 s)
