@@ -7,13 +7,17 @@ for which it keeps finished goals' results):
   descriptors      <= 1 /h per process (a leak per reconnection gives ~100 /h)
   threads          <= 1 /h per process
   cycle p99        the last window's at most 10 % above the first's (clean seconds only)
-Always: no request or goal lost, every abort with a cause, every load's last line read."""
+Always: no request, goal, gripper goal or output command lost, every abort with a cause,
+every load's last line read, a goal (and a gripper goal, an output, where it sends them)
+through."""
 import os
 import re
 
 from figures import merge, quantile, slope_per_hour
 
 BOUND = {"rss": 1.0, "fds": 1.0, "threads": 1.0}
+# What a ROS 2 load sends beside its goals, where it does: its key and its name.
+BESIDE = (("gripper", "gripper goals"), ("outputs", "output commands"))
 CYCLE_DRIFT = 1.10
 JUDGED_SPAN_S = 20 * 60
 
@@ -53,6 +57,9 @@ def row_text(name, row):
         text += " | goals %d/%d ok, requests %d/%d ok, reconnects %d | cycle p50 %s p99 %s max %.1f ms" % (
             g["ok"], g["sent"], r["ok"], r["sent"], counts.get("reconnects", 0), _q(row["every"], 0.5),
             _q(row["every"], 0.99), row["max"])
+        for kind, _ in BESIDE:
+            if kind in counts:
+                text += " | %s %d/%d ok" % (kind, counts[kind]["ok"], counts[kind]["sent"])
         tables = counts.get("tables")
         if tables:
             text += " | " + " ".join("%s %s" % kv for kv in sorted(tables.items()))
@@ -130,7 +137,10 @@ def verdict(f):
         # controllers never came up): not a pass.
         if counts and "lost" in counts and not counts.get("goals", {}).get("ok"):
             bad.append("no goal succeeded")
-        for kind in ("goals", "requests"):
+        for kind, name in BESIDE:
+            if counts and "lost" in counts and kind in counts and not counts[kind].get("ok"):
+                bad.append("no %s succeeded" % name)
+        for kind in ("goals", "requests") + tuple(kind for kind, _ in BESIDE):
             nameless = (counts or {}).get(kind, {}).get("aborted", {}).get("", 0)
             if nameless:
                 bad.append("%d %s aborted naming no cause" % (nameless, kind))
@@ -165,12 +175,18 @@ def summary(o, watched, restarts, say):
             "%s / %s" % (_f(f.get("p50_first")), _f(f.get("p99_first"))) if "counts" in f else "",
             "%s / %s" % (_f(f.get("p50_last")), _f(f.get("p99_last"))) if "counts" in f else "",
             "%s/%s" % (r.get("sent", "-"), r.get("ok", "-")) if counts else "",
-            "%s/%s/%d/%s" % (g.get("sent", "-"), g.get("ok", "-"), aborted, counts.get("lost", "?")) if counts else "",
+            "%s/%s/%d/%s" % (g.get("sent", "-"), g.get("ok", "-"), aborted, g.get("lost", counts.get("lost", "?")))
+            if counts else "",
             counts.get("reconnects", "") if counts else ""))
         if counts:
             goals += g.get("sent", 0)
             lost += counts.get("lost", 0) or 0
-            for kind, c in (("goals", g), ("requests", r)):
+            for kind, name in BESIDE:
+                if kind in counts:
+                    c = counts[kind]
+                    say("  %s %s sent/ok/aborted/lost: %d/%d/%d/%d" % (
+                        f["name"], name, c["sent"], c["ok"], sum(c["aborted"].values()), c.get("lost", 0)))
+            for kind, c in (("goals", g), ("requests", r)) + tuple((k, counts[k]) for k, _ in BESIDE if k in counts):
                 if c.get("aborted"):
                     say("  %s %s aborted: %s" % (f["name"], kind, ", ".join(
                         "%s: %d" % (_reason(k), n) for k, n in sorted(c["aborted"].items(), key=lambda kv: -kv[1]))))

@@ -4,9 +4,17 @@ back; the cycle's periods from /joint_states stamps. A goal with no answer withi
 10 s or no result within its length + 30 s is lost. With --recover, a hardware
 component that goes unconfigured (its arm lost) is brought back as docs/ros2_control.md
 says: inactive, its trajectory controller deactivated, active (asked again until
-taken), the controller activated. Prints a line a second (tally.py) until SIGTERM
-or SIGINT.
-Usage: ros_load.py --arm ACTION:JOINT,JOINT,... [--recover COMPONENT:CONTROLLER]..."""
+taken), the controller activated.
+
+Beside them, with --gripper, GripperCommand goals back to back (open, half way, a
+grasp that stops on the object --gripper-object names, open); with --outputs, a
+new pattern of a GPIO's outputs on its forwarding controller's topic, one after the
+other, each answered once /dynamic_joint_states shows every output (and the input
+wired to it) within OUTPUT_BOUND_S, or its failure named: the block's status, the
+component not active, or no poll of the block within the bound; none of these and
+it is lost. Prints a line a second (tally.py) until SIGTERM or SIGINT.
+Usage: ros_load.py --arm ACTION:JOINT,JOINT,...[:CONTROLLER] [--recover COMPONENT:CONTROLLER]...
+    [--gripper ACTION:JOINT:COMPONENT [--gripper-object M]] [--outputs TOPIC:GPIO:COMPONENT:NAME,NAME,...]..."""
 import argparse
 import re
 import signal
@@ -17,13 +25,16 @@ import time
 import rclpy
 from action_msgs.msg import GoalStatus
 from builtin_interfaces.msg import Duration
-from control_msgs.action import FollowJointTrajectory
+from control_msgs.action import FollowJointTrajectory, GripperCommand
+from control_msgs.msg import DynamicJointState, GripperCommand as GripperSetting
 from rclpy.executors import MultiThreadedExecutor
 from rclpy.node import Node
 from sensor_msgs.msg import JointState
+from std_msgs.msg import Float64MultiArray
 from trajectory_msgs.msg import JointTrajectoryPoint
 
 from action_client import ThreadSafeActionClient
+from report import STATUS_NAMES
 from tally import Tally, report_until
 
 TARGETS = ([0.0, 0.2, 0.4, 0.0, 0.5, 0.0, 0.0], [0.3, -0.1, 0.6, 0.2, 0.2, 0.3, 0.0])
@@ -33,6 +44,17 @@ CODES = {0: "SUCCESSFUL", -1: "INVALID_GOAL", -2: "INVALID_JOINTS", -3: "OLD_HEA
 STATUS = {GoalStatus.STATUS_ABORTED: "aborted", GoalStatus.STATUS_CANCELED: "canceled",
           GoalStatus.STATUS_SUCCEEDED: "succeeded", GoalStatus.STATUS_UNKNOWN: "unknown"}
 UNCONFIGURED, INACTIVE, ACTIVE = 1, 2, 3
+# m of one finger's travel (nq_urdf's default 0.04): half way, open, and a grasp aimed
+# below the object's edge, which stops on it when there is one.
+GRIPPER_HALF, GRIPPER_OPEN, GRIPPER_GRASP = 0.025, 0.04, 0.004
+# The gripper controller's goal_tolerance, as nq_control.launch.py sets it.
+GRIPPER_TOLERANCE = 0.002
+GRIPPER_RESULT_S = 30.0
+# An output is answered once the state shows it within this; the block is polled every 100 ms.
+OUTPUT_BOUND_S = 5.0
+# A block whose last good poll is older than this says its polls fail.
+STALE_S = 1.0
+ANALOG_TOLERANCE = 0.01
 
 
 def wait(future, seconds, stop=None):
@@ -56,6 +78,44 @@ def reason_of(status, result):
     return "%s %s: %s" % (STATUS.get(status, status), CODES.get(code, code), text)
 
 
+def gripper_reason(status, result, target, object_m):
+    """Why a gripper goal did not end where it was sent, "" when it did: at its target,
+    or stalled on the object a grasp closed on."""
+    if status == GoalStatus.STATUS_SUCCEEDED:
+        if result.reached_goal:
+            return ""
+        if result.stalled and target < object_m and abs(result.position - object_m) <= GRIPPER_TOLERANCE:
+            return ""
+        return "succeeded, stalled short of its target" if result.stalled else "succeeded short of its target"
+    return "%s%s" % (STATUS.get(status, str(status)), ", stalled" if result.stalled else "")
+
+
+def output_value(name, n):
+    """The n-th pattern's value of an output k: on a digital one (n + k) % 2, so that each
+    pattern flips every output of the one before it and neighbours differ; on an analog one
+    steps of 0.5 V from 0 to 5 V, a different value from pattern to pattern."""
+    k = int(re.sub(r"\D", "", name) or 1)
+    if name.startswith("analog"):
+        return ((n + 3 * k) % 11) * 0.5
+    return float((n + k) % 2)
+
+
+def readback(name):
+    """The state interfaces that show an output: its own, and the input wired to it."""
+    return (name, name.replace("output", "input"), "io_" + re.sub(r"\D", "", name))
+
+
+def shows(state, names, values):
+    """True when the state shows every output at its value, where it has them."""
+    if not state:
+        return False
+    for name, value in zip(names, values):
+        read = [state[r] for r in readback(name) if r in state]
+        if not read or any(not abs(v - value) <= ANALOG_TOLERANCE for v in read):
+            return False
+    return True
+
+
 class Load(Node):
     def __init__(self, tally, stop):
         super().__init__("nq_soak_load")
@@ -64,6 +124,51 @@ class Load(Node):
         self.last_stamp = None
         self.paused = set()  # controllers under recovery
         self.create_subscription(JointState, "/joint_states", self.on_state, 100)
+        # The GPIOs' state from /dynamic_joint_states, and what says their commands failed:
+        # the block's last nonzero status and when, when its poll was last seen stale.
+        self.seen = threading.Condition()
+        self.gpios, self.gpio_status, self.gpio_stale, self.gpio_stamp = {}, {}, {}, {}
+        self.down = {}  # component: [[since, until or None], ...] while it was not active
+
+    def watch_gpios(self):
+        self.create_subscription(DynamicJointState, "/dynamic_joint_states", self.on_dynamic, 100)
+
+    def on_dynamic(self, msg):
+        now = time.monotonic()
+        with self.seen:
+            for name, group in zip(msg.joint_names, msg.interface_values):
+                if name not in self.gpios:
+                    continue
+                values = dict(zip(group.interface_names, group.values))
+                self.gpios[name] = values
+                self.gpio_stamp[name] = (now, msg.header.stamp.sec + msg.header.stamp.nanosec * 1e-9)
+                status = values.get("status", 0.0)
+                if status == status and status != 0.0:  # NaN before the first poll
+                    self.gpio_status[name] = (now, int(status))
+                if values.get("age", 0.0) > STALE_S:
+                    self.gpio_stale[name] = now
+            self.seen.notify_all()
+
+    def note_component(self, name, state):
+        """What the listing said of a component, kept as the spans it was not active."""
+        now = time.monotonic()
+        with self.seen:
+            spans = self.down.setdefault(name, [])
+            if state != ACTIVE and (not spans or spans[-1][1] is not None):
+                spans.append([now, None])
+                del spans[:-20]
+            elif state == ACTIVE and spans and spans[-1][1] is None:
+                spans[-1][1] = now
+
+    def component_up(self, name):
+        with self.seen:
+            spans = self.down.get(name)
+            return not spans or spans[-1][1] is not None
+
+    def down_since(self, name, since):
+        """True when the component was not active at some moment after since."""
+        with self.seen:
+            return any(until is None or until >= since for _, until in self.down.get(name, []))
 
     def on_state(self, msg):
         stamp = msg.header.stamp.sec + msg.header.stamp.nanosec * 1e-9
@@ -93,28 +198,109 @@ class Load(Node):
                     not client.server_is_ready():
                 self.stop.wait(0.2)
                 continue
-            token = self.tally.begin("goals")
-            sent = client.send_goal_async(self.goal(joints, TARGETS[n % 2][:len(joints)]))
+            goal = self.goal(joints, TARGETS[n % 2][:len(joints)])
             n += 1
-            if not wait(sent, 10.0):
-                self.tally.lose(token)
+            token, r = self.play(client, "goals", goal, GOAL_S + 30.0)
+            if r is None:
                 continue
-            handle = sent.result()
-            if not handle.accepted:
-                self.tally.end("goals", token, "rejected")
-                self.stop.wait(0.2)
-                continue
-            result = handle.get_result_async()
-            if not wait(result, GOAL_S + 30.0):
-                self.tally.lose(token)
-                continue
-            r = result.result()
             if r.status == GoalStatus.STATUS_SUCCEEDED and r.result.error_code == 0:
                 self.tally.end("goals", token)
             else:
                 self.tally.end("goals", token, reason_of(r.status, r.result))
                 # As a client that is told no waits a moment before it asks again.
                 self.stop.wait(0.2)
+
+    def play(self, client, kind, goal, result_s):
+        """Sends a goal, counted as kind, and waits for its result: (token, result), the
+        result None when the goal was lost or refused, which is counted so."""
+        token = self.tally.begin(kind)
+        sent = client.send_goal_async(goal)
+        if not wait(sent, 10.0):
+            self.tally.lose(token)
+            return token, None
+        handle = sent.result()
+        if not handle.accepted:
+            self.tally.end(kind, token, "rejected")
+            self.stop.wait(0.2)
+            return token, None
+        result = handle.get_result_async()
+        if not wait(result, result_s):
+            self.tally.lose(token)
+            return token, None
+        return token, result.result()
+
+    def run_gripper(self, action, joint, component, object_m):
+        client = ThreadSafeActionClient(self, GripperCommand, action)
+        grasp = GRIPPER_GRASP if object_m else GRIPPER_HALF / 2.0
+        targets = (GRIPPER_HALF, GRIPPER_OPEN, grasp, GRIPPER_OPEN)
+        n = 0
+        while not self.stop.is_set():
+            if not self.component_up(component) or joint not in self.positions or not client.server_is_ready():
+                self.stop.wait(0.2)
+                continue
+            target = targets[n % len(targets)]
+            n += 1
+            since = time.monotonic()
+            goal = GripperCommand.Goal(command=GripperSetting(position=target))
+            token, r = self.play(client, "gripper", goal, GRIPPER_RESULT_S)
+            if r is None:
+                continue
+            cause = gripper_reason(r.status, r.result, target, object_m)
+            if cause and self.down_since(component, since):
+                cause += " (%s not active meanwhile)" % component
+            self.tally.end("gripper", token, cause or None)
+            self.stop.wait(0.2)
+
+    def run_outputs(self, topic, gpio, component, names):
+        publisher = self.create_publisher(Float64MultiArray, topic, 10)
+        with self.seen:
+            self.gpios.setdefault(gpio, None)
+        n = 0
+        while not self.stop.is_set():
+            with self.seen:
+                shown = self.gpios.get(gpio)
+            if not self.component_up(component) or not shown or publisher.get_subscription_count() == 0:
+                self.stop.wait(0.2)
+                continue
+            # Every output changes from the last command (the component sends an output when it
+            # changes), to a pattern the state does not show yet, so that showing it says it arrived.
+            n += 1
+            for _ in range(5):  # the analog values come back to the last command's after five
+                values = [output_value(name, n) for name in names]
+                if not shows(shown, names, values):
+                    break
+                n += 2
+            token, since = self.tally.begin("outputs"), time.monotonic()
+            publisher.publish(Float64MultiArray(data=values))
+            deadline = since + OUTPUT_BOUND_S
+            with self.seen:
+                while not shows(self.gpios.get(gpio), names, values):
+                    left = deadline - time.monotonic()
+                    if left <= 0:
+                        break
+                    self.seen.wait(min(left, 0.2))
+                arrived = shows(self.gpios.get(gpio), names, values)
+                status = self.gpio_status.get(gpio, (0.0, 0))
+                stale = self.gpio_stale.get(gpio, 0.0)
+            if arrived:
+                self.tally.end("outputs", token)
+            elif status[0] >= since:
+                code = str(status[1])
+                self.tally.end("outputs", token, ("%s status %s %s" % (gpio, code, STATUS_NAMES.get(code, ""))).strip())
+            elif self.down_since(component, since):
+                self.tally.end("outputs", token, "%s not active" % component)
+            elif stale >= since:
+                self.tally.end("outputs", token, "%s not polled for over %g s" % (gpio, STALE_S))
+            else:
+                self.tally.lose(token)
+                with self.seen:
+                    shown, stamp = self.gpios.get(gpio), self.gpio_stamp.get(gpio, (0.0, 0.0))
+                sys.stderr.write("ros_load: %s output lost at %.3f: sent %s %.1f s before; the state shows %s "
+                                 "(received %.2f s ago, stamped %.2f s ago)\n" % (
+                                     gpio, time.time(), dict(zip(names, values)), time.monotonic() - since, shown,
+                                     time.monotonic() - stamp[0], time.time() - stamp[1]))
+                sys.stderr.flush()
+            self.stop.wait(0.3)
 
     def call(self, client, request, what):
         token = self.tally.begin("requests")
@@ -148,6 +334,8 @@ class Load(Node):
                 continue
             reply = self.call(listing, ListHardwareComponents.Request(), "list_hardware_components")
             states = {c.name: c.state.id for c in reply.component} if reply is not None else {}
+            for name, state in states.items():
+                self.note_component(name, state)
             for component, controller in pairs:
                 if states.get(component) != UNCONFIGURED:
                     continue
@@ -160,6 +348,8 @@ class Load(Node):
                         steps.append(False)
                         break
                     time.sleep(1.0)
+                else:
+                    steps.append(True)
                 steps.append(switch(activate_controllers=[controller]))
                 if all(steps):
                     self.tally.reconnected()
@@ -172,8 +362,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--arm", action="append", required=True, help="ACTION:JOINT,JOINT,...[:CONTROLLER]")
     parser.add_argument("--recover", action="append", default=[], help="COMPONENT:CONTROLLER")
+    parser.add_argument("--gripper", help="ACTION:JOINT:COMPONENT, a GripperCommand action")
+    parser.add_argument("--gripper-object", type=float, default=0.0,
+                        help="m: the object between the fingers, where a grasp stops (0: none)")
+    parser.add_argument("--outputs", action="append", default=[], help="TOPIC:GPIO:COMPONENT:NAME,NAME,...")
     options = parser.parse_args()
-    tally, stop = Tally(), threading.Event()
+    kinds = (["gripper"] if options.gripper else []) + (["outputs"] if options.outputs else [])
+    tally, stop = Tally(kinds), threading.Event()
     rclpy.init(signal_handler_options=rclpy.signals.SignalHandlerOptions.NO)
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
@@ -185,6 +380,16 @@ def main():
         parts = text.split(":")
         controller = parts[2] if len(parts) > 2 else ""
         threading.Thread(target=node.run_goals, args=(parts[0], parts[1].split(","), controller), daemon=True).start()
+    if options.gripper:
+        action, joint, component = options.gripper.split(":")
+        threading.Thread(target=node.run_gripper, args=(action, joint, component, options.gripper_object),
+                         daemon=True).start()
+    if options.outputs:
+        node.watch_gpios()
+    for text in options.outputs:
+        topic, gpio, component, names = text.split(":")
+        threading.Thread(target=node.run_outputs, args=(topic, gpio, component, names.split(",")),
+                         daemon=True).start()
     if options.recover:
         pairs = [tuple(p.split(":")) for p in options.recover]
         threading.Thread(target=node.recover, args=(pairs,), daemon=True).start()

@@ -6,12 +6,23 @@ import os
 import signal
 import subprocess
 
-from commands import run
+import time
+
+from commands import Failed, Interrupted, run
 from loads import Lines, Watched, free_udp_port
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 JOINTS = ["joint%d" % j for j in range(1, 7)]
 MODEL = "nq41"
+# An object between the gripper's fingers, in the controller's units (1 closed to 1000 open):
+# a grasp stops on it. nq_urdf's finger travel (0.04 m) maps that range onto metres.
+OBJECT_UNITS = 400
+FINGER_TRAVEL_M = 0.04
+# The GPIOs' command interfaces, in the order the description gives them (nq_description.h),
+# each on its forwarding controller's topic (Humble's MultiInterfaceForwardCommandController).
+OUTPUTS = (("controller_io", ["digital_output_%d" % k for k in range(1, 5)] +
+            ["analog_output_%d" % k for k in range(1, 4)]),
+           ("tool_io", ["digital_output_1", "digital_output_2"]))
 
 
 def _children(root):
@@ -81,6 +92,25 @@ def _launch(ctx, arguments):
     return proc
 
 
+def _spawned(ctx, launch, timeout_s=180.0):
+    """Returns once the launch's spawners have all ended: its controllers are loaded and
+    activated (or failed to be) before the first fault, which would otherwise find some of
+    them still being activated and leave them inactive for the whole run."""
+    start = time.monotonic()
+    seen = False
+    while time.monotonic() < start + timeout_s:
+        spawning = any("/spawner " in cmd for cmd in _children(launch.pid).values())
+        seen = seen or spawning
+        # (A launch whose spawners came and went between two looks has none left to wait for.)
+        if seen and not spawning or not seen and time.monotonic() > start + 30.0:
+            return
+        if launch.poll() is not None:
+            raise Failed("ros2 launch ended (status %s) before its controllers were spawned" % launch.returncode)
+        if ctx.stopping.wait(0.5):
+            raise Interrupted("stopped while the launch spawned its controllers")
+    raise Failed("the launch's controllers were not spawned within %g s" % timeout_s)
+
+
 def _load(ctx, name, arguments, launch, word):
     proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "ros_load.py")] + arguments,
                             stdout=subprocess.PIPE, stderr=ctx.log, env=_env(ctx), text=True, start_new_session=True)
@@ -97,12 +127,19 @@ def driver(ctx):
 
 
 def control(ctx):
-    sim = ctx.sim()
+    sim = ctx.sim(options=["--gripper-object", str(OBJECT_UNITS)])
     launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "arm_ip:=" + ctx.net.there, "model:=" + MODEL,
-                           "tcp_port:=%d" % sim.port, "udp_ip:=" + ctx.net.here, "udp_port:=%d" % free_udp_port()])
+                           "tcp_port:=%d" % sim.port, "udp_ip:=" + ctx.net.here, "udp_port:=%d" % free_udp_port(),
+                           "gripper:=true"])
+    _spawned(ctx, launch)
     jtc = "joint_trajectory_controller"
-    ctx.watch(_load(ctx, "control", ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(JOINTS), jtc),
-                                     "--recover", "nq_system:" + jtc], launch, "ros2_control_node"))
+    arguments = ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(JOINTS), jtc),
+                 "--recover", "nq_system:" + jtc,
+                 "--gripper", "/gripper_controller/gripper_cmd:gripper_finger_joint:nq_system",
+                 "--gripper-object", "%g" % (OBJECT_UNITS / 1000.0 * FINGER_TRAVEL_M)]
+    for gpio, names in OUTPUTS:
+        arguments += ["--outputs", "/%s_controller/commands:%s:nq_system:%s" % (gpio, gpio, ",".join(names))]
+    ctx.watch(_load(ctx, "control", arguments, launch, "ros2_control_node"))
 
 
 def _cell(ctx, sims):
@@ -133,6 +170,7 @@ def _cell(ctx, sims):
 def control2(ctx):
     sims = [ctx.sim(), ctx.sim()]
     launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "description:=" + _cell(ctx, sims)])
+    _spawned(ctx, launch)
     arguments = []
     for side in ("left_", "right_"):
         jtc = side + "joint_trajectory_controller"

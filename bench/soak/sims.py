@@ -13,8 +13,9 @@ from commands import Failed, Interrupted
 
 
 class Sim:
-    def __init__(self, binary, net, port, joints, log, stopping):
+    def __init__(self, binary, net, port, joints, log, stopping, options=()):
         self.binary, self.net, self.port, self.joints, self.log = binary, net, port, joints, log
+        self.options = list(options)  # more of sim_controller's options, kept across restarts
         self.stopping = stopping  # an Event: once set, a start under way gives up
         self.proc = None
         self.held = False
@@ -33,7 +34,7 @@ class Sim:
 
     def _start(self):
         command = self.net.exec_prefix() + [self.binary, "--address", self.net.there, "--port", str(self.port),
-                                            "--joints", str(self.joints)]
+                                            "--joints", str(self.joints)] + self.options
         self.proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, text=True,
                                      start_new_session=True)
         try:

@@ -3,8 +3,9 @@
   lib      nq_soak_load with one connection, and another with three
   python   py_load.py (nq.Arm) with two arms
   driver   nq_driver, with ros_load.py sending FollowJointTrajectory goals back to back
-  control  ros2_control_node with NqSystem and joint_trajectory_controller for one arm,
-           ros_load.py sending goals and carrying out the documented recovery
+  control  ros2_control_node with NqSystem and the whole arm's controllers for one arm with
+           its gripper, ros_load.py sending trajectory and gripper goals and output commands
+           and carrying out the documented recovery
   control2 the same with two arms under one controller_manager
 """
 import os
@@ -60,11 +61,11 @@ class Context:
         self.ros_domain = Domain()
         self.domain = self.ros_domain.id
 
-    def sim(self, joints=6, port=None):
+    def sim(self, joints=6, port=None, options=()):
         if port is None:
             port, self.next_port = self.next_port, self.next_port + 1
         sim = Sim(os.path.join(self.build, "testing", "sim_controller"), self.net, port, joints, self.log,
-                  self.stopping)
+                  self.stopping, options)
         self.sims.append(sim)
         return sim
 

@@ -1,5 +1,6 @@
 """What a soak load counts, printed as one JSON line a second (the form nq_soak_load
-prints): requests and goals sent, succeeded and aborted by reason, reconnections,
+prints): requests, goals, gripper goals and output commands sent, succeeded, aborted by
+reason and lost, reconnections,
 the cycle periods of that second in 0.1 ms buckets, and the calls under way."""
 import json
 import sys
@@ -12,21 +13,27 @@ class Counts:
         self.sent = 0
         self.ok = 0
         self.aborted = {}
+        self.lost = 0
 
     def as_dict(self):
-        return {"sent": self.sent, "ok": self.ok, "aborted": dict(self.aborted)}
+        return {"sent": self.sent, "ok": self.ok, "aborted": dict(self.aborted), "lost": self.lost}
 
 
 class Tally:
-    def __init__(self):
+    def __init__(self, kinds=()):
+        """kinds: which of "gripper" and "outputs" this load sends, and its lines carry."""
+        self.kinds = tuple(kinds)
         self.lock = threading.Lock()
         self.requests = Counts()
         self.goals = Counts()
+        # Beside the arm's goals: the gripper's action goals and the output commands.
+        self.gripper = Counts()
+        self.outputs = Counts()
         self.reconnects = 0
         self.connect_failed = {}
         self.periods = {}
         self.period_max_ms = 0.0
-        self.calls = {}  # token -> start time of a call under way
+        self.calls = {}  # token -> (kind, start time) of a call under way
         self.lost = 0  # given up on: no result came within its time
         self.tables = {}
 
@@ -45,11 +52,12 @@ class Tally:
             self.reconnects += 1
 
     def begin(self, which):
-        """Counts a request ("requests") or goal ("goals") sent; returns its token."""
+        """Counts a request ("requests"), goal ("goals"), gripper goal ("gripper") or output
+        command ("outputs") sent; returns its token."""
         token = object()
         with self.lock:
             getattr(self, which).sent += 1
-            self.calls[token] = time.monotonic()
+            self.calls[token] = (which, time.monotonic())
         return token
 
     def end(self, which, token, reason=None):
@@ -65,8 +73,17 @@ class Tally:
     def lose(self, token):
         """A call given up on with no result at all."""
         with self.lock:
-            self.calls.pop(token, None)
+            which, _ = self.calls.pop(token, (None, 0.0))
             self.lost += 1
+            if which is not None:
+                getattr(self, which).lost += 1
+
+    def give_up(self):
+        """Every call still under way, counted lost by its kind."""
+        with self.lock:
+            tokens = list(self.calls)
+        for token in tokens:
+            self.lose(token)
 
     def under_way(self):
         with self.lock:
@@ -83,10 +100,12 @@ class Tally:
                 "connect_failed": dict(self.connect_failed),
                 "periods": self.periods,
                 "period_max_ms": self.period_max_ms,
-                "oldest_call_s": max((now - t for t in self.calls.values()), default=0.0),
+                "oldest_call_s": max((now - t for _, t in self.calls.values()), default=0.0),
                 "tables": dict(self.tables),
                 "lost_so_far": self.lost,
             }
+            for kind in self.kinds:
+                out[kind] = getattr(self, kind).as_dict()
             self.periods = {}
             self.period_max_ms = 0.0
         if lost is not None:
@@ -109,6 +128,7 @@ def report_until(tally, stop, settle_s=20.0, tables=None):
     deadline = time.monotonic() + settle_s
     while tally.under_way() and time.monotonic() < deadline:
         time.sleep(0.05)
-    lost = tally.under_way() + tally.lost
+    tally.give_up()
+    lost = tally.lost
     tally.line(lost)
     return lost

@@ -1,8 +1,16 @@
 """The soak's own checks: the network it takes, and what its verdict calls a pass."""
+import json
 import os
+import subprocess
+import threading
+import types
+
+import pytest
 
 import netns
 import report
+import ros_surfaces
+import tally
 
 
 def test_soaks_started_together_take_different_subnets(tmp_path, monkeypatch):
@@ -30,3 +38,46 @@ def test_a_load_that_got_no_goal_through_fails():
     assert "no goal succeeded" in report.verdict({"counts": nothing})
     assert "no goal succeeded" in report.verdict({"counts": refused})
     assert report.verdict({"counts": served}) == []
+
+
+@pytest.mark.parametrize("kind, counts, reason", [
+    ("gripper", {"sent": 30, "ok": 0, "aborted": {"succeeded, stalled short of its target": 30}},
+     "no gripper goals succeeded"),
+    ("outputs", {"sent": 30, "ok": 0, "aborted": {"controller_io status 1": 30}}, "no output commands succeeded"),
+    ("outputs", {"sent": 30, "ok": 29, "aborted": {"": 1}}, "1 outputs aborted naming no cause"),
+    ("gripper", {"sent": 30, "ok": 29, "aborted": {"": 1}}, "1 gripper aborted naming no cause"),
+])
+def test_what_a_load_sends_beside_its_goals_is_judged_as_its_goals(kind, counts, reason):
+    served = {"lost": 0, "requests": {"sent": 0, "ok": 0, "aborted": {}},
+              "goals": {"sent": 40, "ok": 40, "aborted": {}}}
+    assert report.verdict({"counts": dict(served, **{kind: dict(counts, lost=0)})}) == [reason]
+    # A load that does not send them is not asked for them.
+    assert report.verdict({"counts": served}) == []
+
+
+def test_calls_under_way_at_the_end_are_lost_by_their_kind(capsys):
+    t = tally.Tally(["gripper", "outputs"])
+    t.end("outputs", t.begin("outputs"))
+    t.begin("outputs")
+    t.lose(t.begin("gripper"))
+    stop = threading.Event()
+    stop.set()
+    assert tally.report_until(t, stop, settle_s=0.0) == 2
+    last = json.loads(capsys.readouterr().out.splitlines()[-1])
+    assert (last["lost"], last["outputs"]["lost"], last["gripper"]["lost"], last["goals"]["lost"]) == (2, 1, 1, 0)
+    assert (last["outputs"]["sent"], last["outputs"]["ok"]) == (2, 1)
+
+
+def test_the_run_begins_once_the_launch_spawned_its_controllers(tmp_path):
+    spawner = tmp_path / "spawner"
+    # A spawner ends once its controller is active; until then a fault would leave it inactive.
+    spawner.write_text("#!/bin/sh\nsleep 1\ntouch \"$0.$1\"\n")
+    spawner.chmod(0o755)
+    launch = subprocess.Popen(["/bin/sh", "-c", "sleep 0.3; %s a & %s b & exec sleep 60" % (spawner, spawner)])
+    try:
+        ros_surfaces._spawned(types.SimpleNamespace(stopping=threading.Event()), launch)
+        assert sorted(p.name for p in tmp_path.glob("spawner.*")) == ["spawner.a", "spawner.b"]
+        assert launch.poll() is None
+    finally:
+        launch.kill()
+        launch.wait()
