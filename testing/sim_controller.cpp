@@ -198,10 +198,7 @@ void SimController::hold(bool held) {
     wake();
 }
 
-bool SimController::held() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return held_;
-}
+bool SimController::held() const { return held_.load(); }
 
 void SimController::limit_receive_buffer(int bytes) {
     setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);

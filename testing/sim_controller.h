@@ -49,6 +49,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -193,7 +194,8 @@ private:
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     bool paused_ = false;
-    bool held_ = false;
+    // Read without the mutex by the arm's push, which a caller copying the requests must not hold up.
+    std::atomic<bool> held_{false};
     std::vector<Request> held_back_;  // came while held, answered on release
     bool keep_received_ = true;
     std::vector<std::unique_ptr<Connection>> connections_;

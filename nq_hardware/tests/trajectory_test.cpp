@@ -75,7 +75,8 @@ protected:
         arm = std::make_unique<Arm>(
             6, std::array<double, 7>{kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, kHalfRadian, 0});
         urdf = description("nq41", *arm, "", udp_cycle_ms);
-        ros = std::make_unique<RosContext>(controllers_file(urdf, 0.5, update_rate));
+        // No path tolerance: the goals after the recovery are at full speed (see FullSpeedTest).
+        ros = std::make_unique<RosContext>(controllers_file(urdf, 0.0, update_rate));
         manager = std::make_unique<Manager>(urdf);
         client = std::make_unique<Client>();
         ASSERT_TRUE(client->load_configure_activate({"joint_state_broadcaster", kTrajectory}));
