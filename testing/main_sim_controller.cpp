@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sim_controller [--port N] [--address A] [--joints 6|7] [--gripper-object N] [--record FILE] [--help]\n"
+    "usage: sim_controller [--port N] [--address A] [--joints 6|7] [--gripper-object N] [--record FILE]\n"
+    "                      [--linger S] [--help]\n"
     "  --port N            TCP port to listen on (default 8080; 0: any free port, shown in the start line)\n"
     "  --address A         IPv4 address to listen on and push from (default 127.0.0.1; another loopback address\n"
     "                      such as 127.0.0.2 is a second controller address on this computer)\n"
@@ -27,6 +28,9 @@ constexpr const char* kUsage =
     "                      closing below N stops on it\n"
     "  --record FILE       append every request received to FILE, one JSON line each:\n"
     "                      {\"connection\":N,\"t\":seconds,\"request\":<the request, or its text when not JSON>}\n"
+    "  --linger S          at SIGINT or SIGTERM, go on serving the connections still open until they close,\n"
+    "                      at most S seconds (0..60; default 0): a program stopped at the same Ctrl-C still has\n"
+    "                      its arm's answers while it stops the arm; a second signal ends it at once\n"
     "  --help              print this help and exit\n";
 
 // A whole decimal number in [low, high]; false for anything else.
@@ -38,6 +42,12 @@ bool whole_number(const char* text, long low, long high, int* out) {
     if (errno != 0 || *end != '\0' || v < low || v > high) return false;
     *out = static_cast<int>(v);
     return true;
+}
+
+bool any_open(const nq::sim::SimController& sim) {
+    for (int c = 0; c < sim.connections(); ++c)
+        if (sim.is_open(c)) return true;
+    return false;
 }
 
 int refuse(const char* why, const char* what) {
@@ -89,6 +99,7 @@ int main(int argc, char** argv) {
     int gripper_object = 0;
     std::string address = "127.0.0.1";
     const char* record = nullptr;
+    int linger_s = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -108,6 +119,9 @@ int main(int argc, char** argv) {
         } else if (option == "--gripper-object") {
             if (!whole_number(value, 1, nq::sim::kSimGripperTravel, &gripper_object))
                 return refuse("--gripper-object needs a width 1..1000, not ", value ? value : "nothing");
+        } else if (option == "--linger") {
+            if (!whole_number(value, 0, 60, &linger_s))
+                return refuse("--linger needs seconds 0..60, not ", value ? value : "nothing");
         } else if (option == "--record") {
             if (value == nullptr || *value == '\0') return refuse("--record needs a file name, not ", "nothing");
             record = value;
@@ -157,6 +171,11 @@ int main(int argc, char** argv) {
 
     int signal_number = 0;
     sigwait(&stop, &signal_number);
+    // Lingering: served until no connection is open, the time is up or another signal comes.
+    const auto give_up = nq::sim::Clock::now() + std::chrono::seconds(linger_s);
+    const timespec tick{0, 20'000'000};
+    while (nq::sim::Clock::now() < give_up && any_open(*sim) && sigtimedwait(&stop, nullptr, &tick) < 0) {
+    }
     std::printf("sim_controller: stopped (%d connections served, %d state datagrams sent)\n", sim->connections(),
                 arm->datagrams_sent());
     return 0;

@@ -92,7 +92,9 @@ def _simulated(arg, model, sensor):
         options = shlex.split(arg('sim_options'))
     except ValueError as e:
         raise RuntimeError(f"sim_options:={arg('sim_options')} is refused: {e}") from None
-    process = ExecuteProcess(cmd=[program, '--port', str(tcp_port), '--joints', str(joints), *options],
+    # Stopped at the same Ctrl-C as the driver, it answers the driver's stop until that closes.
+    process = ExecuteProcess(cmd=[program, '--port', str(tcp_port), '--joints', str(joints), '--linger', '4',
+                                  *options],
                              output='screen', name='sim_controller')
     return process, {'tcp_port': tcp_port, 'udp_ip': '127.0.0.1', 'udp_port': udp_port}
 

@@ -281,7 +281,9 @@ def simulated(values):
         options = shlex.split(values['sim_options'])
     except ValueError as e:
         raise refused('sim_options', values['sim_options'], str(e)) from None
-    return ExecuteProcess(cmd=[program, '--port', values['tcp_port'], '--joints', str(joints), *options],
+    # Stopped at the same Ctrl-C as ros2_control_node, it answers the component's stop until that closes.
+    return ExecuteProcess(cmd=[program, '--port', values['tcp_port'], '--joints', str(joints), '--linger', '4',
+                               *options],
                           output='screen', name='sim_controller')
 
 

@@ -90,7 +90,7 @@ std::string ArmLink::open(const ArmParameters& arm, int joint_count) {
     return "";
 }
 
-std::string ArmLink::close() {
+std::string ArmLink::close(const std::function<void()>& before_release) {
     if (sock_ < 0) return "";
     std::string failed;
     if (const int status = Move_Stop_Cmd(sock_, true); status != 0)
@@ -102,6 +102,7 @@ std::string ArmLink::close() {
             failed = "switching the arm's push off got status " + decimal(status);
         push_switched_on_ = false;
     }
+    if (before_release) before_release();
     Arm_Socket_Close(sock_);
     sock_ = -1;
     return failed;

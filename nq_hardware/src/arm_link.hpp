@@ -3,6 +3,7 @@
 #ifndef NQ_HARDWARE_ARM_LINK_HPP
 #define NQ_HARDWARE_ARM_LINK_HPP
 
+#include <functional>
 #include <string>
 
 #include "hardware_parameters.hpp"
@@ -19,9 +20,10 @@ public:
     // Connects to the arm of joint_count joints and leaves its push on toward this computer at
     // the parameters' port and cycle. "" on success, else the one line that says why not.
     std::string open(const ArmParameters& arm, int joint_count);
-    // Sends the arm a stop, switches the push off when open() switched it on, and closes.
-    // "" when all went well, else the line of what failed (the connection is closed all the same).
-    std::string close();
+    // Sends the arm a stop, switches the push off when open() switched it on, calls before_release
+    // (if any) and closes. "" when all went well, else the line of what failed (the connection is
+    // closed all the same).
+    std::string close(const std::function<void()>& before_release = {});
 
     bool is_open() const { return sock_ >= 0; }
     int socket() const { return sock_; }

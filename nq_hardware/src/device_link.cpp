@@ -28,6 +28,9 @@ constexpr int kGripperAcceptS = 3;
 // The controller's gripper range: 0 closed .. 1000 open at the finger's whole travel.
 constexpr double kGripperRange = 1000.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The status of a request not made: its connection had ended (on purpose, or lost, which the
+// link reports). Nothing to say of it.
+constexpr int kDetached = std::numeric_limits<int>::min();
 
 rclcpp::Logger logger() { return rclcpp::get_logger("nq_hardware"); }
 
@@ -75,6 +78,18 @@ void DeviceLink::detach() {
     sock_ = -1;
 }
 
+void DeviceLink::wait_idle() { std::lock_guard<std::mutex> idle(request_mutex_); }
+
+template <class Request>
+int DeviceLink::request(int sock, Request&& ask) {
+    std::lock_guard<std::mutex> busy(request_mutex_);
+    {
+        std::lock_guard<std::mutex> lock(socket_mutex_);
+        if (sock_ != sock || attached_ != connection_) return kDetached;
+    }
+    return ask();
+}
+
 void DeviceLink::want(std::size_t k, double value) {
     wanted_[k].store(value, std::memory_order_release);
     want_seq_.fetch_add(1, std::memory_order_release);
@@ -118,6 +133,7 @@ void DeviceLink::stamp(Group group) {
 }
 
 void DeviceLink::report(Group group, int status, const char* what) {
+    if (status == kDetached) return;
     store(status_index(group), status);
     if (status != 0 && failing_[group] == 0)
         RCLCPP_ERROR(logger(), "%s: %s got status %d; the joints go on, %s is asked again every %lld ms", name_.c_str(),
@@ -151,8 +167,8 @@ void DeviceLink::run() {
                 last_gripper_ns_ = 0;
                 next_poll = std::chrono::steady_clock::now();
             }
-            // A request under way when the link closes the connection fails as any request on a
-            // closed one does: the close never waits for it.
+            // The link's close waits for a request under way only once it has stopped the arm,
+            // and the next one sees the connection detached.
             send_commands(sock);
             if (std::chrono::steady_clock::now() >= next_poll) {
                 poll(sock);
@@ -176,11 +192,14 @@ void DeviceLink::send_commands(int sock) {
         const auto keep_first = [&status](int s) { status = status != 0 ? status : s; };
         for (int j = 0; j < pushed::kJoints; ++j) {
             const auto joint = static_cast<unsigned char>(j + 1);
-            if (errors & (1u << j)) keep_first(Set_Joint_Err_Clear(sock, joint, true));
-            if (disabled & (1u << j)) keep_first(Set_Joint_EN_State(sock, joint, true, true));
+            if (errors & (1u << j)) keep_first(request(sock, [&] { return Set_Joint_Err_Clear(sock, joint, true); }));
+            if (disabled & (1u << j))
+                keep_first(request(sock, [&] { return Set_Joint_EN_State(sock, joint, true, true); }));
         }
-        keep_first(Clear_System_Err(sock, true));
-        if (status == 0)
+        keep_first(request(sock, [&] { return Clear_System_Err(sock, true); }));
+        if (status == kDetached) {
+            // The clear is for the arm as it was on that connection.
+        } else if (status == 0)
             RCLCPP_INFO(logger(), "%s: the arm's errors are cleared", name_.c_str());
         else
             RCLCPP_ERROR(logger(), "%s: clearing the arm's errors got status %d", name_.c_str(), status);
@@ -194,11 +213,15 @@ void DeviceLink::send_commands(int sock) {
         Group group = kIo;
         switch (slot.drive) {
             case Drive::kClearErrors: continue;
-            case Drive::kDigitalOutput: status = Set_DO_State(sock, channel, v >= 0.5, true); break;
-            case Drive::kAnalogOutput: status = Set_AO_State(sock, channel, static_cast<float>(v), true); break;
+            case Drive::kDigitalOutput:
+                status = request(sock, [&] { return Set_DO_State(sock, channel, v >= 0.5, true); });
+                break;
+            case Drive::kAnalogOutput:
+                status = request(sock, [&] { return Set_AO_State(sock, channel, static_cast<float>(v), true); });
+                break;
             case Drive::kToolDigitalOutput:
                 group = kToolGroup;
-                status = Set_Tool_DO_State(sock, channel, v >= 0.5, true);
+                status = request(sock, [&] { return Set_Tool_DO_State(sock, channel, v >= 0.5, true); });
                 break;
             case Drive::kGripperPosition: {
                 group = kGripper;
@@ -208,7 +231,8 @@ void DeviceLink::send_commands(int sock) {
                 // Already there: a move to where it is would only be refused while it moves.
                 const double at = values_[kGripperPosition].load(std::memory_order_relaxed);
                 if (!std::isnan(at) && std::lround(at / travel * kGripperRange) == units) break;
-                status = Set_Gripper_Position(sock, std::max(units, 1), false, kGripperAcceptS);
+                status = request(
+                    sock, [&] { return Set_Gripper_Position(sock, std::max(units, 1), false, kGripperAcceptS); });
                 break;
             }
         }
@@ -226,7 +250,8 @@ void DeviceLink::poll(int sock) {
 
 void DeviceLink::poll_gripper(int sock) {
     GripperState g{};
-    const int status = Get_Gripper_State_Block(sock, &g);
+    const int status = request(sock, [&] { return Get_Gripper_State_Block(sock, &g); });
+    if (status == kDetached) return;
     if (status != 0 && last_gripper_ns_ == 0) {
         // Never answered on this connection: the arm has no gripper there.
         gripper_absent_ = true;
@@ -257,8 +282,8 @@ void DeviceLink::poll_io(int sock) {
     float ai[kAnalogInputs] = {};
     int dout[kDigitalOutputs] = {};
     float aout[4] = {};  // the query writes three
-    int status = Get_IO_Input_Block(sock, di, ai);
-    if (status == 0) status = Get_IO_Output_Block(sock, dout, aout);
+    int status = request(sock, [&] { return Get_IO_Input_Block(sock, di, ai); });
+    if (status == 0) status = request(sock, [&] { return Get_IO_Output_Block(sock, dout, aout); });
     if (status != 0) return report(kIo, status, "the I/O state");
     for (int k = 0; k < kDigitalInputs; ++k) store(kDigitalInput + k, di[k]);
     for (int k = 0; k < kAnalogInputs; ++k) store(kAnalogInput + k, ai[k]);
@@ -271,7 +296,7 @@ void DeviceLink::poll_io(int sock) {
 void DeviceLink::poll_tool(int sock) {
     float mode[kToolChannels] = {};
     float state[kToolChannels] = {};
-    const int status = Get_Tool_IO_State_Block(sock, mode, state);
+    const int status = request(sock, [&] { return Get_Tool_IO_State_Block(sock, mode, state); });
     if (status != 0) return report(kToolGroup, status, "the tool's I/O state");
     for (int k = 0; k < kToolChannels; ++k) {
         store(kToolIo + k, state[k]);

@@ -33,6 +33,9 @@ public:
     // request under way then fails as on any closed connection: the close never waits for it).
     void attach(int sock);
     void detach();
+    // Returns once no request is under way on a detached connection: its descriptor may then be
+    // closed without its number, taken by a new connection, being asked in its stead.
+    void wait_idle();
 
     // The loop's, without waiting or allocating. The value of command slot k (an index of the
     // interfaces' commands) changed; for a clear, the joints (bit j: joint j + 1) whose errors to
@@ -54,6 +57,9 @@ private:
     // Logs the first failure of a run of them, and the recovery.
     void report(polled::Group group, int status, const char* what);
     void wake();
+    // One request on sock, unless that connection was detached meanwhile (then kDetached).
+    template <class Request>
+    int request(int sock, Request&& ask);
 
     std::string name_;
     ArmInterfaces interfaces_;
@@ -71,6 +77,8 @@ private:
 
     // The link thread sets them, this thread takes them, under the mutex (never held for a request).
     std::mutex socket_mutex_;
+    // Held by this thread through each request, which wait_idle() waits for.
+    std::mutex request_mutex_;
     int sock_ = -1;
     uint64_t attached_ = 0;  // counts attach(): a new connection polls and sends anew
 

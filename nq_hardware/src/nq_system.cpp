@@ -285,9 +285,11 @@ bool NqSystem::wait_for_first_state() {
 void NqSystem::close_link() {
     connected_.store(false);
     if (!link_) return;
-    // The device thread asks nothing more on the connection once it is closed.
+    // The device thread asks nothing more on the connection; the stop goes out first, and only
+    // then does the close wait for a device request under way (its descriptor's number must not
+    // go to another connection while that request still uses it).
     devices_->detach();
-    const std::string failed = link_->close();
+    const std::string failed = link_->close([this] { devices_->wait_idle(); });
     if (!failed.empty()) RCLCPP_ERROR(logger(), "%s: %s", info_.name.c_str(), failed.c_str());
     link_.reset();
 }
