@@ -72,9 +72,15 @@ void NqSystem::share_state() {
         std::ignore = velocity_handles_[j]->set_value(velocity_[j]);
     }
 }
+// Each handle is its own lock and its own cache lines: only the values that changed are written
+// (most stay put between polls), and one that was busy is written again the next cycle.
 void NqSystem::share_extra_state() {
-    for (std::size_t k = 0; k < extra_state_handles_.size(); ++k)
-        std::ignore = extra_state_handles_[k]->set_value(extra_state_[k]);
+    for (std::size_t k = 0; k < extra_state_handles_.size(); ++k) {
+        const double v = extra_state_[k];
+        if (!extra_unshared_[k] && (v == extra_shared_[k] || (std::isnan(v) && std::isnan(extra_shared_[k])))) continue;
+        extra_shared_[k] = v;
+        extra_unshared_[k] = !extra_state_handles_[k]->set_value(v);
+    }
 }
 void NqSystem::take_commands() {
     for (std::size_t j = 0; j < command_handles_.size(); ++j) {
@@ -319,6 +325,8 @@ CallbackReturn NqSystem::on_configure(const rclcpp_lifecycle::State&) {
             extra_state_handles_.push_back(get_state_interface_handle(slot.component + "/" + slot.interface));
         for (const auto& slot : description_->interfaces.commands)
             extra_command_handles_.push_back(get_command_interface_handle(slot.component + "/" + slot.interface));
+        extra_shared_.assign(extra_state_handles_.size(), std::nan(""));
+        extra_unshared_.assign(extra_state_handles_.size(), 1);
     }
 #endif
     failed_ = false;

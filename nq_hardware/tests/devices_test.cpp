@@ -8,6 +8,9 @@
 #include <control_msgs/msg/joint_trajectory_controller_state.hpp>
 #include <controller_manager_msgs/srv/list_hardware_interfaces.hpp>
 #include <geometry_msgs/msg/wrench_stamped.hpp>
+#include <hardware_interface/component_parser.hpp>
+#include <lifecycle_msgs/msg/state.hpp>
+#include <pluginlib/class_loader.hpp>
 #include <std_msgs/msg/float64_multi_array.hpp>
 
 #include <array>
@@ -21,10 +24,13 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "driven_component.hpp"
 #include "eventually.h"
 #include "manager_fixture.hpp"
 #include "sim_force.h"
@@ -464,6 +470,52 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopTest,
                                            StopCase{"JointError", [](nq::sim::SimArm& a) { a.joint_error(3); },
                                                     nq::sim::kSimErrJointFault}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef NQ_HARDWARE_OWNED_HANDLES
+// Jazzy's framework owns the values: a handle a controller holds at the instant read() shares a
+// changed value keeps the old one, and takes the new one at the next cycle it is free, though the
+// value changes no more.
+TEST(DevicesHandles, AHandleBusyWhenItsValueChangedTakesItOnceFree) {
+    Arm arm(6);
+    const auto info = hardware_interface::parse_control_resources_from_urdf(description("nq41", arm)).at(0);
+    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
+                                                                       "hardware_interface::SystemInterface");
+    auto component = loader.createSharedInstance(plugin_name(info));
+    hardware_interface::HardwareComponentInterfaceParams params;
+    params.hardware_info = info;
+    ASSERT_EQ(component->on_init(params), hardware_interface::CallbackReturn::SUCCESS);
+    hardware_interface::StateInterface::ConstSharedPtr force_x, force_y;
+    for (const auto& s : component->on_export_state_interfaces()) {
+        if (s->get_name() == "ft_sensor/force.x") force_x = s;
+        if (s->get_name() == "ft_sensor/force.y") force_y = s;
+    }
+    std::ignore = component->on_export_command_interfaces();
+    ASSERT_TRUE(force_x && force_y);
+    const rclcpp_lifecycle::State unconfigured(lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED, "unconfigured");
+    const rclcpp_lifecycle::State inactive(lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE, "inactive");
+    ASSERT_EQ(component->on_configure(unconfigured), hardware_interface::CallbackReturn::SUCCESS);
+    ASSERT_EQ(component->on_activate(inactive), hardware_interface::CallbackReturn::SUCCESS);
+    const rclcpp::Duration period(std::chrono::milliseconds(5));
+    const auto shows = [&](const hardware_interface::StateInterface::ConstSharedPtr& handle, double value) {
+        return nq::sim::eventually(
+            [&] {
+                EXPECT_EQ(component->read(rclcpp::Time(), period), hardware_interface::return_type::OK);
+                return std::fabs(handle->get_optional().value_or(0) - value) < 1e-6;
+            },
+            seconds(10));
+    };
+    ASSERT_TRUE(shows(force_x, nq::sim::kSimForce[0] * 1e-3));
+    {
+        // A controller reads force.x while the new reading comes; force.y, free, shows it came.
+        std::unique_lock<std::shared_mutex> busy(force_x->get_mutex());
+        arm.arm->force_sensor()->set_reading({4, 5, 6, 0, 0, 0});
+        ASSERT_TRUE(shows(force_y, 5));
+    }
+    EXPECT_EQ(component->read(rclcpp::Time(), period), hardware_interface::return_type::OK);
+    EXPECT_DOUBLE_EQ(force_x->get_optional().value_or(0), 4);
+    component->on_deactivate(inactive);
+}
+#endif
 
 }  // namespace
 }  // namespace nq_hardware_test

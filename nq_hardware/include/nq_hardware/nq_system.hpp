@@ -140,6 +140,8 @@ private:
     std::vector<hardware_interface::CommandInterface::SharedPtr> command_handles_;
     std::vector<hardware_interface::StateInterface::SharedPtr> extra_state_handles_;
     std::vector<hardware_interface::CommandInterface::SharedPtr> extra_command_handles_;
+    std::vector<double> extra_shared_;  // what each extra state handle last took
+    std::vector<char> extra_unshared_;  // its handle has not taken extra_state_[k] yet
 #endif
 };
 
