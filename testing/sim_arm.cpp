@@ -422,44 +422,40 @@ Reply SimArm::Core::on_push(const Request& r) {
 
 // Moves the arm along the front move; sends its finish notice when it ends.
 void SimArm::Core::step(double now) {
-    int notice_to = -1;
-    int connect = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (paused_ || moves_.empty()) return;
-        Move& m = *moves_.front();
-        if (!m.started) {
-            m.started = true;
-            m.start = now;
-            m.joint_from = config_.joint;
-            m.pose_from = config_.pose;
-            if (!m.joint_space) m.joint_to = config_.joint;
-            if (m.joint_space) m.pose_to = config_.pose;
-            double far = 0;
-            for (int i = 0; i < 7; ++i) far = std::max(far, std::fabs(m.joint_to[i] - m.joint_from[i]));
-            double along = 0;
-            for (int i = 0; i < 3; ++i) along += (m.pose_to[i] - m.pose_from[i]) * (m.pose_to[i] - m.pose_from[i]);
-            const double scale = m.v / 100.0;
-            m.duration = std::max(
-                config_.min_move_ms / 1000.0,
-                std::max(far / (config_.joint_speed * scale), std::sqrt(along) / (config_.line_speed * scale)));
-        }
-        const double f = std::min(1.0, (now - m.start) / m.duration);
-        for (int i = 0; i < 7; ++i) config_.joint[i] = m.joint_from[i] + f * (m.joint_to[i] - m.joint_from[i]);
-        for (int i = 0; i < 6; ++i) config_.pose[i] = m.pose_from[i] + f * (m.pose_to[i] - m.pose_from[i]);
-        std::array<double, 7> solved{};
-        if (!m.joint_space && config_.inverse_kinematics &&
-            config_.inverse_kinematics(config_.pose, config_.joint, &solved))
-            config_.joint = solved;
-        if (f < 1.0) return;
-        notice_to = m.notify ? m.connection : -1;
-        connect = m.trajectory_connect;
-        moves_.pop_front();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (paused_ || moves_.empty()) return;
+    Move& m = *moves_.front();
+    if (!m.started) {
+        m.started = true;
+        m.start = now;
+        m.joint_from = config_.joint;
+        m.pose_from = config_.pose;
+        if (!m.joint_space) m.joint_to = config_.joint;
+        if (m.joint_space) m.pose_to = config_.pose;
+        double far = 0;
+        for (int i = 0; i < 7; ++i) far = std::max(far, std::fabs(m.joint_to[i] - m.joint_from[i]));
+        double along = 0;
+        for (int i = 0; i < 3; ++i) along += (m.pose_to[i] - m.pose_from[i]) * (m.pose_to[i] - m.pose_from[i]);
+        const double scale = m.v / 100.0;
+        m.duration = std::max(config_.min_move_ms / 1000.0, std::max(far / (config_.joint_speed * scale),
+                                                                     std::sqrt(along) / (config_.line_speed * scale)));
     }
-    if (notice_to >= 0)
-        sim_.send(notice_to, answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
-                                    "\"trajectory_connect\":" +
-                                    std::to_string(connect) + "}"));
+    const double f = std::min(1.0, (now - m.start) / m.duration);
+    for (int i = 0; i < 7; ++i) config_.joint[i] = m.joint_from[i] + f * (m.joint_to[i] - m.joint_from[i]);
+    for (int i = 0; i < 6; ++i) config_.pose[i] = m.pose_from[i] + f * (m.pose_to[i] - m.pose_from[i]);
+    std::array<double, 7> solved{};
+    if (!m.joint_space && config_.inverse_kinematics &&
+        config_.inverse_kinematics(config_.pose, config_.joint, &solved))
+        config_.joint = solved;
+    if (f < 1.0) return;
+    // The notice is on its way before the move leaves the queue: a query that finds no
+    // trajectory is answered after it, however long this thread is held up in between.
+    if (m.notify)
+        sim_.send(m.connection,
+                  answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
+                         "\"trajectory_connect\":" +
+                         std::to_string(m.trajectory_connect) + "}"));
+    moves_.pop_front();
 }
 
 std::string SimArm::Core::state_json() const {

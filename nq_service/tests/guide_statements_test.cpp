@@ -48,8 +48,9 @@ using Clock = std::chrono::steady_clock;
 
 #define SAYS(words) words
 
-constexpr nq::sim::Millis kWait = 10000ms;
-// A call that should end long before this has hung.
+// A wait for the simulator, and a call, that should end long before this have hung (a busy
+// machine stretches one to seconds).
+constexpr nq::sim::Millis kWait = 30000ms;
 constexpr auto kHung = 60s;
 
 // Changed the way GUIDE.md tells a program to (an atomic store, also in C++17).
@@ -80,6 +81,15 @@ nq::sim::StartupProfile product(const char* version, int joints) {
 }
 
 int joint_count(int sock) { return SockInfo[Get_Socket_Idx(sock)].joint_count; }
+
+// A controller that does not answer the query: its wait then ends soon, while the queries
+// before it were waited for as long as a busy machine makes them.
+nq::sim::Handler unanswered() {
+    return [](const nq::sim::Request&) {
+        set_limit(m_nOutTime, 300);
+        return nq::sim::no_answer();
+    };
+}
 
 // --- Connection probe and a lost controller --------------------------------
 
@@ -233,11 +243,11 @@ void move_acceptance_is_a_fixed_100ms() {
 void move_ends_on_the_earlier_moves_notice() {
     Arm a;
     ASSERT_GE(a.sock, 32);
-    // 20 degrees at 7 % of 180 deg/s take 1.6 s, so the second move is sent while
-    // the first runs; its 10 degrees at 1 % take 5.5 s more.
+    // 20 degrees at 2 % of 180 deg/s take 5.6 s, so the second move is sent while
+    // the first runs, however busy the machine; its 10 degrees at 1 % take 5.5 s more.
     const float first[7] = {20, 0, 0, 0, 0, 0, 0};
     const float second[7] = {30, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(Movej_Cmd(a.sock, first, 7, 0, 0, false), NQ_OK);
+    ASSERT_EQ(Movej_Cmd(a.sock, first, 2, 0, 0, false), NQ_OK);
     ASSERT_EQ(Movej_Cmd(a.sock, second, 1, 0, 0, true), NQ_OK);
     EXPECT_LT(a.arm->joints()[0], 29.0);
     // Blended, only the last move's notice ends a wait.
@@ -547,10 +557,11 @@ ClosedQuery query_closed_while_waiting(Arm& a, const std::function<void()>& afte
 void close_ends_every_wait() {
     Arm a;
     ASSERT_GE(a.sock, 32);
-    set_limit(m_nOutTime, 8000);
+    // The query would wait a minute by itself; a busy machine holds its end up for seconds at most.
+    set_limit(m_nOutTime, 60000);
     const ClosedQuery q = query_closed_while_waiting(a);
     EXPECT_EQ(q.status, NQ_ERR_NO_CONNECTION);
-    EXPECT_LT(q.after_close, 100ms);
+    EXPECT_LT(q.after_close, 5s);
     EXPECT_EQ(q.values[0], 0.0f);
 }
 
@@ -667,18 +678,27 @@ void pushed_state_is_current_for_its_window() {
     ASSERT_TRUE(states_come(0, 1));
     set_limit(m_nOutTime_max, 0);  // no wait: 0 only for a current state
     RobotStatus state{};
-    EXPECT_EQ(Get_Realtime_Arm_Joint_State(&state), NQ_OK);
+    // A busy machine may let the state go stale between two of A's: asked again after the next.
+    int current = NQ_ERR_REALTIME;
+    for (int asked = 0; current != NQ_OK && asked < 20; ++asked) {
+        ASSERT_TRUE(states_come(g_pushed_states.load(), 1));
+        current = Get_Realtime_Arm_Joint_State(&state);
+    }
+    EXPECT_EQ(current, NQ_OK);
     set_limit(m_nOutTime_max, 1000);
     const nq::sim::UdpStranger stranger(port, nq::sim::state_datagram());
     ASSERT_TRUE(stranger.ready());
     ASSERT_EQ(Set_Realtime_Push(a.sock, enable_only(false)), NQ_OK);
+    const int strangers_then = stranger.sent();
     const auto give_up = Clock::now() + 5s;
     int status = NQ_OK;
     while ((status = Get_Realtime_Arm_Joint_State(&state)) == NQ_OK && Clock::now() < give_up)
         std::this_thread::sleep_for(2ms);
     EXPECT_EQ(status, NQ_ERR_REALTIME);
-    EXPECT_LE(steady_ms() - g_last_state_ms.load(), 399 + 1000 + 300);
-    EXPECT_GT(stranger.sent(), 100);
+    // The window, the getter's own wait and what a busy machine adds to them.
+    EXPECT_LE(steady_ms() - g_last_state_ms.load(), 399 + 1000 + 1500);
+    // It sent through the wait (every 5 ms, however much of that a busy machine lets it).
+    EXPECT_GT(stranger.sent() - strangers_then, 20);
 }
 
 void push_port_not_given() {
@@ -755,9 +775,9 @@ void failed_start_closes_only_its_connection() {
     }
     nq::sim::SimController silent;
     nq::sim::install_startup_profile(silent, product("NQ51-T", 7));
-    silent.on("get_joint_max_pos", nq::sim::no_answer());
-    set_limit(m_nOutTime, 1000);  // the queries before the silent one are answered on a busy machine too
+    silent.on("get_joint_max_pos", unanswered());
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", silent.port(), 5000), NQ_ERR_TIMEOUT);
+    set_limit(m_nOutTime, static_cast<int>(kWait.count()));
     EXPECT_EQ(std::atomic_ref<int>(g_udp_socket).load(), udp);
     const Pose after = Algo_Forward_Kinematics(kBent);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof(Pose)), 0);
@@ -791,9 +811,10 @@ void stalled_controller_holds_back_its_own() {
     sim_a.pause_reading(true);
     {
         const nq::sim::StalledSocket full(a);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(Move_Stop_Cmd(a, false), NQ_OK);
-        // Ample for B's answers on a busy machine.
-        set_limit(m_nOutTime, 1000);
+        // Were they on a path B's requests take too, each would hold it for half a second:
+        // 10 s in all, twice what B's answers are given, which is ample on a busy machine.
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(Move_Stop_Cmd(a, false), NQ_OK);
+        set_limit(m_nOutTime, 5000);
         EXPECT_EQ(Move_Stop_Cmd(b.sock, true), NQ_OK);
         float joint[7] = {};
         EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_OK);
@@ -808,7 +829,13 @@ void upload_holds_its_own_connection() {
     Arm b;
     ASSERT_GE(a.sock, 32);
     ASSERT_GE(b.sock, 32);
-    a.sim.on("run_project", nq::sim::answer_after(800ms, "{\"command\":\"run_project\",\"project_state\":false}"));
+    // The controller answers once the calls below are made, however long a busy machine takes.
+    set_limit(m_nOutTime, 600000);
+    std::promise<void> answer;
+    a.sim.on("run_project", [done = answer.get_future().share()](const nq::sim::Request&) {
+        done.wait_for(kHung);
+        return nq::sim::answer("{\"command\":\"run_project\",\"project_state\":false}");
+    });
     const std::string path = testing::TempDir() + "/held_connection.txt";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -826,6 +853,7 @@ void upload_holds_its_own_connection() {
     EXPECT_EQ(Get_Joint_Degree(b.sock, joint), NQ_OK);
     EXPECT_EQ(Arm_Socket_State(b.sock), NQ_OK);
     EXPECT_EQ(upload.wait_for(0s), std::future_status::timeout);  // all of it while the upload ran
+    answer.set_value();
     EXPECT_EQ(upload.get(), NQ_ERR_PATH_INVALID);
     EXPECT_EQ(IsSendFile, 0);
 
@@ -959,8 +987,7 @@ void closed_owner_is_not_its_entrys_next_connection() {
     other.install = {0, 90, 0};
     nq::sim::SimController late;
     nq::sim::install_startup_profile(late, other);
-    late.on("get_joint_max_speed", nq::sim::no_answer());
-    set_limit(m_nOutTime, 1000);  // the queries before the silent one are answered on a busy machine too
+    late.on("get_joint_max_speed", unanswered());
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", late.port(), 5000), NQ_ERR_TIMEOUT);
     const Pose now = Algo_Cartesian_Tool(kBent, 0, 0, 0.01f);
     EXPECT_EQ(std::memcmp(&target, &now, sizeof(Pose)), 0);

@@ -9,8 +9,9 @@ from conftest import free_udp_port
 import nq
 from nq import c
 
-# A wait that should end long before this has hung.
-HUNG_S = 30
+# A wait that should end long before this has hung: a child interpreter's start and its first
+# arm, seconds alone, took more than 30 s on 8 cores at a load of 55.
+HUNG_S = 120
 
 
 def says(words):

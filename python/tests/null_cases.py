@@ -119,11 +119,13 @@ def main(port, first):
     from nq import c
 
     c.NQ_API_Init(0, null(c.NQ_API_Init.argtypes[1]))
-    # The case's result comes before anything is sent; a call that sends anyway ends soon.
-    c.m_nOutTime.value = 300
-    sock = c.Arm_Socket_Start(b"127.0.0.1", port, 5000)
+    # The start's queries wait as long as a busy machine may make them.
+    c.m_nOutTime.value = 30000
+    sock = c.Arm_Socket_Start(b"127.0.0.1", port, 30000)
     if sock < 32:
         sys.exit("no connection: %d" % sock)
+    # The case's result comes before anything is sent; a call that sends anyway ends soon.
+    c.m_nOutTime.value = 300
     table = cases()
     for i in range(first, len(table)):
         print("call", i, flush=True)

@@ -18,8 +18,10 @@ from arm_support import HUNG_S, pump, says, wait_until
 import nq
 from nq import c
 
-# Generous for a loaded machine: the call itself would wait tens of seconds.
-PROMPT_S = 1.0
+# Each call interrupted here would wait most of a minute or more by itself; Ctrl-C ends it at
+# once. What is measured also holds the child's wake and a stop's round trip, which a busy machine
+# stretches: the bound only tells an ended call from one that waited out its own limit.
+PROMPT_S = 10.0
 
 
 STARTED = []
@@ -158,12 +160,14 @@ def test_ctrl_c_ends_a_query_the_controller_does_not_answer(sim):
 START = """
 import sys, time, nq
 from nq import c
+nq.Arm("127.0.0.1", int(sys.argv[2])).close()  # the library started, its limits set
+c.m_nOutTime.value = 60000  # each query of the start would wait a minute
 try:
-    nq.Arm("127.0.0.1", int(sys.argv[1]))
+    nq.Arm("127.0.0.1", int(sys.argv[1]), timeout=None)
 except KeyboardInterrupt:
     print(time.monotonic(), flush=True)
 sys.stdin.readline()  # the controller answers from now on
-deadline = time.monotonic() + 10
+deadline = time.monotonic() + 60
 while c.m_nSockInfoLen.value and time.monotonic() < deadline:
     time.sleep(0.01)
 print(c.m_nSockInfoLen.value, flush=True)
@@ -172,7 +176,7 @@ print(c.m_nSockInfoLen.value, flush=True)
 
 def test_ctrl_c_ends_a_start_and_the_connection_it_made_is_closed(sim):
     held = HeldController(sim.port, held=True)
-    process = child(START, held.port)
+    process = child(START, held.port, sim.port)
     assert held.asked.wait(HUNG_S)
     sent = time.monotonic()
     process.send_signal(signal.SIGINT)

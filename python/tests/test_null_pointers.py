@@ -11,8 +11,9 @@ import sys
 
 from null_cases import cases, expected
 
-# A case that gives nothing for this long has hung.
-HUNG_S = 60
+# A case that gives nothing for this long has hung (the first one also waits for the child's
+# start, which a busy machine stretches to a minute and more).
+HUNG_S = 120
 
 
 def run_from(port, first):

@@ -39,9 +39,13 @@ class Received:
             if not self.changed.wait_for(lambda: len(self.states) >= count, HUNG_S):
                 pytest.fail("no more pushed states " + what)
 
-    def first_joints(self):
+    def first_joints(self, target):
+        """Joint 1 of the states before the first at `target`, and of those from it on: a
+        state pushed before the move ended may come in after the move returned."""
         with self.changed:
-            return {round(s.joint_position[0], 3) for s in self.states}
+            firsts = [round(s.joint_position[0], 3) for s in self.states]
+        at = firsts.index(target) if target in firsts else len(firsts)
+        return set(firsts[:at]), set(firsts[at:])
 
 
 @says("`arm.latest_push()` reads the latest state the process received")
@@ -146,7 +150,10 @@ def test_two_arms_each_get_their_own_controllers_states(start_sim, connect, addr
     got_b.wait_for(lambda s: s.joint_position[0] == -20.0, "from the second arm")
     got_a.wait_for_more(len(got_a.states) + 50, "from the first arm")
     got_b.wait_for_more(len(got_b.states) + 50, "from the second arm")
-    assert got_a.first_joints() == {10.0} and got_b.first_joints() == {-20.0}
+    for got, target in ((got_a, 10.0), (got_b, -20.0)):
+        on_the_way, arrived = got.first_joints(target)
+        # Those that came earlier lie on this arm's own way from 0 to its target.
+        assert arrived == {target} and all(0 <= joint / target < 1 for joint in on_the_way)
     assert {s.arm_ip for s in got_b.states} == {address} and len(got_b.states[-1].joint_position) == 7
 
 

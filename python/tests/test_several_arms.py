@@ -56,8 +56,9 @@ def test_each_arms_kinematics_hold_while_two_other_arms_start_and_close(start_si
     try:
         rounds = 0
         # At least 200 rounds, and until each thread started 20 arms (however fast the
-        # kinematics are; a start that never comes fails at the deadline).
-        deadline = time.monotonic() + HUNG_S
+        # kinematics are; a start that never comes fails at the deadline, which only a hang
+        # reaches: 40 starts on a busy machine take far longer than one wait).
+        deadline = time.monotonic() + 3 * HUNG_S
         while (rounds < 200 or min(starts) < 20) and not failures and time.monotonic() < deadline:
             for arm, pose in expected.items():
                 got = own_pose(arm)

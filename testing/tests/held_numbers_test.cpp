@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "sim_arm_profile.h"
 #include "sim_test_client.h"
 
@@ -511,6 +512,9 @@ std::string exchange(uint16_t port, const std::string& request, Millis wait) {
     return got.substr(0, got.find("\r\n"));
 }
 
+// An answer that has not come by then never comes (a busy machine delays one by seconds).
+constexpr Millis kAnswered{30000};
+
 class HeldNumbers : public ::testing::TestWithParam<HeldRow> {
 protected:
     void SetUp() override {
@@ -525,11 +529,11 @@ protected:
     // The setting sent with number: whether the controller took it (Flag rows),
     // else its reply line.
     std::string set(const HeldRow& row, const char* number) {
-        const Millis wait = row.verdict == Verdict::Silent ? Millis{100} : Millis{2000};
+        const Millis wait = row.verdict == Verdict::Silent ? Millis{100} : kAnswered;
         return exchange(sim_.port(), with(row.set, number), wait);
     }
     std::string read_back(const HeldRow& row) {
-        return row.query.empty() ? "" : exchange(sim_.port(), row.query, Millis{2000});
+        return row.query.empty() ? "" : exchange(sim_.port(), row.query, kAnswered);
     }
 
     SimController sim_;
@@ -544,10 +548,13 @@ TEST_P(HeldNumbers, AreRefusedAndTheEarlierValueStays) {
     // Only Flag rows answer with a verdict; a state line answers either way.
     const bool flag = row.verdict == Verdict::Flag;
     const bool line = row.verdict != Verdict::Silent;
-    for (const char* request : row.setup) ASSERT_TRUE(acceptance(exchange(sim_.port(), request, Millis{2000})));
+    for (const char* request : row.setup) ASSERT_TRUE(acceptance(exchange(sim_.port(), request, kAnswered)));
     const std::string took = set(row, row.earlier);
     ASSERT_TRUE(!flag || acceptance(took)) << with(row.set, row.earlier) << " -> " << took;
-    std::this_thread::sleep_for(Millis{300});  // what the setting started (a move) has ended
+    // A setting that answers nothing is given a while to be taken; a move the setting started
+    // (20 ms, begun once it was accepted) has ended before the value is read back.
+    std::this_thread::sleep_for(Millis{300});
+    ASSERT_TRUE(eventually([&] { return arm_->trajectory() == "none"; }, kAnswered));
     const std::string before = read_back(row);
     ASSERT_EQ(row.query.empty(), before.empty()) << row.query;
 

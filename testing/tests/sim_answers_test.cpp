@@ -21,7 +21,8 @@ protected:
         NQ_API_Init(0, nullptr);
         sock_ = Arm_Socket_Start("127.0.0.1", sim_.port(), 3000);
         ASSERT_GT(sock_, 0);
-        nq::store_shared(m_nOutTime, 300);
+        // Ample for an answer on a busy machine; the unanswered query waits it out.
+        nq::store_shared(m_nOutTime, 3000);
     }
     void TearDown() override {
         if (sock_ > 0) Arm_Socket_Close(sock_);

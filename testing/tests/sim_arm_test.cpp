@@ -24,8 +24,8 @@ using test::send_text;
 
 std::string request(const std::string& json) { return json + "\r\n"; }
 
-// Reads until text appears (or 3 s pass); returns everything read.
-std::string read_until(int fd, const std::string& text, Millis timeout = 3000ms) {
+// Reads until text appears (or, hung, 30 s pass); returns everything read.
+std::string read_until(int fd, const std::string& text, Millis timeout = 30000ms) {
     std::string all;
     const auto until = Clock::now() + timeout;
     while (all.find(text) == std::string::npos && Clock::now() < until) all += read_for(fd, 50ms).bytes;
@@ -41,12 +41,12 @@ TEST_F(SimArmTest, JointMoveRunsOverTimeAndEndsWithItsNotice) {
     SimArm arm(sim_);
     Client c(sim_.port());
     ASSERT_GE(c.fd(), 0);
-    // 36 degrees at 180 deg/s x 50 %: 0.4 s.
-    ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"movej\",\"joint\":[36000,0,0,0,0,0],\"v\":50,\"r\":0,"
+    // 36 degrees at 180 deg/s x 5 %: 4 s, longer than a busy machine holds up the query below.
+    ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"movej\",\"joint\":[36000,0,0,0,0,0],\"v\":5,\"r\":0,"
                                           "\"trajectory_connect\":0}")));
     EXPECT_NE(read_until(c.fd(), "receive_state").find("{\"command\":\"movej\",\"receive_state\":true}"),
               std::string::npos);
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);  // 2.7 degrees at least
     ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"get_arm_current_trajectory\"}")));
     EXPECT_NE(read_until(c.fd(), "arm_current_trajectory").find("\"type\":\"movej\""), std::string::npos);
     const double mid = arm.joints()[0];
@@ -71,7 +71,7 @@ TEST_F(SimArmTest, RefusesTargetsBeyondTheJointLimit) {
 
 TEST_F(SimArmTest, CartesianMoveReportsItsPoseAndStopEndsItWithoutNotice) {
     SimArmConfig cfg;
-    cfg.line_speed = 0.1;
+    cfg.line_speed = 0.01;  // 10 s for the 0.1 m: stopped long before its end, however busy the machine
     SimArm arm(sim_, cfg);
     Client c(sim_.port());
     ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"movel\",\"pose\":[400000,0,400000,3141,0,0],\"v\":100,"
@@ -94,8 +94,9 @@ TEST_F(SimArmTest, StreamedSetPointsMoveTheJointsAtOnce) {
     Client c(sim_.port());
     ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"movej_canfd\",\"joint\":[1000,-2000,3000,0,0,0],"
                                           "\"follow\":true,\"expand\":0,\"trajectory_mode\":0,\"radio\":0}")));
-    ASSERT_TRUE(sim_.wait_request("movej_canfd", 3000ms).has_value());
-    std::this_thread::sleep_for(20ms);
+    // The request is recorded before it is handled; its answer, the state line, comes once the
+    // set-point is taken, and holds it.
+    EXPECT_NE(read_until(c.fd(), "joint_state").find("\"joint\":[1000,-2000,3000,0,0,0]"), std::string::npos);
     EXPECT_DOUBLE_EQ(arm.joints()[1], -2.0);
 }
 
@@ -117,19 +118,21 @@ TEST_F(SimArmTest, PushesStateAtTheConfiguredCycle) {
     EXPECT_NE(read_until(c.fd(), "set_realtime_push").find("\"state\":true"), std::string::npos);
 
     pollfd p{rx, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    ASSERT_EQ(poll(&p, 1, 30000), 1);
     char buf[2048];
     const ssize_t n = recv(rx, buf, sizeof buf - 1, 0);
     ASSERT_GT(n, 0);
     const std::string datagram(buf, static_cast<std::size_t>(n));
     EXPECT_NE(datagram.find("\"joint_position\":[0,0,0,0,0,0]"), std::string::npos);
     EXPECT_NE(datagram.find("\"waypoint\""), std::string::npos);
-    // 20 ms cycle: about 25 datagrams in half a second.
+    // 20 ms cycle: never faster, however long a busy machine makes the datagrams take. The first
+    // of 26 more may have been on its way already: the last comes 24 cycles later at least.
     const int before = arm.datagrams_sent();
-    std::this_thread::sleep_for(500ms);
-    const int sent = arm.datagrams_sent() - before;
-    EXPECT_GE(sent, 5);
-    EXPECT_LE(sent, 30);  // never faster than the cycle
+    const auto from = Clock::now();
+    for (const auto until = from + 30000ms; arm.datagrams_sent() < before + 26 && Clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GE(arm.datagrams_sent(), before + 26) << "the push stopped";
+    EXPECT_GE(Clock::now() - from, 24 * 20ms);
 
     // Held, the controller pushes nothing (one datagram may be on its way); released, it goes on.
     sim_.hold(true);

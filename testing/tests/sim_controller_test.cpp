@@ -15,7 +15,8 @@ using test::Client;
 using test::read_for;
 using test::send_text;
 
-constexpr Millis kWait = 2000ms;
+// A wait that should end long before this has hung (a busy machine stretches one to seconds).
+constexpr Millis kWait = 30000ms;
 
 TEST(SimControllerRecords, CutsAtLineEndAndKeepsMemberOrder) {
     SimController sim;

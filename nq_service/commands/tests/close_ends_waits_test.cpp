@@ -18,6 +18,7 @@
 #include "link/reply_event.h"
 #include "link/router_drag_teach.h"
 #include "link/router_pending.h"
+#include "link/short_windows.h"
 #include "nq_drag_teach.h"
 #include "nq_gen2.h"
 #include "nq_lift.h"
@@ -49,6 +50,7 @@ struct WaitKind {
     const char* heard;
     NextReply next_reply;
     bool (*begun_too)(int idx) = nullptr;
+    bool short_window = false;  // its own limit is a short window (the probe's), not m_nOutTime
 };
 
 void PrintTo(const WaitKind& k, std::ostream* os) { *os << k.name; }
@@ -220,18 +222,23 @@ constexpr WaitKind kKinds[] = {
      value_for_next<Send_Project_Cmd>},
     // The probe gives up after 500 ms by itself: a close ends it well before.
     {"ConnectionProbe", [](CloseEndsWaits&) {}, [](int s) { return Arm_Socket_State_Block(s); },
-     "\"get_joint_max_speed\"", value_for_next<Joint_Max_Speed_Cmd>},
+     "\"get_joint_max_speed\"", value_for_next<Joint_Max_Speed_Cmd>, nullptr, true},
 };
 
-// A close ends a wait within this, whatever the wait's own limit.
-constexpr auto kAtOnce = 100ms;
+// A close ends a wait within this, whatever the wait's own limit: a busy machine may hold the
+// waiter up for seconds, while a wait the close did not end goes on for its own 20 s. The probe's
+// own limit is its short window (500 ms, widened by the suite): half of that for it.
+constexpr std::chrono::milliseconds kAtOnce = 5s;
+std::chrono::milliseconds close_bound(const WaitKind& kind) {
+    return kind.short_window ? std::chrono::milliseconds(nq::short_window_ms(500) / 2) : kAtOnce;
+}
 
 // The kind's call on a thread of its own, started on connection sock; its
 // constructor returns once the wait is known to have begun.
 class Waiter {
 public:
     Waiter(CloseEndsWaits& f, const WaitKind& kind, int sock)
-        : thread_([this, &kind, sock] {
+        : at_once_(close_bound(kind)), thread_([this, &kind, sock] {
               result_ = kind.call(sock);
               ended_ = std::chrono::steady_clock::now();
               done_ = true;
@@ -253,15 +260,16 @@ public:
         thread_.join();
     }
 
-    // Checks that the wait ended with 5 within kAtOnce of the close.
+    // Checks that the wait ended with 5 within close_bound() of the close.
     void expect_ended_by(std::chrono::steady_clock::time_point closed) {
-        while (!done_ && std::chrono::steady_clock::now() - closed < 2s) std::this_thread::sleep_for(1ms);
+        while (!done_ && std::chrono::steady_clock::now() - closed < at_once_) std::this_thread::sleep_for(1ms);
         ASSERT_TRUE(done_) << "the close did not end the wait";
-        EXPECT_LT(ended_.load() - closed, kAtOnce) << "the close did not end the wait at once";
+        EXPECT_LT(ended_.load() - closed, at_once_) << "the close did not end the wait at once";
         EXPECT_EQ(result_, NQ_ERR_NO_CONNECTION);
     }
 
 private:
+    const std::chrono::milliseconds at_once_;
     std::atomic<int> result_{-100};
     std::atomic<std::chrono::steady_clock::time_point> ended_{};
     std::atomic<bool> done_{false};

@@ -23,10 +23,13 @@
 namespace nq::test {
 
 using namespace std::chrono_literals;
-constexpr sim::Millis kWait = 3000ms;
+// A wait that should end long before this has hung: a busy machine stretches a wait for the
+// simulator or another thread to seconds, never to this.
+constexpr sim::Millis kWait = 30s;
 // The reply limit these tests run with: ample for the simulator's answer on a
-// busy machine, so only a row that lowers it on purpose meets a 7.
-constexpr int kReplyLimitMs = 1000;
+// busy machine (which delayed one past 1 s), so only a row that lowers it on
+// purpose, or whose controller stays silent, meets a 7.
+constexpr int kReplyLimitMs = 3000;
 
 // Publishes one reply into record idx of slots.
 template <class P>

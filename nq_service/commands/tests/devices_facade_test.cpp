@@ -58,7 +58,7 @@ TEST_F(DevicesFacade, MethodsSendTheirRequests) {
     for (const Row& r : rows) {
         const std::size_t earlier = sim_.requests(r.word).size();
         EXPECT_EQ(r.call(), NQ_OK) << r.word;
-        EXPECT_TRUE(sim_.wait_request(r.word, 3000ms, earlier)) << r.word;
+        EXPECT_TRUE(sim_.wait_request(r.word, 30s, earlier)) << r.word;
     }
     EXPECT_EQ(state.actpos, 500);
 }

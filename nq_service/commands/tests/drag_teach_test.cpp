@@ -36,7 +36,7 @@ protected:
         arm_.reset();
     }
     std::string request_text(const std::string& word, std::size_t nth = 0) {
-        auto r = sim_.wait_request(word, 3000ms, nth);
+        auto r = sim_.wait_request(word, 30s, nth);
         return r ? r->raw : std::string();
     }
     // True once the arm stands at joint angle a0 of its first joint.
@@ -94,7 +94,7 @@ TEST_F(DragTeach, TaughtPathIsReplayedFromItsStartToItsEnd) {
 
     ASSERT_EQ(Run_Drag_Trajectory(sock_, true), NQ_OK);
     EXPECT_NE(arm_->trajectory(), "none") << "the wait ends once the replay runs, not when it ends";
-    ASSERT_TRUE(wait_for_first_joint(30.0, 5000ms));
+    ASSERT_TRUE(wait_for_first_joint(30.0, 30s));
     EXPECT_DOUBLE_EQ(arm_->joints()[1], 15.0);
     EXPECT_DOUBLE_EQ(arm_->joints()[2], -10.0);
 
@@ -106,7 +106,7 @@ TEST_F(DragTeach, TaughtPathIsReplayedFromItsStartToItsEnd) {
     std::this_thread::sleep_for(200ms);
     EXPECT_DOUBLE_EQ(arm_->joints()[0], held);
     ASSERT_EQ(Continue_Drag_Trajectory(sock_, true), NQ_OK);
-    EXPECT_TRUE(wait_for_first_joint(30.0, 5000ms));
+    EXPECT_TRUE(wait_for_first_joint(30.0, 30s));
 }
 
 TEST_F(DragTeach, ReturnToStartThatNeverMovesStalls) {

@@ -34,7 +34,7 @@ protected:
         return out;
     }
     nq::sim::Request sent(const char* word) {
-        auto r = sim_.wait_request(word, 3000ms, sim_.requests(word).size() - 1);
+        auto r = sim_.wait_request(word, 30s, sim_.requests(word).size() - 1);
         return r ? *r : nq::sim::Request{};
     }
 };
@@ -65,7 +65,7 @@ TEST_F(Force, RequestsOnTheWire) {
     EXPECT_EQ(numbers(r, "control_mode"), (std::vector<double>{0, 0, 1, 0, 0, 0}));
     EXPECT_NEAR(numbers(r, "limit_vel")[2], 50.0, 1e-4);
     EXPECT_EQ(Stop_Force_Postion(sock_, false), NQ_OK);
-    ASSERT_TRUE(sim_.wait_request("stop_force_position", 3000ms, 1));
+    ASSERT_TRUE(sim_.wait_request("stop_force_position", 30s, 1));
 
     // A force whose tenths do not fit an int is refused, not wrapped.
     const std::size_t before = sim_.requests().size();

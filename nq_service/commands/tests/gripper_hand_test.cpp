@@ -63,7 +63,7 @@ TEST_F(Devices, RequestsOnTheWire) {
     for (const Row& r : rows) {
         const std::size_t earlier = sim_.requests(r.word).size();
         EXPECT_EQ(r.call(), NQ_OK) << r.word << " " << r.members;
-        const auto sent = sim_.wait_request(r.word, 3000ms, earlier);
+        const auto sent = sim_.wait_request(r.word, 30s, earlier);
         ASSERT_TRUE(sent) << r.word;
         EXPECT_EQ(sent->raw, wire(r.word, r.members));
     }
@@ -81,15 +81,18 @@ TEST_F(Devices, GripperMoveWaitsUntilItArrivesAndTheStateTellsTheTruth) {
     EXPECT_EQ(s.actpos, 600);
     EXPECT_EQ(s.mode, 0);
 
-    ASSERT_EQ(Set_Gripper_Pick(sock_, 50, 300, false, 1), NQ_OK);  // 600 units at 500 per second
+    // 600 units at 100 per second: 6 s, longer than a busy machine holds up the queries below.
+    ASSERT_EQ(Set_Gripper_Pick(sock_, 10, 300, false, 1), NQ_OK);
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(Get_Gripper_State(sock_, &s), NQ_OK);
     EXPECT_EQ(s.mode, 1);
     EXPECT_LT(s.actpos, 600);
     EXPECT_GT(s.actpos, 0);
     EXPECT_EQ(Set_Gripper_Release(sock_, 500, true, 5), 1);  // refused while moving
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(Get_Gripper_State(sock_, &s), NQ_OK);
+    for (const auto until = Clock::now() + 30s; s.actpos != 0 && Clock::now() < until;) {
+        std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(Get_Gripper_State(sock_, &s), NQ_OK);
+    }
     EXPECT_EQ(s.actpos, 0);
     EXPECT_EQ(s.current_force, 300);
 }
@@ -172,14 +175,19 @@ TEST_F(Devices, GripperLimits) {
     EXPECT_GE(ms_since(t0), 990);
 
     sim_.on("set_gripper_release", no_answer());
+    // Seconds at most, however busy the machine, where waiting for the acknowledgement would
+    // take its own limit, a minute here.
+    nq::store_shared(m_nOutTime, 60000);
     t0 = Clock::now();
     EXPECT_EQ(Set_Gripper_Release(sock_, 500, true, 0), NQ_ERR_TIMEOUT);
     EXPECT_EQ(Set_Gripper_Release(sock_, 500, false, 0), NQ_OK);
-    EXPECT_LT(ms_since(t0), 500);
+    EXPECT_LT(ms_since(t0), 5000);
     nq::store_shared(m_nOutTime_max, 200);
     t0 = Clock::now();
     EXPECT_EQ(Set_Gripper_Release(sock_, 500, false, 7), NQ_ERR_TIMEOUT);
     EXPECT_GE(ms_since(t0), 190);
+    // Sent, they may still be on their way to the controller.
+    EXPECT_TRUE(sim_.wait_request("set_gripper_release", 30s, 2).has_value());
     EXPECT_EQ(sim_.requests("set_gripper_release").size(), 3u);
 
     // The send-only form returns the acceptance without waiting for the notice.
@@ -192,13 +200,13 @@ TEST_F(Devices, GripperLimits) {
 
 TEST_F(Devices, FollowAcknowledgementIsShortAndALateOneIsNotTakenLater) {
     const int fingers[6] = {1, 2, 3, 4, 5, 6};
-    // Late by 150 ms past the window, as the suite may widen it.
+    // Late by seconds past the window, as the suite may widen it: apart, however busy the machine.
     const std::chrono::milliseconds window(nq::short_window_ms(100));
-    sim_.on("hand_follow_pos", answer_after(window + 150ms, verdict("hand_follow_pos", "set_state", true)));
+    sim_.on("hand_follow_pos", answer_after(window + 3000ms, verdict("hand_follow_pos", "set_state", true)));
     EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), NQ_ERR_TIMEOUT);
     // The late answer has come and waits in the reply slot.
     const int idx = Get_Socket_Idx(sock_);
-    ASSERT_TRUE(nq::sim::eventually([&] { return nq::slot::ready(Set_Hand_Follow_Pos_Cmd, idx); }, 10s));
+    ASSERT_TRUE(nq::sim::eventually([&] { return nq::slot::ready(Set_Hand_Follow_Pos_Cmd, idx); }, 30s));
     sim_.on("hand_follow_pos", no_answer());
     EXPECT_EQ(Set_Hand_Follow_Pos(sock_, fingers, true), NQ_ERR_TIMEOUT);
 }

@@ -21,9 +21,10 @@ using nq::slot::Mark;
 
 namespace {
 
-// Generous on a loaded machine, yet shorter than every wait below without the
-// lowering (2 s and more).
-constexpr auto kEnds = 1500ms;
+// Seconds a busy machine may add, far below what each wait takes without the
+// lowering: the minute it began with, and the extra of the rows that carry 30 s
+// or more (the force stop's 2 s are too short to tell from a busy machine).
+constexpr std::chrono::milliseconds kEnds = 5s;
 
 struct Row {
     const char* what;
@@ -34,12 +35,12 @@ struct Row {
 
 class Lowered : public Connected {
 protected:
-    // Starts row's call with limit at 5000 ms, lowers it to `to` once the nth
+    // Starts row's call with limit at a minute, lowers it to `to` once the nth
     // request is out and expects 7 within kEnds of that. A wait that does not
     // end is then ended through failing queries (the controller falls silent,
     // m_nOutTime goes to 0), so that a failure reports instead of hanging.
     void expect_ends(const Row& row, int& limit, int to) {
-        nq::store_shared(limit, 5000);
+        nq::store_shared(limit, 60000);
         auto result = std::async(std::launch::async, row.call);
         ASSERT_TRUE(sim_.wait_request(row.word, kWait, row.nth)) << row.what;
         nq::store_shared(limit, to);

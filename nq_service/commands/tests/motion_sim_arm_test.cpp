@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "eventually.h"
 #include "link/shared_int.h"
 #include "motion_poses.h"
 #include "nq_commands.h"
@@ -103,17 +104,18 @@ TEST_F(SimArmMoves, BlendedMovesReturnOnAcceptanceAndTheLastOneWaits) {
 
 TEST_F(SimArmMoves, LinearMoveStoppedMidwayDidNotComplete) {
     const Pose far = pose_of(0.3f, 0.3f, 0.4f, {1, 0, 0, 0}, {3.14159f, 0, 0});
-    auto move = std::async(std::launch::async, [&] { return Movel_Cmd(sock_, far, 20, 0, 0, true); });
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(arm_->trajectory(), "movel");
+    // 0.3 m at 0.5 m/s x 5 %: 12 s, longer than a busy machine holds up the look below.
+    auto move = std::async(std::launch::async, [&] { return Movel_Cmd(sock_, far, 5, 0, 0, true); });
+    EXPECT_TRUE(nq::sim::eventually([&] { return arm_->trajectory() == "movel"; }, 30s));
     EXPECT_EQ(Move_Stop_Cmd(sock_, true), NQ_OK);
     EXPECT_EQ(move.get(), NQ_ERR_NOT_COMPLETED);
     EXPECT_LT(arm_->pose()[1], 0.3);
 }
 
 TEST_F(SimArmMoves, CurrentTrajectoryTellsWhereTheArmIs) {
+    // 30 degrees at 180 deg/s x 5 %: 3.3 s, longer than a busy machine holds up the query below.
     const float target[7] = {30, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(Movej_Cmd(sock_, target, 50, 0, 0, false), NQ_OK);
+    ASSERT_EQ(Movej_Cmd(sock_, target, 5, 0, 0, false), NQ_OK);
     std::this_thread::sleep_for(150ms);
     ARM_CTRL_MODES type = ARM_CTRL_NONE;
     float data[7] = {};
@@ -126,9 +128,9 @@ TEST_F(SimArmMoves, CurrentTrajectoryTellsWhereTheArmIs) {
 TEST_F(SimArmMoves, StreamedSetPointsMoveTheArm) {
     const float joint[7] = {1, 2, 3, 4, 5, 6, 0};
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Movej_CANFD(sock_, joint, true, 0), NQ_OK);
-    ASSERT_TRUE(sim_.wait_request("movej_canfd", 3000ms, 9).has_value());
-    std::this_thread::sleep_for(20ms);
-    EXPECT_DOUBLE_EQ(arm_->joints()[5], 6.0);
+    // The controller records a request before it handles it.
+    ASSERT_TRUE(sim_.wait_request("movej_canfd", 30s, 9).has_value());
+    EXPECT_TRUE(nq::sim::eventually([&] { return arm_->joints()[5] == 6.0; }, 30s)) << arm_->joints()[5];
 }
 
 // With the library's own inverse kinematics behind it, the simulated arm's
@@ -200,9 +202,8 @@ TEST_F(SevenJointSimArmMoves, TheSeventhJointMovesToo) {
     EXPECT_DOUBLE_EQ(arm_->joints()[6], -12.0);
     const float step[7] = {5, 0, 0, 0, 0, 0, -11};
     ASSERT_EQ(Movej_CANFD(sock_, step, true, 0), NQ_OK);
-    ASSERT_TRUE(sim_.wait_request("movej_canfd", 3000ms).has_value());
-    std::this_thread::sleep_for(20ms);
-    EXPECT_DOUBLE_EQ(arm_->joints()[6], -11.0);
+    ASSERT_TRUE(sim_.wait_request("movej_canfd", 30s).has_value());
+    EXPECT_TRUE(nq::sim::eventually([&] { return arm_->joints()[6] == -11.0; }, 30s)) << arm_->joints()[6];
 }
 
 }  // namespace

@@ -166,17 +166,20 @@ std::string program_page(int page_size, std::initializer_list<int> ids) {
 // page, shorter than it, must not show its entries.
 TEST_F(Programs, PageAfterALateAnswerHoldsOnlyItsOwnEntries) {
     std::atomic<int> asked{0};
+    // The late answer comes seconds after its query gave up: apart, however busy the machine.
     sim_.on("get_program_trajectory_list", [&](const nq::sim::Request&) {
-        return ++asked == 1
-                   ? nq::sim::answer_after(std::chrono::milliseconds(kReplyLimitMs + 200), program_page(3, {1, 2, 3}))
-                   : nq::sim::answer(program_page(3, {7}));
+        return ++asked == 1 ? nq::sim::answer_after(3000ms, program_page(3, {1, 2, 3}))
+                            : nq::sim::answer(program_page(3, {7}));
     });
+    nq::store_shared(m_nOutTime, 200);
     ProgramTrajectoryData page{};
     ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_ERR_TIMEOUT);
-    for (int i = 0; i < 300 && !nq::slot::ready(Get_Program_Trajectory_List_Cmd, idx_); ++i)
+    for (const auto until = std::chrono::steady_clock::now() + kWait;
+         !nq::slot::ready(Get_Program_Trajectory_List_Cmd, idx_) && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(nq::slot::ready(Get_Program_Trajectory_List_Cmd, idx_));
 
+    nq::store_shared(m_nOutTime, 30000);  // answered at once, however long a busy machine makes that
     ASSERT_EQ(Get_Program_Trajectory_List(sock_, &page), NQ_OK);
     EXPECT_EQ(page.list[0].id, 7);
     EXPECT_EQ(page.list[1].id, 0);

@@ -135,7 +135,6 @@ protected:
 // are turned away, and a request another thread queues meanwhile reaches the
 // controller only after the body.
 TEST_F(SlowUpload, HoldsTheConnectionForItsWholeDuration) {
-    nq::store_shared(m_nOutTime, 1000);
     const std::string body = std::string(200000, 'b') + "END-OF-BODY";
     const std::string path = write_file("traj.txt", body);
     std::atomic<int> first{-1};

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "command_fixture.h"
+#include "eventually.h"
 
 using namespace nq::test;
 
@@ -23,12 +24,16 @@ TEST_F(Routed, AcknowledgementQueryAndPendingRequest) {
 }
 
 TEST_F(Routed, AnswerArrivingAfterItsCommandGaveUpIsNotTakenByTheNext) {
-    sim_.on("get_joint_degree", nq::sim::answer_after(std::chrono::milliseconds(kReplyLimitMs + 150),
-                                                      "{\"state\":\"joint_degree\",\"joint\":[9000,0,0,0,0,0]}"));
+    // The late answer comes seconds after its command gave up: apart, however busy the machine.
+    sim_.on("get_joint_degree",
+            nq::sim::answer_after(3000ms, "{\"state\":\"joint_degree\",\"joint\":[9000,0,0,0,0,0]}"));
+    nq::store_shared(m_nOutTime, 200);
     float joint[7] = {};
     EXPECT_EQ(Get_Joint_Degree(sock_, joint), NQ_ERR_TIMEOUT);
-    std::this_thread::sleep_for(300ms);  // the late answer is in the slot now
+    // The late answer lands in the record.
+    ASSERT_TRUE(nq::sim::eventually([this] { return nq::slot::ready(Get_Joint_Degree_Cmd, idx_); }, kWait));
     sim_.on("get_joint_degree", nq::sim::answer("{\"state\":\"joint_degree\",\"joint\":[1000,0,0,0,0,0]}"));
+    nq::store_shared(m_nOutTime, 30000);  // answered at once, however long a busy machine makes that
     ASSERT_EQ(Get_Joint_Degree(sock_, joint), NQ_OK);
     EXPECT_FLOAT_EQ(joint[0], 1.0f);
 }

@@ -74,8 +74,12 @@ void failed_start_unanswered_query_leaves_the_other_arm(SeveralArms& f) {
     SimulatedArm& a = f.started_arm(arm_a(sim::free_udp_port()), standing());
     const std::string target = target_now();
     SimulatedArm& b = f.add_arm(arm_b(), standing());
-    b.sim->on("get_joint_max_speed", sim::no_answer());  // after B's frames and install angles
+    b.sim->on("get_joint_max_speed", [](const sim::Request&) {  // after B's frames and install angles
+        store_shared(m_nOutTime, 300);                          // this one unanswered ends the start soon
+        return sim::no_answer();
+    });
     EXPECT_EQ(f.start(b), NQ_ERR_TIMEOUT);
+    store_shared(m_nOutTime, static_cast<int>(SeveralArms::kWait.count()));
     expect_arm_as_it_was(a, target);
 }
 

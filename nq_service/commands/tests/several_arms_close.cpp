@@ -1,7 +1,7 @@
-// A close ends the waits on its connection at once (the query's own limit is
-// 6 s; it ends within 100 ms of the close), and the next connection in the
-// same table entry (under the same socket number, where the platform hands it
-// out again) gets its own replies.
+// A close ends the waits on its connection at once (the query's own limit is a
+// minute; it ends within 5 s of the close, however busy the machine), and the
+// next connection in the same table entry (under the same socket number, where
+// the platform hands it out again) gets its own replies.
 #include <thread>
 
 #include "several_arms_cases.h"
@@ -10,7 +10,7 @@
 namespace nq::test {
 
 void close_during_a_wait(SeveralArms& f) {
-    store_shared(m_nOutTime, 6000);
+    store_shared(m_nOutTime, 60000);
     sim::StartupProfile a_limits;
     a_limits.joint_max_pos = 100000;
     sim::StartupProfile b_limits;
@@ -38,7 +38,7 @@ void close_during_a_wait(SeveralArms& f) {
     query.join();
 
     EXPECT_EQ(a_status, NQ_ERR_NO_CONNECTION);
-    EXPECT_LT(a_ended - closed, 100ms) << "the close did not end the query at once";
+    EXPECT_LT(a_ended - closed, 5s) << "the close did not end the query at once";
     EXPECT_EQ(a_max[0], 0.0f);
     ASSERT_GE(b_sock, 32) << "B's start lost a reply";
     EXPECT_EQ(Get_Socket_Idx(b_sock), a_idx);

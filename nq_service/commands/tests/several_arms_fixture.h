@@ -56,11 +56,14 @@ inline void PrintTo(const SeveralArmsCase& c, std::ostream* os) { *os << c.name;
 // Public: the cases are free functions of the table.
 class SeveralArms : public ::testing::TestWithParam<SeveralArmsCase> {
 public:
-    static constexpr sim::Millis kWait{3000};
+    // A wait that should end long before this has hung (a busy machine stretches one to seconds).
+    static constexpr sim::Millis kWait{30000};
 
     void SetUp() override {
         NQ_API_Init(0, nullptr);
-        store_shared(m_nOutTime, 1000);
+        // Every answer comes, however long a busy machine makes it: a row whose controller
+        // stays silent lowers the limit for that query.
+        store_shared(m_nOutTime, static_cast<int>(kWait.count()));
     }
     void TearDown() override {
         for (auto& a : arms_) {

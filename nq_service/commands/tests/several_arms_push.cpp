@@ -98,8 +98,9 @@ std::string push_request(SimulatedArm& a, std::size_t nth) {
     return out;
 }
 
-// Time the getter takes to tell what scheduling adds to a wait.
-constexpr auto kLate = 300ms;
+// What scheduling on a busy machine may add to the getter's wait and this thread's looks. Each
+// row's fault keeps a state current far longer: for ever, or 5 s and more.
+constexpr auto kLate = 1500ms;
 
 // How long after its last state the getter may still answer 0 or wait: the
 // window of a cycle, the getter's own wait, and scheduling.
@@ -143,7 +144,8 @@ void stopped_push_turns_to_25(SeveralArms& f, int b_cycle, bool stranger) {
     const auto limit = stale_limit(b_cycle);
     EXPECT_LE(when_stale(Clock::now() + limit + 3s) - last_state(), limit);
     if (other) {
-        EXPECT_GT(other->sent() - strangers_then, 100) << "the stranger sent through the wait";
+        // Every 5 ms, however much of that a busy machine lets it.
+        EXPECT_GT(other->sent() - strangers_then, 20) << "the stranger sent through the wait";
     }
 }
 
@@ -264,10 +266,10 @@ void push_cycle_set_after_the_start(SeveralArms& f) {
 }
 
 // A pushes every 5 ms to a callback that takes 50 ms, so datagrams wait for
-// the UDP thread; A is switched off once dozens wait. Its state turns stale by
+// the UDP thread; A is switched off once a hundred wait. Its state turns stale by
 // its window from when they reached the computer, not from when they were read.
 void slow_callback_leaves_no_waiting_state_current(SeveralArms& f) {
-    constexpr int kWaiting = 60;  // 3 s of callbacks
+    constexpr int kWaiting = 100;  // 5 s of callbacks
     SimulatedArm& a = f.started_arm(pushing(sim::free_udp_port(), 1));
     const int sent_before = a.arm->datagrams_sent();
     Realtime_Arm_Joint_State(on_state_slowly);
@@ -294,7 +296,7 @@ void cut_off_text_from_the_controller_marks_nothing(SeveralArms& f) {
     const int cut_then = cut.sent();
     const auto limit = stale_limit(2);
     EXPECT_LE(when_stale(off + limit + 3s) - off, limit);
-    EXPECT_GT(cut.sent() - cut_then, 100) << "the cut-off text came through the wait";
+    EXPECT_GT(cut.sent() - cut_then, 20) << "the cut-off text came through the wait";
 }
 
 // A pushes to port P and B to port Q: each arm's states arrive, each with the

@@ -7,6 +7,7 @@
 
 #include <linux/sockios.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -97,12 +98,16 @@ void wait_until_a_sender_waits_for_room(int sock) {
 struct StalledSender {
     bool stalled_before;  // else the controller stops once it answered "run_project"
     int (*send)(int sock);
+    // How long a close that waited for the sender would take at the least: the upload's
+    // m_nOutTime (below), a set-point's fixed 500 ms.
+    std::chrono::milliseconds sender_limit;
 };
 
-// Closes a while the sender on it waits for room: the close returns within
-// 100 ms, the sender's call ends with 5, and so does every call after.
+// Closes a while the sender on it waits for room: the close returns at once
+// (well within what waiting for the sender would take; a busy machine may
+// hold it up a little), the sender's call ends with 5, and so does every call after.
 void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
-    store_shared(m_nOutTime, 3000);
+    store_shared(m_nOutTime, 60000);
     SimulatedArm& a = f.arm_that_stalls_uploads();
     SimulatedArm& b = f.started_arm();
     ASSERT_GE(f.start(a), 32);
@@ -132,7 +137,7 @@ void close_beside_a_stalled_sender(SeveralArms& f, StalledSender s) {
     const auto took = std::chrono::steady_clock::now() - from;
     a.sock = -1;
     sender.join();
-    EXPECT_LT(took, 100ms);
+    EXPECT_LT(took, std::min<std::chrono::milliseconds>(s.sender_limit * 4 / 5, 5s));
     EXPECT_EQ(sent, NQ_ERR_NO_CONNECTION);
     EXPECT_EQ(send(a_sock), NQ_ERR_NO_CONNECTION);
     float got[7] = {};
@@ -218,7 +223,11 @@ void one_connection_queues_599_texts(SeveralArms& f) {
 
 void stop_beside_a_read_backlog(SeveralArms& f) { stop_beside_a_backlog(f, 650, true); }
 void stop_beside_an_unread_backlog(SeveralArms& f) { stop_beside_a_backlog(f, 620, false); }
-void close_during_a_stalled_upload_body(SeveralArms& f) { close_beside_a_stalled_sender(f, {false, stalled_upload}); }
-void close_during_a_stalled_stream(SeveralArms& f) { close_beside_a_stalled_sender(f, {true, stalled_stream}); }
+void close_during_a_stalled_upload_body(SeveralArms& f) {
+    close_beside_a_stalled_sender(f, {false, stalled_upload, 60000ms});
+}
+void close_during_a_stalled_stream(SeveralArms& f) {
+    close_beside_a_stalled_sender(f, {true, stalled_stream, std::chrono::milliseconds(kSendWholeLimitMs)});
+}
 
 }  // namespace nq::test

@@ -206,9 +206,9 @@ void failed_start_in_the_owners_entry(SeveralArms& f) {
     b.sim->on("get_joint_max_speed", [&](const sim::Request&) {  // after B's frames and install angles
         for (int i = 0; i < NQ_MAX_CONNECTIONS; ++i)
             if (entry_socket(i) > 0) b_idx = i;
+        store_shared(m_nOutTime, 300);  // this one unanswered ends the start soon
         return sim::no_answer();
     });
-    store_shared(m_nOutTime, 300);
     EXPECT_EQ(f.start(b), NQ_ERR_TIMEOUT);
     ASSERT_EQ(b_idx, a_idx) << "B's start did not take A's entry";
     EXPECT_EQ(target_now(), a_target);

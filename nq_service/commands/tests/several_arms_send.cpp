@@ -211,6 +211,7 @@ void upload_beside_a_stop(SeveralArms& f) {
     float got[7] = {};
     EXPECT_EQ(Get_Joint_Degree(a.sock, got), NQ_ERR_FILE_TRANSFER);
     EXPECT_EQ(Arm_Socket_State(a.sock), NQ_ERR_FILE_TRANSFER);
+    store_shared(m_nOutTime, 0);  // ends the stalled body's wait, which had all the time above
     uploading.join();
     EXPECT_TRUE(stopped_during_upload);
     EXPECT_EQ(upload, NQ_ERR_SEND);  // the stalled body ran into its limit

@@ -31,7 +31,8 @@ using nq::sim::StartupProfile;
 
 namespace {
 
-constexpr nq::sim::Millis kStartWait = 3000ms;
+// A wait that should end long before this has hung (a busy machine stretches one to seconds).
+constexpr nq::sim::Millis kStartWait = 30000ms;
 
 bool table_empty() {
     for (const Socket_Entry& e : SockInfo)
@@ -39,11 +40,21 @@ bool table_empty() {
     return true;
 }
 
+// A controller that does not answer the query, which then ends soon.
+nq::sim::Handler silent() {
+    return [](const nq::sim::Request&) {
+        nq::store_shared(m_nOutTime, 300);
+        return nq::sim::no_answer();
+    };
+}
+
 class Start : public ::testing::Test {
 protected:
     void SetUp() override {
         NQ_API_Init(0, nullptr);
-        nq::store_shared(m_nOutTime, 1000);  // ample for the simulator's answers on a busy machine
+        // Every answer comes, however long a busy machine makes it: a row whose controller stays
+        // silent lowers the limit for that query (silent()).
+        nq::store_shared(m_nOutTime, static_cast<int>(kStartWait.count()));
     }
     void TearDown() override {
         for (int s : started_) Arm_Socket_Close(s);
@@ -137,12 +148,14 @@ TEST_F(Start, EachSilentOrFailingQueryClosesTheConnection) {
         if (std::string(word) == "get_realtime_push") continue;  // its failure does not stop a start-up
         nq::sim::SimController sim;
         nq::sim::install_startup_profile(sim);
-        sim.on(word, nq::sim::no_answer());
+        nq::store_shared(m_nOutTime, static_cast<int>(kStartWait.count()));
+        sim.on(word, silent());
         const int conn = sim.connections();
         EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim.port(), 5000), NQ_ERR_TIMEOUT) << word;
         EXPECT_TRUE(sim.wait_closed(conn, kStartWait)) << word;
         EXPECT_TRUE(table_empty()) << word;
     }
+    nq::store_shared(m_nOutTime, static_cast<int>(kStartWait.count()));
     nq::sim::install_startup_profile(sim_);
     sim_.on("get_arm_software_info", nq::sim::answer("{\"state\":\"arm_software_info\",\"Product_version\":41}"));
     EXPECT_EQ(Arm_Socket_Start("127.0.0.1", sim_.port(), 5000), NQ_ERR_REPLY_VALUE_TYPE);
@@ -153,7 +166,7 @@ TEST_F(Start, SilentPushQueryStillStartsWithoutUdp) {
     StartupProfile p;
     p.push_enable = true;
     nq::sim::install_startup_profile(sim_, p);
-    sim_.on("get_realtime_push", nq::sim::no_answer());
+    sim_.on("get_realtime_push", silent());
     const int sock = Arm_Socket_Start("127.0.0.1", sim_.port(), 5000);
     ASSERT_GE(sock, 32);
     started_.push_back(sock);

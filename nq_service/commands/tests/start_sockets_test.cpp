@@ -32,7 +32,8 @@ using nq::test::push_socket;
 
 namespace {
 
-constexpr nq::sim::Millis kSocketsWait = 3000ms;
+// A wait that should end long before this has hung (a busy machine stretches one to seconds).
+constexpr nq::sim::Millis kSocketsWait = 30000ms;
 
 // What descriptor fd of process pid refers to ("socket:[123]", a path, ...); "" when closed.
 std::string fd_target(const std::string& pid, int fd) {
@@ -66,7 +67,8 @@ class StartSockets : public ::testing::Test {
 protected:
     void SetUp() override {
         NQ_API_Init(0, nullptr);
-        nq::store_shared(m_nOutTime, 300);
+        // Every start-up query is answered: wait for the answers as long as a busy machine may make them.
+        nq::store_shared(m_nOutTime, 30000);
         nq::store_shared(m_nOutTime_max, 100);  // the state getter's wait for a push that never comes
         sim_.on("set_realtime_push", nq::sim::answer("{\"command\":\"set_realtime_push\",\"state\":true}"));
     }

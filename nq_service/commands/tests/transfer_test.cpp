@@ -165,7 +165,7 @@ TEST_P(PieceBoundary, StallBeforeAPieceEndsTheConnection) {
     EXPECT_EQ(result.get(), NQ_ERR_SEND);
 
     bool ended = false;
-    const std::string after = read_controller("", 1000ms, &ended);
+    const std::string after = read_controller("", 30s, &ended);  // to its end, once the filler is read
     EXPECT_TRUE(ended) << "still open, waiting for the rest of the body";
     EXPECT_EQ(after.find_first_not_of(' '), std::string::npos) << "no body byte left";
     EXPECT_NE(Set_Plan_Speed(lib_, 77, true), NQ_OK);
@@ -176,7 +176,7 @@ TEST_P(PieceBoundary, StallBeforeAPieceEndsTheConnection) {
 // A piece stalls halfway on a controller that stopped reading: a stopping
 // program's lowered m_nOutTime ends its wait, not the limit the piece began with.
 TEST_P(PieceBoundary, LoweredReplyLimitEndsAStalledPiece) {
-    nq::store_shared(m_nOutTime, 5000);
+    nq::store_shared(m_nOutTime, 60000);
     auto result = std::async(std::launch::async, [&] { return send(); });
     ASSERT_NE(read_controller("\r\n", kWait).find(GetParam().run_word), std::string::npos);
     const std::string yes = std::string(GetParam().accepted) + "\r\n";
@@ -187,7 +187,8 @@ TEST_P(PieceBoundary, LoweredReplyLimitEndsAStalledPiece) {
     for (int i = 0; i < 300 && ::poll(&room, 1, 0) > 0; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(::poll(&room, 1, 0), 0) << "the body never stalled";
     nq::store_shared(m_nOutTime, 0);
-    EXPECT_EQ(result.wait_for(1500ms), std::future_status::ready) << "the piece waited out the limit it began with";
+    // Within seconds, however busy the machine; the limit it began with is a minute.
+    EXPECT_EQ(result.wait_for(5s), std::future_status::ready) << "the piece waited out the limit it began with";
     EXPECT_EQ(result.get(), NQ_ERR_SEND);
 }
 
@@ -199,8 +200,8 @@ TEST_P(Body, PathThatIsNoFileIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, dir_.string(), std::string("/dev/zero")}) {
         auto result = std::async(std::launch::async, [&] { return send(path); });
-        const bool returned = result.wait_for(2s) == std::future_status::ready;
-        if (!returned) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // let the blocked open go
+        const bool returned = result.wait_for(10s) == std::future_status::ready;  // a busy machine's seconds
+        if (!returned) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));      // let the blocked open go
         EXPECT_TRUE(returned) << path << " blocked the call";
         EXPECT_EQ(result.get(), NQ_ERR_FILE) << path;
     }

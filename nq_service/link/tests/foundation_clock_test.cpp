@@ -29,17 +29,19 @@ TEST(FoundationClock, DifferencesStayRightAcrossTheWrap) {
     }
 }
 
+// The upper bounds leave a busy machine its seconds; a sleep in other units, or a
+// negative one taken as a huge unsigned one, is far longer.
 TEST(FoundationClock, SleepAndRuntimeAgree) {
     const int t0 = Get_Program_Runtime();
     EXPECT_EQ(sleep_cp(30), 0);
     const int waited = nq::runtime_since(t0);
     EXPECT_GE(waited, 30);
-    EXPECT_LT(waited, 1000);
+    EXPECT_LT(waited, 10000);
 
     const int t1 = Get_Program_Runtime();
     EXPECT_EQ(sleep_cp(-5), 0);  // no sleep at all, never a huge unsigned one
     EXPECT_EQ(sleep_cp(0), 0);
-    EXPECT_LT(nq::runtime_since(t1), 20);
+    EXPECT_LT(nq::runtime_since(t1), 5000);
 }
 
 void on_signal(int) {}

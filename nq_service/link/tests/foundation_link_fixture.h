@@ -21,7 +21,9 @@ namespace nq::test {
 
 using namespace std::chrono_literals;
 
-constexpr sim::Millis kWait = 3000ms;
+// A wait that should end long before this has hung: a busy machine stretches a wait for the
+// simulator or another thread to seconds, never to this.
+constexpr sim::Millis kWait = 30s;
 
 inline std::string command_text(const std::string& word) { return "{\n\t\"command\":\t\"" + word + "\"\n}\r\n"; }
 

@@ -298,7 +298,12 @@ TEST_F(FoundationSendPath, PartialSendsAreCompleted) {
         sim_.pause_reading(false);
     });
     const auto start = sim::Clock::now();
-    EXPECT_EQ(nq::send_whole(socks_[0], big.data(), big.size()), static_cast<int>(big.size()));
+    {
+        // send_whole as it is, with a limit of its own: the controller reads again after 100 ms,
+        // which a busy machine may stretch past the fixed 500 ms for one that stopped reading.
+        std::lock_guard<nq::SendLock> lock(nq::send_mutex(socks_[0]));
+        EXPECT_EQ(nq::send_whole_held(socks_[0], big.data(), big.size(), 30000), static_cast<int>(big.size()));
+    }
     EXPECT_GE(sim::Clock::now() - start, 80ms);  // it did have to wait for room
     resume.join();
     const std::string small = command_text("next");

@@ -207,7 +207,8 @@ TEST(RealtimeDatagram, FreshnessWindow) {
     EXPECT_EQ(nq::freshness_window_ms(0), 199);
     nq::mark_state_current(nq::monotonic_ms() - 400, nq::freshness_window_ms(2));
     EXPECT_FALSE(nq::state_is_current());
-    nq::mark_state_current(nq::monotonic_ms() - 300, nq::freshness_window_ms(2));
+    // Within a window that a busy machine's delay before the look cannot use up.
+    nq::mark_state_current(nq::monotonic_ms() - 300, nq::freshness_window_ms(100));
     EXPECT_TRUE(nq::state_is_current());
     nq::forget_current_state();
     EXPECT_FALSE(nq::state_is_current());

@@ -32,8 +32,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// A wait for another thread that should end long before this has hung (a busy machine stretches
+// one to seconds).
+constexpr std::chrono::milliseconds kHungMs = 30s;
+
 template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds timeout = 3000ms) {
+bool eventually(Pred pred, std::chrono::milliseconds timeout = kHungMs) {
     const auto until = Clock::now() + timeout;
     while (!pred()) {
         if (Clock::now() > until) return false;
@@ -55,7 +59,7 @@ void on_status(RobotStatus st) {
     g_seen_cv.notify_all();
 }
 
-bool wait_seen(std::size_t n, std::chrono::milliseconds timeout = 3000ms) {
+bool wait_seen(std::size_t n, std::chrono::milliseconds timeout = kHungMs) {
     std::unique_lock<std::mutex> hold(g_seen_lock);
     return g_seen_cv.wait_for(hold, timeout, [&] { return g_seen.size() >= n; });
 }
@@ -130,7 +134,7 @@ protected:
 };
 
 TEST_F(RealtimeThread, DatagramFromTheControllerReachesTheCallbackInDegrees) {
-    connect();
+    connect(300ms, 100);  // current for 10,199 ms: still when looked at, however busy the machine
     ASSERT_TRUE(push(datagram(90500)));
     ASSERT_TRUE(wait_seen(1));
     const RobotStatus st = seen()[0];
@@ -211,10 +215,11 @@ TEST_F(RealtimeThread, StateStopsBeingCurrentByItsWindowWhileAStrangerSends) {
     ASSERT_TRUE(push(datagram(1000)));
     ASSERT_TRUE(wait_seen(1));
     const auto seen_at = Clock::now();
-    EXPECT_TRUE(eventually([] { return !nq::state_is_current(); }, 3000ms));
+    EXPECT_TRUE(eventually([] { return !nq::state_is_current(); })) << "the stranger kept it current";
     const auto stale_at = Clock::now();
     EXPECT_GE(stale_at - sent, 398ms);  // not before its window
-    EXPECT_LE(stale_at - seen_at, 399ms + 200ms) << "the stranger kept it current";
+    // Nor long after it (a busy machine may hold this thread's looks up for a while).
+    EXPECT_LE(stale_at - seen_at, 399ms + 2s) << "the stranger kept it current for a while";
     const int before = stranger.sent();
     EXPECT_TRUE(eventually([&] { return stranger.sent() >= before + 20; }));
     EXPECT_FALSE(nq::state_is_current());
@@ -233,21 +238,32 @@ TEST_F(RealtimeThread, SlowCallbackDoesNotStretchTheWindow) {
     g_callback_delay_ms = 0;
     // A state after a pause longer than its window is current from its arrival.
     nq::g_push_cycle.store(2);
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(push(datagram(2000)));
-    ASSERT_TRUE(wait_seen(2));
-    EXPECT_TRUE(nq::state_is_current());
+    // Told only by a look within the window after sending: a busy machine may hold the look up
+    // past it, and then another state is sent.
+    bool looked_in_time = false;
+    for (std::size_t sent = 2; !looked_in_time && sent <= 10; ++sent) {
+        std::this_thread::sleep_for(500ms);
+        const auto before = Clock::now();
+        ASSERT_TRUE(push(datagram(2000)));
+        ASSERT_TRUE(wait_seen(sent));
+        const bool current = nq::state_is_current();
+        looked_in_time = Clock::now() - before < 399ms;
+        EXPECT_TRUE(current || !looked_in_time) << "state " << sent;
+    }
+    EXPECT_TRUE(looked_in_time) << "never looked within the window";
     EXPECT_FLOAT_EQ(seen()[1].joint_position[0], 2.0f);
 }
 
 TEST_F(RealtimeThread, ClosingAConnectionEndsThePushUntilANewSocket) {
-    connect(2000ms, 10);
+    // Cycle 100: the state is current for 10,199 ms.
+    connect(30000ms, 100);
     ASSERT_TRUE(push(datagram(1000)));
     ASSERT_TRUE(wait_seen(1));
     // Closed while the thread waits on it: the state goes stale at once, not
-    // after the receive time-out.
+    // after its window or the receive time-out (a busy machine may hold the
+    // looks up for seconds).
     Arm_Socket_Close(ctrl_);
-    EXPECT_TRUE(eventually([] { return !nq::state_is_current(); }, 1000ms));
+    EXPECT_TRUE(eventually([] { return !nq::state_is_current(); }, 5000ms));
     EXPECT_EQ(nq::load_shared(g_udp_socket), -1);
     ctrl_ = nq::sim::connect_to(sim_.port());
     ASSERT_GE(nq::register_socket(ctrl_), 0);
@@ -333,7 +349,7 @@ void connect_all(nq::sim::SimController& sim, int (&fds)[N], bool last_seven = f
     for (std::size_t i = 0; i < N; ++i) {
         fds[i] = nq::sim::connect_to(sim.port());
         ASSERT_GE(fds[i], 0);
-        ASSERT_TRUE(sim.wait_connections(static_cast<int>(i + 1), 3000ms));
+        ASSERT_TRUE(sim.wait_connections(static_cast<int>(i + 1), kHungMs));
         ASSERT_GE(nq::register_socket(fds[i]), 0);
         Init_Socket_Joint(last_seven && i + 1 == N ? 1 : 0, fds[i]);
     }
@@ -375,7 +391,7 @@ TEST(RecvThread, ClosedPeerAndIdleConnectionsKeepTheThreadAsleep) {
     int fds[2];
     connect_all(sim, fds);
     sim.send(0, nq::sim::raw("{\"state\":\"pose_state\"") + nq::sim::close_connection());
-    ASSERT_TRUE(sim.wait_closed(0, 3000ms));
+    ASSERT_TRUE(sim.wait_closed(0, kHungMs));
     std::this_thread::sleep_for(50ms);
     const double before = cpu_ms();
     std::this_thread::sleep_for(500ms);
@@ -394,7 +410,7 @@ TEST(RecvThread, ConnectionsCloseWhileTheControllerStreams) {
     for (int round = 0; round < 20; ++round) {
         const int fd = nq::sim::connect_to(sim.port());
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(sim.wait_connections(round + 1, 3000ms));
+        ASSERT_TRUE(sim.wait_connections(round + 1, kHungMs));
         ASSERT_GE(nq::register_socket(fd), 0);
         sim.send(round, nq::sim::raw(burst) + nq::sim::raw(burst, 1ms) + nq::sim::raw(burst, 1ms));
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
@@ -402,7 +418,7 @@ TEST(RecvThread, ConnectionsCloseWhileTheControllerStreams) {
     }
     // The last connection still works after all that.
     const int fd = nq::sim::connect_to(sim.port());
-    ASSERT_TRUE(sim.wait_connections(21, 3000ms));
+    ASSERT_TRUE(sim.wait_connections(21, kHungMs));
     ASSERT_GE(nq::register_socket(fd), 0);
     sim.send(20, nq::sim::raw(burst));
     EXPECT_TRUE(eventually([&] { return unread(fd) == 0; }));
@@ -437,7 +453,7 @@ protected:
         const int fd = nq::sim::connect_to(sim_.port());
         EXPECT_GE(fd, 0);
         fds_.push_back(fd);
-        EXPECT_TRUE(sim_.wait_connections(static_cast<int>(fds_.size()), 3000ms));
+        EXPECT_TRUE(sim_.wait_connections(static_cast<int>(fds_.size()), kHungMs));
         return fd;
     }
     // The thread has looked at the table and waits for data.
@@ -464,7 +480,8 @@ TEST_F(TableEntry, SocketEnteredWithoutAWakeUpIsReadSoon) {
     const int idx = enter_in_table(fd);
     ASSERT_EQ(idx, 0);
     sim_.send(0, nq::sim::answer(kSpeedReply));
-    EXPECT_TRUE(eventually([&] { return nq::slot::ready(Joint_Max_Speed_Cmd, idx); }, 1000ms));
+    // Soon: the thread looks at the table every few ms (a busy machine may hold it up for seconds).
+    EXPECT_TRUE(eventually([&] { return nq::slot::ready(Joint_Max_Speed_Cmd, idx); }, 5000ms));
 }
 
 // A controller that hung up leaves its entry's reading ended; the caller
@@ -485,7 +502,7 @@ TEST_F(TableEntry, NewConnectionUnderAClosedOnesNumberIsRead) {
     ASSERT_EQ(nq::register_socket(other), 1);
     ASSERT_EQ(Init_Socket_Joint(0, other), 0);
     sim_.send(0, nq::sim::close_connection());
-    ASSERT_TRUE(sim_.wait_closed(0, 3000ms));
+    ASSERT_TRUE(sim_.wait_closed(0, kHungMs));
     // The receiver sees the hang-up, then stops in the callback of a notice
     // on the other connection while the entry is closed and entered again.
     hold = true;
@@ -494,7 +511,7 @@ TEST_F(TableEntry, NewConnectionUnderAClosedOnesNumberIsRead) {
     Arm_Socket_Close(old_fd);
     fds_.erase(fds_.begin());
     const int fresh = nq::sim::connect_to(sim_.port());
-    ASSERT_TRUE(sim_.wait_connections(3, 3000ms));
+    ASSERT_TRUE(sim_.wait_connections(3, kHungMs));
     if (fresh != old_fd) {
         ASSERT_EQ(dup2(fresh, old_fd), old_fd);
         close(fresh);

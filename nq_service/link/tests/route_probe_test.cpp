@@ -56,7 +56,7 @@ TEST(Probe, LiveControllerAnswers) {
     c.sim.on("get_joint_max_speed", nq::sim::answer(speed_reply));
     EXPECT_EQ(Arm_Socket_State(c.sock), 0);
     EXPECT_EQ(nq::slot::pending(Joint_Max_Speed_Cmd, c.index), 0) << "the probe takes its reply";
-    auto request = c.sim.wait_request("get_joint_max_speed", 1000ms);
+    auto request = c.sim.wait_request("get_joint_max_speed", 30s);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->raw, "{\n\t\"command\":\t\"get_joint_max_speed\"\n}");
 
@@ -107,9 +107,9 @@ TEST(Probe, SilentControllerTimesOut) {
 
 TEST(Probe, ClosedControllerFailsWithoutKillingTheProcess) {
     Connected c;
-    ASSERT_TRUE(c.sim.wait_connections(1, 1000ms));
+    ASSERT_TRUE(c.sim.wait_connections(1, 30s));
     c.sim.send(0, nq::sim::reset_connection());
-    ASSERT_TRUE(c.sim.wait_closed(0, 1000ms));
+    ASSERT_TRUE(c.sim.wait_closed(0, 30s));
     std::this_thread::sleep_for(20ms);
     for (int i = 0; i < 3; ++i) {
         const int status = Arm_Socket_State_Block(c.sock);
