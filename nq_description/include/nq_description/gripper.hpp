@@ -96,11 +96,12 @@ inline std::string gripper_urdf(const std::string& prefix, double travel) {
     const std::string material = prefix + "gripper_schematic";
     // The base spans both fingers at full travel.
     const double width = 2 * (travel + kFingerThickness);
-    // No "--" in an XML comment: the option is not named there.
+    // No "--" in an XML comment: the option is not named there. Blue, so that the gripper
+    // stands apart from the arm's grey and from RViz's dark grey background.
     return "  <!-- A schematic parallel gripper, nq_urdf's: boxes with collision shapes, not the gripper's shape; "
            "one finger's travel " +
            gripper_number(travel) + " m. -->\n  <material name=\"" + material +
-           "\"><color rgba=\"0.3 0.3 0.33 1\"/></material>\n  <joint name=\"" + n.base_joint +
+           "\"><color rgba=\"0.2 0.45 0.8 1\"/></material>\n  <joint name=\"" + n.base_joint +
            "\" type=\"fixed\">\n    <parent link=\"" + prefix + "flange\"/>\n    <child link=\"" + n.base +
            "\"/>\n    <origin xyz=\"0 0 0\" rpy=\"1.5707963267948966 0 1.5707963267948966\"/>\n  </joint>\n" +
            box_link(n.base, material, kBaseDepth, width, kBaseHeight, 0, kBaseHeight / 2) +
