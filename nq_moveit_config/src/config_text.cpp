@@ -92,9 +92,12 @@ std::string joint_limits_yaml(const Arm& arm) {
     };
     for (const ArmJoint& j : arm.joints) limits(j.name, j.velocity, j.acceleration);
     if (arm.gripper) {
-        // m/s from the description, m/s^2 a planning setting.
-        const urdf::JointConstSharedPtr finger = arm.description->getJoint(arm.gripper->names.finger_joint);
-        limits(finger->name, finger->limits->velocity, kGripperAcceleration);
+        // m/s from the description, m/s^2 a planning setting. The mimicking finger's too: Humble's time
+        // parametrisation bounds every variable of the group, and warns of one without them.
+        for (const std::string* name : {&arm.gripper->names.finger_joint, &arm.gripper->names.right_joint}) {
+            const urdf::JointConstSharedPtr finger = arm.description->getJoint(*name);
+            limits(finger->name, finger->limits->velocity, kGripperAcceleration);
+        }
     }
     return t;
 }

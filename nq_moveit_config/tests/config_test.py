@@ -195,8 +195,9 @@ def test_gripper_is_a_group_an_end_effector_and_two_states_within_its_joint(pref
             assert [c.get('name') for c in link.findall('collision')] == [None]
             assert link.find('collision/geometry/box') is not None
 
+    # Both fingers' variables bounded alike: a time parametrisation reads the mimicking one's too.
     limits = yaml.safe_load(files['joint_limits.yaml'])['joint_limits']
-    assert list(limits)[-1] == finger
+    assert list(limits)[-2:] == [finger, mimic] and limits[mimic] == limits[finger]
     assert limits[finger]['max_velocity'] == float(limit.get('velocity'))
     assert type(limits[finger]['max_acceleration']) is float and limits[finger]['max_acceleration'] > 0
     ompl = yaml.safe_load(files['ompl_planning.yaml'])
