@@ -24,6 +24,8 @@
 #include <geometry_msgs/msg/pose.hpp>
 #include <rclcpp/rclcpp.hpp>
 
+#include "move_group_parameters.hpp"
+
 namespace {
 
 using moveit::planning_interface::MoveGroupInterface;
@@ -35,16 +37,6 @@ constexpr double kPlace[2] = {0.35, 0.15};
 constexpr double kAbove = 0.30;
 constexpr double kDown = 0.08;
 constexpr double kTolerance = 0.001;  // m
-
-bool copy_move_group_parameters(const rclcpp::Node::SharedPtr& node) {
-    auto move_group = std::make_shared<rclcpp::SyncParametersClient>(node, "move_group");
-    if (!move_group->wait_for_service(std::chrono::seconds(30))) return false;
-    const auto names = move_group->list_parameters({"robot_description", "robot_description_semantic",
-                                                    "robot_description_kinematics", "robot_description_planning"},
-                                                   10);
-    for (const auto& parameter : move_group->get_parameters(names.names)) node->set_parameter(parameter);
-    return !names.names.empty();
-}
 
 // The tool pointing down (a half turn about x) at x, y, z.
 geometry_msgs::msg::Pose down_at(double x, double y, double z) {

@@ -22,18 +22,9 @@
 #include <geometry_msgs/msg/pose.hpp>
 #include <rclcpp/rclcpp.hpp>
 
-namespace {
+#include "move_group_parameters.hpp"
 
-// move_group's description, semantics and kinematics, set on this node as MoveGroupInterface reads them.
-bool copy_move_group_parameters(const rclcpp::Node::SharedPtr& node) {
-    auto move_group = std::make_shared<rclcpp::SyncParametersClient>(node, "move_group");
-    if (!move_group->wait_for_service(std::chrono::seconds(30))) return false;
-    const auto names = move_group->list_parameters({"robot_description", "robot_description_semantic",
-                                                    "robot_description_kinematics", "robot_description_planning"},
-                                                   10);
-    for (const auto& parameter : move_group->get_parameters(names.names)) node->set_parameter(parameter);
-    return !names.names.empty();
-}
+namespace {
 
 int fail(const char* why) {
     std::fprintf(stderr, "pose_goal: %s\n", why);
