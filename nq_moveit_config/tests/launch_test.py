@@ -1,10 +1,10 @@
 """nq_moveit.launch.py through real `ros2 launch`, against the simulated controller on a port of its own: each
 documented argument set (via:=control, via:=driver with a prefix, rviz:=false, the ports) starts move_group ready
 to plan with the kinematics plugin the configuration names, which answers /compute_ik; docs/moveit.md's pose goal,
-built against this Humble (examples/ros2/pose_goal.cpp), plans, executes and ends within 1 mm; Ctrl-C ends the
-launch with status 0 and every node; what cannot be honoured stops the launch at once with one line naming the
-argument; start and stop say no ERROR or WARN of ours, and none of MoveIt's the configuration can avoid."""
-import json
+built against the sourced distribution (examples/ros2/pose_goal.cpp), plans, executes and ends within 1 mm; Ctrl-C
+ends the launch with status 0 and every node; what cannot be honoured stops the launch at once with one line naming
+the argument; start and stop say no ERROR or WARN of ours, and none of MoveIt's the configuration can avoid. The
+gripper's rows: gripper_test.py."""
 import os
 import re
 import time
@@ -13,42 +13,29 @@ import pytest
 from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
-    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
+    call, controllers_active, free_port, our_lines, refused_in_one_line, ros_node, row, shown_arguments,
+    stopped_cleanly, undeclared_dependencies)
 from rviz_view import (  # noqa: F401  (screen is a fixture)
     link_frames, orbit_view, published_description, screen, segment_middles, wait_for_arm)
 
 LAUNCH = ('nq_moveit_config', 'nq_moveit.launch.py')
 READY = r'You can start planning now!'
 
+
 def ik_answers_near_its_seed(domain, prefix):
     """FK of a posture, then IK of that pose from a seed beside it: the plugin answers the posture itself."""
-    import rclpy
     from moveit_msgs.msg import MoveItErrorCodes
     from moveit_msgs.srv import GetPositionFK, GetPositionIK
 
     joints = [f'{prefix}joint{k}' for k in range(1, 7)]
     q = [0.3, -0.4, 0.9, 0.5, 0.7, -0.2]
-    context = rclpy.context.Context()
-    rclpy.init(context=context, domain_id=domain)
-    node = rclpy.create_node('ik_check', context=context)
-    executor = rclpy.executors.SingleThreadedExecutor(context=context)
-    executor.add_node(node)
-
-    def call(kind, name, request):
-        client = node.create_client(kind, name)
-        assert client.wait_for_service(timeout_sec=60), name
-        future = client.call_async(request)
-        executor.spin_until_future_complete(future, timeout_sec=60)
-        assert future.done(), name
-        return future.result()
-
-    try:
+    with ros_node(domain, 'ik_check') as (node, executor):
         fk = GetPositionFK.Request()
         fk.header.frame_id = f'{prefix}base_link'
         fk.fk_link_names = [f'{prefix}tool0']
         fk.robot_state.joint_state.name = joints
         fk.robot_state.joint_state.position = q
-        at = call(GetPositionFK, '/compute_fk', fk)
+        at = call(node, executor, GetPositionFK, '/compute_fk', fk)
         assert at.error_code.val == MoveItErrorCodes.SUCCESS
         ik = GetPositionIK.Request()
         ik.ik_request.group_name = 'arm'
@@ -57,14 +44,11 @@ def ik_answers_near_its_seed(domain, prefix):
         ik.ik_request.robot_state.joint_state.position = [v + 0.05 for v in q]
         ik.ik_request.avoid_collisions = False
         ik.ik_request.timeout.sec = 1
-        answer = call(GetPositionIK, '/compute_ik', ik)
-        assert answer.error_code.val == MoveItErrorCodes.SUCCESS
-        solved = dict(zip(answer.solution.joint_state.name, answer.solution.joint_state.position))
-        # Refined far below KDL's 1e-5.
-        assert all(abs(solved[j] - v) < 1e-6 for j, v in zip(joints, q)), solved
-    finally:
-        node.destroy_node()
-        rclpy.shutdown(context=context)
+        answer = call(node, executor, GetPositionIK, '/compute_ik', ik)
+    assert answer.error_code.val == MoveItErrorCodes.SUCCESS
+    solved = dict(zip(answer.solution.joint_state.name, answer.solution.joint_state.position))
+    # Refined far below KDL's 1e-5.
+    assert all(abs(solved[j] - v) < 1e-6 for j, v in zip(joints, q)), solved
 
 
 # (arguments besides arm_ip, the ports and rviz:=false; the arm's prefix)
@@ -89,44 +73,16 @@ def test_argument_set_starts_move_group_ready_to_plan_and_ctrl_c_ends_everything
     row.ros2('topic', 'echo', '--once', '/joint_states', 'sensor_msgs/msg/JointState', timeout=120)
     ik_answers_near_its_seed(row.domain.id, prefix)
     if not prefix:
+        assert controllers_active(launched, ['joint_trajectory_controller']), launched.output.text
         # Sanitized, it reports at exit what class_loader's plugin registrations keep: ROS 2's, not ours.
         quiet = {'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', '') + ':detect_leaks=0'}
         status, out = row.run(os.environ['NQ_POSE_GOAL'], timeout=240, check=False, env=quiet)
         assert status == 0 and re.search(r'planned and executed; tool0 at .* mm from the goal', out), out
 
     status, left = stopped_cleanly(launched)
-    assert status == 0 and not left, (status, left, launched.output.text)
+    assert status == 0 and not left, f'status {status}, left {left}:\n{launched.output.text}'
     log = launched.output.text
     assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
-
-
-# The example's arm steps, each said with where the tool ended.
-PICK_AND_PLACE_STEPS = ['above the pick spot', 'down to the object', 'lift', 'above the place spot',
-                        'down to the place spot', 'up']
-
-
-def test_pick_and_place_on_the_simulator_as_the_readme_runs_it(row, tmp_path):
-    """README's MoveIt lines: the stack on the simulated controller with the gripper, and the pick-and-place example
-    through MoveIt and ros2_control; the simulator saw the grasp close on its object, then open, and the arm moved
-    between them; Ctrl-C leaves nothing, the simulator included."""
-    record = tmp_path / 'requests.jsonl'
-    launched = row.launch(*LAUNCH, 'model:=nq41', 'gripper:=true', 'sim:=true', 'rviz:=false',
-                          f'sim_options:=--record {record} --gripper-object 500')
-    assert launched.wait_for(READY, 180), launched.output.text
-    quiet = {'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', '') + ':detect_leaks=0'}
-    status, out = row.run('ros2', 'run', 'nq_moveit_config', 'pick_and_place', timeout=600, check=False, env=quiet)
-    assert status == 0, out
-    for step in PICK_AND_PLACE_STEPS:
-        assert re.search(rf'pick_and_place: {step}: tool at .*, 0\.\d\d mm from the goal', out), (step, out)
-    requests = [json.loads(line)['request'] for line in record.read_text().splitlines()]
-    words = [r.get('command') if isinstance(r, dict) else None for r in requests]
-    gripper = [i for i, w in enumerate(words) if w == 'set_gripper_position']
-    # Open at the start is where the gripper stands: nothing to send. Then the grasp, and the release.
-    assert [requests[i]['position'] for i in gripper] == [1, 1000], [requests[i] for i in gripper]
-    assert {'movej_canfd', 'movej_follow'} & set(words[gripper[0]:gripper[1]]), 'the arm did not move with the object'
-    status, left = stopped_cleanly(launched)
-    assert status == 0 and not left, (status, left, launched.output.text)
-    assert not any('sim_controller' in name for _, name in left)
 
 
 # (arguments, what the one ERROR line says)
@@ -170,29 +126,17 @@ def test_what_the_launch_file_imports_and_starts_is_a_dependency():
 def interactive_markers(domain, service, timeout=120):
     """The markers an interactive marker server holds, by name: (frame, position); asked again while it holds
     none (the server answers before the display has put its markers in)."""
-    import rclpy
     from visualization_msgs.srv import GetInteractiveMarkers
 
-    context = rclpy.context.Context()
-    rclpy.init(context=context, domain_id=domain)
-    node = rclpy.create_node('marker_check', context=context)
-    executor = rclpy.executors.SingleThreadedExecutor(context=context)
-    executor.add_node(node)
-    try:
-        client = node.create_client(GetInteractiveMarkers, service)
-        assert client.wait_for_service(timeout_sec=timeout), service
+    with ros_node(domain, 'marker_check') as (node, executor):
         deadline = time.monotonic() + timeout
         while True:
-            future = client.call_async(GetInteractiveMarkers.Request())
-            executor.spin_until_future_complete(future, timeout_sec=60)
-            assert future.done(), service
-            if future.result().markers or time.monotonic() > deadline:
+            markers = call(node, executor, GetInteractiveMarkers, service, GetInteractiveMarkers.Request(),
+                           timeout).markers
+            if markers or time.monotonic() > deadline:
                 return {m.name: (m.header.frame_id, (m.pose.position.x, m.pose.position.y, m.pose.position.z))
-                        for m in future.result().markers}
+                        for m in markers}
             executor.spin_once(timeout_sec=0.2)
-    finally:
-        node.destroy_node()
-        rclpy.shutdown(context=context)
 
 
 # The MotionPlanning display's interactive marker server.
@@ -219,9 +163,9 @@ def test_rviz_motion_planning_has_the_group_and_its_marker_at_tool0_and_ctrl_c_e
     # The marker's rings and arrows cover the wrist: the links below it show.
     view = orbit_view(os.path.join(get_package_share_directory('nq_moveit_config'), 'rviz', 'nq_moveit.rviz'))
     found, _ = wait_for_arm(screen, view, segment_middles(urdf, 'base_link'), timeout=120, share=0.5)
-    assert found >= 0.5, (found, launched.output.text)
+    assert found >= 0.5, f'{found:.0%} drawn:\n{launched.output.text}'
 
     status, left = stopped_cleanly(launched)
-    assert status == 0 and not left, (status, left, launched.output.text)
+    assert status == 0 and not left, f'status {status}, left {left}:\n{launched.output.text}'
     log = launched.output.text
     assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log

@@ -6,6 +6,7 @@ The environment names the programs: NQ_SIM_CONTROLLER (the simulated controller)
 built with the sanitizers, NQ_SANITIZER_PRELOAD (their runtimes, put before the programs of ROS 2 that load a
 plugin of ours: ros2_control_node, move_group)."""
 import ast
+import contextlib
 import os
 import re
 import signal
@@ -222,6 +223,39 @@ class Row:
             self.ros2('daemon', 'stop', timeout=30, check=False)
         self.domain.close()
         self.logs.cleanup()
+
+
+@contextlib.contextmanager
+def ros_node(domain, name):
+    """An rclpy node in the row's domain, in a context of its own: (node, its executor)."""
+    import rclpy
+
+    context = rclpy.context.Context()
+    rclpy.init(context=context, domain_id=domain)
+    node = rclpy.create_node(name, context=context)
+    executor = rclpy.executors.SingleThreadedExecutor(context=context)
+    executor.add_node(node)
+    try:
+        yield node, executor
+    finally:
+        node.destroy_node()
+        rclpy.shutdown(context=context)
+
+
+def call(node, executor, kind, name, request, timeout=60):
+    """A service's answer to request."""
+    client = node.create_client(kind, name)
+    assert client.wait_for_service(timeout_sec=timeout), name
+    future = client.call_async(request)
+    executor.spin_until_future_complete(future, timeout_sec=timeout)
+    assert future.done(), name
+    return future.result()
+
+
+def controllers_active(launched, names, timeout=180):
+    """Whether the launch's spawners said each controller of names is active (move_group is ready to plan before
+    they are, and executes nothing without them)."""
+    return all(launched.wait_for(f'Configured and activated {name}$', timeout) for name in names)
 
 
 def stopped_cleanly(launched, timeout=60, group=False):

@@ -136,8 +136,18 @@ def _about_axis(axis, angle):
             [0, 0, 0, 1]]
 
 
-def link_frames(urdf_text, root, positions=None):
-    """Every link's transform in the frame of link root, the movable joints at positions (by name, default 0)."""
+def _position(joint, positions):
+    """A joint's position: its own, or (a mimic joint) the one it follows, scaled and offset."""
+    mimic = joint.find('mimic')
+    if mimic is None:
+        return positions.get(joint.get('name'), 0.0)
+    followed = positions.get(mimic.get('joint'), 0.0)
+    return float(mimic.get('multiplier', '1')) * followed + float(mimic.get('offset', '0'))
+
+
+def link_frames(urdf_text, root, positions=None, slide=False):
+    """Every link's transform in the frame of link root, the revolute joints (and with slide the prismatic ones,
+    mimic joints following theirs) at positions (by name, default 0)."""
     positions = positions or {}
     robot = ElementTree.fromstring(urdf_text)
     children = {}
@@ -149,10 +159,12 @@ def link_frames(urdf_text, root, positions=None):
         link = todo.pop()
         for joint in children.get(link, []):
             t = _matmul(frames[link], _origin(joint.find('origin')))
+            axis = [float(v) for v in (joint.find('axis').get('xyz') if joint.find('axis') is not None
+                                       else '1 0 0').split()]
             if joint.get('type') in ('revolute', 'continuous'):
-                axis = [float(v) for v in (joint.find('axis').get('xyz') if joint.find('axis') is not None
-                                           else '1 0 0').split()]
-                t = _matmul(t, _about_axis(axis, positions.get(joint.get('name'), 0.0)))
+                t = _matmul(t, _about_axis(axis, _position(joint, positions)))
+            elif joint.get('type') == 'prismatic' and slide:
+                t = _matmul(t, _transform([a * _position(joint, positions) for a in axis], [0, 0, 0]))
             child = joint.find('child').get('link')
             frames[child] = t
             todo.append(child)
@@ -173,6 +185,18 @@ def segment_middles(urdf_text, root, positions=None):
         b = [frames[child][i][3] for i in range(3)]
         if math.dist(a, b) > 0.04:
             middles.append(tuple((a[i] + b[i]) / 2 for i in range(3)))
+    return middles
+
+
+def visual_middles(urdf_text, root, links, positions):
+    """The middle of each named link's visual, by name, in the frame of link root, every movable joint at
+    positions."""
+    frames = link_frames(urdf_text, root, positions, slide=True)
+    middles = {}
+    for link in ElementTree.fromstring(urdf_text).findall('link'):
+        if link.get('name') in links:
+            t = _matmul(frames[link.get('name')], _origin(link.find('visual/origin')))
+            middles[link.get('name')] = tuple(t[i][3] for i in range(3))
     return middles
 
 
@@ -213,10 +237,26 @@ def arm_coloured(rgb):
     return abs(r - g) <= 12 and -4 <= b - r <= 24 and r >= 70
 
 
-def drawn_fraction(image, view, points, reach=5):
-    """The share of the points in the view around whose projection (within reach pixels) an arm-coloured pixel
-    lies, and the 3D view's box; (0, None) when there is no 3D view on the screen, or fewer than half the points
-    fall in it."""
+def lit_like(rgba):
+    """Whether a pixel is a lit or shaded surface of a material's colour (rgba, 0 to 1): its channels in the colour's
+    proportions, within a tenth of the brightest, and bright and coloured enough to tell from the greys of the
+    background, the grid and the arm. A grey material is refused: none of its pixels tells it from those."""
+    colour = rgba[:3]
+    if max(colour) - min(colour) < 0.2 * max(colour):
+        raise ValueError(f"rgba {rgba} is a grey: its pixels are not told from the view's")
+    share = [c / max(colour) for c in colour]
+
+    def coloured(rgb):
+        top = max(rgb)
+        return (top >= 40 and top - min(rgb) >= 0.2 * top
+                and all(abs(c / top - m) <= 0.1 for c, m in zip(rgb, share)))
+    return coloured
+
+
+def drawn_fraction(image, view, points, reach=5, coloured=arm_coloured):
+    """The share of the points in the view around whose projection (within reach pixels) a pixel of coloured (by
+    default the arm's) lies, and the 3D view's box; (0, None) when there is no 3D view on the screen, or fewer than
+    half the points fall in it."""
     box = image.box_of(BACKGROUND)
     if box is None:
         return 0.0, None
@@ -226,20 +266,20 @@ def drawn_fraction(image, view, points, reach=5):
         return 0.0, box
     hits = 0
     for cx, cy in seen:
-        found = any(arm_coloured(image.pixel(x, y))
+        found = any(coloured(image.pixel(x, y))
                     for x in range(max(box[0], cx - reach), min(box[2], cx + reach) + 1)
                     for y in range(max(box[1], cy - reach), min(box[3], cy + reach) + 1))
         hits += found
     return hits / len(seen), box
 
 
-def wait_for_arm(server, view, points, timeout, share=0.8):
-    """Screenshots until the arm is drawn where its links project (share of them), or timeout: (share found, the
-    last screenshot)."""
+def wait_for_arm(server, view, points, timeout, share=0.8, coloured=arm_coloured):
+    """Screenshots until the arm (or what coloured tells) is drawn where its links project (share of them), or
+    timeout: (share found, the last screenshot)."""
     deadline = time.monotonic() + timeout
     while True:
         image = server.screenshot()
-        found, _ = drawn_fraction(image, view, points)
+        found, _ = drawn_fraction(image, view, points, coloured=coloured)
         if found >= share or time.monotonic() > deadline:
             return found, image
         time.sleep(0.5)
