@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@ namespace nq::sim {
 namespace {
 
 constexpr int kTickMs = 5;
+// Below the real-time priority the component's receive thread and the control loop take.
+constexpr int kPushPriority = 48;
 
 double seconds() {
     using namespace std::chrono;
@@ -166,6 +170,11 @@ SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared
     sim.on("set_realtime_push", [c](const Request& r) { return c->on_push(r); });
     sim.on("get_realtime_push", [c](const Request&) { return c->on_push_query(); });
     thread_ = std::thread([this, c] {
+        // A controller pushes on its own clock whatever the computer does: real-time where the
+        // process may, so a busy machine does not delay the pushes of the arm a row follows.
+        sched_param priority{};
+        priority.sched_priority = kPushPriority;
+        (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
         while (!stopping_) {
             c->step(seconds());
             c->push_state();

@@ -1,6 +1,8 @@
 #include "push_receiver.hpp"
 
 #include <arpa/inet.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "nq_commands.h"
+#include "rclcpp/logging.hpp"
 
 namespace nq_hardware {
 
@@ -82,7 +85,32 @@ void PushReceiver::listen() {
     Realtime_Arm_Joint_State_Origin(&on_push);
 }
 
+namespace {
+
+// The pushed state is the control loop's only input. At normal priority, the library's receive
+// thread can wait for a CPU for longer than a state stays current on a busy machine, and the arm
+// stops for want of it; so it runs real-time where the process may, just below the loop, which
+// ros2_control_node runs at 50.
+constexpr int kReceivePriority = 49;
+
+void receive_in_real_time() {
+    static thread_local bool asked = false;
+    if (asked) return;
+    asked = true;
+    sched_param priority{};
+    priority.sched_priority = kReceivePriority;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0) return;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        RCLCPP_INFO(rclcpp::get_logger("nq_hardware"),
+                    "the arm's pushed state is received at normal priority (this process may not take real-time "
+                    "priority): a busy machine can delay it past its freshness window");
+}
+
+}  // namespace
+
 void PushReceiver::on_push(RobotStatus status, RobotStatusOrigin origin) {
+    receive_in_real_time();
     const int64_t now = steady_ns();
     std::lock_guard<std::mutex> lock(receivers_mutex());
     for (PushReceiver* r : receivers()) {

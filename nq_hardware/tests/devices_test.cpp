@@ -3,6 +3,7 @@
 // distribution's gripper action, the I/O through the GPIO controllers, every state on
 // /dynamic_joint_states, and the arm's stops with their recovery, all against the simulated arm.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <control_msgs/msg/dynamic_joint_state.hpp>
 #include <control_msgs/msg/joint_trajectory_controller_state.hpp>
@@ -13,11 +14,14 @@
 #include <pluginlib/class_loader.hpp>
 #include <std_msgs/msg/float64_multi_array.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -233,7 +237,11 @@ protected:
         GripperAction::Result result;
     };
     std::optional<Ended> grip(double position) {
-        auto action = rclcpp_action::create_client<GripperAction>(watcher->node(), "/gripper_controller/gripper_cmd");
+        // One action client for the row (see Client::call).
+        if (!gripper_action)
+            gripper_action =
+                rclcpp_action::create_client<GripperAction>(watcher->node(), "/gripper_controller/gripper_cmd");
+        const auto& action = gripper_action;
         if (!action->wait_for_action_server(seconds(30))) return std::nullopt;
         GripperAction::Goal goal;
 #ifdef NQ_HARDWARE_OWNED_HANDLES
@@ -258,6 +266,7 @@ protected:
     std::unique_ptr<Manager> manager;
     std::unique_ptr<Client> client;
     std::unique_ptr<Watcher> watcher;
+    rclcpp_action::Client<GripperAction>::SharedPtr gripper_action;  // goes before the watcher's node
 };
 
 TEST_F(DevicesTest, EveryInterfaceOfTheArmIsListedByTheManager) {
@@ -279,6 +288,32 @@ TEST_F(DevicesTest, EveryInterfaceOfTheArmIsListedByTheManager) {
     for (const char* c : {"gripper_finger_joint/position", "controller_io/digital_output_4",
                           "controller_io/analog_output_3", "tool_io/digital_output_1", "arm_status/clear_errors"})
         EXPECT_TRUE(commands.count(c)) << c;
+}
+
+// The real-time priority (SCHED_FIFO) of each thread of this process that has one.
+std::vector<int> realtime_priorities() {
+    std::vector<int> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto end_of_name = stat.rfind(')');
+        if (end_of_name == std::string::npos) continue;
+        // After the name: the state is field 3; rt_priority is field 40 and policy field 41.
+        std::istringstream fields(stat.substr(end_of_name + 2));
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+        if (f.size() > 38 && f[38] == std::to_string(SCHED_FIFO)) found.push_back(std::stoi(f[37]));
+    }
+    return found;
+}
+
+// Where the process may take real-time priority (as the manager's loop has), the library's
+// thread that receives the arm's state runs real-time too, just below the loop: at normal
+// priority a busy machine kept it from a CPU for longer than a state stays current.
+TEST_F(DevicesTest, TheArmsStateIsReceivedInRealTimeWhereTheProcessMay) {
+    const std::vector<int> priorities = realtime_priorities();
+    if (std::find(priorities.begin(), priorities.end(), 50) == priorities.end())
+        GTEST_SKIP() << "this process may not take real-time priority";
+    EXPECT_EQ(std::count(priorities.begin(), priorities.end(), 49), 1);
 }
 
 // Each joint's values, pushed by the arm, in the library's units.

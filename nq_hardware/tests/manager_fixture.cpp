@@ -274,7 +274,16 @@ template <class Service>
 typename Service::Response::SharedPtr Client::call(const std::string& name,
                                                    typename Service::Request::SharedPtr request,
                                                    std::chrono::seconds timeout) {
-    auto client = node_->create_client<Service>(manager_ + "/" + name);
+    // One client per service for the Client's life: an entity dropped while the executor spins
+    // may be finalized on its thread, and rcl's type cache of the node takes no lock, so a
+    // client created here meanwhile corrupts it (a double free at the node's end).
+    std::shared_ptr<rclcpp::Client<Service>> client;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto& kept = services_[name];
+        if (!kept) kept = node_->create_client<Service>(manager_ + "/" + name);
+        client = std::static_pointer_cast<rclcpp::Client<Service>>(kept);
+    }
     if (!client->wait_for_service(timeout)) return nullptr;
     auto future = client->async_send_request(request);
     if (future.wait_for(timeout) != std::future_status::ready) return nullptr;

@@ -142,6 +142,7 @@ private:
     rclcpp::executors::SingleThreadedExecutor executor_;
     rclcpp::Subscription<sensor_msgs::msg::JointState>::SharedPtr joint_states_;
     std::map<std::string, rclcpp_action::Client<Follow>::SharedPtr> actions_;
+    std::map<std::string, rclcpp::ClientBase::SharedPtr> services_;
     mutable std::mutex mutex_;
     std::vector<Clock::time_point> arrivals_;
     std::thread spin_;
