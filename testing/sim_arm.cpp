@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "sim_force.h"
+#include "sim_hand.h"
 #include "sim_json_reply.h"
+#include "sim_lift.h"
 
 namespace nq::sim {
 
@@ -147,6 +149,9 @@ struct SimArm::Core : ArmMotion {
     std::array<int, 7> joint_err_{};
     std::array<int, 7> joint_en_{1, 1, 1, 1, 1, 1, 1};
     int force_coordinate_ = 0;
+    // What the push's "custom" asks for beside the arm's state.
+    bool push_hand_ = false;
+    bool push_lift_ = false;
 };
 
 SimArm::SimArm(SimController& sim, SimArmConfig config) : core_(std::make_shared<Core>(sim, std::move(config))) {
@@ -404,11 +409,13 @@ Reply SimArm::Core::on_control(const Request& r) {
 
 Reply SimArm::Core::on_push_query() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return answer("{\"state\":\"get_realtime_push\",\"cycle\":" + std::to_string(config_.push_cycle) + ",\"enable\":" +
-                  (config_.push_enable ? "true" : "false") + ",\"port\":" + std::to_string(config_.push_port) +
-                  ",\"force_coordinate\":" + std::to_string(force_coordinate_) + ",\"ip\":\"" + config_.push_ip +
-                  "\",\"custom\":{\"expand_state\":false,\"joint_speed\":false,\"lift_state\":false,"
-                  "\"arm_current_status\":false,\"hand\":false,\"aloha_state\":false}}");
+    return answer(
+        "{\"state\":\"get_realtime_push\",\"cycle\":" + std::to_string(config_.push_cycle) +
+        ",\"enable\":" + (config_.push_enable ? "true" : "false") + ",\"port\":" + std::to_string(config_.push_port) +
+        ",\"force_coordinate\":" + std::to_string(force_coordinate_) + ",\"ip\":\"" + config_.push_ip +
+        "\",\"custom\":{\"expand_state\":false,\"joint_speed\":false,\"lift_state\":" +
+        (push_lift_ ? "true" : "false") + ",\"arm_current_status\":false,\"hand\":" + (push_hand_ ? "true" : "false") +
+        ",\"aloha_state\":false}}");
 }
 
 // The cycle counts 5 ms units; the port is a UDP port.
@@ -426,6 +433,12 @@ Reply SimArm::Core::on_push(const Request& r) {
     if (cJSON_IsBool(enable)) config_.push_enable = cJSON_IsTrue(enable);
     const cJSON* ip = r.member("ip");
     if (cJSON_IsString(ip)) config_.push_ip = ip->valuestring;
+    // A flag left out keeps its setting.
+    const cJSON* custom = r.member("custom");
+    const cJSON* hand = cJSON_GetObjectItemCaseSensitive(custom, "hand");
+    if (cJSON_IsBool(hand)) push_hand_ = cJSON_IsTrue(hand);
+    const cJSON* lift = cJSON_GetObjectItemCaseSensitive(custom, "lift_state");
+    if (cJSON_IsBool(lift)) push_lift_ = cJSON_IsTrue(lift);
     return answer("{\"command\":\"set_realtime_push\",\"state\":true}");
 }
 
@@ -487,6 +500,18 @@ std::string SimArm::Core::state_json() const {
         out += ",\"six_force_sensor\":{\"force\":" + ints(force.reading, 6, 1e3) +
                ",\"zero_force\":" + ints(force.zeroed, 6, 1e3) +
                ",\"coordinate\":" + std::to_string(force_coordinate_) + "}";
+    }
+    if (push_hand_ && config_.hand) {
+        const SimHand::State h = config_.hand->state();
+        out += ",\"hand\":{\"hand_pos\":" + ints(h.pos, 6, 1.0) + ",\"hand_angle\":" + ints(h.angle, 6, 1.0) +
+               ",\"hand_force\":" + ints(h.force, 6, 1.0) + ",\"hand_state\":" + ints(h.state, 6, 1.0) +
+               ",\"hand_err\":" + std::to_string(h.err) + "}";
+    }
+    if (push_lift_ && config_.lift) {
+        const SimLift::State l = config_.lift->state();
+        out += ",\"lift_state\":{\"pos\":" + std::to_string(l.pos) + ",\"height\":" + std::to_string(l.height) +
+               ",\"current\":" + std::to_string(l.current) + ",\"err_flag\":" + std::to_string(l.err_flag) +
+               ",\"en_flag\":" + std::to_string(l.en_flag) + "}";
     }
     return out + "}";
 }

@@ -25,7 +25,9 @@
 //     temperature and voltage, kSimJoint*), tool pose, system errors ("err"),
 //     the status word and, when the arm has a force sensor, its reading
 //     ("six_force_sensor", in the frame "force_coordinate" of the push
-//     settings names).
+//     settings names); the dexterous hand's and the lift's state ("hand",
+//     "lift_state") while the push settings' "custom" asks for them and the arm
+//     has them.
 //   - Stops a test brings about (collision_stop, joint_error, emergency_stop)
 //     drop every move without a finish notice (a blocking move then learns
 //     from the trajectory query that it did not complete) and hold the arm
@@ -57,6 +59,8 @@ namespace nq::sim {
 
 class SimForceSensor;
 class SimGripper;
+class SimHand;
+class SimLift;
 
 // The simulator's own error codes (not a real controller's). System errors,
 // in "err" while the stop holds:
@@ -97,6 +101,9 @@ struct SimArmConfig {
     // tool's gripper; handed to tests by SimArm.
     std::shared_ptr<SimForceSensor> force_sensor;
     std::shared_ptr<SimGripper> gripper;
+    // The hand and the lift whose state the push carries when asked (null: none).
+    std::shared_ptr<SimHand> hand;
+    std::shared_ptr<SimLift> lift;
 };
 
 using Joints = std::array<double, 7>;  // degrees

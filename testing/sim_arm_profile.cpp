@@ -30,8 +30,8 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     arm.push_port = profile.push_port;
     arm.push_ip = profile.push_ip;
     arm.gripper = install_gripper(sim);
-    install_hand(sim);
-    install_lift(sim);
+    arm.hand = install_hand(sim);
+    arm.lift = install_lift(sim);
     install_mobile_base(sim);
     install_safety_zones(sim);
     arm.force_sensor = std::make_shared<SimForceSensor>();

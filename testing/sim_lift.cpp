@@ -46,7 +46,9 @@ struct Axis {
     }
 };
 
-struct Axes {
+}  // namespace
+
+struct SimLift::Core {
     std::mutex mutex;
     Axis lift{3};
     Axis expand{4};
@@ -54,12 +56,22 @@ struct Axes {
     int rpm_max = 3000, rpm_acc = 100, conversin_coe = 10, limit_min = -10000, limit_max = 10000;
 };
 
+namespace {
+
 std::string field(const char* key, int value) { return ",\"" + std::string(key) + "\":" + std::to_string(value); }
 
 }  // namespace
 
-void install_lift(SimController& sim) {
-    auto a = std::make_shared<Axes>();
+SimLift::State SimLift::state() const {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    State s;
+    s.height = core_->lift.position(Clock::now());
+    s.pos = 1000LL * s.height;
+    return s;
+}
+
+std::shared_ptr<SimLift> install_lift(SimController& sim) {
+    auto a = std::make_shared<SimLift::Core>();
     auto lift_move = [a](const Request& r) {
         Numbers n(r);
         const int height = n.whole_or("height", 0);
@@ -130,6 +142,7 @@ void install_lift(SimController& sim) {
                       field("rpm_acc", a->rpm_acc) + field("conversin_coe", a->conversin_coe) +
                       field("limit_min", a->limit_min) + field("limit_max", a->limit_max) + "}");
     });
+    return std::make_shared<SimLift>(a);
 }
 
 }  // namespace nq::sim

@@ -3,15 +3,38 @@
 // the command's "speed" (at least 100 ms a move), reports "mode" 1 while it
 // moves, and sends its finish notice (device 3 for the lift, 4 for the
 // extension joint) when it arrives. The extension joint's speed command runs it
-// toward its limit in the speed's direction; speed 0 stops it at once.
+// toward its limit in the speed's direction; speed 0 stops it at once. The
+// arm pushes the lift's state ("lift_state") when its push is asked for it:
+// its height, its "pos" (the height in thousandths), current 0, no error,
+// enabled.
 #ifndef NQ_TESTING_SIM_LIFT_H
 #define NQ_TESTING_SIM_LIFT_H
+
+#include <memory>
 
 #include "sim_controller.h"
 
 namespace nq::sim {
 
-void install_lift(SimController& sim);
+// The lift as the push reports it; thread-safe.
+class SimLift {
+public:
+    struct State {
+        int height = 0;
+        long long pos = 0;  // thousandths of the height's unit
+        int current = 0;
+        int err_flag = 0;
+        int en_flag = 1;
+    };
+    struct Core;
+    explicit SimLift(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+    State state() const;  // where it is now, moving or not
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+std::shared_ptr<SimLift> install_lift(SimController& sim);
 
 }  // namespace nq::sim
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nq_description.h"
@@ -19,7 +20,24 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: nq_urdf --model <name> [--sensor t|pg|4h] [--prefix P] [--param name=value ...] [--gripper "
-    "[--gripper-travel <m>]] | nq_urdf --all <dir> | nq_urdf --help";
+    "[--gripper-travel <m>]] [--hand] [--lift] | nq_urdf --all <dir> | nq_urdf --help";
+// The dexterous hand's and the lift's state, as the arm's push carries them: gpio blocks of state
+// interfaces in the <ros2_control> block, one per finger where the hand has six values.
+std::string hand_gpio(const std::string& prefix) {
+    std::string g = "    <gpio name=\"" + prefix + "hand\">\n";
+    for (const char* value : {"position", "angle", "force", "state"})
+        for (int finger = 1; finger <= 6; ++finger)
+            g += "      <state_interface name=\"" + std::string(value) + "_" + std::to_string(finger) + "\"/>\n";
+    return g + "      <state_interface name=\"error\"/>\n    </gpio>\n";
+}
+
+std::string lift_gpio(const std::string& prefix) {
+    std::string g = "    <gpio name=\"" + prefix + "lift\">\n";
+    for (const char* value : {"height", "position", "current", "error", "enabled"})
+        g += "      <state_interface name=\"" + std::string(value) + "\"/>\n";
+    return g + "    </gpio>\n";
+}
+
 // Wider than any type and sensor number the library has: the library says which have a description.
 constexpr int kTypeScan = 64;
 constexpr int kSensorScan = 8;
@@ -145,7 +163,7 @@ int write_all(const std::string& dir) {
 int main(int argc, char** argv) {
     std::optional<std::string> model, sensor, prefix, all, travel_text;
     std::string params;
-    bool has_arm_ip = false, gripper = false;
+    bool has_arm_ip = false, gripper = false, hand = false, lift = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -153,9 +171,10 @@ int main(int argc, char** argv) {
                 return refuse(std::string("--help: cannot write the usage: ") + std::strerror(errno));
             return 0;
         }
-        if (arg == "--gripper") {
-            if (gripper) return refuse("--gripper given twice");
-            gripper = true;
+        bool* flag = arg == "--gripper" ? &gripper : arg == "--hand" ? &hand : arg == "--lift" ? &lift : nullptr;
+        if (flag) {
+            if (*flag) return refuse(std::string(arg) + " given twice");
+            *flag = true;
             continue;
         }
         std::optional<std::string>* slot = arg == "--model"            ? &model
@@ -184,7 +203,7 @@ int main(int argc, char** argv) {
         }
     }
     if (all) {
-        if (model || sensor || prefix || !params.empty() || gripper || travel_text)
+        if (model || sensor || prefix || !params.empty() || gripper || travel_text || hand || lift)
             return refuse("--all takes no other argument");
         return write_all(*all);
     }
@@ -199,6 +218,10 @@ int main(int argc, char** argv) {
     }
     // The hardware plugin the block names cannot start without the controller's address.
     if (!params.empty() && !has_arm_ip) return refuse("--param arm_ip=<address> is required with --param");
+    // Their state is all they add, and only the <ros2_control> block holds it.
+    for (const auto& [given, option] : {std::pair{hand, "--hand"}, std::pair{lift, "--lift"}})
+        if (given && params.empty())
+            return refuse(std::string(option) + " adds to the <ros2_control> block: give --param arm_ip=<address>");
 
     const std::vector<Pair> pairs = all_pairs();
     std::string models, sensors;
@@ -232,6 +255,13 @@ int main(int argc, char** argv) {
     if (!text)
         return refuse("--model " + *model + ": the library refused " + chosen->name + " (status " +
                       std::to_string(status) + ")");
+    if (hand || lift) {
+        const std::string::size_type block_end = text->rfind("  </ros2_control>");
+        if (block_end == std::string::npos)
+            return refuse("--hand, --lift: the library's description of " + chosen->name + " has no <ros2_control>");
+        text->insert(block_end,
+                     (hand ? hand_gpio(prefix.value_or("")) : "") + (lift ? lift_gpio(prefix.value_or("")) : ""));
+    }
     if (gripper) {
         text = nq_description::with_gripper(*text, prefix.value_or(""), travel);
         if (!text) return refuse("--gripper: the library's description of " + chosen->name + " has no </robot>");

@@ -67,6 +67,12 @@ done <<'ROWS'
 --gripper-travel|--model|nq41|--gripper|--gripper-travel|1e999
 --gripper-travel|--model|nq41|--gripper|--gripper-travel|0.05m
 --gripper-travel given twice|--model|nq41|--gripper|--gripper-travel|0.05|--gripper-travel|0.05
+--hand given twice|--model|nq41|--param|arm_ip=1|--hand|--hand
+--lift given twice|--model|nq41|--param|arm_ip=1|--lift|--lift
+--hand adds to the <ros2_control> block: give --param arm_ip=<address>|--model|nq41|--hand
+--lift adds to the <ros2_control> block|--model|nq41|--gripper|--lift
+--all|--all|WORK/refused|--hand
+--all|--all|WORK/refused|--lift
 ROWS
 [ "$(ls -A "$work/clash")" = generic_7_4h.urdf ] || fail "a refused --all left files: $(ls -A "$work/clash")"
 [ ! -s "$work/afile" ] || fail "a refused --all wrote into a file"
@@ -169,6 +175,46 @@ PY
 if command -v check_urdf >/dev/null; then
   check_urdf "$work/g.urdf" >/dev/null || fail "urdfdom refuses the gripper's description"
 fi
+
+# --hand, --lift: the block gains the hand's and the lift's gpio of state interfaces, and nothing
+# else changes; with the gripper, its joint stays last.
+"$nq_urdf" --model 57 --prefix left/ --param 'arm_ip=10.0.0.2' --hand >"$work/h.urdf" || fail "nq_urdf --hand failed"
+"$nq_urdf" --model 57 --prefix left/ --param 'arm_ip=10.0.0.2' --lift >"$work/l.urdf" || fail "nq_urdf --lift failed"
+"$nq_urdf" --model 57 --prefix left/ --param 'arm_ip=10.0.0.2' --hand --lift --gripper --gripper-travel 0.025 \
+  >"$work/hlg.urdf" || fail "nq_urdf --hand --lift --gripper failed"
+python3 - "$work" <<'PY' || fail "the hand's or the lift's block is not as written"
+import sys
+import xml.etree.ElementTree as ET
+work = sys.argv[1]
+hand = [f'{v}_{f}' for v in ('position', 'angle', 'force', 'state') for f in range(1, 7)] + ['error']
+lift = ['height', 'position', 'current', 'error', 'enabled']
+
+def blocks(name):
+    (control,) = ET.parse(f'{work}/{name}').getroot().iter('ros2_control')
+    for e in control.iter():  # the layout between entries is not compared
+        e.text, e.tail = (e.text or '').strip(), (e.tail or '').strip()
+    return control
+
+def without(control, names):
+    for e in [e for e in control if e.get('name') in names]:
+        control.remove(e)
+    return ET.tostring(control)
+
+plain = blocks('57.urdf')
+for name, added in (('h.urdf', {'left/hand': hand}), ('l.urdf', {'left/lift': lift}),
+                    ('hlg.urdf', {'left/hand': hand, 'left/lift': lift})):
+    control = blocks(name)
+    gpios = {g.get('name'): g for g in control.findall('gpio') if g.get('name') in added}
+    assert set(gpios) == set(added), (name, list(gpios))
+    for gpio, states in added.items():
+        g = gpios[gpio]
+        assert [s.get('name') for s in g.findall('state_interface')] == states, (name, gpio)
+        assert [c.tag for c in g] == ['state_interface'] * len(states), (name, gpio)
+    if name == 'hlg.urdf':
+        assert control[-1].get('name') == 'left/gripper_finger_joint'
+        added = dict(added, **{'left/gripper_finger_joint': None})
+    assert without(control, added) == ET.tostring(plain), name
+PY
 
 cmake --install "$build" --component nq_description --prefix "$work/prefix" >/dev/null
 share=$work/prefix/share/nq_description

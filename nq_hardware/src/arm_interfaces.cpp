@@ -15,15 +15,18 @@ namespace nq_hardware {
 namespace {
 
 // The kinds of block, told apart by the end of their names (after the arm's prefix).
-enum class Block : uint8_t { kArmJoint, kGripperJoint, kSensor, kControllerIo, kToolIo, kArmStatus };
+enum class Block : uint8_t { kArmJoint, kGripperJoint, kSensor, kControllerIo, kToolIo, kArmStatus, kHand, kLift };
 
 struct Named {
     Block block;
     const char* suffix;
 };
 constexpr Named kSensors[] = {{Block::kSensor, "ft_sensor"}};
-constexpr Named kGpios[] = {
-    {Block::kControllerIo, "controller_io"}, {Block::kToolIo, "tool_io"}, {Block::kArmStatus, "arm_status"}};
+constexpr Named kGpios[] = {{Block::kControllerIo, "controller_io"},
+                            {Block::kToolIo, "tool_io"},
+                            {Block::kArmStatus, "arm_status"},
+                            {Block::kHand, "hand"},
+                            {Block::kLift, "lift"}};
 constexpr const char* kGripperSuffix = "gripper_finger_joint";
 
 // A state interface: `name` alone (count 0), or name_1 .. name_<count>, fed from index base (plus
@@ -71,6 +74,16 @@ constexpr StateRow kStates[] = {
     {Block::kGripperJoint, hardware_interface::HW_IF_EFFORT, 0, Feed::kPolled, kGripperEffort, false},
     {Block::kGripperJoint, "age", 0, Feed::kAge, kGripper, false},
     {Block::kGripperJoint, "status", 0, Feed::kPolled, kGripperStatus, false},
+    {Block::kHand, "position", kFingers, Feed::kPushed, kHandPosition, false},
+    {Block::kHand, "angle", kFingers, Feed::kPushed, kHandAngle, false},
+    {Block::kHand, "force", kFingers, Feed::kPushed, kHandForce, false},
+    {Block::kHand, "state", kFingers, Feed::kPushed, kHandState, false},
+    {Block::kHand, "error", 0, Feed::kPushed, kHandError, false},
+    {Block::kLift, "height", 0, Feed::kPushed, kLiftHeight, false},
+    {Block::kLift, "position", 0, Feed::kPushed, kLiftPosition, false},
+    {Block::kLift, "current", 0, Feed::kPushed, kLiftCurrent, false},
+    {Block::kLift, "error", 0, Feed::kPushed, kLiftError, false},
+    {Block::kLift, "enabled", 0, Feed::kPushed, kLiftEnabled, false},
 };
 
 struct CommandRow {
@@ -221,6 +234,8 @@ std::string read_interfaces(const hardware_interface::HardwareInfo& info, ArmInt
         const Named* kind = named(g.name, kGpios);
         if (!kind) return "gpio " + g.name + " is not one of the arm's: they are " + suffixes(kGpios);
         if (std::string refusal = read_block(g, kind->block, 0, out); !refusal.empty()) return refusal;
+        out->hand = out->hand || kind->block == Block::kHand;
+        out->lift = out->lift || kind->block == Block::kLift;
     }
     return "";
 }

@@ -2,7 +2,8 @@
 // is fed from what (the push, the component's polls), and what each command interface drives.
 // One table decides it for every block of the <ros2_control> description: each joint's current,
 // temperature, voltage, enable flag and error code; the force-torque sensor; the controller's and
-// the tool's I/O; the arm's status word and error codes; the gripper's finger joint.
+// the tool's I/O; the arm's status word and error codes; the gripper's finger joint; the
+// dexterous hand's and the lift's pushed state.
 #ifndef NQ_HARDWARE_ARM_INTERFACES_HPP
 #define NQ_HARDWARE_ARM_INTERFACES_HPP
 
@@ -67,6 +68,8 @@ struct ArmInterfaces {
     std::string gripper_joint;  // empty: the description has no gripper
     double gripper_travel = 0;  // m: the position command's max, the gripper's range end
     bool polls[polled::kGroups] = {};
+    bool hand = false;  // the description has the hand's block: the push must carry its state
+    bool lift = false;  // likewise the lift's
 };
 
 // Whether the joint is the gripper's finger rather than one of the arm's.

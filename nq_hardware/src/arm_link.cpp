@@ -73,12 +73,16 @@ std::string ArmLink::open(const ArmParameters& arm, int joint_count) {
     want.port = arm.udp_port;
     const std::string to = arm.udp_ip.empty() ? local_address(sock_) : arm.udp_ip;
     std::strncpy(want.ip, to.c_str(), sizeof want.ip - 1);
+    if (arm.push_hand) want.hand = 1;
+    if (arm.push_lift) want.lift_state = 1;
     if (const int status = Set_Realtime_Push(sock_, want); status != 0) {
         Arm_Socket_Close(sock_);
         sock_ = -1;
         return "the arm at " + where(arm) + " refused its push settings: status " + decimal(status);
     }
     push_switched_on_ = !known || !before.enable;
+    hand_switched_on_ = arm.push_hand && known && before.hand <= 0;
+    lift_switched_on_ = arm.push_lift && known && before.lift_state <= 0;
     pushes_speed_ = known && before.joint_speed > 0;
     // The library binds its push socket when a connection starts, to the port the push then
     // names: a push that was off or elsewhere needs a new start.
@@ -95,12 +99,14 @@ std::string ArmLink::close(const std::function<void()>& before_release) {
     std::string failed;
     if (const int status = Move_Stop_Cmd(sock_, true); status != 0)
         failed = "the arm's stop got status " + decimal(status);
-    if (push_switched_on_) {
+    if (push_switched_on_ || hand_switched_on_ || lift_switched_on_) {
         Realtime_Push_Config off = unchanged_push();
-        off.enable = false;
+        if (hand_switched_on_) off.hand = 0;
+        if (lift_switched_on_) off.lift_state = 0;
+        off.enable = !push_switched_on_;
         if (const int status = Set_Realtime_Push(sock_, off); status != 0 && failed.empty())
             failed = "switching the arm's push off got status " + decimal(status);
-        push_switched_on_ = false;
+        push_switched_on_ = hand_switched_on_ = lift_switched_on_ = false;
     }
     if (before_release) before_release();
     Arm_Socket_Close(sock_);

@@ -18,9 +18,11 @@ public:
     ~ArmLink() { close(); }
 
     // Connects to the arm of joint_count joints and leaves its push on toward this computer at
-    // the parameters' port and cycle. "" on success, else the one line that says why not.
+    // the parameters' port and cycle, carrying the hand's and the lift's state where the
+    // parameters ask. "" on success, else the one line that says why not.
     std::string open(const ArmParameters& arm, int joint_count);
-    // Sends the arm a stop, switches the push off when open() switched it on, calls before_release
+    // Sends the arm a stop, switches the push off when open() switched it on (and the hand's and
+    // the lift's state back off where open() switched them on), calls before_release
     // (if any) and closes. "" when all went well, else the line of what failed (the connection is
     // closed all the same).
     std::string close(const std::function<void()>& before_release = {});
@@ -35,6 +37,8 @@ private:
 
     int sock_ = -1;
     bool push_switched_on_ = false;
+    bool hand_switched_on_ = false;
+    bool lift_switched_on_ = false;
     bool pushes_speed_ = false;
 };
 

@@ -147,6 +147,8 @@ std::variant<Description, std::string> read_description(const hardware_interface
         d.joints.push_back(j);
     }
     if (std::string refusal = read_interfaces(info, &d.interfaces); !refusal.empty()) return refusal;
+    d.arm.push_hand = d.interfaces.hand;
+    d.arm.push_lift = d.interfaces.lift;
     return d;
 }
 

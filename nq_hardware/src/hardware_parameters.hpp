@@ -21,6 +21,9 @@ struct ArmParameters {
     int udp_port = 8089;
     int udp_cycle_ms = 5;        // a multiple of the push's 5 ms unit
     int connect_timeout_s = 10;  // how long configure tries to connect: a controller may start later
+    // Whether the push must carry the hand's and the lift's state: the description has their blocks.
+    bool push_hand = false;
+    bool push_lift = false;
 };
 
 struct JointDescription {

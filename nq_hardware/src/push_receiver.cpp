@@ -142,6 +142,18 @@ void extras_of(const RobotStatus& status, float (&out)[pushed::kCount]) {
         ++count;
     }
     out[kErrorCount] = static_cast<float>(count);
+    out[kLiftHeight] = static_cast<float>(status.lift_height);
+    out[kLiftPosition] = status.lift_pos;
+    out[kLiftCurrent] = static_cast<float>(status.lift_current);
+    out[kLiftError] = static_cast<float>(status.lift_err_flag);
+    out[kLiftEnabled] = static_cast<float>(status.lift_en_flag);
+    for (int f = 0; f < kFingers; ++f) {
+        out[kHandPosition + f] = static_cast<float>(status.hand_pos[f]);
+        out[kHandAngle + f] = static_cast<float>(status.hand_angle[f]);
+        out[kHandForce + f] = static_cast<float>(status.hand_force[f]);
+        out[kHandState + f] = static_cast<float>(status.hand_state[f]);
+    }
+    out[kHandError] = static_cast<float>(status.hand_err);
 }
 
 }  // namespace

@@ -14,10 +14,12 @@ namespace nq_hardware {
 // The rest of what the push carries that the component exports, as one row of floats in the
 // library's units: per joint current (A), temperature (degC), voltage (V), enable flag and error
 // code; the force-torque reading less its zero (N, N m); the arm's status word; how many system
-// error codes it holds and the first of them.
+// error codes it holds and the first of them; the lift's and the dexterous hand's state, in the
+// controller's units (they come only while the push is asked for them).
 namespace pushed {
 inline constexpr int kJoints = 7;
 inline constexpr int kErrorsShown = 4;
+inline constexpr int kFingers = 6;
 enum Index : int {
     kCurrent = 0,
     kTemperature = kCurrent + kJoints,
@@ -28,7 +30,17 @@ enum Index : int {
     kStatus = kForce + 6,
     kErrorCount,
     kErrors,
-    kCount = kErrors + kErrorsShown,
+    kLiftHeight = kErrors + kErrorsShown,
+    kLiftPosition,
+    kLiftCurrent,
+    kLiftError,
+    kLiftEnabled,
+    kHandPosition,
+    kHandAngle = kHandPosition + kFingers,
+    kHandForce = kHandAngle + kFingers,
+    kHandState = kHandForce + kFingers,
+    kHandError = kHandState + kFingers,
+    kCount,
 };
 }  // namespace pushed
 

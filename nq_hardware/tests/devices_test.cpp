@@ -2,8 +2,12 @@
 // force-torque sensor through force_torque_sensor_broadcaster, the gripper through the
 // distribution's gripper action, the I/O through the GPIO controllers, every state on
 // /dynamic_joint_states, and the arm's stops with their recovery, all against the simulated arm.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <control_msgs/msg/dynamic_joint_state.hpp>
 #include <control_msgs/msg/joint_trajectory_controller_state.hpp>
@@ -30,6 +34,7 @@
 #include <set>
 #include <shared_mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -39,6 +44,7 @@
 #include "manager_fixture.hpp"
 #include "sim_force.h"
 #include "sim_gripper.h"
+#include "sim_hand.h"
 #include "temp_folder.h"
 
 #ifdef NQ_HARDWARE_OWNED_HANDLES
@@ -551,6 +557,131 @@ TEST(DevicesHandles, AHandleBusyWhenItsValueChangedTakesItOnceFree) {
     component->on_deactivate(inactive);
 }
 #endif
+
+// One request to the simulated controller on a connection of its own; its answer's line.
+std::string ask_controller(uint16_t port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string got;
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        const std::string line = request + "\r\n";
+        if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size())) {
+            char c = 0;
+            while (recv(fd, &c, 1, 0) == 1 && c != '\n') got += c;
+        }
+    }
+    if (fd >= 0) close(fd);
+    return got;
+}
+
+// A description's custom push flag as the component sent it: nullopt when left out.
+std::optional<bool> pushed_flag(const nq::sim::Request& r, const char* flag) {
+    const cJSON* f = cJSON_GetObjectItemCaseSensitive(r.member("custom"), flag);
+    if (!cJSON_IsBool(f)) return std::nullopt;
+    return cJSON_IsTrue(f);
+}
+
+struct HandLiftCase {
+    const char* name;
+    const char* options;  // nq_urdf's
+    bool hand, lift;
+};
+
+void PrintTo(const HandLiftCase& c, std::ostream* os) { *os << c.name; }
+
+class HandLiftTest : public ::testing::TestWithParam<HandLiftCase> {};
+
+// The hand's and the lift's state come in the push only when asked for: the component asks for
+// what its description has, and nothing more; what the controller pushes reaches the interfaces,
+// in the controller's units; once the component is gone the push carries what it did before.
+TEST_P(HandLiftTest, ThePushCarriesWhatTheDescriptionHasAndItReachesTheInterfaces) {
+    const HandLiftCase& c = GetParam();
+    Arm arm(6);
+    const auto info =
+        hardware_interface::parse_control_resources_from_urdf(description("nq41", arm, "", 5, {}, c.options)).at(0);
+    {
+        pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
+                                                                           "hardware_interface::SystemInterface");
+        auto component = loader.createSharedInstance(plugin_name(info));
+        DrivenComponent driven(*component);
+        ASSERT_EQ(driven.init(info), hardware_interface::CallbackReturn::SUCCESS);
+        driven.export_interfaces();
+        ASSERT_EQ(driven.configure(), hardware_interface::CallbackReturn::SUCCESS);
+        ASSERT_EQ(driven.activate(), hardware_interface::CallbackReturn::SUCCESS);
+        const auto asked = arm.sim->requests("set_realtime_push");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(pushed_flag(asked.front(), "hand").value_or(false), c.hand);
+        EXPECT_EQ(pushed_flag(asked.front(), "lift_state").value_or(false), c.lift);
+
+        const std::array<int, 6> angle = {-1200, 250, 900, 1600, 2300, 32000};
+        const std::array<int, 6> position = {11, 22, 33, 44, 55, 66};
+        constexpr int kHeight = 640;
+        const auto json = [](const std::array<int, 6>& v) {
+            std::string t;
+            for (int x : v) t += (t.empty() ? "[" : ",") + std::to_string(x);
+            return t + "]";
+        };
+        const uint16_t port = arm.sim->port();
+        ASSERT_NE(ask_controller(port, R"({"command":"set_hand_angle","hand_angle":)" + json(angle) + "}")
+                      .find(R"("set_state":true)"),
+                  std::string::npos);
+        ASSERT_NE(ask_controller(port, R"({"command":"hand_follow_pos","hand_pos":)" + json(position) + "}")
+                      .find(R"("set_state":true)"),
+                  std::string::npos);
+        ASSERT_NE(ask_controller(
+                      port, R"({"command":"set_lift_height","height":)" + std::to_string(kHeight) + R"(,"speed":100})")
+                      .find(R"("set_state":true)"),
+                  std::string::npos);
+        std::vector<std::pair<std::string, double>> expected;
+        if (c.hand) {
+            for (int f = 0; f < 6; ++f) {
+                const std::string k = "_" + std::to_string(f + 1);
+                expected.emplace_back("hand/angle" + k, angle[f]);
+                expected.emplace_back("hand/position" + k, position[f]);
+                expected.emplace_back("hand/force" + k, nq::sim::kSimHandForce[f]);
+                expected.emplace_back("hand/state" + k, 0);
+            }
+            expected.emplace_back("hand/error", 0);
+        }
+        if (c.lift) {
+            for (const auto& [name, value] : {std::pair<const char*, double>{"lift/height", kHeight},
+                                              {"lift/position", kHeight},
+                                              {"lift/current", 0},
+                                              {"lift/error", 0},
+                                              {"lift/enabled", 1}})
+                expected.emplace_back(name, value);
+        }
+        std::string differ;
+        const bool came = nq::sim::eventually(
+            [&] {
+                if (driven.read() != hardware_interface::return_type::OK) return false;
+                differ.clear();
+                for (const auto& [name, value] : expected)
+                    if (driven.state(name) != value)
+                        differ +=
+                            " " + name + "=" + std::to_string(driven.state(name)) + " (" + std::to_string(value) + ")";
+                return differ.empty();
+            },
+            seconds(30));
+        EXPECT_TRUE(came) << differ;
+        if (!c.hand) EXPECT_THROW(driven.state("hand/error"), std::out_of_range);
+        if (!c.lift) EXPECT_THROW(driven.state("lift/height"), std::out_of_range);
+        driven.deactivate();
+    }
+    const std::string settings = ask_controller(arm.sim->port(), R"({"command":"get_realtime_push"})");
+    EXPECT_NE(settings.find(R"("hand":false)"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(R"("lift_state":false)"), std::string::npos) << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Description, HandLiftTest,
+                         ::testing::Values(HandLiftCase{"Neither", "", false, false},
+                                           HandLiftCase{"Hand", "--hand", true, false},
+                                           HandLiftCase{"Lift", "--lift", false, true},
+                                           HandLiftCase{"Both", "--hand --lift", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nq_hardware_test

@@ -1,8 +1,11 @@
 #include "driven_component.hpp"
 
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 #include <tuple>
+
+#include <lifecycle_msgs/msg/state.hpp>
 
 namespace nq_hardware_test {
 
@@ -64,6 +67,29 @@ void DrivenComponent::command(const std::string& name, double value) {
     throw std::out_of_range("no command interface " + name);
 }
 #endif
+
+CallbackReturn DrivenComponent::configure() {
+    return component_.on_configure(
+        rclcpp_lifecycle::State(lifecycle_msgs::msg::State::PRIMARY_STATE_UNCONFIGURED, "unconfigured"));
+}
+
+CallbackReturn DrivenComponent::activate() {
+    return component_.on_activate(
+        rclcpp_lifecycle::State(lifecycle_msgs::msg::State::PRIMARY_STATE_INACTIVE, "inactive"));
+}
+
+CallbackReturn DrivenComponent::deactivate() {
+    return component_.on_deactivate(
+        rclcpp_lifecycle::State(lifecycle_msgs::msg::State::PRIMARY_STATE_ACTIVE, "active"));
+}
+
+hardware_interface::return_type DrivenComponent::read() {
+    return component_.read(rclcpp::Time(), rclcpp::Duration(std::chrono::milliseconds(5)));
+}
+
+hardware_interface::return_type DrivenComponent::write(std::chrono::nanoseconds period) {
+    return component_.write(rclcpp::Time(), rclcpp::Duration(period));
+}
 
 hardware_interface::InterfaceInfo interface_info(const std::string& name, const std::string& min,
                                                  const std::string& max) {

@@ -3,6 +3,7 @@
 #ifndef NQ_HARDWARE_TESTS_DRIVEN_COMPONENT_HPP
 #define NQ_HARDWARE_TESTS_DRIVEN_COMPONENT_HPP
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ public:
     // By the interface's full name ("joint1/position"): Jazzy's framework exports them in no set order.
     double state(const std::string& name) const;
     void command(const std::string& name, double value);
+    // The steps of its lifecycle the resource manager takes, and a read of its loop.
+    hardware_interface::CallbackReturn configure();
+    hardware_interface::CallbackReturn activate();
+    hardware_interface::CallbackReturn deactivate();
+    hardware_interface::return_type read();
+    // A write of its loop, with the manager's period for the cycle.
+    hardware_interface::return_type write(std::chrono::nanoseconds period);
 
 private:
     hardware_interface::SystemInterface& component_;
