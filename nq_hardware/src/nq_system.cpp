@@ -588,10 +588,17 @@ return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period)
         }
     }
     // While the arm follows the commands, a late cycle's command has moved on by that cycle's time,
-    // and one right after it comes early: the arm still has its stream's whole period. A command met
-    // from a standstill or a hold is new to the arm, however long the cycle took: one stream period.
+    // and one right after it comes early: the arm still has its stream's whole period. The cycle's
+    // time is the longer of the manager's period (one cycle's start to the next: a write held up
+    // after its update leaves the next sample further on) and the time since the previous
+    // set-point was handed (a read that ran long samples the trajectory later than the period
+    // says). A command met from a standstill or a hold is new to the arm, however long the cycle
+    // took: one stream period.
     const double unit_s = kPushUnitMs * 1e-3;
-    const double cycle_s = tracking_ ? std::max(period.seconds(), unit_s) : unit_s;
+    const int64_t now_ns = steady_ns();
+    const double since_s = static_cast<double>(now_ns - handed_ns_) * 1e-9;
+    handed_ns_ = now_ns;
+    const double cycle_s = tracking_ ? std::max({period.seconds(), since_s, unit_s}) : unit_s;
     bool reachable = true;
     for (std::size_t j = 0; j < command_.size() && reachable; ++j)
         reachable = within_reach(j, command_[j], continuous_ ? sent_[j] : position_[j], cycle_s);

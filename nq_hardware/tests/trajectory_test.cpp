@@ -2,14 +2,19 @@
 // plugin to the simulated arm, whose joints take each set-point as it comes.
 #include <gtest/gtest.h>
 
+#include <hardware_interface/component_parser.hpp>
+#include <hardware_interface/system_interface.hpp>
 #include <lifecycle_msgs/msg/state.hpp>
+#include <pluginlib/class_loader.hpp>
 
 #include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "driven_component.hpp"
 #include "eventually.h"
 #include "manager_fixture.hpp"
 
@@ -159,6 +164,50 @@ TEST_F(StaleCommandTest, ALongCycleLetsNoStaleCommandThroughAtTheActivation) {
 TEST_F(StaleCommandTest, APushFromBeforeTheLossIsNotTheNewControllersState) {
     start(1000);
     reactivate_and_expect_the_arm_held();
+}
+
+// A cycle whose read ran long hands its set-point later than the manager's period says, and the
+// trajectory controller sampled its trajectory that much further on. The arm, following, may
+// move as far as the time since the previous set-point allows at its speed limit; one period's
+// reach would hold it, and the goal fails on its path.
+TEST(ReachTest, ASetPointHandedLateMayMoveAsFarAsTheTimeSinceThePreviousAllows) {
+    Arm arm(6);
+    const std::string urdf = description("nq41", arm);
+    const double speed = joints_of(urdf).at(0).at(0).velocity;
+    const auto info = hardware_interface::parse_control_resources_from_urdf(urdf).at(0);
+    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
+                                                                       "hardware_interface::SystemInterface");
+    auto component = loader.createSharedInstance(plugin_name(info));
+    DrivenComponent driven(*component);
+    ASSERT_EQ(driven.init(info), hardware_interface::CallbackReturn::SUCCESS);
+    driven.export_interfaces();
+    ASSERT_EQ(driven.configure(), hardware_interface::CallbackReturn::SUCCESS);
+    ASSERT_TRUE(nq::sim::eventually([&] { return driven.activate() == hardware_interface::CallbackReturn::SUCCESS; },
+                                    seconds(30)));
+    LogLines log;
+    const auto period = std::chrono::milliseconds(5);
+    ASSERT_EQ(driven.read(), hardware_interface::return_type::OK);
+    const double start = driven.state("joint1/position");
+    // Each cycle hands its set-point 20 ms after the previous one, 16 ms of travel at the speed
+    // limit further on: more than one period's reach, within the time's.
+    const auto late = std::chrono::milliseconds(20);
+    const double step = speed * 0.016;
+    const int steps = 10;
+    for (int k = 0; k <= steps; ++k) {
+        ASSERT_EQ(driven.read(), hardware_interface::return_type::OK);
+        for (int j = 2; j <= 6; ++j) {
+            const std::string joint = "joint" + std::to_string(j) + "/position";
+            driven.command(joint, driven.state(joint));
+        }
+        driven.command("joint1/position", start + k * step);
+        ASSERT_EQ(driven.write(period), hardware_interface::return_type::OK);
+        std::this_thread::sleep_for(late);
+    }
+    const double end_deg = (start + steps * step) / kDeg;
+    EXPECT_TRUE(nq::sim::eventually([&] { return std::fabs(arm.joints()[0] - end_deg) < 0.01; }, seconds(10)))
+        << "joint 1 at " << arm.joints()[0] << " degrees, commanded " << end_deg;
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("holding"), std::string::npos) << line;
+    EXPECT_EQ(driven.deactivate(), hardware_interface::CallbackReturn::SUCCESS);
 }
 
 }  // namespace

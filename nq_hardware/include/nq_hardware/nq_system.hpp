@@ -102,6 +102,7 @@ private:
     std::vector<double> sent_;  // rad, the last set-point handed to the link thread
     bool continuous_ = false;   // the previous cycle handed one: the next follows it
     bool tracking_ = false;     // the previous cycle handed the command itself, not a hold
+    int64_t handed_ns_ = 0;     // steady clock when the previous set-point was handed
     int64_t window_ns_ = 0;     // how long a pushed state stays current
     uint64_t last_count_ = 0;   // the push read() last took
     int64_t last_arrival_ns_ = 0;
