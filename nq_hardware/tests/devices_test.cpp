@@ -519,9 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopTest,
 TEST(DevicesHandles, AHandleBusyWhenItsValueChangedTakesItOnceFree) {
     Arm arm(6);
     const auto info = hardware_interface::parse_control_resources_from_urdf(description("nq41", arm)).at(0);
-    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
-                                                                       "hardware_interface::SystemInterface");
-    auto component = loader.createSharedInstance(plugin_name(info));
+    LoadedComponent component(info);
     hardware_interface::HardwareComponentInterfaceParams params;
     params.hardware_info = info;
     ASSERT_EQ(component->on_init(params), hardware_interface::CallbackReturn::SUCCESS);
@@ -603,9 +601,7 @@ TEST_P(HandLiftTest, ThePushCarriesWhatTheDescriptionHasAndItReachesTheInterface
     const auto info =
         hardware_interface::parse_control_resources_from_urdf(description("nq41", arm, "", 5, {}, c.options)).at(0);
     {
-        pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
-                                                                           "hardware_interface::SystemInterface");
-        auto component = loader.createSharedInstance(plugin_name(info));
+        LoadedComponent component(info);
         DrivenComponent driven(*component);
         ASSERT_EQ(driven.init(info), hardware_interface::CallbackReturn::SUCCESS);
         driven.export_interfaces();

@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <hardware_interface/handle.hpp>
 #include <hardware_interface/hardware_info.hpp>
 #include <hardware_interface/system_interface.hpp>
+#include <pluginlib/class_loader.hpp>
 
 #include "nq_hardware/ros2_control_line.hpp"
 
@@ -22,6 +24,21 @@ void set_plugin_name(hardware_interface::HardwareInfo& info, const std::string& 
 // An interface of a joint's description (name, limits, type, size).
 hardware_interface::InterfaceInfo interface_info(const std::string& name, const std::string& min = "",
                                                  const std::string& max = "");
+
+// The plugin a description names, created by pluginlib as the resource manager creates it; the
+// loader lives as long as the instance.
+class LoadedComponent {
+public:
+    explicit LoadedComponent(const hardware_interface::HardwareInfo& info)
+        : loader_("hardware_interface", "hardware_interface::SystemInterface"),
+          component_(loader_.createSharedInstance(plugin_name(info))) {}
+    hardware_interface::SystemInterface& operator*() const { return *component_; }
+    hardware_interface::SystemInterface* operator->() const { return component_.get(); }
+
+private:
+    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader_;
+    std::shared_ptr<hardware_interface::SystemInterface> component_;
+};
 
 class DrivenComponent {
 public:

@@ -120,9 +120,7 @@ TEST_P(OnInitTest, RefusedWithOneLine) {
     Arm arm(6);
     HardwareInfo info = hardware_interface::parse_control_resources_from_urdf(description("nq41", arm)).at(0);
     GetParam().spoil(info);
-    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
-                                                                       "hardware_interface::SystemInterface");
-    auto plugin = loader.createSharedInstance(plugin_name(info));
+    LoadedComponent plugin(info);
     LogLines log;
     EXPECT_NE(DrivenComponent(*plugin).init(info), CallbackReturn::SUCCESS);
     ASSERT_EQ(log.lines().size(), 1u);

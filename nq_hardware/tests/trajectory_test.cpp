@@ -175,9 +175,7 @@ TEST(ReachTest, ASetPointHandedLateMayMoveAsFarAsTheTimeSinceThePreviousAllows) 
     const std::string urdf = description("nq41", arm);
     const double speed = joints_of(urdf).at(0).at(0).velocity;
     const auto info = hardware_interface::parse_control_resources_from_urdf(urdf).at(0);
-    pluginlib::ClassLoader<hardware_interface::SystemInterface> loader("hardware_interface",
-                                                                       "hardware_interface::SystemInterface");
-    auto component = loader.createSharedInstance(plugin_name(info));
+    LoadedComponent component(info);
     DrivenComponent driven(*component);
     ASSERT_EQ(driven.init(info), hardware_interface::CallbackReturn::SUCCESS);
     driven.export_interfaces();
