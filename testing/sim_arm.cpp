@@ -402,6 +402,10 @@ std::shared_ptr<SimForceSensor> SimArm::force_sensor() const { return core_->con
 
 std::shared_ptr<SimGripper> SimArm::gripper() const { return core_->config_.gripper; }
 
+std::shared_ptr<SimHand> SimArm::hand() const { return core_->config_.hand; }
+
+std::shared_ptr<SimLift> SimArm::lift() const { return core_->config_.lift; }
+
 Reply SimArm::Core::on_control(const Request& r) {
     control(r.command);
     return answer("{\"command\":\"" + r.command + "\",\"" + control_key(r.command) + "\":true}");

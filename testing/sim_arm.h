@@ -101,7 +101,8 @@ struct SimArmConfig {
     // tool's gripper; handed to tests by SimArm.
     std::shared_ptr<SimForceSensor> force_sensor;
     std::shared_ptr<SimGripper> gripper;
-    // The hand and the lift whose state the push carries when asked (null: none).
+    // The hand and the lift whose state the push carries when asked (null:
+    // none); handed to tests by SimArm.
     std::shared_ptr<SimHand> hand;
     std::shared_ptr<SimLift> lift;
 };
@@ -167,6 +168,8 @@ public:
 
     std::shared_ptr<SimForceSensor> force_sensor() const;  // null when none
     std::shared_ptr<SimGripper> gripper() const;           // null when none
+    std::shared_ptr<SimHand> hand() const;                 // null when none
+    std::shared_ptr<SimLift> lift() const;                 // null when none
 
 private:
     struct Core;

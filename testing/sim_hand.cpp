@@ -17,6 +17,12 @@ SimHand::State SimHand::state() const {
     return core_->state;
 }
 
+void SimHand::set_status(const std::array<int, 6>& finger_state, int err) {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->state.state = finger_state;
+    core_->state.err = err;
+}
+
 namespace {
 
 constexpr int kHandDevice = 2;

@@ -6,8 +6,8 @@
 // accepted when they are well formed. The fingers take the angles of
 // "set_hand_angle" and "hand_follow_angle" and the positions of
 // "hand_follow_pos" at once; each presses with kSimHandForce and reports state
-// 0 and error 0. The arm pushes that state ("hand") when its push is asked for
-// it.
+// 0, and the hand error 0, until a test sets others. The arm pushes that state
+// ("hand") when its push is asked for it.
 #ifndef NQ_TESTING_SIM_HAND_H
 #define NQ_TESTING_SIM_HAND_H
 
@@ -31,6 +31,8 @@ public:
     struct Core;
     explicit SimHand(std::shared_ptr<Core> core) : core_(std::move(core)) {}
     State state() const;
+    // Each finger's state and the hand's error, pushed from now on.
+    void set_status(const std::array<int, 6>& finger_state, int err);
 
 private:
     std::shared_ptr<Core> core_;

@@ -52,6 +52,7 @@ struct SimLift::Core {
     std::mutex mutex;
     Axis lift{3};
     Axis expand{4};
+    SimLift::Reading reading;
     int expand_version = 1;
     int rpm_max = 3000, rpm_acc = 100, conversin_coe = 10, limit_min = -10000, limit_max = 10000;
 };
@@ -64,10 +65,19 @@ std::string field(const char* key, int value) { return ",\"" + std::string(key) 
 
 SimLift::State SimLift::state() const {
     std::lock_guard<std::mutex> lock(core_->mutex);
+    const Reading& r = core_->reading;
     State s;
     s.height = core_->lift.position(Clock::now());
-    s.pos = 1000LL * s.height;
+    s.pos = 1000LL * s.height + r.fine;
+    s.current = r.current;
+    s.err_flag = r.err_flag;
+    s.en_flag = r.en_flag;
     return s;
+}
+
+void SimLift::set_reading(const Reading& reading) {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->reading = reading;
 }
 
 std::shared_ptr<SimLift> install_lift(SimController& sim) {
@@ -86,8 +96,9 @@ std::shared_ptr<SimLift> install_lift(SimController& sim) {
     sim.on("get_lift_state", [a](const Request&) {
         std::lock_guard<std::mutex> lock(a->mutex);
         const auto now = Clock::now();
-        return answer("{\"state\":\"lift_state\"" + field("height", a->lift.position(now)) + field("current", 0) +
-                      field("err_flag", 0) + field("mode", a->lift.moving(now) ? 1 : 0) + "}");
+        return answer("{\"state\":\"lift_state\"" + field("height", a->lift.position(now)) +
+                      field("current", a->reading.current) + field("err_flag", a->reading.err_flag) +
+                      field("mode", a->lift.moving(now) ? 1 : 0) + "}");
     });
     // An extension move is answered by its finish notice only: a refused one by a failed notice.
     sim.on("expand_set_pos", [a](const Request& r) {

@@ -45,6 +45,7 @@
 #include "sim_force.h"
 #include "sim_gripper.h"
 #include "sim_hand.h"
+#include "sim_lift.h"
 #include "temp_folder.h"
 
 #ifdef NQ_HARDWARE_OWNED_HANDLES
@@ -612,9 +613,21 @@ TEST_P(HandLiftTest, ThePushCarriesWhatTheDescriptionHasAndItReachesTheInterface
         EXPECT_EQ(pushed_flag(asked.front(), "hand").value_or(false), c.hand);
         EXPECT_EQ(pushed_flag(asked.front(), "lift_state").value_or(false), c.lift);
 
+        // No two values alike, within or across the blocks, and none 0 where the simulator's default
+        // is 0: an interface fed from another field, or not fed, shows something else. The lift's
+        // enabled flag is 0 here, and 1 below.
         const std::array<int, 6> angle = {-1200, 250, 900, 1600, 2300, 32000};
         const std::array<int, 6> position = {11, 22, 33, 44, 55, 66};
+        const std::array<int, 6> finger_state = {1, 2, 3, 4, 5, 6};
+        constexpr int kHandError = 9;
         constexpr int kHeight = 640;
+        nq::sim::SimLift::Reading lift;
+        lift.fine = 125;  // the position 640.125, exact in a float
+        lift.current = 1500;
+        lift.err_flag = 7;
+        lift.en_flag = 0;
+        arm.arm->hand()->set_status(finger_state, kHandError);
+        arm.arm->lift()->set_reading(lift);
         const auto json = [](const std::array<int, 6>& v) {
             std::string t;
             for (int x : v) t += (t.empty() ? "[" : ",") + std::to_string(x);
@@ -638,31 +651,39 @@ TEST_P(HandLiftTest, ThePushCarriesWhatTheDescriptionHasAndItReachesTheInterface
                 expected.emplace_back("hand/angle" + k, angle[f]);
                 expected.emplace_back("hand/position" + k, position[f]);
                 expected.emplace_back("hand/force" + k, nq::sim::kSimHandForce[f]);
-                expected.emplace_back("hand/state" + k, 0);
+                expected.emplace_back("hand/state" + k, finger_state[f]);
             }
-            expected.emplace_back("hand/error", 0);
+            expected.emplace_back("hand/error", kHandError);
         }
         if (c.lift) {
             for (const auto& [name, value] : {std::pair<const char*, double>{"lift/height", kHeight},
-                                              {"lift/position", kHeight},
-                                              {"lift/current", 0},
-                                              {"lift/error", 0},
-                                              {"lift/enabled", 1}})
+                                              {"lift/position", kHeight + lift.fine / 1000.0},
+                                              {"lift/current", lift.current},
+                                              {"lift/error", lift.err_flag},
+                                              {"lift/enabled", lift.en_flag}})
                 expected.emplace_back(name, value);
         }
         std::string differ;
-        const bool came = nq::sim::eventually(
-            [&] {
-                if (driven.read() != hardware_interface::return_type::OK) return false;
-                differ.clear();
-                for (const auto& [name, value] : expected)
-                    if (driven.state(name) != value)
-                        differ +=
-                            " " + name + "=" + std::to_string(driven.state(name)) + " (" + std::to_string(value) + ")";
-                return differ.empty();
-            },
-            seconds(30));
-        EXPECT_TRUE(came) << differ;
+        const auto reaches = [&](const std::vector<std::pair<std::string, double>>& values) {
+            return nq::sim::eventually(
+                [&] {
+                    if (driven.read() != hardware_interface::return_type::OK) return false;
+                    differ.clear();
+                    for (const auto& [name, value] : values)
+                        if (driven.state(name) != value)
+                            differ += " " + name + "=" + std::to_string(driven.state(name)) + " (" +
+                                      std::to_string(value) + ")";
+                    return differ.empty();
+                },
+                seconds(30));
+        };
+        EXPECT_TRUE(reaches(expected)) << differ;
+        if (c.lift) {
+            // Enabled again: a flag never fed, or fed from a field at 0, stays 0.
+            lift.en_flag = 1;
+            arm.arm->lift()->set_reading(lift);
+            EXPECT_TRUE(reaches({{"lift/enabled", 1}})) << differ;
+        }
         if (!c.hand) EXPECT_THROW(driven.state("hand/error"), std::out_of_range);
         if (!c.lift) EXPECT_THROW(driven.state("lift/height"), std::out_of_range);
         driven.deactivate();
