@@ -315,6 +315,12 @@ THEIRS = [
 ]
 
 
+# Jazzy's controllers at their release, when another thread of ros2_control held one of their handles at an instant
+# they wrote or read it: the value went through on a retry of the same cycle. Only with no timeout (a value not
+# taken at all would be a row's concern).
+RETRIED_HANDLE = re.compile(r'Loaned(Command|State)Interface \S+ has 0 \(0\.0000 %\) timeouts and ')
+
+
 def their_lines(text, level):
     """The ERROR or WARN lines of a launch's output."""
     return [line for line in text.splitlines() if LEVELS[level].search(line)]
@@ -350,7 +356,8 @@ def _aborted_after_shutdown(text):
 def our_lines(text, level):
     """The ERROR or WARN lines of a launch's output but ROS 2's own of THEIRS."""
     aborted = _aborted_after_shutdown(text)
-    return [line for line in their_lines(text, level) if not any(t in line for t in THEIRS)
+    return [line for line in their_lines(text, level)
+            if not any(t in line for t in THEIRS) and not RETRIED_HANDLE.search(line)
             and not ((died := DIED.search(line)) and died.group('label') in aborted)]
 
 
