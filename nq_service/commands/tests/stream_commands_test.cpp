@@ -58,16 +58,20 @@ TEST_F(Streams, CartesianSetPointsChooseTheirFormByTheQuaternion) {
               "{\n\t\"command\":\t\"movep_follow\",\n\t\"pose\":\t[123456, 0, -500000, -1, 200, 300]\n}");
 }
 
-// A set-point skips the queue: it reaches the controller ahead of a request
-// queued before it that waits for its turn behind the text sent just before.
+// A set-point skips the queue: it reaches the controller while a request queued
+// before it is still held in the queue (held by the upload flag, not by a turn a
+// busy machine could let pass).
 TEST_F(Streams, SetPointsOvertakeTheQueue) {
-    const char pacer[] = "{\n\t\"command\":\t\"pacer\"\n}\r\n";
     const char text[] = "{\n\t\"command\":\t\"queued_first\"\n}\r\n";
-    Add_Queue(sock_, pacer, static_cast<int>(sizeof pacer - 1));
+    nq::store_shared(IsSendFile, 1);
     Add_Queue(sock_, text, static_cast<int>(sizeof text - 1));
     ASSERT_EQ(Movej_CANFD_NonBlock(sock_, kJoints, false, 0, 0, 0.0f), NQ_OK);
-    ASSERT_TRUE(sim_.wait_requests(3, kWait));
-    EXPECT_EQ(sim_.requests()[2].command, "queued_first");
+    const bool set_point_came = sim_.wait_requests(1, kWait);
+    nq::store_shared(IsSendFile, 0);
+    ASSERT_TRUE(set_point_came);
+    ASSERT_TRUE(sim_.wait_requests(2, kWait));
+    EXPECT_EQ(sim_.requests()[0].command, "movej_canfd");
+    EXPECT_EQ(sim_.requests()[1].command, "queued_first");
 }
 
 TEST_F(Streams, GuardsAndRefusedValues) {
