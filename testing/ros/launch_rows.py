@@ -337,6 +337,32 @@ DIED = re.compile(r'\[ERROR\] \[(?P<label>[\w-]+)\]: process has died \[pid \d+,
 ABORT_WHAT = re.compile(r"what\(\):\s*(context cannot be slept with.*)?$")
 
 
+# Humble's ros2_control_node at Ctrl-C: its shutdown may free a controller's state (joint_state_broadcaster's map
+# of interfaces) while the loop thread still runs that controller's update(). AddressSanitizer, which the rows preload
+# into it, then reports a heap-use-after-free and ends it with exit code 1. Passed only after the Ctrl-C and only
+# when no frame of the report is ours.
+CTRL_C = 'user interrupted with ctrl-c'
+DIED_REPORTING = re.compile(r'\[ERROR\] \[(?P<label>[\w-]+)\]: process has died \[pid \d+, exit code 1,')
+SANITIZER_REPORT = re.compile(r'^\[(?P<label>[\w-]+)\] ==\d+==ERROR: AddressSanitizer')
+FRAME = re.compile(r'^\[(?P<label>[\w-]+)\] +#\d+ 0x')
+OURS = re.compile(r'nq_|NQ_')
+
+
+def _their_reports_after_ctrl_c(text):
+    """The processes whose sanitizer report came after the Ctrl-C and has no frame of ours."""
+    lines = text.splitlines()
+    start = next((k for k, line in enumerate(lines) if CTRL_C in line), None)
+    if start is None:
+        return set()
+    reports = {}
+    for line in lines[start:]:
+        if (found := SANITIZER_REPORT.match(line)):
+            reports[found.group('label')] = True
+        elif (frame := FRAME.match(line)) and frame.group('label') in reports and OURS.search(line):
+            reports[frame.group('label')] = False
+    return {label for label, theirs in reports.items() if theirs}
+
+
 def _aborted_after_shutdown(text):
     """The processes whose only lines after their controller manager's shutdown are that abort."""
     after = {}
@@ -356,9 +382,11 @@ def _aborted_after_shutdown(text):
 def our_lines(text, level):
     """The ERROR or WARN lines of a launch's output but ROS 2's own of THEIRS."""
     aborted = _aborted_after_shutdown(text)
+    reported = _their_reports_after_ctrl_c(text)
     return [line for line in their_lines(text, level)
             if not any(t in line for t in THEIRS) and not RETRIED_HANDLE.search(line)
-            and not ((died := DIED.search(line)) and died.group('label') in aborted)]
+            and not ((died := DIED.search(line)) and died.group('label') in aborted)
+            and not ((died := DIED_REPORTING.search(line)) and died.group('label') in reported)]
 
 
 @pytest.fixture
