@@ -92,14 +92,20 @@ int DeviceLink::request(int sock, Request&& ask) {
 
 void DeviceLink::want(std::size_t k, double value) {
     wanted_[k].store(value, std::memory_order_release);
-    want_seq_.fetch_add(1, std::memory_order_release);
-    wake();
+    handed_.fetch_add(1, std::memory_order_release);
 }
 
 void DeviceLink::want_clear(uint32_t joint_errors, uint32_t disabled_joints) {
     clear_errors_.store(joint_errors, std::memory_order_relaxed);
     clear_disabled_.store(disabled_joints, std::memory_order_relaxed);
     clear_seq_.fetch_add(1, std::memory_order_release);
+    handed_.fetch_add(1, std::memory_order_release);
+}
+
+void DeviceLink::pass_on() {
+    const uint32_t handed = handed_.load(std::memory_order_acquire);
+    if (handed == passed_) return;
+    passed_ = handed;
     wake();
 }
 

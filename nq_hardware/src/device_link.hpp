@@ -37,11 +37,14 @@ public:
     // closed without its number, taken by a new connection, being asked in its stead.
     void wait_idle();
 
-    // The loop's, without waiting or allocating. The value of command slot k (an index of the
-    // interfaces' commands) changed; for a clear, the joints (bit j: joint j + 1) whose errors to
-    // clear and which to enable again.
+    // The loop's, without waiting or allocating: they store, and pass_on() wakes this thread. The
+    // value of command slot k (an index of the interfaces' commands) changed; for a clear, the
+    // joints (bit j: joint j + 1) whose errors to clear and which to enable again.
     void want(std::size_t k, double value);
     void want_clear(uint32_t joint_errors, uint32_t disabled_joints);
+    // The link thread's, each time the loop woke it: wakes this thread if a command came since the
+    // last call. The loop's cycle then pays for one thread's wake, not two.
+    void pass_on();
     // The latest poll; false while one is being stored (the caller keeps what it has).
     bool latest(PolledState* out) const;
 
@@ -66,14 +69,15 @@ private:
 
     // Between the loop and this thread.
     std::vector<std::atomic<double>> wanted_;  // per command slot; NaN: none
-    std::atomic<uint32_t> want_seq_{0};
     std::atomic<uint32_t> clear_seq_{0};
     std::atomic<uint32_t> clear_errors_{0}, clear_disabled_{0};
     std::atomic<uint64_t> poll_seq_{0};  // odd while a poll is stored
     std::atomic<double> values_[polled::kCount] = {};
     std::atomic<int64_t> polled_ns_[polled::kGroups] = {};
     std::atomic<uint32_t> wakes_{0};
+    std::atomic<uint32_t> handed_{0};  // counts want() and want_clear()
     std::atomic<bool> quit_{false};
+    uint32_t passed_ = 0;  // the link thread's: handed_ as pass_on() last woke this thread
 
     // The link thread sets them, this thread takes them, under the mutex (never held for a request).
     std::mutex socket_mutex_;

@@ -191,6 +191,7 @@ void NqSystem::link_loop() {
     int attempt = 0;
     while (!quit_.load()) {
         const uint32_t ticket = wakes_.load(std::memory_order_acquire);
+        devices_->pass_on();
         if (const uint32_t closes = close_requests_.load(); closes != closes_done) {
             closes_done = closes;
             close_link();
@@ -541,8 +542,9 @@ void NqSystem::watch_stop() {
                  name, codes, disabled ? ", a joint disabled" : "");
 }
 
-void NqSystem::hand_extra_commands() {
+bool NqSystem::hand_extra_commands() {
     const ArmInterfaces& table = description_->interfaces;
+    bool handed = false;
     for (std::size_t k = 0; k < extra_command_.size(); ++k) {
         const double v = extra_command_[k];
         const double before = handed_[k];
@@ -559,33 +561,35 @@ void NqSystem::hand_extra_commands() {
                     if (pushed_extra_[kEnabled + j] == 0) disabled |= 1u << j;
                 }
                 devices_->want_clear(errors, disabled);
+                handed = true;
             }
             continue;
         }
         devices_->want(k, v);
+        handed = true;
     }
+    return handed;
 }
 
 return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period) {
     if (failed_) return return_type::ERROR;
     if (!streaming_) return return_type::OK;
     take_commands();
-    hand_extra_commands();
-    // A stopped arm takes no set-point; once cleared, the next one must be within reach of where
-    // the arm stands, not of what was commanded meanwhile.
-    if (arm_stopped_) {
+    // The link thread hands the device commands on: one wake per cycle at most.
+    const bool handed = hand_extra_commands();
+    const auto no_set_point = [&] {
         continuous_ = false;
         tracking_ = false;
+        if (handed) wake();
         return return_type::OK;
-    }
+    };
+    // A stopped arm takes no set-point; once cleared, the next one must be within reach of where
+    // the arm stands, not of what was commanded meanwhile.
+    if (arm_stopped_) return no_set_point();
     // A controller that holds leaves NaN: nothing is sent, and the next command follows the
     // measured position.
     for (const double c : command_) {
-        if (std::isnan(c)) {
-            continuous_ = false;
-            tracking_ = false;
-            return return_type::OK;
-        }
+        if (std::isnan(c)) return no_set_point();
     }
     // While the arm follows the commands, a late cycle's command has moved on by that cycle's time,
     // and one right after it comes early: the arm still has its stream's whole period. The cycle's

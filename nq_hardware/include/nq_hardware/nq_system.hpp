@@ -83,7 +83,7 @@ private:
     // The arm's other interfaces (sensor, I/O, status, gripper, the joints' currents ...) from the
     // latest push and poll, and their commands handed to the device thread when they change.
     void share_extras(int64_t now_ns);
-    void hand_extra_commands();
+    bool hand_extra_commands();  // whether any was handed
     // Whether the arm reports a stop (an error code, a disabled joint); logs each change once.
     void watch_stop();
     // The one line of a lost arm: what happened, what the component did, how to recover.
