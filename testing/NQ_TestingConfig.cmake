@@ -3,6 +3,7 @@
 include(CMakeFindDependencyMacro)
 find_dependency(Threads)
 find_dependency(PkgConfig)
+find_dependency(NQ_Service)
 if(NOT TARGET PkgConfig::CJSON)
   pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
 endif()

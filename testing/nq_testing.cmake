@@ -10,5 +10,17 @@ list(FILTER NQ_TESTING_SOURCES EXCLUDE REGEX "/main_[^/]*\\.cpp$")
 add_library(nq_testing STATIC ${NQ_TESTING_SOURCES})
 target_include_directories(nq_testing PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_LIST_DIR}>)
 target_link_libraries(nq_testing PUBLIC PkgConfig::CJSON Threads::Threads)
+# The simulated arm computes with the library's own kinematics: its static archive in the
+# library's build (a program with the simulator needs no library beside it), the installed
+# library elsewhere.
+if(TARGET nq_service_static)
+  target_link_libraries(nq_testing PUBLIC $<BUILD_INTERFACE:nq_service_static>
+    $<INSTALL_INTERFACE:NQ_Service::NQ_Service>)
+else()
+  if(NOT TARGET NQ_Service::NQ_Service)
+    find_package(NQ_Service REQUIRED CONFIG)
+  endif()
+  target_link_libraries(nq_testing PUBLIC NQ_Service::NQ_Service)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/NqTestCode.cmake)
 nq_test_code(nq_testing)

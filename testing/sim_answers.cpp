@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,20 @@ struct Controller {
 
     Frames& frames(bool tool) { return tool ? tool_frames : work_frames; }
     std::string& current(bool tool) { return tool ? tool_now : work_now; }
+
+    // The arm computes with the current frames (caller holds mutex).
+    void frames_to_arm() {
+        const auto pose_of = [](const Frame& f) {
+            Pose6 p{};
+            Json a(cJSON_Parse(f.pose.c_str()), cJSON_Delete);
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                const cJSON* v = cJSON_GetArrayItem(a.get(), static_cast<int>(i));
+                p[i] = cJSON_IsNumber(v) ? v->valuedouble / (i < 3 ? 1e6 : 1e3) : 0.0;
+            }
+            return p;
+        };
+        arm->set_frames(pose_of(tool_frames[tool_now]), pose_of(work_frames[work_now]));
+    }
 
     // Caller holds mutex.
     std::string kept_or(const std::string& name, const std::string& fallback) const {
@@ -245,10 +260,69 @@ Reply joint_step(Controller& c, const Request& r) {
     return no_answer();
 }
 
-// No kinematics: a Cartesian step ends where it began.
-Reply cartesian_step(Controller&, const Request& r) {
-    if (!Numbers(r).all().ok()) return answer_flag(r.command, "step_state", false);
-    return answer(finish_notice(0, true));
+// The pose moved along (axis 0 to 2, by m) or turned about (3 to 5, by rad) an
+// axis of the work frame; the tool stays where it is when it turns.
+Pose6 moved_on_work_axis(const Pose6& from, std::size_t axis, double amount) {
+    Pose6 to = from;
+    if (axis < 3) {
+        to[axis] += amount;
+        return to;
+    }
+    Pose6 spin{};
+    spin[axis] = amount;
+    Transform t = transform_of(spin) * transform_of(from);
+    t.t = {from[0], from[1], from[2]};
+    return pose_of(t);
+}
+
+// The axis a step or jog names under key (0 to 5, as names lists them), if its
+// command moves along (pos) or turns about (ort) such an axis.
+std::optional<std::size_t> work_axis(const Request& r, const char* key, const char* const (&names)[6]) {
+    const std::string name = text_member(r, key);
+    const auto* found = std::find(std::begin(names), std::end(names), name);
+    if (found == std::end(names)) return std::nullopt;
+    const auto axis = static_cast<std::size_t>(found - std::begin(names));
+    const bool turn = r.command.rfind("set_ort_", 0) == 0;
+    if (turn != (axis >= 3)) return std::nullopt;
+    return axis;
+}
+
+// A Cartesian step: the tool along a straight line by "step" (micrometres, or
+// thousandths of a radian about the axis) along an axis of the work frame,
+// its finish notice when it ends; refused when out of reach or while the arm
+// is stopped.
+Reply cartesian_step(Controller& c, const Request& r) {
+    static const char* const kAxes[] = {"x_step", "y_step", "z_step", "rx_step", "ry_step", "rz_step"};
+    Numbers n(r);
+    const double step = n.fraction(r.member("step"), {kWhole.lo, kWhole.hi, false});
+    const int v = n.whole_or("v", 100);
+    const auto axis = work_axis(r, "step_type", kAxes);
+    if (!n.all().ok() || !axis) return answer_flag(r.command, "step_state", false);
+    const Pose6 to = moved_on_work_axis(c.arm->pose(), *axis, step / (*axis < 3 ? 1e6 : 1e3));
+    if (!c.arm->move_line(to, v, r.connection, false)) return answer_flag(r.command, "step_state", false);
+    return no_answer();
+}
+
+// A Cartesian jog: the tool along ("set_pos_teach") or about ("set_ort_teach")
+// an axis of the work frame, "pos" or "neg", as far as the arm can go until
+// "set_stop_teach"; refused while the arm is stopped or when it can go no
+// further that way.
+Reply cartesian_jog(Controller& c, const Request& r) {
+    static const char* const kAxes[] = {"x", "y", "z", "rx", "ry", "rz"};
+    constexpr double kJogReach = 1.0;  // m, or rad about the axis: beyond any arm's reach from where it stands
+    Numbers n(r);
+    const int v = n.whole_or("v", 100);
+    const auto axis = work_axis(r, "teach_type", kAxes);
+    const std::string direction = text_member(r, "direction");
+    const char* key = r.command == "set_ort_teach" ? "ort_teach" : "pos_teach";
+    if (!n.all().ok() || !axis || (direction != "pos" && direction != "neg")) return answer_flag(r.command, key, false);
+    const Pose6 to = moved_on_work_axis(c.arm->pose(), *axis, direction == "pos" ? kJogReach : -kJogReach);
+    return answer_flag(r.command, key, c.arm->move_line(to, v, r.connection, true));
+}
+
+Reply stop_jog(Controller& c, const Request& r) {
+    c.arm->control("set_arm_stop");
+    return answer_flag(r.command, "stop_teach", true);
 }
 
 // A frame named by the request (or the current one when name_key is null):
@@ -294,7 +368,9 @@ using FrameChange = std::function<bool(Controller&, bool tool, const std::string
 Build frame_change(const char* key, const char* name_key, bool tool, FrameChange change) {
     return [key, name_key, tool, change = std::move(change)](Controller& c, const Request& r) {
         std::lock_guard<std::mutex> lock(c.mutex);
-        return answer_flag(r.command, key, change(c, tool, text_member(r, name_key), r));
+        const bool done = change(c, tool, text_member(r, name_key), r);
+        if (done) c.frames_to_arm();
+        return answer_flag(r.command, key, done);
     };
 }
 
@@ -493,6 +569,9 @@ std::vector<Row> rows(const StartupProfile& p) {
         {"timer", accept("wait_time")},
         {"set_joint_step", joint_step},
         {"set_pos_step", cartesian_step},
+        {"set_pos_teach", cartesian_jog},
+        {"set_ort_teach", cartesian_jog},
+        {"set_stop_teach", stop_jog},
         {"set_ort_step", cartesian_step},
         {"Start_Force_Position_Move", ack_state},
         {"Stop_Force_Position_Move", ack_state},
@@ -522,6 +601,7 @@ void install_default_answers(SimController& sim, std::shared_ptr<ArmMotion> arm,
     tool.payload = std::to_string(profile.tool_payload);
     tool.position = numbers_text(profile.tool_centre);
     c->work_frames[profile.work_name].pose = numbers_text(profile.work_pose);
+    c->frames_to_arm();
     const auto& startup = startup_queries();
     for (Row& row : rows(profile)) {
         Handler handler = [c, build = std::move(row.build)](const Request& r) { return build(*c, r); };

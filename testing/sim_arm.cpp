@@ -21,6 +21,7 @@
 #include "sim_hand.h"
 #include "sim_json_reply.h"
 #include "sim_lift.h"
+#include "sim_path.h"
 
 namespace nq::sim {
 
@@ -88,11 +89,17 @@ const char* control_key(const std::string& word) {
 
 }  // namespace
 
+// A move in joint space: straight to joint_to, or along a Cartesian path
+// solved from the joints it starts from.
 struct Move {
     std::string type;  // as the trajectory query names it
-    bool joint_space = false;
-    std::array<double, 7> joint_from{}, joint_to{};
-    std::array<double, 6> pose_from{}, pose_to{};
+    Joints joint_from{}, joint_to{};
+    // A Cartesian move's tool path (empty for a joint move) and its joints.
+    ToolPath tool;
+    Pose6 pose_to{}, pose_via{};
+    JointPath path;
+    double length = 0;  // the tool's, m
+    bool jog = false;   // as far along the path as the arm can go
     int trajectory_connect = 0;
     int connection = -1;
     bool notify = true;
@@ -100,10 +107,41 @@ struct Move {
     bool started = false;
     double start = 0;
     double duration = 0;
+
+    bool cartesian() const { return static_cast<bool>(tool.at); }
+    // The tool's path from the pose `from` and its joints from `start`; false when out of reach.
+    bool solve(const SimKinematics& kin, const Joints& start) {
+        Pose6 from{};
+        if (!kin.forward(start, &from)) return false;
+        if (type == "movec") {
+            if (!arc_path(from, pose_via, pose_to, &tool)) return false;
+        } else {
+            tool = line_path(from, pose_to);
+        }
+        return solve_path(kin, start, tool, &path, jog);
+    }
+    Joints end() const { return cartesian() ? path.q.back() : joint_to; }
 };
 
+// The notice a move sends when it ends: done, or dropped unplayed.
+Reply finish_notice(const Move& m, bool done) {
+    return answer(std::string("{\"command\":\"current_trajectory_state\",\"trajectory_state\":") +
+                  (done ? "true" : "false") +
+                  ",\"device\":0,\"trajectory_connect\":" + std::to_string(m.trajectory_connect) + "}");
+}
+
 struct SimArm::Core : ArmMotion {
-    Core(SimController& s, SimArmConfig c) : sim_(s), config_(std::move(c)) {}
+    Core(SimController& s, SimArmConfig c)
+        : sim_(s), config_(std::move(c)), kin_(config_.model, config_.joints, config_.joint_limit) {
+        Joints start{};
+        if (config_.joint) {
+            start = *config_.joint;
+        } else {
+            Joints solved{};
+            if (kin_.inverse(config_.start_pose, Joints{}, &solved)) start = solved;
+        }
+        set_joints(start);
+    }
     ~Core() override {
         if (udp_fd_ >= 0) close(udp_fd_);
     }
@@ -114,6 +152,9 @@ struct SimArm::Core : ArmMotion {
     Reply on_state_query();
     Reply on_control(const Request& r);
     Joints joints() const override;
+    Pose6 pose() const override;
+    void set_frames(const Pose6& tool, const Pose6& work) override;
+    bool move_line(const Pose6& pose, int v, int connection, bool jog) override;
     void guide(const Joints& joints) override;
     void watch_guiding(std::function<void(const Joints&)> watcher) override;
     bool play(const std::vector<Joints>& path, const std::string& type, int connection) override;
@@ -130,12 +171,19 @@ struct SimArm::Core : ArmMotion {
     std::string state_json() const;
     std::vector<int> system_errors() const;  // {0} when none
     bool refuses_motion() const;
-    void halt();  // drops every move where the arm is
+    void halt();                       // drops every move where the arm is
+    void set_joints(const Joints& q);  // and the pose with them
+    // Where the next move starts: the end of the last one queued, or here.
+    Joints next_start() const { return moves_.empty() ? joint_ : moves_.back()->end(); }
+
     bool joint_in_range(int joint) const { return joint >= 1 && joint <= config_.joints; }
 
     SimController& sim_;
     mutable std::mutex mutex_;
     SimArmConfig config_;
+    SimKinematics kin_;
+    Joints joint_{};
+    Pose6 pose_{};
     std::deque<std::shared_ptr<Move>> moves_;
     bool paused_ = false;
     double paused_at_ = 0;
@@ -199,7 +247,7 @@ std::array<double, 7> SimArm::joints() const { return core_->joints(); }
 
 std::array<double, 6> SimArm::pose() const {
     std::lock_guard<std::mutex> lock(core_->mutex_);
-    return core_->config_.pose;
+    return core_->pose_;
 }
 
 std::string SimArm::trajectory() const {
@@ -212,14 +260,48 @@ std::shared_ptr<ArmMotion> SimArm::motion() const { return core_; }
 
 Joints SimArm::Core::joints() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return config_.joint;
+    return joint_;
+}
+
+Pose6 SimArm::Core::pose() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pose_;
+}
+
+void SimArm::Core::set_joints(const Joints& q) {
+    joint_ = q;
+    Pose6 p{};
+    if (kin_.forward(q, &p)) pose_ = p;
+}
+
+void SimArm::Core::set_frames(const Pose6& tool, const Pose6& work) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kin_.set_frames(tool, work);
+    set_joints(joint_);
+}
+
+bool SimArm::Core::move_line(const Pose6& to, int v, int connection, bool jog) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refuses_motion()) return false;
+    // A jog takes over from the one running, from where the arm is.
+    if (jog) std::erase_if(moves_, [](const std::shared_ptr<Move>& m) { return m->jog; });
+    auto m = std::make_shared<Move>();
+    m->type = "movel";
+    m->connection = connection;
+    m->v = std::clamp(v, 1, 100);
+    m->pose_to = to;
+    m->jog = jog;
+    m->notify = !jog;
+    if (!m->solve(kin_, next_start())) return false;
+    moves_.push_back(std::move(m));
+    return true;
 }
 
 void SimArm::Core::guide(const Joints& joints) {
     std::function<void(const Joints&)> watcher;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        config_.joint = joints;
+        set_joints(joints);
         watcher = guided_;
     }
     if (watcher) watcher(joints);
@@ -236,7 +318,6 @@ bool SimArm::Core::play(const std::vector<Joints>& path, const std::string& type
     for (std::size_t i = 0; i < path.size(); ++i) {
         auto m = std::make_shared<Move>();
         m->type = type;
-        m->joint_space = true;
         m->joint_to = path[i];
         m->connection = connection;
         m->notify = i + 1 == path.size();
@@ -252,6 +333,7 @@ Reply SimArm::Core::on_move(const Request& r) {
     m->trajectory_connect = n.whole_or("trajectory_connect", 0);
     m->v = std::clamp(n.whole_or("v", 100), 1, 100);
     bool ok = n.all().ok();
+    bool cartesian = false;
     if (r.command == "movej") {
         std::vector<double> v;
         ok = ok && numbers(r.member("joint"), &v, 7) && static_cast<int>(v.size()) >= config_.joints;
@@ -259,17 +341,32 @@ Reply SimArm::Core::on_move(const Request& r) {
             m->joint_to[i] = v[i] / 1000.0;
             ok = std::fabs(m->joint_to[i]) <= config_.joint_limit;
         }
-        m->joint_space = true;
         m->type = "movej";
     } else if (r.command == "movec") {
         const cJSON* poses = r.member("pose");
-        std::array<double, 6> via{};
         ok = ok && wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_to"), &m->pose_to) &&
-             wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_via"), &via);
+             wire_pose(cJSON_GetObjectItemCaseSensitive(poses, "pose_via"), &m->pose_via);
         m->type = "movec";
+        cartesian = true;
     } else {
         ok = ok && wire_pose(r.member("pose"), &m->pose_to);
         m->type = r.command == "movej_p" ? "movej" : r.command;
+        cartesian = r.command != "movej_p";
+    }
+    // Solved where the move will start, off the lock (a seven-joint path takes a while);
+    // a move that then starts elsewhere is solved again from there.
+    Joints start{};
+    SimKinematics kin = kin_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        start = next_start();
+        kin = kin_;
+    }
+    if (config_.stands_still) {
+        m->joint_to = start;
+    } else {
+        if (ok && r.command == "movej_p") ok = kin.inverse(m->pose_to, start, &m->joint_to);
+        if (ok && cartesian) ok = m->solve(kin, start);
     }
     if (ok) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -288,27 +385,31 @@ Reply SimArm::Core::on_setpoint(const Request& r) {
     const std::string arm_err = ",\"arm_err\":" + std::to_string(system_errors().front()) + "}";
     if (r.command == "movej_canfd" || r.command == "movej_follow") {
         std::vector<double> v;
-        if (held && numbers(r.member("joint"), &v, 7))
-            for (std::size_t i = 0; i < v.size(); ++i) config_.joint[i] = v[i] / 1000.0;
-        return answer("{\"state\":\"joint_state\",\"joint\":" + ints(config_.joint, config_.joints, 1000.0) + arm_err);
+        if (held && numbers(r.member("joint"), &v, 7)) {
+            Joints q = joint_;
+            for (std::size_t i = 0; i < v.size(); ++i) q[i] = v[i] / 1000.0;
+            set_joints(q);
+        }
+        return answer("{\"state\":\"joint_state\",\"joint\":" + ints(joint_, config_.joints, 1000.0) + arm_err);
     }
-    if (held) wire_pose(r.member("pose"), &config_.pose);
-    return answer("{\"state\":\"pose_state\",\"pose\":" + pose_ints(config_.pose) + arm_err);
+    Pose6 target{};
+    Joints q{};
+    if (held && wire_pose(r.member("pose"), &target) && kin_.inverse(target, joint_, &q)) set_joints(q);
+    return answer("{\"state\":\"pose_state\",\"pose\":" + pose_ints(pose_) + arm_err);
 }
 
 Reply SimArm::Core::on_trajectory_query() {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string type = moves_.empty() || !moves_.front()->started ? "none" : moves_.front()->type;
     const bool cartesian = type == "movel" || type == "movec" || type == "moves";
-    const std::string data = cartesian ? pose_ints(config_.pose) : ints(config_.joint, config_.joints, 1000.0);
+    const std::string data = cartesian ? pose_ints(pose_) : ints(joint_, config_.joints, 1000.0);
     return answer("{\"state\":\"arm_current_trajectory\",\"type\":\"" + type + "\",\"data\":" + data + "}");
 }
 
 Reply SimArm::Core::on_state_query() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return answer(
-        "{\"state\":\"current_arm_state\",\"arm_state\":{\"joint\":" + ints(config_.joint, config_.joints, 1000.0) +
-        ",\"pose\":" + pose_ints(config_.pose) + ",\"err\":" + codes(system_errors()) + "}}");
+    return answer("{\"state\":\"current_arm_state\",\"arm_state\":{\"joint\":" + ints(joint_, config_.joints, 1000.0) +
+                  ",\"pose\":" + pose_ints(pose_) + ",\"err\":" + codes(system_errors()) + "}}");
 }
 
 void SimArm::Core::control(const std::string& word) {
@@ -454,33 +555,36 @@ void SimArm::Core::step(double now) {
     if (!m.started) {
         m.started = true;
         m.start = now;
-        m.joint_from = config_.joint;
-        m.pose_from = config_.pose;
-        if (!m.joint_space) m.joint_to = config_.joint;
-        if (m.joint_space) m.pose_to = config_.pose;
+        m.joint_from = joint_;
         double far = 0;
-        for (int i = 0; i < 7; ++i) far = std::max(far, std::fabs(m.joint_to[i] - m.joint_from[i]));
-        double along = 0;
-        for (int i = 0; i < 3; ++i) along += (m.pose_to[i] - m.pose_from[i]) * (m.pose_to[i] - m.pose_from[i]);
+        if (m.cartesian()) {
+            // Something moved the arm since the path was solved: solve it from here.
+            if (m.path.q.front() != joint_ && !m.solve(kin_, joint_)) {
+                if (m.notify) sim_.send(m.connection, finish_notice(m, false));
+                moves_.pop_front();
+                return;
+            }
+            far = m.path.travel;
+            m.length = m.tool.length * m.path.reach;
+        } else {
+            for (int i = 0; i < 7; ++i) far = std::max(far, std::fabs(m.joint_to[i] - m.joint_from[i]));
+        }
         const double scale = m.v / 100.0;
-        m.duration = std::max(config_.min_move_ms / 1000.0, std::max(far / (config_.joint_speed * scale),
-                                                                     std::sqrt(along) / (config_.line_speed * scale)));
+        m.duration = std::max(config_.min_move_ms / 1000.0,
+                              std::max(far / (config_.joint_speed * scale), m.length / (config_.line_speed * scale)));
     }
     const double f = std::min(1.0, (now - m.start) / m.duration);
-    for (int i = 0; i < 7; ++i) config_.joint[i] = m.joint_from[i] + f * (m.joint_to[i] - m.joint_from[i]);
-    for (int i = 0; i < 6; ++i) config_.pose[i] = m.pose_from[i] + f * (m.pose_to[i] - m.pose_from[i]);
-    std::array<double, 7> solved{};
-    if (!m.joint_space && config_.inverse_kinematics &&
-        config_.inverse_kinematics(config_.pose, config_.joint, &solved))
-        config_.joint = solved;
+    if (m.cartesian()) {
+        set_joints(m.path.at(f));
+    } else {
+        Joints q{};
+        for (std::size_t i = 0; i < q.size(); ++i) q[i] = m.joint_from[i] + f * (m.joint_to[i] - m.joint_from[i]);
+        set_joints(q);
+    }
     if (f < 1.0) return;
     // The notice is on its way before the move leaves the queue: a query that finds no
     // trajectory is answered after it, however long this thread is held up in between.
-    if (m.notify)
-        sim_.send(m.connection,
-                  answer("{\"command\":\"current_trajectory_state\",\"trajectory_state\":true,\"device\":0,"
-                         "\"trajectory_connect\":" +
-                         std::to_string(m.trajectory_connect) + "}"));
+    if (m.notify) sim_.send(m.connection, finish_notice(m, true));
     moves_.pop_front();
 }
 
@@ -493,12 +597,12 @@ std::string SimArm::Core::state_json() const {
     std::string out = "{\"joint_status\":{\"joint_current\":" + ints(kSimJointCurrent, n, 1.0) +
                       ",\"joint_en_flag\":" + ints(joint_en_, n, 1.0) +
                       ",\"joint_err_code\":" + ints(joint_err_, n, 1.0) +
-                      ",\"joint_position\":" + ints(config_.joint, n, 1000.0) +
+                      ",\"joint_position\":" + ints(joint_, n, 1000.0) +
                       ",\"joint_temperature\":" + ints(kSimJointTemperature, n, 1.0) +
                       ",\"joint_voltage\":" + ints(kSimJointVoltage, n, 1.0) +
-                      "},\"waypoint\":{\"quat\":[1000000,0,0,0],\"euler\":" + ints(config_.pose.data() + 3, 3, 1e3) +
-                      ",\"position\":" + ints(config_.pose, 3, 1e6) + "},\"err\":" + codes(errors) +
-                      ",\"arm_current_status\":\"" + status + "\"";
+                      "},\"waypoint\":{\"quat\":" + ints(quaternion_of(transform_of(pose_)), 4, 1e6) +
+                      ",\"euler\":" + ints(pose_.data() + 3, 3, 1e3) + ",\"position\":" + ints(pose_, 3, 1e6) +
+                      "},\"err\":" + codes(errors) + ",\"arm_current_status\":\"" + status + "\"";
     if (config_.force_sensor) {
         const SimForceSensor::Sample force = config_.force_sensor->sample();
         out += ",\"six_force_sensor\":{\"force\":" + ints(force.reading, 6, 1e3) +

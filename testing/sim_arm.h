@@ -1,17 +1,22 @@
 // A simulated arm behind the simulated controller: it answers the motion
 // commands on every connection of a SimController and moves over time.
 //
+//   - The tool's pose is always the forward kinematics of the joints
+//     (sim_kinematics.h: the library's tables of the arm's model, NQ41-T or
+//     NQ51-T, with the current tool and work frames).
 //   - "movej", "movej_p", "movel", "movec", "moves": accepted ("receive_state"
-//     true) unless a joint target lies outside the joint limit, then run one
-//     after the other at a speed scaled by "v" (percent). Joint moves move the
-//     joints; the Cartesian ones move the tool pose, and the joints with it
-//     when the arm is given an inverse kinematics (the simulator has none of
-//     its own; without one the joints stay). When a move ends the arm sends
-//     the finish notice "current_trajectory_state" with the move's
-//     "trajectory_connect".
+//     true), then run one after the other at a speed scaled by "v" (percent),
+//     or refused ("receive_state" false, nothing moved) when a joint target
+//     lies outside the joint limit or a pose on the way is out of reach
+//     (sim_path.h). Every move runs in joint space: "movej_p" to the inverse
+//     kinematics of its pose nearest the joints it starts from, "movel" and
+//     "moves" along the tool's straight line, "movec" along the arc through
+//     its "pose_via". When a move ends the arm sends the finish notice
+//     "current_trajectory_state" with the move's "trajectory_connect".
 //   - "movej_canfd", "movej_follow": the joints take the set-point at once;
-//     "movep_canfd", "movep_follow": the tool pose does; each is answered
-//     with the arm's state line ("joint_state" or "pose_state").
+//     "movep_canfd", "movep_follow": the joints that put the tool there,
+//     nearest the current ones (none taken when out of reach); each is
+//     answered with the arm's state line ("joint_state" or "pose_state").
 //   - "get_arm_current_trajectory" reports the running move's type and where
 //     the arm is; "get_current_arm_state" reports the joints and pose.
 //   - "set_arm_stop", "set_arm_slow_stop", "set_delete_current_trajectory",
@@ -47,13 +52,16 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sim_controller.h"
+#include "sim_kinematics.h"
 
 namespace nq::sim {
 
@@ -78,17 +86,19 @@ inline constexpr std::array<int, 7> kSimJointVoltage = {48100, 48050, 48000, 479
 
 struct SimArmConfig {
     int joints = 6;
-    std::array<double, 7> joint{};                           // degrees
-    std::array<double, 6> pose{0.3, 0, 0.4, 3.14159, 0, 0};  // m, rad
-    double joint_limit = 178.0;                              // degrees, both directions
-    double joint_speed = 180.0;                              // degrees per second at v = 100
-    double line_speed = 0.5;                                 // metres per second at v = 100
-    int min_move_ms = 100;                                   // even a move to where the arm is takes this long
-    // Joints for a pose (m, rad) near the seed (degrees); false when there are
-    // none. Runs on the arm's own thread.
-    std::function<bool(const std::array<double, 6>& pose, const std::array<double, 7>& seed,
-                       std::array<double, 7>* joints)>
-        inverse_kinematics;
+    ArmModel model{};  // whose kinematics the arm has
+    // Where the arm starts: these joints (degrees), or when there are none the
+    // joints nearest all zero that put the tool at start_pose (m, rad), or all
+    // zero when no joints do.
+    std::optional<Joints> joint;
+    Pose6 start_pose{0.3, 0, 0.3, M_PI, 0, 0};
+    double joint_limit = 178.0;  // degrees, both directions
+    double joint_speed = 180.0;  // degrees per second at v = 100
+    double line_speed = 0.5;     // metres per second at v = 100
+    int min_move_ms = 100;       // even a move to where the arm is takes this long
+    // Accepts every well-formed move and ends it where it stands: for rows about what the library
+    // sends, whose arms must keep the facts their targets were computed from.
+    bool stands_still = false;
     // Real-time push.
     int push_cycle = 1;  // 5 ms units
     bool push_enable = false;
@@ -107,14 +117,22 @@ struct SimArmConfig {
     std::shared_ptr<SimLift> lift;
 };
 
-using Joints = std::array<double, 7>;  // degrees
-
 // What the other simulated devices do to the arm. Shared: their handlers may
 // outlive the SimArm.
 class ArmMotion {
 public:
     virtual ~ArmMotion() = default;
     virtual Joints joints() const = 0;
+    virtual Pose6 pose() const = 0;
+    // The current tool frame (relative to the flange) and work frame: the
+    // joints stay, the pose follows.
+    virtual void set_frames(const Pose6& tool, const Pose6& work) = 0;
+    // The tool along a straight line to pose, reported as "movel", with the
+    // finish notice to connection; false, and nothing moved, when the arm
+    // refuses motion or the line is out of reach. A jog goes as far along the
+    // line as the arm can, until stopped, with no notice; it takes over from
+    // a jog under way.
+    virtual bool move_line(const Pose6& pose, int v, int connection, bool jog) = 0;
     // Hand guiding: the joints take these angles at once.
     virtual void guide(const Joints& joints) = 0;
     // Called with every guided position (null: none).

@@ -25,6 +25,7 @@ std::unique_ptr<SimArm> install_default_arm(SimController& sim, const StartupPro
     install_program_store(sim);
     install_waypoint_store(sim, profile.joints);
     arm.joints = profile.joints;
+    arm.model = model_of_joints(profile.joints);
     arm.push_cycle = profile.push_cycle;
     arm.push_enable = profile.push_enable;
     arm.push_port = profile.push_port;

@@ -27,6 +27,7 @@
 #include "nq_commands.h"
 #include "nq_gen2.h"
 #include "nq_kinematics.h"
+#include "nq_kinematics_of.h"
 #include "nq_linalg.h"
 #include "nq_link.h"
 #include "nq_motion.h"
@@ -205,7 +206,7 @@ void joints_count_from_one() {
 
 void arm_state_fills_no_quaternion() {
     nq::sim::SimArmConfig config;
-    config.joint = {1, 2, 3, 4, 5, 6, 0};
+    config.joint = nq::sim::Joints{1, 2, 3, 4, 5, 6, 0};
     Arm a({}, config);
     ASSERT_GE(a.sock, 32);
     float joint[7] = {};
@@ -216,7 +217,9 @@ void arm_state_fills_no_quaternion() {
     uint8_t count = 0;
     ASSERT_EQ(Get_Current_Arm_State(a.sock, joint, &pose, err, &count), NQ_OK);
     EXPECT_FLOAT_EQ(joint[5], 6.0f);
-    EXPECT_NEAR(pose.position[2], 0.4f, 1e-6f);
+    Pose fk{};
+    ASSERT_EQ(Algo_Forward_Kinematics_Of(a.sock, joint, &fk), NQ_OK);
+    EXPECT_NEAR(pose.position[2], fk.position[2], 1e-4f);
     EXPECT_EQ(pose.quaternion.w, 9.0f);
     EXPECT_EQ(pose.quaternion.z, 9.0f);
     EXPECT_EQ(count, 1);
@@ -727,7 +730,8 @@ Arm* tooled(const char* version, int tool_um, double install_y) {
     p.tool_pose = {0, 0, tool_um, 0, 0, 0};
     p.install = {0, install_y, 0};
     nq::sim::SimArmConfig c;
-    for (int i = 0; i < 7; ++i) c.joint[i] = kBent[i];
+    c.joint.emplace();
+    for (int i = 0; i < 7; ++i) (*c.joint)[i] = kBent[i];
     return new Arm(p, c);
 }
 

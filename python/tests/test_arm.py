@@ -1,6 +1,7 @@
 """nq.Arm's methods against the simulated controller: what each does reaches the arm,
 and what each reads comes back in the library's units, one value per joint."""
 
+import math
 import os
 import subprocess
 import sys
@@ -18,6 +19,12 @@ def near(a, b, tolerance=1e-3):
     return len(a) == len(b) and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def near_pose(a, b, tolerance=1e-3):
+    """Poses alike, their angles whole turns apart or not (a tool pointing down has rx near pi or near -pi)."""
+    return near(a[:3], b[:3], tolerance) and near([math.remainder(x - y, math.tau) for x, y in zip(a[3:], b[3:])],
+                                                  [0.0] * 3, tolerance)
+
+
 @pytest.fixture(params=[6, 7], ids=["6 joints", "7 joints"])
 def any_arm(request, start_sim, connect):
     return connect(start_sim(joints=request.param).port)
@@ -28,23 +35,26 @@ def any_arm(request, start_sim, connect):
 def test_moves_end_at_their_targets_with_one_angle_per_joint(any_arm):
     arm = any_arm
     assert arm.joint_count == len(arm.joint_degrees()) == len(arm.state().joints)
-    target = [float(i) for i in range(1, arm.joint_count + 1)]
+    # A degree more per joint from where the simulated arm starts (the tool pointing down, with room around it),
+    # in whole degrees: the wire carries thousandths, and the library cuts a value's rest.
+    target = [float(round(j) + i) for i, j in enumerate(arm.joint_degrees(), 1)]
     arm.movej(target, 50)
     assert near(arm.joint_degrees(), target)
     assert near(arm.state().joints, target)
     start = arm.state().pose
     up = start[:2] + [start[2] + 0.02] + start[3:]
     arm.movel(up, speed=50)
-    assert near(arm.state().pose, up)
+    assert near_pose(arm.state().pose, up)
     via, to = list(up), list(up)
     via[0] += 0.03
     to[1] += 0.03
     arm.movec(via, to, 50)
-    assert near(arm.state().pose, to)
+    assert near_pose(arm.state().pose, to)
     arm.movej_p(start, 50)
-    assert near(arm.state().pose, start)
+    assert near_pose(arm.state().pose, start)
+    before = arm.joint_degrees()[0]
     arm.step_joint(1, 2.5)
-    assert near(arm.joint_degrees()[:1], [target[0] + 2.5])
+    assert near(arm.joint_degrees()[:1], [before + 2.5])
     assert arm.state().errors == [0]
 
 

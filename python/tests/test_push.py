@@ -132,6 +132,9 @@ def two_controllers(start_sim, connect, address, port):
     a = connect(start_sim().port)
     second = start_sim(joints=7, address=address)
     b = connect(second.port, host=address)
+    # From all zero, so that each arm's way to its target is told apart from the other's.
+    a.movej([0.0] * 6, 100)
+    b.movej([0.0] * 7, 100)
     push_to(a, ports[0])
     push_to(b, ports[1])
     a.movej([10.0] + [0.0] * 5, 100)

@@ -74,12 +74,13 @@ TEST_F(SimAnswers, SettingsAreReportedBack) {
 
 TEST_F(SimAnswers, JointStepMovesTheArmAndTheQueriesSeeIt) {
     start();
+    const Joints before = arm_->joints();
     ASSERT_EQ(Joint_Step_Cmd(sock_, 2, 10.0f, 50, true), NQ_OK);
-    EXPECT_DOUBLE_EQ(arm_->joints()[1], 10.0);
+    EXPECT_NEAR(arm_->joints()[1], before[1] + 10.0, 1e-9);
     float joints[7] = {};
     ASSERT_EQ(Get_Joint_Degree(sock_, joints), NQ_OK);
-    EXPECT_FLOAT_EQ(joints[1], 10.0f);
-    EXPECT_FLOAT_EQ(joints[0], 0.0f);
+    EXPECT_NEAR(joints[1], before[1] + 10.0, 1e-3);
+    EXPECT_NEAR(joints[0], before[0], 1e-3);
 }
 
 }  // namespace

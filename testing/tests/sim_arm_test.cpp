@@ -71,10 +71,10 @@ TEST_F(SimArmTest, RefusesTargetsBeyondTheJointLimit) {
 
 TEST_F(SimArmTest, CartesianMoveReportsItsPoseAndStopEndsItWithoutNotice) {
     SimArmConfig cfg;
-    cfg.line_speed = 0.01;  // 10 s for the 0.1 m: stopped long before its end, however busy the machine
+    cfg.line_speed = 0.01;  // 8 s for the 0.08 m: stopped long before its end, however busy the machine
     SimArm arm(sim_, cfg);
     Client c(sim_.port());
-    ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"movel\",\"pose\":[400000,0,400000,3141,0,0],\"v\":100,"
+    ASSERT_TRUE(send_text(c.fd(), request("{\"command\":\"movel\",\"pose\":[380000,0,300000,3142,0,0],\"v\":100,"
                                           "\"r\":0,\"trajectory_connect\":0}")));
     read_until(c.fd(), "receive_state");
     std::this_thread::sleep_for(200ms);
@@ -84,7 +84,7 @@ TEST_F(SimArmTest, CartesianMoveReportsItsPoseAndStopEndsItWithoutNotice) {
     EXPECT_NE(got.find("{\"command\":\"set_arm_stop\",\"arm_stop\":true}"), std::string::npos);
     EXPECT_EQ(arm.trajectory(), "none");
     EXPECT_GT(arm.pose()[0], 0.3);
-    EXPECT_LT(arm.pose()[0], 0.4);
+    EXPECT_LT(arm.pose()[0], 0.38);
     EXPECT_EQ(read_until(c.fd(), "current_trajectory_state", 300ms).find("current_trajectory_state"),
               std::string::npos);
 }
@@ -110,7 +110,9 @@ TEST_F(SimArmTest, PushesStateAtTheConfiguredCycle) {
     socklen_t len = sizeof any;
     getsockname(rx, reinterpret_cast<sockaddr*>(&any), &len);
 
-    SimArm arm(sim_);
+    SimArmConfig at_zero;
+    at_zero.joint = Joints{};
+    SimArm arm(sim_, at_zero);
     Client c(sim_.port());
     const std::string set = "{\"command\":\"set_realtime_push\",\"cycle\":4,\"enable\":true,\"port\":" +
                             std::to_string(ntohs(any.sin_port)) + ",\"ip\":\"127.0.0.1\"}";

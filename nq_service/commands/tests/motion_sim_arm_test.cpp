@@ -103,13 +103,13 @@ TEST_F(SimArmMoves, BlendedMovesReturnOnAcceptanceAndTheLastOneWaits) {
 }
 
 TEST_F(SimArmMoves, LinearMoveStoppedMidwayDidNotComplete) {
-    const Pose far = pose_of(0.3f, 0.3f, 0.4f, {1, 0, 0, 0}, {3.14159f, 0, 0});
-    // 0.3 m at 0.5 m/s x 5 %: 12 s, longer than a busy machine holds up the look below.
-    auto move = std::async(std::launch::async, [&] { return Movel_Cmd(sock_, far, 5, 0, 0, true); });
+    const Pose far = pose_of(0.3f, 0.08f, 0.3f, {1, 0, 0, 0}, {3.14159f, 0, 0});
+    // 0.08 m at 0.5 m/s x 2 %: 8 s, longer than a busy machine holds up the look below.
+    auto move = std::async(std::launch::async, [&] { return Movel_Cmd(sock_, far, 2, 0, 0, true); });
     EXPECT_TRUE(nq::sim::eventually([&] { return arm_->trajectory() == "movel"; }, 30s));
     EXPECT_EQ(Move_Stop_Cmd(sock_, true), NQ_OK);
     EXPECT_EQ(move.get(), NQ_ERR_NOT_COMPLETED);
-    EXPECT_LT(arm_->pose()[1], 0.3);
+    EXPECT_LT(arm_->pose()[1], 0.08);
 }
 
 TEST_F(SimArmMoves, CurrentTrajectoryTellsWhereTheArmIs) {
@@ -131,59 +131,6 @@ TEST_F(SimArmMoves, StreamedSetPointsMoveTheArm) {
     // The controller records a request before it handles it.
     ASSERT_TRUE(sim_.wait_request("movej_canfd", 30s, 9).has_value());
     EXPECT_TRUE(nq::sim::eventually([&] { return arm_->joints()[5] == 6.0; }, 30s)) << arm_->joints()[5];
-}
-
-// With the library's own inverse kinematics behind it, the simulated arm's
-// joints follow a linear move: where they end, the tool is at the target.
-class KinematicSimArmMoves : public ::testing::Test {
-protected:
-    void SetUp() override {
-        NQ_API_Init(0, nullptr);
-        ASSERT_EQ(Algo_Init_Sys_Data(ROBOT_TYPE_NQ41, SENSOR_TYPE_T), 0);
-        nq::sim::SimArmConfig cfg;
-        const float start[7] = {0, 20, 70, 0, 90, 0, 0};
-        for (int j = 0; j < 7; ++j) cfg.joint[j] = start[j];
-        const Pose p = Algo_Forward_Kinematics(start);
-        cfg.pose = {p.position[0], p.position[1], p.position[2], p.euler.rx, p.euler.ry, p.euler.rz};
-        cfg.inverse_kinematics = [](const std::array<double, 6>& pose, const std::array<double, 7>& seed,
-                                    std::array<double, 7>* joints) {
-            Pose target = pose_of(
-                static_cast<float>(pose[0]), static_cast<float>(pose[1]), static_cast<float>(pose[2]), {1, 0, 0, 0},
-                {static_cast<float>(pose[3]), static_cast<float>(pose[4]), static_cast<float>(pose[5])});
-            float q_in[7], q_out[7];
-            for (int j = 0; j < 7; ++j) q_in[j] = static_cast<float>(seed[j]);
-            if (Algo_Inverse_Kinematics(q_in, &target, q_out, 1) != 0) return false;
-            for (int j = 0; j < 7; ++j) (*joints)[j] = j < 6 ? q_out[j] : 0.0;
-            return true;
-        };
-        arm_ = nq::sim::install_default_arm(sim_, {}, cfg);
-        sock_ = Arm_Socket_Start("127.0.0.1", sim_.port(), 3000);
-        ASSERT_GT(sock_, 0);
-    }
-    void TearDown() override {
-        if (sock_ > 0) Arm_Socket_Close(sock_);
-        arm_.reset();
-    }
-
-    nq::sim::SimController sim_;
-    std::unique_ptr<nq::sim::SimArm> arm_;
-    int sock_ = -1;
-};
-
-TEST_F(KinematicSimArmMoves, JointsFollowALinearMove) {
-    const auto before = arm_->joints();
-    const auto at = arm_->pose();
-    const Pose target =
-        pose_of(static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]) + 0.05f, {1, 0, 0, 0},
-                {static_cast<float>(at[3]), static_cast<float>(at[4]), static_cast<float>(at[5])});
-    ASSERT_EQ(Movel_Cmd(sock_, target, 100, 0, 0, true), NQ_OK);
-    const auto after = arm_->joints();
-    EXPECT_NE(after, before);
-    float q[7];
-    for (int j = 0; j < 7; ++j) q[j] = static_cast<float>(after[j]);
-    const Pose reached = Algo_Forward_Kinematics(q);
-    EXPECT_NEAR(reached.position[2], target.position[2], 1e-3);
-    EXPECT_NEAR(reached.position[0], target.position[0], 1e-3);
 }
 
 class SevenJointSimArmMoves : public SimArmMoves {

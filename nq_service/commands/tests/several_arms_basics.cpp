@@ -12,9 +12,11 @@ void arms_answer_on_their_own_connections(SeveralArms& f) {
     seven.product_version = "NQ51-T";
     seven.joints = 7;
     sim::SimArmConfig at_ten;
-    at_ten.joint = {10, 10, 10, 10, 10, 10, 10};
+    at_ten.joint = sim::Joints{10, 10, 10, 10, 10, 10, 10};
     SimulatedArm& a = f.started_arm(six, at_ten);
-    SimulatedArm& b = f.started_arm(seven);
+    sim::SimArmConfig at_zero;
+    at_zero.joint = sim::Joints{};
+    SimulatedArm& b = f.started_arm(seven, at_zero);
     ASSERT_GE(a.sock, 32);
     ASSERT_GE(b.sock, 32);
     EXPECT_EQ(SockInfo[Get_Socket_Idx(a.sock)].joint_count, 6);

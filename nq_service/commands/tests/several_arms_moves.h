@@ -12,13 +12,16 @@
 
 namespace nq::test {
 
-// Where every arm here stands: a pose at which tool and install angles show.
+// Where every arm here stands (and stays: the rows are about what is sent): a pose at which tool and install
+// angles show.
 inline constexpr float kJoints[7] = {10.0f, -20.0f, 30.0f, 5.0f, 60.0f, -15.0f, 0.0f};
 inline constexpr float kShift = 0.01f;  // metres along the tool's z
 
 inline sim::SimArmConfig standing() {
     sim::SimArmConfig c;
-    for (int i = 0; i < 7; ++i) c.joint[i] = kJoints[i];
+    c.stands_still = true;
+    c.joint.emplace();
+    for (int i = 0; i < 7; ++i) (*c.joint)[i] = kJoints[i];
     return c;
 }
 

@@ -306,9 +306,9 @@ void second_push_port_is_received(SeveralArms& f) {
     uint16_t q = sim::free_udp_port();
     while (q == p) q = sim::free_udp_port();
     sim::SimArmConfig at10;
-    at10.joint[0] = 10;
+    at10.joint = sim::Joints{10};
     sim::SimArmConfig at20;
-    at20.joint[0] = 20;
+    at20.joint = sim::Joints{20};
     SimulatedArm& a = f.started_arm(pushing(p, 1), at10);
     SimulatedArm& b = f.started_arm(pushing(q, 1), at20);
     Realtime_Arm_Joint_State_Origin(on_origin);
