@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -356,17 +357,17 @@ Reply SimArm::Core::on_move(const Request& r) {
     // Solved where the move will start, off the lock (a seven-joint path takes a while);
     // a move that then starts elsewhere is solved again from there.
     Joints start{};
-    SimKinematics kin = kin_;
+    std::optional<SimKinematics> kin;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         start = next_start();
-        kin = kin_;
+        kin.emplace(kin_);
     }
     if (config_.stands_still) {
         m->joint_to = start;
     } else {
-        if (ok && r.command == "movej_p") ok = kin.inverse(m->pose_to, start, &m->joint_to);
-        if (ok && cartesian) ok = m->solve(kin, start);
+        if (ok && r.command == "movej_p") ok = kin->inverse(m->pose_to, start, &m->joint_to);
+        if (ok && cartesian) ok = m->solve(*kin, start);
     }
     if (ok) {
         std::lock_guard<std::mutex> lock(mutex_);
