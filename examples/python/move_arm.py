@@ -25,10 +25,14 @@ with nq.Arm(address, port) as arm:
     arm.movej(target, speed=20)
     joint_reached = abs(arm.joint_degrees()[0] - target[0]) < 0.1
 
-    # The tool 2 cm up in a straight line.
-    up = list(arm.state().pose)
+    # The tool 2 cm up in a straight line: the controller turns the joints to keep it on the line.
+    before = arm.state()
+    up = list(before.pose)
     up[2] += 0.02
     arm.movel(up, speed=20)
-    pose_reached = abs(arm.state().pose[2] - up[2]) < 0.001
+    after = arm.state()
+    pose_reached = abs(after.pose[2] - up[2]) < 0.001
+    print("after the linear move: tool at z %.3f m, joints moved by up to %.2f deg" %
+          (after.pose[2], max(abs(a - b) for a, b in zip(after.joints, before.joints))))
 
 sys.exit(0 if joint_reached and pose_reached else 1)
