@@ -72,6 +72,7 @@ KEYS = {
     "rosidl_default_generators": (RELEASED, None),
     "rosidl_default_runtime": (RELEASED, None),
     "rviz2": (RELEASED, None),
+    "shape_msgs": (RELEASED, None),
     "ros2topic": (RELEASED, None),
     "ros2service": (RELEASED, None),
     "ros2pkg": (RELEASED, None),

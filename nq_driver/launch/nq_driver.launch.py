@@ -7,18 +7,19 @@ ros2 launch nq_driver nq_driver.launch.py model:=nq41 sim:=true     (the simulat
 
 import ipaddress
 import os
-import shlex
-import shutil
-import socket
 import subprocess
+import sys
 import xml.etree.ElementTree as ElementTree
 
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument, ExecuteProcess, OpaqueFunction
+from launch.actions import DeclareLaunchArgument, OpaqueFunction
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
+
+sys.path.insert(0, os.path.join(get_package_share_directory('nq_description'), 'launch'))
+from simulated_controller import simulated_controller  # noqa: E402 (found through the path above)
 
 
 # The connection's settings: (name, description, (from, to, step) of an integer, or None for text). Passed to
@@ -67,36 +68,14 @@ def _connection_parameters(arg):
 _SIMULATED = {('nq41', 't'): 6, ('nq51', 't'): 7}
 
 
-def _free_port(kind):
-    """A port of 127.0.0.1 that nothing holds now, for the simulated controller."""
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
-
-
 def _simulated(arg, model, sensor):
     """The simulated controller on free loopback ports, and the connection settings that reach it."""
-    if arg('arm_ip'):
-        raise RuntimeError(f"arm_ip:={arg('arm_ip')} is refused: not with sim:=true (the simulated controller is "
-                           'on 127.0.0.1)')
     joints = _SIMULATED.get((model, sensor))
     if joints is None:
         raise RuntimeError(f'model:={model} sensor:={sensor} is refused with sim:=true: the simulated controller is '
                            + ' or '.join(f'model:={m} sensor:={s}' for m, s in _SIMULATED))
-    tcp_port, udp_port = _free_port(socket.SOCK_STREAM), _free_port(socket.SOCK_DGRAM)
-    # On the PATH of a sourced workspace, as nq_service installs it.
-    program = shutil.which('sim_controller')
-    if program is None:
-        raise RuntimeError('sim:=true is refused: sim_controller is not on the PATH: source the workspace first')
-    try:
-        options = shlex.split(arg('sim_options'))
-    except ValueError as e:
-        raise RuntimeError(f"sim_options:={arg('sim_options')} is refused: {e}") from None
-    # Stopped at the same Ctrl-C as the driver, it answers the driver's stop until that closes.
-    process = ExecuteProcess(cmd=[program, '--port', str(tcp_port), '--joints', str(joints), '--linger', '4',
-                                  *options],
-                             output='screen', name='sim_controller')
-    return process, {'tcp_port': tcp_port, 'udp_ip': '127.0.0.1', 'udp_port': udp_port}
+    started, tcp_port, udp_port = simulated_controller(joints, arg('arm_ip'), arg('sim_options'))
+    return started, {'tcp_port': tcp_port, 'udp_ip': '127.0.0.1', 'udp_port': udp_port}
 
 
 def _nodes(context):
@@ -111,8 +90,8 @@ def _nodes(context):
     if arg('sim_options') and arg('sim').lower() != 'true':
         raise RuntimeError(f"sim_options:={arg('sim_options')} is refused: only with sim:=true")
     if arg('sim').lower() == 'true':
-        process, connection = _simulated(arg, model, sensor)
-        started, arm_ip = [process], '127.0.0.1'
+        started, connection = _simulated(arg, model, sensor)
+        arm_ip = '127.0.0.1'
     elif not arm_ip:
         raise RuntimeError('give arm_ip:=<controller>, or sim:=true for the simulated controller')
     else:

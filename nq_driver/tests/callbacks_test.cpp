@@ -53,21 +53,21 @@ void PrintTo(const CommandRow& r, std::ostream* os) { *os << r.name; }
 
 msgs::Movel movel() {
     msgs::Movel m;
-    m.pose = pose_at(0.3, 0, 0.4);
+    m.pose = pose_at(0.3, 0, 0.33);
     m.speed = 20;
     return m;
 }
 msgs::Movejp movejp() {
     msgs::Movejp m;
-    m.pose = pose_at(0.3, 0, 0.4);
+    m.pose = pose_at(0.3, 0, 0.33);
     m.speed = 20;
     m.trajectory_connect = 1;
     return m;
 }
 msgs::Movec movec() {
     msgs::Movec m;
-    m.pose_via = pose_at(0.3, 0, 0.4);
-    m.pose_to = pose_at(0.3, 0.1, 0.4);
+    m.pose_via = pose_at(0.3, 0.04, 0.32);
+    m.pose_to = pose_at(0.3, 0.08, 0.3);
     m.speed = 20;
     m.loop = 2;
     return m;
@@ -98,7 +98,7 @@ msgs::Jointerrclear err_clear() {
 }
 
 const std::vector<std::string> kPoseMove = {"command", "pose", "v", "r", "trajectory_connect"};
-const std::string kPose = "[300000,0,400000,0,0,0]";
+const std::string kPose = "[300000,0,330000,3141,0,0]";
 
 const CommandRow kCommands[] = {
     {"MoveL",
@@ -120,7 +120,9 @@ const CommandRow kCommands[] = {
      "/nq_driver/movec_result",
      "movec",
      {"command", "pose", "v", "r", "loop", "trajectory_connect"},
-     {{"pose", "{\"pose_via\":" + kPose + ",\"pose_to\":[300000,100000,400000,0,0,0]}"}, {"loop", "2"}, {"r", "0"}},
+     {{"pose", "{\"pose_via\":[300000,40000,320000,3141,0,0],\"pose_to\":[300000,80000,300000,3141,0,0]}"},
+      {"loop", "2"},
+      {"r", "0"}},
      ""},
     {"JointTeach",
      send_msg("/nq_driver/set_joint_teach_cmd", teach<msgs::Jointteach>(2)),
@@ -231,7 +233,7 @@ TEST_F(DriverWithArm, StopIsServedWhileABlockingMoveWaits) {
     Recorder<Bool> moved(*observer_, "/nq_driver/movel_result");
     Recorder<Bool> stopped(*observer_, "/nq_driver/move_stop_result");
     auto m = movel();
-    m.pose = pose_at(0.3, 0.1, 0.4);
+    m.pose = pose_at(0.3, 0.08, 0.3);
     m.block = true;
     send_msg("/nq_driver/movel_cmd", m)(*observer_);
     ASSERT_TRUE(sim.wait_request("movel", 5000ms).has_value());

@@ -39,12 +39,15 @@ std::shared_ptr<typename SrvT::Response> call_service(rclcpp::Node& node, const 
 }
 
 // A pose at x, y, z (m) with the identity orientation.
+// The tool pointing down (a half turn about x) at x, y, z: near where the simulated arm starts it (0.3, 0, 0.3),
+// within its reach.
 inline geometry_msgs::msg::Pose pose_at(double x, double y, double z) {
     geometry_msgs::msg::Pose p;
     p.position.x = x;
     p.position.y = y;
     p.position.z = z;
-    p.orientation.w = 1;
+    p.orientation.x = 1;
+    p.orientation.w = 0;
     return p;
 }
 

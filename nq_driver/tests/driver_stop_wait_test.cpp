@@ -50,15 +50,15 @@ Start call(std::string name, typename SrvT::Request request) {
 template <typename MsgT>
 MsgT pose_move() {
     MsgT m;
-    m.pose = pose_at(0.3, 0.1, 0.4);
+    m.pose = pose_at(0.3, 0.08, 0.3);
     m.speed = 50;
     m.block = true;
     return m;
 }
 msgs::Movec blocking_movec() {
     msgs::Movec m;
-    m.pose_via = pose_at(0.3, 0.05, 0.45);
-    m.pose_to = pose_at(0.3, 0.1, 0.4);
+    m.pose_via = pose_at(0.3, 0.04, 0.32);
+    m.pose_to = pose_at(0.3, 0.08, 0.3);
     m.speed = 50;
     m.block = true;
     return m;

@@ -9,8 +9,10 @@ import yaml
 from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
-    free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
-from rviz_view import orbit_view, published_description, screen, segment_middles, wait_for_arm  # noqa: F401
+    SET_BY_THE_LAUNCH, SIMULATOR_REFUSES, ends_with_the_simulator, free_port, our_lines, refused_in_one_line, row,
+    shown_arguments, stopped_cleanly, undeclared_dependencies)
+from rviz_view import (  # noqa: F401  (screen is a fixture)
+    joint_positions, orbit_view, published_description, screen, segment_middles, wait_for_arm)
 
 LAUNCH = ('nq_driver', 'nq_driver.launch.py')
 
@@ -77,6 +79,26 @@ def test_sim_drives_the_simulated_controller_with_no_arm_and_ctrl_c_leaves_no_si
     assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
 
 
+def test_sim_a_linear_move_moves_the_joints(row):
+    """The simulated controller computes its Cartesian moves as the arm does: a movel moves /joint_states."""
+    launched = row.launch(*LAUNCH, 'model:=nq41', 'sim:=true', 'rviz:=false')
+    before = joint_positions(row)
+    # 5 cm along y from where the simulator starts its tool (0.3, 0, 0.3 m, pointing down: a half turn about x).
+    move = ('{pose: {position: {x: 0.3, y: 0.05, z: 0.3}, orientation: {x: 1.0, y: 0.0, z: 0.0, w: 0.0}}, '
+            'speed: 50, trajectory_connect: 0, block: true}')
+    # Sent a few times: the first may go before the driver's subscription is matched; the rest end where it is.
+    row.ros2('topic', 'pub', '-t', '3', '-r', '2', '/nq_driver/movel_cmd', 'tarvik_nq_ros_interfaces/msg/Movel',
+             move, timeout=120)
+    moved = None
+    for _ in range(60):
+        moved = joint_positions(row)
+        if max(abs(moved[j] - before[j]) for j in before) > 0.05:
+            break
+    assert max(abs(moved[j] - before[j]) for j in before) > 0.05, (before, moved, launched.output.text)
+    status, left = stopped_cleanly(launched)
+    assert status == 0 and not left, (status, left, launched.output.text)
+
+
 # (arguments, what the one ERROR line says)
 REFUSED = {
     'NoArmIp': (['model:=nq41'], 'give arm_ip:=<controller>, or sim:=true'),
@@ -106,6 +128,20 @@ REFUSED = {
 def test_what_the_driver_cannot_honour_stops_the_launch_in_one_line(row, name):
     arguments, says = REFUSED[name]
     refused_in_one_line(row, *LAUNCH, arguments, says)
+
+
+@pytest.mark.parametrize('options', SET_BY_THE_LAUNCH)
+def test_sim_options_may_not_move_the_simulator_from_where_the_driver_is_pointed(row, options):
+    option = options.split()[0]
+    refused_in_one_line(row, *LAUNCH, ['model:=nq41', 'sim:=true', f'sim_options:={options}'],
+                        f'sim_options:={options} is refused: {option} is set by the launch')
+
+
+@pytest.mark.parametrize('name', SIMULATOR_REFUSES)
+def test_a_simulator_that_will_not_serve_ends_the_launch(row, name):
+    options, says = SIMULATOR_REFUSES[name]
+    ends_with_the_simulator(row, *LAUNCH, ['model:=nq41', 'sim:=true', 'rviz:=false', f'sim_options:={options}'],
+                            says)
 
 
 def test_show_args_lists_the_connection_settings_with_the_ranges_the_driver_takes(row):
@@ -143,8 +179,8 @@ def test_rviz_draws_the_arm_where_its_joints_put_it_and_ctrl_c_ends_it(row, scre
     launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', f'tcp_port:={sim.port}', f'udp_port:={free_port()}',
                           'model:=nq41', *arguments)
     assert launched.wait_for(r'\[rviz2-\d+\]: process started', 120), launched.output.text
-    # The simulator's arm stands at zero, as the description draws it.
-    points = segment_middles(published_description(row), f'{prefix}base_link')
+    # Where the simulator's arm stands, as the description draws it from the driver's joint states.
+    points = segment_middles(published_description(row), f'{prefix}base_link', joint_positions(row))
     view = orbit_view(os.path.join(get_package_share_directory('nq_description'), 'rviz', 'nq.rviz'))
     found, _ = wait_for_arm(screen, view, points, timeout=120)
     assert found >= 0.8, (found, launched.output.text)

@@ -11,21 +11,22 @@ Only one client drives an arm: stop nq_driver before launching this.
 """
 import ipaddress
 import os
-import shlex
-import shutil
-import socket
 import stat
 import subprocess
+import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
 import yaml
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument, ExecuteProcess, OpaqueFunction
+from launch.actions import DeclareLaunchArgument, OpaqueFunction
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
+
+sys.path.insert(0, os.path.join(get_package_share_directory('nq_description'), 'launch'))
+from simulated_controller import refused, simulated_controller  # noqa: E402 (found through the path above)
 
 BROADCASTER = 'joint_state_broadcaster'
 TRAJECTORY = 'joint_trajectory_controller'
@@ -49,10 +50,6 @@ HARDWARE_ARGUMENTS = [
 # The ranges the plugin takes: a value outside stops the launch before anything starts.
 RANGES = {'tcp_port': (1, 65535, 1), 'udp_port': (1, 65535, 1), 'udp_cycle': (5, 1000, 5),
           'connect_timeout': (0, 600, 1)}
-
-
-def refused(name, text, allowed):
-    return RuntimeError(f'{name}:={text} is refused: {allowed}')
 
 
 def check(values):
@@ -252,39 +249,20 @@ class _NoAliases(yaml.SafeDumper):
         return True
 
 
-def free_port(kind):
-    """A port of 127.0.0.1 that nothing holds now, for the simulated controller."""
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
-
-
 def simulated(values):
     """The simulated controller for the model, on free loopback ports, and values pointed at it."""
     if values['description']:
         raise refused('sim', 'true', 'not with description:= (it simulates the one arm of model:=)')
-    if values['arm_ip']:
-        raise refused('arm_ip', values['arm_ip'], 'not with sim:=true (the simulated controller is on 127.0.0.1)')
     installed = os.path.join(get_package_share_directory('nq_description'), 'urdf',
                              f"{values['model']}_{values['sensor']}.urdf")
     if not values['model'] or not os.path.isfile(installed):
         raise refused('model', values['model'], 'a model nq_urdf describes (nq41, nq51, ...)')
     with open(installed, encoding='utf-8') as f:
         joints = sum(1 for j in ElementTree.fromstring(f.read()).iter('joint') if j.get('type') == 'revolute')
-    values.update(arm_ip='127.0.0.1', udp_ip='127.0.0.1', tcp_port=str(free_port(socket.SOCK_STREAM)),
-                  udp_port=str(free_port(socket.SOCK_DGRAM)))
-    # On the PATH of a sourced workspace, as nq_service installs it.
-    program = shutil.which('sim_controller')
-    if program is None:
-        raise refused('sim', 'true', 'sim_controller is not on the PATH: source the workspace first')
-    try:
-        options = shlex.split(values['sim_options'])
-    except ValueError as e:
-        raise refused('sim_options', values['sim_options'], str(e)) from None
-    # Stopped at the same Ctrl-C as ros2_control_node, it answers the component's stop until that closes.
-    return ExecuteProcess(cmd=[program, '--port', values['tcp_port'], '--joints', str(joints), '--linger', '4',
-                               *options],
-                          output='screen', name='sim_controller')
+    started, tcp_port, udp_port = simulated_controller(joints, values['arm_ip'], values['sim_options'],
+                                                       gripper=values['gripper'] == 'true')
+    values.update(arm_ip='127.0.0.1', udp_ip='127.0.0.1', tcp_port=str(tcp_port), udp_port=str(udp_port))
+    return started
 
 
 def launch_setup(context):
@@ -296,7 +274,7 @@ def launch_setup(context):
             raise refused(name, values[name], 'true or false')
     if values['sim_options'] and values['sim'] != 'true':
         raise refused('sim_options', values['sim_options'], 'only with sim:=true')
-    started = [simulated(values)] if values['sim'] == 'true' else []
+    started = simulated(values) if values['sim'] == 'true' else []
     if values['description']:
         urdf = read_description(values['description'])
     elif not values['arm_ip'] or not values['model']:

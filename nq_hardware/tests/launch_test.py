@@ -14,8 +14,10 @@ import yaml
 from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
+    SET_BY_THE_LAUNCH, SIMULATOR_REFUSES, ends_with_the_simulator,
     free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
-from rviz_view import orbit_view, published_description, screen, segment_middles, wait_for_arm  # noqa: F401
+from rviz_view import (  # noqa: F401  (screen is a fixture)
+    joint_positions, orbit_view, published_description, screen, segment_middles, wait_for_arm)
 
 LAUNCH = ('nq_hardware', 'nq_control.launch.py')
 # An arm's controllers, in the order they are spawned.
@@ -108,8 +110,8 @@ def test_two_arms_in_rviz_as_the_recipe_shows_them_and_ctrl_c_ends_it(row, scree
     _, prefix = row.ros2('pkg', 'prefix', 'nq_description')
     view_file = os.path.join(prefix.strip(), 'share', 'nq_description', 'rviz', 'nq.rviz')
     rviz = row.start(['ros2', 'run', 'rviz2', 'rviz2', '-d', view_file, '-f', 'world'])
-    # Both arms stand at zero, each where the cell places it.
-    points = segment_middles(published_description(row), 'world')
+    # Both arms where their joints stand, each where the cell places it.
+    points = segment_middles(published_description(row), 'world', joint_positions(row))
     found, _ = wait_for_arm(screen, orbit_view(view_file), points, timeout=120)
     assert found >= 0.8, (found, rviz.output.text)
     status, left = stopped_cleanly(rviz, group=True)
@@ -284,6 +286,18 @@ REFUSED = {
 def test_what_the_plugin_cannot_honour_stops_the_launch_in_one_line(row, name):
     arguments, says = REFUSED[name]
     refused_in_one_line(row, *LAUNCH, arguments, says)
+
+
+@pytest.mark.parametrize('options', SET_BY_THE_LAUNCH)
+def test_sim_options_may_not_move_the_simulator_from_where_the_arm_is_pointed(row, options):
+    refused_in_one_line(row, *LAUNCH, ['model:=nq41', 'sim:=true', f'sim_options:={options}'],
+                        f'sim_options:={options} is refused: {options.split()[0]} is set by the launch')
+
+
+@pytest.mark.parametrize('name', SIMULATOR_REFUSES)
+def test_a_simulator_that_will_not_serve_ends_the_launch(row, name):
+    options, says = SIMULATOR_REFUSES[name]
+    ends_with_the_simulator(row, *LAUNCH, ['model:=nq41', 'sim:=true', f'sim_options:={options}'], says)
 
 
 def test_show_args_lists_the_ranges_the_plugin_takes(row):

@@ -1,7 +1,8 @@
 """The schematic gripper through MoveIt on the simulated controller, as the README runs it (`nq_moveit.launch.py
 model:=nq41 gripper:=true sim:=true`, then `ros2 run nq_moveit_config pick_and_place`): the example plans and
 executes every step, and the simulator received the grasp and then the release, each with the arm on its spot, and
-the arm's set-points through every pose of the example in order; move_group plans the gripper group to its states,
+the arm's set-points through every pose of the example in order; MoveIt's planning scene held the box at the pick
+spot, then attached to the gripper once the close had stopped on it, then left at the place spot; move_group plans the gripper group to its states,
 as the MotionPlanning panel asks it to; RViz draws the gripper's links where the arm holds them; Ctrl-C ends
 everything, the simulator included, with status 0 and no ERROR or WARN of ours."""
 import json
@@ -87,15 +88,79 @@ def followed_course(events):
     return f'the course stopped before {step}'
 
 
+def box_in_scene(client, executor):
+    """Where MoveIt's planning scene holds the box now: 'attached', the world position of its middle, or None."""
+    from moveit_msgs.msg import PlanningSceneComponents
+    from moveit_msgs.srv import GetPlanningScene
+
+    request = GetPlanningScene.Request()
+    request.components.components = (PlanningSceneComponents.WORLD_OBJECT_GEOMETRY |
+                                     PlanningSceneComponents.ROBOT_STATE_ATTACHED_OBJECTS)
+    future = client.call_async(request)
+    executor.spin_until_future_complete(future, timeout_sec=60)
+    assert future.done(), '/get_planning_scene did not answer'
+    scene = future.result().scene
+    if any(a.object.id == 'box' for a in scene.robot_state.attached_collision_objects):
+        return 'attached'
+    for o in scene.world.collision_objects:
+        if o.id == 'box':
+            # The object's pose, then its shape's within it (MoveIt keeps either, by version).
+            q, p = o.pose.orientation, o.primitive_poses[0].position if o.primitive_poses else None
+            turned = rotated((q.w, q.x, q.y, q.z), (p.x, p.y, p.z) if p else (0.0, 0.0, 0.0))
+            return tuple(getattr(o.pose.position, a) + turned[i] for i, a in enumerate('xyz'))
+    return None
+
+
+def rotated(q, v):
+    """v turned by the unit quaternion q (w, x, y, z); the zero quaternion as none."""
+    w, x, y, z = q
+    if (w, x, y, z) == (0, 0, 0, 0):
+        return v
+    r = [[1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)],
+         [2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)],
+         [2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)]]
+    return tuple(sum(r[i][k] * v[k] for k in range(3)) for i in range(3))
+
+
+def scene_course(seen):
+    """The box's places in the order the scene held them, each once: ('world', spot or None) or ('attached',)."""
+    course = []
+    for where in seen:
+        step = ('attached',) if where == 'attached' else ('world', None if where is None else where[:2])
+        if not course or course[-1][0] != step[0]:
+            course.append(step)
+    return course
+
+
 def test_pick_and_place_as_the_readme_runs_it(row, tmp_path):
     record = tmp_path / 'requests.jsonl'
-    launched = row.launch(*LAUNCH, *STACK, 'rviz:=false', f'sim_options:=--record {record} --gripper-object 500')
+    # sim:=true gripper:=true puts the example's object between the fingers itself.
+    launched = row.launch(*LAUNCH, *STACK, 'rviz:=false', f'sim_options:=--record {record}')
     assert launched.wait_for(READY, 180), launched.output.text
     assert controllers_active(launched, CONTROLLERS), launched.output.text
-    status, out = row.run('ros2', 'run', 'nq_moveit_config', 'pick_and_place', timeout=600, check=False, env=QUIET)
+    from moveit_msgs.srv import GetPlanningScene
+
+    seen = []
+    with ros_node(row.domain.id, 'scene_watch') as (node, executor):
+        # Asked from before the example starts, so that each of its steps is seen.
+        client = node.create_client(GetPlanningScene, '/get_planning_scene')
+        assert client.wait_for_service(timeout_sec=60)
+        ran = row.start(['ros2', 'run', 'nq_moveit_config', 'pick_and_place'], dict(row.env, **QUIET))
+        while ran.process.poll() is None:
+            seen.append(box_in_scene(client, executor))
+        seen.append(box_in_scene(client, executor))
+    status = ran.wait(600)
+    ran.output.join()
+    out = ran.output.text
     assert status == 0, f'{out}\n--- the launch:\n{launched.output.text}'
     for step in STEPS:
         assert re.search(rf'pick_and_place: {step}: tool at .*, 0\.\d\d mm from the goal', out), f'{step}:\n{out}'
+    assert re.search(r'pick_and_place: grasp: .*: held', out), out
+    # In the scene: at the pick spot, attached, then at the place spot.
+    course = scene_course(seen)
+    places = [c for c in course if c != ('world', None)]
+    assert [c[0] for c in places] == ['world', 'attached', 'world'], course
+    assert math.dist(places[0][1], PICK) < 0.01 and math.dist(places[2][1], PLACE) < 0.01, course
     # Open at the start is where the gripper stands: nothing to send. Then the grasp, which the object stops, and
     # the release.
     events = received(record, published_description(row))

@@ -13,10 +13,11 @@ import pytest
 from ament_index_python.packages import get_package_share_directory
 
 from launch_rows import (  # noqa: F401  (row is a fixture)
+    SET_BY_THE_LAUNCH, SIMULATOR_REFUSES, ends_with_the_simulator,
     call, controllers_active, free_port, our_lines, refused_in_one_line, ros_node, row, shown_arguments,
     stopped_cleanly, undeclared_dependencies)
 from rviz_view import (  # noqa: F401  (screen is a fixture)
-    link_frames, orbit_view, published_description, screen, segment_middles, wait_for_arm)
+    joint_positions, link_frames, orbit_view, published_description, screen, segment_middles, wait_for_arm)
 
 LAUNCH = ('nq_moveit_config', 'nq_moveit.launch.py')
 READY = r'You can start planning now!'
@@ -112,6 +113,18 @@ def test_what_cannot_be_honoured_stops_the_launch_in_one_line(row, name):
     refused_in_one_line(row, *LAUNCH, ['rviz:=false', *arguments], says)
 
 
+@pytest.mark.parametrize('options', SET_BY_THE_LAUNCH)
+def test_sim_options_may_not_move_the_simulator_from_where_the_arm_is_pointed(row, options):
+    refused_in_one_line(row, *LAUNCH, ['rviz:=false', 'model:=nq41', 'sim:=true', f'sim_options:={options}'],
+                        f'sim_options:={options} is refused: {options.split()[0]} is set by the launch')
+
+
+@pytest.mark.parametrize('name', SIMULATOR_REFUSES)
+def test_a_simulator_that_will_not_serve_ends_the_launch(row, name):
+    options, says = SIMULATOR_REFUSES[name]
+    ends_with_the_simulator(row, *LAUNCH, ['rviz:=false', 'model:=nq41', 'sim:=true', f'sim_options:={options}'], says)
+
+
 def test_show_args_lists_the_connection_settings(row):
     shown = shown_arguments(row, *LAUNCH)
     for name, allowed in (('tcp_port', '1 to 65535'), ('udp_port', '1 to 65535'), ('udp_ip', 'address'),
@@ -155,14 +168,15 @@ def test_rviz_motion_planning_has_the_group_and_its_marker_at_tool0_and_ctrl_c_e
     at_tool0 = [name for name in markers if name.endswith('tool0')]
     assert at_tool0, markers
     frame, position = markers[at_tool0[0]]
-    # The goal state starts where the arm is: the simulator's zero posture, as the description draws it.
+    # The goal state starts where the arm is: the simulator's start posture, as the description draws it.
     urdf = published_description(row)
-    tool0 = [link_frames(urdf, 'base_link')['tool0'][i][3] for i in range(3)]
+    positions = joint_positions(row)
+    tool0 = [link_frames(urdf, 'base_link', positions)['tool0'][i][3] for i in range(3)]
     assert frame == 'base_link' and max(abs(a - b) for a, b in zip(position, tool0)) < 1e-3, (frame, position, tool0)
 
     # The marker's rings and arrows cover the wrist: the links below it show.
     view = orbit_view(os.path.join(get_package_share_directory('nq_moveit_config'), 'rviz', 'nq_moveit.rviz'))
-    found, _ = wait_for_arm(screen, view, segment_middles(urdf, 'base_link'), timeout=120, share=0.5)
+    found, _ = wait_for_arm(screen, view, segment_middles(urdf, 'base_link', positions), timeout=120, share=0.5)
     assert found >= 0.5, f'{found:.0%} drawn:\n{launched.output.text}'
 
     status, left = stopped_cleanly(launched)

@@ -409,10 +409,36 @@ def refused_in_one_line(row, package, launch_file, arguments, says):
     assert 'process started' not in log and not launched.left(), log
 
 
+# A launch whose simulated controller will not serve ends on its own in seconds; past this it hangs.
+SIMULATOR_GONE_S = 120
+# The options sim_options:= may not set (the launch points the arm at the simulator), and what each launch file
+# gives the simulator that it refuses: (sim_options, the simulator's own line).
+SET_BY_THE_LAUNCH = ['--port 80', '--address 8.8.8.8', '--joints 7']
+SIMULATOR_REFUSES = {'LingerTooLong': ('--linger 999', '--linger needs seconds 0..60, not 999'),
+                     'UnknownWord': ('--frobnicate 1', 'unknown option --frobnicate')}
+
+
+def ends_with_the_simulator(row, package, launch_file, arguments, says):
+    """`ros2 launch` with sim:=true whose simulated controller ends (it refused its options): the launch ends by
+    itself, not with status 0, with the simulator's line (says) and the launch's own naming its exit status, and
+    leaves nothing running."""
+    launched = row.launch(package, launch_file, *arguments)
+    status = launched.wait(SIMULATOR_GONE_S)
+    launched.output.join()
+    log = launched.output.text
+    assert status not in (0, None), log
+    assert says in log and 'sim_controller ended (exit status 2)' in log, log
+    assert not launched.left(), log
+
+
 def shown_arguments(row, package, launch_file):
     """`ros2 launch --show-args`: each argument's text, by name."""
     _, out = row.ros2('launch', package, launch_file, '--show-args')
     return {name: text for name, text in (part.split("':", 1) for part in out.split("\n    '")[1:])}
+
+
+# Modules our packages install in their share/<package>/launch folders, for the launch files to import.
+LAUNCH_MODULES = {'simulated_controller': 'nq_description'}
 
 
 def undeclared_dependencies(package_dir, launch_file):
@@ -424,8 +450,9 @@ def undeclared_dependencies(package_dir, launch_file):
     used = {n.module.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.ImportFrom)}
     used |= {a.name.split('.')[0] for n in ast.walk(tree) if isinstance(n, ast.Import) for a in n.names}
     used -= set(sys.stdlib_module_names)
-    # The Python module yaml is the package python3-yaml.
-    used = {'python3-yaml' if u == 'yaml' else u for u in used}
+    # The Python module yaml is the package python3-yaml; a module another package installs beside its launch
+    # files is that package.
+    used = {LAUNCH_MODULES.get(u, 'python3-yaml' if u == 'yaml' else u) for u in used}
     used |= {k.value.value for n in ast.walk(tree) if isinstance(n, ast.Call) for k in n.keywords
              if k.arg == 'package' and isinstance(k.value, ast.Constant)}
     return used - declared

@@ -300,3 +300,10 @@ def published_description(row, node='/robot_state_publisher'):
     """The description robot_state_publisher serves: what RViz draws."""
     _, out = row.ros2('param', 'get', node, 'robot_description', timeout=120)
     return out[out.index('<'):]
+
+
+def joint_positions(row, topic='/joint_states'):
+    """Where the arm's joints stand now, as the state topic has them (what RViz draws from): {name: position}."""
+    _, out = row.ros2('topic', 'echo', '--once', topic, 'sensor_msgs/msg/JointState', timeout=120)
+    state = yaml.safe_load(out.split('\n---')[0])
+    return dict(zip(state['name'], state['position']))
