@@ -123,10 +123,10 @@ def rotated(q, v):
 
 
 def scene_course(seen):
-    """The box's places in the order the scene held them, each once: ('world', spot or None) or ('attached',)."""
+    """The box's places in the order the scene held them, each once: ('none',), ('world', spot) or ('attached',)."""
     course = []
     for where in seen:
-        step = ('attached',) if where == 'attached' else ('world', None if where is None else where[:2])
+        step = ('attached',) if where == 'attached' else ('none',) if where is None else ('world', where[:2])
         if not course or course[-1][0] != step[0]:
             course.append(step)
     return course
@@ -158,7 +158,7 @@ def test_pick_and_place_as_the_readme_runs_it(row, tmp_path):
     assert re.search(r'pick_and_place: grasp: .*: held', out), out
     # In the scene: at the pick spot, attached, then at the place spot.
     course = scene_course(seen)
-    places = [c for c in course if c != ('world', None)]
+    places = [c for c in course if c != ('none',)]
     assert [c[0] for c in places] == ['world', 'attached', 'world'], course
     assert math.dist(places[0][1], PICK) < 0.01 and math.dist(places[2][1], PLACE) < 0.01, course
     # Open at the start is where the gripper stands: nothing to send. Then the grasp, which the object stops, and
