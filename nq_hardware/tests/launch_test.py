@@ -110,9 +110,14 @@ def test_two_arms_in_rviz_as_the_recipe_shows_them_and_ctrl_c_ends_it(row, scree
     _, prefix = row.ros2('pkg', 'prefix', 'nq_description')
     view_file = os.path.join(prefix.strip(), 'share', 'nq_description', 'rviz', 'nq.rviz')
     rviz = row.start(['ros2', 'run', 'rviz2', 'rviz2', '-d', view_file, '-f', 'world'])
-    # Both arms where their joints stand, each where the cell places it.
-    points = segment_middles(published_description(row), 'world', joint_positions(row))
-    found, _ = wait_for_arm(screen, orbit_view(view_file), points, timeout=120)
+    # Both arms where their joints stand, each where the cell places it; the joint states are read again while
+    # the arms are not yet drawn there (a state read before an arm's first push holds no position of it yet).
+    urdf = published_description(row)
+    for _ in range(3):
+        found, _ = wait_for_arm(screen, orbit_view(view_file), segment_middles(urdf, 'world', joint_positions(row)),
+                                timeout=40)
+        if found >= 0.8:
+            break
     assert found >= 0.8, (found, rviz.output.text)
     status, left = stopped_cleanly(rviz, group=True)
     assert status == 0 and not left, (status, left, rviz.output.text)
