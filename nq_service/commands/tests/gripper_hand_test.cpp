@@ -89,7 +89,8 @@ TEST_F(Devices, GripperMoveWaitsUntilItArrivesAndTheStateTellsTheTruth) {
     EXPECT_LT(s.actpos, 600);
     EXPECT_GT(s.actpos, 0);
     EXPECT_EQ(Set_Gripper_Release(sock_, 500, true, 5), 1);  // refused while moving
-    for (const auto until = Clock::now() + 30s; s.actpos != 0 && Clock::now() < until;) {
+    // Until it stands: the last half unit of travel already reads as 0 while it still moves.
+    for (const auto until = Clock::now() + 30s; s.mode == 1 && Clock::now() < until;) {
         std::this_thread::sleep_for(50ms);
         ASSERT_EQ(Get_Gripper_State(sock_, &s), NQ_OK);
     }
