@@ -33,6 +33,9 @@ TRAJECTORY = 'joint_trajectory_controller'
 GRIPPER = 'gripper_controller'
 FORCE = 'ft_sensor_broadcaster'
 GPIO = 'gpio_controller'
+# The arm's own commands (the services of docs/ros2_control.md) take the description's arm_request block: no GPIO
+# controller claims it.
+REQUESTS, COMMANDS = 'arm_request', 'arm_commands'
 # The gripper's finger joint, as nq_urdf --gripper names it (after the arm's prefix).
 GRIPPER_JOINT = 'gripper_finger_joint'
 # What the description's <ros2_control> blocks name their plugin.
@@ -181,13 +184,16 @@ def device_controllers(arm, prefix, gripper_type, gpio_type):
     if arm.sensor:
         out[prefix + FORCE] = ('force_torque_sensor_broadcaster/ForceTorqueSensorBroadcaster', {
             'sensor_name': arm.sensor, 'frame_id': arm.sensor_frame or arm.sensor})
-    commanded = {g: c for g, (c, _) in arm.gpios.items() if c}
+    gpios = {g: interfaces for g, interfaces in arm.gpios.items() if g != named + REQUESTS}
+    if len(gpios) < len(arm.gpios):
+        out[prefix + COMMANDS] = ('nq_hardware/ArmCommandController', {'prefix': named})
+    commanded = {g: c for g, (c, _) in gpios.items() if c}
     if gpio_type == 'gpio_controllers/GpioCommandController':
-        if arm.gpios:
+        if gpios:
             out[prefix + GPIO] = (gpio_type, {
-                'gpios': list(arm.gpios),
+                'gpios': list(gpios),
                 'command_interfaces': {g: {'interfaces': c} for g, c in commanded.items()},
-                'state_interfaces': {g: {'interfaces': s} for g, (_, s) in arm.gpios.items() if s},
+                'state_interfaces': {g: {'interfaces': s} for g, (_, s) in gpios.items() if s},
             })
     else:
         # One forwarding controller per GPIO: it takes a Float64MultiArray of its command interfaces' values.

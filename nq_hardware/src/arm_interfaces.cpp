@@ -8,6 +8,7 @@
 #include <hardware_interface/types/hardware_interface_type_values.hpp>
 
 #include "hardware_parameters.hpp"
+#include "nq_hardware/arm_request.hpp"
 #include "push_receiver.hpp"
 
 namespace nq_hardware {
@@ -15,18 +16,26 @@ namespace nq_hardware {
 namespace {
 
 // The kinds of block, told apart by the end of their names (after the arm's prefix).
-enum class Block : uint8_t { kArmJoint, kGripperJoint, kSensor, kControllerIo, kToolIo, kArmStatus, kHand, kLift };
+enum class Block : uint8_t {
+    kArmJoint,
+    kGripperJoint,
+    kSensor,
+    kControllerIo,
+    kToolIo,
+    kArmStatus,
+    kArmRequest,
+    kHand,
+    kLift
+};
 
 struct Named {
     Block block;
     const char* suffix;
 };
 constexpr Named kSensors[] = {{Block::kSensor, "ft_sensor"}};
-constexpr Named kGpios[] = {{Block::kControllerIo, "controller_io"},
-                            {Block::kToolIo, "tool_io"},
-                            {Block::kArmStatus, "arm_status"},
-                            {Block::kHand, "hand"},
-                            {Block::kLift, "lift"}};
+constexpr Named kGpios[] = {
+    {Block::kControllerIo, "controller_io"}, {Block::kToolIo, "tool_io"}, {Block::kArmStatus, "arm_status"},
+    {Block::kArmRequest, "arm_request"},     {Block::kHand, "hand"},      {Block::kLift, "lift"}};
 constexpr const char* kGripperSuffix = "gripper_finger_joint";
 
 // A state interface: `name` alone (count 0), or name_1 .. name_<count>, fed from index base (plus
@@ -74,6 +83,9 @@ constexpr StateRow kStates[] = {
     {Block::kGripperJoint, hardware_interface::HW_IF_EFFORT, 0, Feed::kPolled, kGripperEffort, false},
     {Block::kGripperJoint, "age", 0, Feed::kAge, kGripper, false},
     {Block::kGripperJoint, "status", 0, Feed::kPolled, kGripperStatus, false},
+    {Block::kArmRequest, "answered", 0, Feed::kPolled, kRequestAnswered, false},
+    {Block::kArmRequest, "result", 0, Feed::kPolled, kRequestResult, false},
+    {Block::kArmRequest, "tool_frame", 2, Feed::kPolled, kToolFrame, false},
     {Block::kHand, "position", kFingers, Feed::kPushed, kHandPosition, false},
     {Block::kHand, "angle", kFingers, Feed::kPushed, kHandAngle, false},
     {Block::kHand, "force", kFingers, Feed::kPushed, kHandForce, false},
@@ -99,6 +111,9 @@ constexpr CommandRow kCommands[] = {
     {Block::kToolIo, "digital_output", kToolChannels, Drive::kToolDigitalOutput},
     {Block::kArmStatus, "clear_errors", 0, Drive::kClearErrors},
     {Block::kGripperJoint, hardware_interface::HW_IF_POSITION, 0, Drive::kGripperPosition},
+    {Block::kArmRequest, "id", 0, Drive::kRequestId},
+    {Block::kArmRequest, "kind", 0, Drive::kRequestKind},
+    {Block::kArmRequest, "value", kRequestValues, Drive::kRequestValue},
 };
 
 // The poll group a block's values come from, or kGroups for none.
@@ -107,6 +122,7 @@ polled::Group group_of(Block block) {
         case Block::kControllerIo: return kIo;
         case Block::kToolIo: return kToolGroup;
         case Block::kGripperJoint: return kGripper;
+        case Block::kArmRequest: return kRequests;
         default: return kGroups;
     }
 }

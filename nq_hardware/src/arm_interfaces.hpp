@@ -35,10 +35,14 @@ enum Index : int {
     kGripperVelocity,  // m/s
     kGripperEffort,    // the gripper's current_force
     kGripperStatus,
-    kCount,
+    kRequestAnswered,  // the id of the last request done
+    kRequestResult,    // its status
+    kToolFrame,        // the tool frame's name in two values
+    kCount = kToolFrame + 2,
 };
-// What a poll round reads, each with its own age.
-enum Group : int { kIo = 0, kToolGroup, kGripper, kGroups };
+// What a poll round reads, each with its own age; kRequests: the requests' answers and the tool
+// frame, read once per connection and after each change.
+enum Group : int { kIo = 0, kToolGroup, kGripper, kRequests, kGroups };
 }  // namespace polled
 
 enum class Feed : uint8_t {
@@ -48,7 +52,16 @@ enum class Feed : uint8_t {
     kStopped,  // 1 while the arm reports a stop (an error code or a disabled joint)
 };
 
-enum class Drive : uint8_t { kDigitalOutput, kAnalogOutput, kToolDigitalOutput, kClearErrors, kGripperPosition };
+enum class Drive : uint8_t {
+    kDigitalOutput,
+    kAnalogOutput,
+    kToolDigitalOutput,
+    kClearErrors,
+    kGripperPosition,
+    kRequestId,  // a new value asks for the request the kind and values describe
+    kRequestKind,
+    kRequestValue,  // index: the value's number from 1
+};
 
 struct StateSlot {
     std::string component, interface;

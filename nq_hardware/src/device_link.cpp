@@ -9,8 +9,10 @@
 
 #include "hardware_parameters.hpp"
 #include "nq_commands.h"
+#include "nq_force.h"
 #include "nq_gripper.h"
 #include "nq_io.h"
+#include "nq_motion.h"
 #include "push_receiver.hpp"
 #include "wake_word.hpp"
 
@@ -34,7 +36,7 @@ constexpr int kDetached = std::numeric_limits<int>::min();
 
 rclcpp::Logger logger() { return rclcpp::get_logger("nq_hardware"); }
 
-const char* kGroupWhat[kGroups] = {"the controller's I/O", "the tool's I/O", "the gripper"};
+const char* kGroupWhat[kGroups] = {"the controller's I/O", "the tool's I/O", "the gripper", "the tool frame"};
 
 int status_index(Group group) {
     switch (group) {
@@ -99,6 +101,20 @@ void DeviceLink::want_clear(uint32_t joint_errors, uint32_t disabled_joints) {
     clear_errors_.store(joint_errors, std::memory_order_relaxed);
     clear_disabled_.store(disabled_joints, std::memory_order_relaxed);
     clear_seq_.fetch_add(1, std::memory_order_release);
+    handed_.fetch_add(1, std::memory_order_release);
+}
+
+void DeviceLink::want_request(const ArmRequest& r) {
+    const uint64_t s = request_seq_.load(std::memory_order_relaxed);
+    request_seq_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    request_id_.store(r.id, std::memory_order_relaxed);
+    request_kind_.store(r.kind, std::memory_order_relaxed);
+    for (int k = 0; k < kRequestValues; ++k) request_values_[k].store(r.values[k], std::memory_order_relaxed);
+    request_errors_.store(r.joint_errors, std::memory_order_relaxed);
+    request_disabled_.store(r.disabled_joints, std::memory_order_relaxed);
+    request_joints_.store(r.joints, std::memory_order_relaxed);
+    request_seq_.store(s + 2, std::memory_order_release);
     handed_.fetch_add(1, std::memory_order_release);
 }
 
@@ -170,16 +186,20 @@ void DeviceLink::run() {
                 gripper_absent_ = false;
                 for (int& f : failing_) f = 0;
                 clears_done_ = clear_seq_.load(std::memory_order_acquire);
+                tool_frame_read_ = false;
                 last_gripper_ns_ = 0;
                 next_poll = std::chrono::steady_clock::now();
             }
             // The link's close waits for a request under way only once it has stopped the arm,
             // and the next one sees the connection detached.
             send_commands(sock);
+            serve_request(sock);
             if (std::chrono::steady_clock::now() >= next_poll) {
                 poll(sock);
                 next_poll = std::chrono::steady_clock::now() + kPollPeriod;
             }
+        } else {
+            serve_request(-1);
         }
         const auto pause = sock >= 0 ? next_poll - std::chrono::steady_clock::now()
                                      : std::chrono::steady_clock::duration(std::chrono::seconds(1));
@@ -192,17 +212,7 @@ void DeviceLink::send_commands(int sock) {
         clears_done_ = seq;
         const uint32_t errors = clear_errors_.load(std::memory_order_relaxed);
         const uint32_t disabled = clear_disabled_.load(std::memory_order_relaxed);
-        // The joints first, then the arm's own errors, which a joint's may have raised; every step is
-        // tried, and the first failure said.
-        int status = 0;
-        const auto keep_first = [&status](int s) { status = status != 0 ? status : s; };
-        for (int j = 0; j < pushed::kJoints; ++j) {
-            const auto joint = static_cast<unsigned char>(j + 1);
-            if (errors & (1u << j)) keep_first(request(sock, [&] { return Set_Joint_Err_Clear(sock, joint, true); }));
-            if (disabled & (1u << j))
-                keep_first(request(sock, [&] { return Set_Joint_EN_State(sock, joint, true, true); }));
-        }
-        keep_first(request(sock, [&] { return Clear_System_Err(sock, true); }));
+        const int status = clear(sock, errors, disabled);
         if (status == kDetached) {
             // The clear is for the arm as it was on that connection.
         } else if (status == 0)
@@ -218,7 +228,10 @@ void DeviceLink::send_commands(int sock) {
         int status = 0;
         Group group = kIo;
         switch (slot.drive) {
-            case Drive::kClearErrors: continue;
+            case Drive::kClearErrors:
+            case Drive::kRequestId:
+            case Drive::kRequestKind:
+            case Drive::kRequestValue: continue;
             case Drive::kDigitalOutput:
                 status = request(sock, [&] { return Set_DO_State(sock, channel, v >= 0.5, true); });
                 break;
@@ -248,7 +261,128 @@ void DeviceLink::send_commands(int sock) {
     }
 }
 
+int DeviceLink::clear(int sock, uint32_t errors, uint32_t disabled) {
+    // The joints first, then the arm's own errors, which a joint's may have raised; every step is
+    // tried, and the first failure kept.
+    int status = 0;
+    const auto keep_first = [&status](int s) { status = status != 0 ? status : s; };
+    for (int j = 0; j < pushed::kJoints; ++j) {
+        const auto joint = static_cast<unsigned char>(j + 1);
+        if (errors & (1u << j)) keep_first(request(sock, [&] { return Set_Joint_Err_Clear(sock, joint, true); }));
+        if (disabled & (1u << j))
+            keep_first(request(sock, [&] { return Set_Joint_EN_State(sock, joint, true, true); }));
+    }
+    keep_first(request(sock, [&] { return Clear_System_Err(sock, true); }));
+    return status;
+}
+
+void DeviceLink::serve_request(int sock) {
+    const uint64_t seq = request_seq_.load(std::memory_order_acquire);
+    if (seq == requests_done_ || (seq & 1)) return;
+    ArmRequest r;
+    r.id = request_id_.load(std::memory_order_relaxed);
+    r.kind = request_kind_.load(std::memory_order_relaxed);
+    for (int k = 0; k < kRequestValues; ++k) r.values[k] = request_values_[k].load(std::memory_order_relaxed);
+    r.joint_errors = request_errors_.load(std::memory_order_relaxed);
+    r.disabled_joints = request_disabled_.load(std::memory_order_relaxed);
+    r.joints = request_joints_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // Stored meanwhile: taken at the next round.
+    if (request_seq_.load(std::memory_order_relaxed) != seq) return;
+    requests_done_ = seq;
+    int result = kResultNotConnected;
+    if (const std::string refusal = request_refusal(r.kind, r.values); !refusal.empty()) {
+        RCLCPP_ERROR(logger(), "%s: request %.0f refused: %s", name_.c_str(), r.id, refusal.c_str());
+        result = kResultRefused;
+    } else if (sock >= 0) {
+        result = perform(sock, r);
+        if (result == kDetached) result = kResultNotConnected;
+    }
+    store(kRequestResult, result);
+    store(kRequestAnswered, r.id);
+}
+
+int DeviceLink::perform(int sock, const ArmRequest& r) {
+    switch (static_cast<RequestKind>(r.kind)) {
+        case RequestKind::kClearErrors: return clear(sock, r.joint_errors, r.disabled_joints);
+        case RequestKind::kStop: {
+            const int status = request(sock, [&] { return Move_Stop_Cmd(sock, true); });
+            RCLCPP_WARN(logger(), "%s: the arm is stopped on request (status %d); it takes no set-point until cleared",
+                        name_.c_str(), status);
+            return status;
+        }
+        case RequestKind::kZeroForce: return request(sock, [&] { return Clear_Force_Data(sock, true); });
+        case RequestKind::kToolFrame: {
+            const std::string name = decode_frame_name(r.values[0], r.values[1]);
+            if (name.empty()) return kResultRefused;
+            const int status = request(sock, [&] { return Change_Tool_Frame(sock, name.c_str(), true); });
+            // Read back whatever the answer: the frame in use is what the arm says it is.
+            const int read = read_tool_frame(sock);
+            return status != 0 ? status : read;
+        }
+        case RequestKind::kSetOutput: return set_output(sock, r);
+        case RequestKind::kCollisionStage: {
+            const int stage = static_cast<int>(r.values[0]);
+            return request(sock, [&] { return Set_Collision_Stage(sock, stage, true); });
+        }
+        case RequestKind::kEnableJoints: {
+            int status = 0;
+            for (int j = 1; j <= std::min(r.joints, pushed::kJoints) && status == 0; ++j)
+                status = request(sock, [&] {
+                    return Set_Joint_EN_State(sock, static_cast<unsigned char>(j), r.values[0] != 0, true);
+                });
+            return status;
+        }
+    }
+    return kResultRefused;
+}
+
+// Sent, then read back: done only once the arm reports the output at the value asked.
+int DeviceLink::set_output(int sock, const ArmRequest& r) {
+    const auto where = static_cast<OutputKind>(static_cast<int>(r.values[0]));
+    const auto channel = static_cast<uint8_t>(r.values[1]);
+    const double v = r.values[2];
+    const int k = channel - 1;
+    if (where == OutputKind::kToolDigital) {
+        int status = request(sock, [&] { return Set_Tool_DO_State(sock, channel, v != 0, true); });
+        float mode[kToolChannels] = {}, state[kToolChannels] = {};
+        if (status == 0) status = request(sock, [&] { return Get_Tool_IO_State_Block(sock, mode, state); });
+        if (status != 0) return status;
+        store(kToolIo + k, state[k]);
+        return state[k] == static_cast<float>(v) ? 0 : kResultNotReadBack;
+    }
+    int status = where == OutputKind::kControllerDigital
+                     ? request(sock, [&] { return Set_DO_State(sock, channel, v != 0, true); })
+                     : request(sock, [&] { return Set_AO_State(sock, channel, static_cast<float>(v), true); });
+    int dout[kDigitalOutputs] = {};
+    float aout[4] = {};  // the query writes three
+    if (status == 0) status = request(sock, [&] { return Get_IO_Output_Block(sock, dout, aout); });
+    if (status != 0) return status;
+    if (where == OutputKind::kControllerDigital) {
+        store(kDigitalOutput + k, dout[k]);
+        return dout[k] == static_cast<int>(v) ? 0 : kResultNotReadBack;
+    }
+    store(kAnalogOutput + k, aout[k]);
+    // The controller keeps thousandths of a volt.
+    return std::fabs(aout[k] - v) <= 0.0015 ? 0 : kResultNotReadBack;
+}
+
+int DeviceLink::read_tool_frame(int sock) {
+    FRAME frame{};
+    const int status = request(sock, [&] { return Get_Current_Tool_Frame(sock, &frame); });
+    if (status != 0) return status;
+    frame.frame_name[sizeof frame.frame_name - 1] = '\0';
+    double two[2] = {};
+    encode_frame_name(frame.frame_name, two);
+    store(kToolFrame, two[0]);
+    store(kToolFrame + 1, two[1]);
+    stamp(kRequests);
+    tool_frame_read_ = true;
+    return 0;
+}
+
 void DeviceLink::poll(int sock) {
+    if (interfaces_.polls[kRequests] && !tool_frame_read_) read_tool_frame(sock);
     if (interfaces_.polls[kGripper] && !gripper_absent_) poll_gripper(sock);
     if (interfaces_.polls[kIo]) poll_io(sock);
     if (interfaces_.polls[kToolGroup]) poll_tool(sock);

@@ -13,8 +13,18 @@
 #include <vector>
 
 #include "arm_interfaces.hpp"
+#include "nq_hardware/arm_request.hpp"
 
 namespace nq_hardware {
+
+// One of the arm's own commands, handed by the loop (kinds and values: nq_hardware/arm_request.hpp).
+struct ArmRequest {
+    double id = 0;
+    int kind = 0;
+    double values[kRequestValues] = {};
+    uint32_t joint_errors = 0, disabled_joints = 0;  // for a clear: as for want_clear()
+    int joints = 0;
+};
 
 struct PolledState {
     double values[polled::kCount] = {};
@@ -42,6 +52,8 @@ public:
     // joints (bit j: joint j + 1) whose errors to clear and which to enable again.
     void want(std::size_t k, double value);
     void want_clear(uint32_t joint_errors, uint32_t disabled_joints);
+    // A request, answered through the polled kRequestAnswered and kRequestResult (its id once done).
+    void want_request(const ArmRequest& request);
     // The link thread's, each time the loop woke it: wakes this thread if a command came since the
     // last call. The loop's cycle then pays for one thread's wake, not two.
     void pass_on();
@@ -51,6 +63,12 @@ public:
 private:
     void run();
     void send_commands(int sock);
+    // The handed request, if a new one came: done on sock (none: -1) and answered.
+    void serve_request(int sock);
+    int perform(int sock, const ArmRequest& r);
+    int clear(int sock, uint32_t errors, uint32_t disabled);
+    int set_output(int sock, const ArmRequest& r);
+    int read_tool_frame(int sock);
     void poll(int sock);
     void poll_gripper(int sock);
     void poll_io(int sock);
@@ -71,6 +89,12 @@ private:
     std::vector<std::atomic<double>> wanted_;  // per command slot; NaN: none
     std::atomic<uint32_t> clear_seq_{0};
     std::atomic<uint32_t> clear_errors_{0}, clear_disabled_{0};
+    std::atomic<uint64_t> request_seq_{0};  // odd while a request is stored
+    std::atomic<double> request_id_{0};
+    std::atomic<int> request_kind_{0};
+    std::atomic<double> request_values_[kRequestValues] = {};
+    std::atomic<uint32_t> request_errors_{0}, request_disabled_{0};
+    std::atomic<int> request_joints_{0};
     std::atomic<uint64_t> poll_seq_{0};  // odd while a poll is stored
     std::atomic<double> values_[polled::kCount] = {};
     std::atomic<int64_t> polled_ns_[polled::kGroups] = {};
@@ -89,6 +113,8 @@ private:
     // This thread's only.
     std::vector<double> sent_;  // per command slot: what went out on this connection
     uint32_t clears_done_ = 0;
+    uint64_t requests_done_ = 0;
+    bool tool_frame_read_ = false;  // on this connection
     uint64_t connection_ = 0;
     bool gripper_absent_ = false;
     int failing_[polled::kGroups] = {};  // the status of a run of failures being reported; 0: none

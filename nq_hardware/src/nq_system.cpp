@@ -87,7 +87,9 @@ void NqSystem::take_commands() {
         if (const std::optional<double> c = command_handles_[j]->get_optional()) command_[j] = *c;
     }
     for (std::size_t k = 0; k < extra_command_handles_.size(); ++k) {
-        if (const std::optional<double> c = extra_command_handles_[k]->get_optional()) extra_command_[k] = *c;
+        const std::optional<double> c = extra_command_handles_[k]->get_optional();
+        if (c) extra_command_[k] = *c;
+        extra_fresh_[k] = c ? 1 : 0;
     }
 }
 void NqSystem::hold_commands() {
@@ -132,6 +134,8 @@ CallbackReturn NqSystem::start(const hardware_interface::HardwareInfo& info) {
     extra_state_.assign(table.states.size(), std::nan(""));
     extra_command_.assign(table.commands.size(), std::nan(""));
     handed_.assign(table.commands.size(), std::nan(""));
+    // Read every cycle where the framework holds the values itself.
+    extra_fresh_.assign(table.commands.size(), 1);
     pushed_extra_.assign(pushed::kCount, std::nanf(""));
     devices_ = std::make_unique<DeviceLink>(info_.name, table);
     link_thread_ = std::thread([this] { link_loop(); });
@@ -374,6 +378,7 @@ CallbackReturn NqSystem::on_activate(const rclcpp_lifecycle::State&) {
     tracking_ = false;
     held_reported_ = false;
     failed_ = false;
+    stop_requested_ = false;
     streaming_ = true;
     return CallbackReturn::SUCCESS;
 }
@@ -517,7 +522,7 @@ void NqSystem::watch_stop() {
         if (pushed_extra_[kEnabled + j] == 0) disabled |= 1u << j;
     }
     const bool system = pushed_extra_[kErrorCount] > 0;
-    const bool stopped = system || errors != 0 || disabled != 0;
+    const bool stopped = system || errors != 0 || disabled != 0 || stop_requested_;
     if (stopped == arm_stopped_) return;
     arm_stopped_ = stopped;
     const char* name = info_.name.c_str();
@@ -537,29 +542,55 @@ void NqSystem::watch_stop() {
             used += std::snprintf(codes + used, sizeof codes - used, ", joint %zu error 0x%x", j + 1,
                                   static_cast<unsigned>(pushed_extra_[kJointError + j]));
     RCLCPP_ERROR(logger(),
-                 "%s: the arm stopped (%s%s): no set-point goes to it until it is cleared (write 1 to "
-                 "arm_status/clear_errors)",
-                 name, codes, disabled ? ", a joint disabled" : "");
+                 "%s: the arm stopped (%s%s%s): no set-point goes to it until it is cleared (the clear_errors "
+                 "service, or 1 written to arm_status/clear_errors)",
+                 name, codes, disabled ? ", a joint disabled" : "", stop_requested_ ? ", a stop requested" : "");
 }
 
-bool NqSystem::hand_extra_commands() {
+// The joints to clear: each that reports an error, each disabled.
+static void joints_to_clear(const std::vector<float>& pushed_extra, std::size_t joints, uint32_t* errors,
+                            uint32_t* disabled) {
+    using namespace pushed;
+    *errors = 0;
+    *disabled = 0;
+    for (std::size_t j = 0; j < joints; ++j) {
+        if (pushed_extra[kJointError + j] != 0) *errors |= 1u << j;
+        if (pushed_extra[kEnabled + j] == 0) *disabled |= 1u << j;
+    }
+}
+
+bool NqSystem::hand_extra_commands(bool requests_only) {
     const ArmInterfaces& table = description_->interfaces;
     bool handed = false;
     for (std::size_t k = 0; k < extra_command_.size(); ++k) {
+        const Drive drive = table.commands[k].drive;
+        // A request's kind and values go with its id.
+        if (drive == Drive::kRequestKind || drive == Drive::kRequestValue) continue;
+        if (requests_only && drive != Drive::kRequestId) continue;
         const double v = extra_command_[k];
         const double before = handed_[k];
         if (v == before || (std::isnan(v) && std::isnan(before))) continue;
+        if (drive == Drive::kRequestId) {
+            // Only once the request's every slot was read in this cycle: never a new id with the
+            // kind or values of the request before.
+            bool fresh = true;
+            for (std::size_t i = 0; i < extra_command_.size(); ++i)
+                fresh = fresh && (table.commands[i].drive < Drive::kRequestId || extra_fresh_[i]);
+            if (!fresh) continue;
+            handed_[k] = v;
+            if (std::isnan(v)) continue;
+            hand_request(k);
+            handed = true;
+            continue;
+        }
         handed_[k] = v;
         if (std::isnan(v)) continue;
-        if (table.commands[k].drive == Drive::kClearErrors) {
+        if (drive == Drive::kClearErrors) {
             // A clear is the step from below one half to above it.
             if (v >= 0.5 && !(before >= 0.5)) {
-                using namespace pushed;
                 uint32_t errors = 0, disabled = 0;
-                for (std::size_t j = 0; j < position_.size(); ++j) {
-                    if (pushed_extra_[kJointError + j] != 0) errors |= 1u << j;
-                    if (pushed_extra_[kEnabled + j] == 0) disabled |= 1u << j;
-                }
+                joints_to_clear(pushed_extra_, position_.size(), &errors, &disabled);
+                stop_requested_ = false;
                 devices_->want_clear(errors, disabled);
                 handed = true;
             }
@@ -571,9 +602,34 @@ bool NqSystem::hand_extra_commands() {
     return handed;
 }
 
+void NqSystem::hand_request(std::size_t id_slot) {
+    const ArmInterfaces& table = description_->interfaces;
+    ArmRequest r;
+    r.id = extra_command_[id_slot];
+    r.joints = static_cast<int>(position_.size());
+    for (std::size_t i = 0; i < extra_command_.size(); ++i) {
+        const double v = extra_command_[i];
+        if (table.commands[i].drive == Drive::kRequestKind)
+            r.kind = std::isfinite(v) && std::fabs(v) < 1e6 ? static_cast<int>(v) : 0;
+        else if (table.commands[i].drive == Drive::kRequestValue)
+            r.values[table.commands[i].index - 1] = v;
+    }
+    // The loop's own part of a stop and a clear: set-points end (and come back) in this very cycle.
+    if (r.kind == static_cast<int>(RequestKind::kStop)) stop_requested_ = true;
+    if (r.kind == static_cast<int>(RequestKind::kClearErrors)) {
+        joints_to_clear(pushed_extra_, position_.size(), &r.joint_errors, &r.disabled_joints);
+        stop_requested_ = false;
+    }
+    devices_->want_request(r);
+}
+
 return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period) {
     if (failed_) return return_type::ERROR;
-    if (!streaming_) return return_type::OK;
+    if (!streaming_) {
+        take_commands();
+        if (hand_extra_commands(true)) wake();
+        return return_type::OK;
+    }
     take_commands();
     // The link thread hands the device commands on: one wake per cycle at most.
     const bool handed = hand_extra_commands();
@@ -585,7 +641,7 @@ return_type NqSystem::write(const rclcpp::Time&, const rclcpp::Duration& period)
     };
     // A stopped arm takes no set-point; once cleared, the next one must be within reach of where
     // the arm stands, not of what was commanded meanwhile.
-    if (arm_stopped_) return no_set_point();
+    if (arm_stopped_ || stop_requested_) return no_set_point();
     // A controller that holds leaves NaN: nothing is sent, and the next command follows the
     // measured position.
     for (const double c : command_) {

@@ -30,7 +30,7 @@ JAZZY_MANAGER = int(ElementTree.parse(os.path.join(get_package_share_directory('
 # action's: on each distribution's ros2_controllers.
 IO_CONTROLLERS = ['gpio_controller'] if JAZZY_MANAGER else ['controller_io_controller', 'tool_io_controller',
                                                             'arm_status_controller']
-ARM_DEVICE_CONTROLLERS = ['ft_sensor_broadcaster'] + IO_CONTROLLERS
+ARM_DEVICE_CONTROLLERS = ['ft_sensor_broadcaster', 'arm_commands'] + IO_CONTROLLERS
 DEVICE_CONTROLLERS = ['gripper_controller'] + ARM_DEVICE_CONTROLLERS
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'examples', 'ros2',
                        'follow_joint_trajectory.py')
@@ -155,6 +155,14 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
         # joint_state_broadcaster keeps an order of its own.
         assert sorted(n for n in names if n.startswith(prefix + 'joint')) == [f'{prefix}joint{k}' for k in
                                                                               range(1, joints + 1)]
+    # The arm's own commands, called as docs/ros2_control.md calls them: each arm's.
+    for _, prefix, _ in arms:
+        served = f"/{prefix if len(arms) > 1 else ''}arm_commands"
+        _, out = row.ros2('service', 'call', f'{served}/clear_errors', 'std_srvs/srv/Trigger')
+        assert 'success=True' in out, out
+        _, out = row.ros2('service', 'call', f'{served}/set_tool_frame', 'nq_control_msgs/srv/SetToolFrame',
+                          '{name: NoSuchTool}')
+        assert 'success=False' in out and 'NoSuchTool' in out, out
 
     status, left = stopped_cleanly(launched)
     assert status == 0 and not left, (status, left, launched.output.text)

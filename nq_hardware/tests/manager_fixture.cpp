@@ -423,4 +423,20 @@ Client::Follow::Goal full_speed(const std::vector<JointLimits>& joints, const st
     return goal;
 }
 
+Client::Follow::Goal slow_goal(const std::string& urdf, const std::array<double, 7>& degrees, double by) {
+    Client::Follow::Goal goal;
+    const auto joints = joints_of(urdf).at(0);
+    for (const auto& j : joints) goal.trajectory.joint_names.push_back(j.name);
+    for (int i = 1; i <= 40; ++i) {
+        trajectory_msgs::msg::JointTrajectoryPoint p;
+        for (std::size_t k = 0; k < joints.size(); ++k)
+            p.positions.push_back(degrees[k] * kDeg + (k == 0 ? by * i / 40.0 : 0.0));
+        p.velocities.assign(joints.size(), 0.0);
+        if (i < 40) p.velocities[0] = by / 4.0;
+        p.time_from_start = rclcpp::Duration::from_seconds(i * 0.1);
+        goal.trajectory.points.push_back(p);
+    }
+    return goal;
+}
+
 }  // namespace nq_hardware_test

@@ -153,6 +153,9 @@ private:
 Client::Follow::Goal full_speed(const std::vector<JointLimits>& joints, const std::vector<double>& from,
                                 double direction);
 
+// A slow move of joint 1 by `by` rad over 4 s, from where the arm stands (degrees).
+Client::Follow::Goal slow_goal(const std::string& urdf, const std::array<double, 7>& degrees, double by);
+
 }  // namespace nq_hardware_test
 
 #endif  // NQ_HARDWARE_TESTS_MANAGER_FIXTURE_HPP

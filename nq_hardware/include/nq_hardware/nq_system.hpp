@@ -83,7 +83,10 @@ private:
     // The arm's other interfaces (sensor, I/O, status, gripper, the joints' currents ...) from the
     // latest push and poll, and their commands handed to the device thread when they change.
     void share_extras(int64_t now_ns);
-    bool hand_extra_commands();  // whether any was handed
+    // Whether any was handed; requests_only: only the arm's requests (the component does not
+    // stream: the device thread answers them, refusing while the arm is not connected).
+    bool hand_extra_commands(bool requests_only = false);
+    void hand_request(std::size_t id_slot);
     // Whether the arm reports a stop (an error code, a disabled joint); logs each change once.
     void watch_stop();
     // The one line of a lost arm: what happened, what the component did, how to recover.
@@ -133,7 +136,9 @@ private:
     std::vector<double> extra_command_;
     std::vector<double> handed_;       // the loop's: the command value each slot last handed over
     std::vector<float> pushed_extra_;  // the latest push's other values; NaN before the first
+    std::vector<char> extra_fresh_;    // the loop's: slot k's command was read in this cycle
     bool arm_stopped_ = false;
+    bool stop_requested_ = false;  // the stop request holds the arm until the next clear
     std::thread link_thread_;
 #ifdef NQ_HARDWARE_OWNED_HANDLES
     // The framework's handles of position_, velocity_ and command_, found once they are exported.

@@ -150,6 +150,12 @@ constexpr Interface kToolStates[] = {{"io_", 2}, {"mode_", 2}, {"age"}, {"status
 constexpr Interface kArmCommands[] = {{"clear_errors", 0, true, 0, 1}};
 constexpr Interface kArmStates[] = {{"status"}, {"error_count"}, {"error_", 4}, {"stopped"}};
 
+// The arm's own commands as requests (one at a time): a new id asks for the request of that kind
+// with its values; answered is the id of the last one done and result its status (0 done).
+// tool_frame_1..2 carry the name of the tool frame in use, six characters each.
+constexpr Interface kRequestCommands[] = {{"id"}, {"kind"}, {"value_", 4}};
+constexpr Interface kRequestStates[] = {{"answered"}, {"result"}, {"tool_frame_", 2}};
+
 struct Component {
     std::string_view tag, name;
     std::span<const Interface> commands, states;
@@ -161,6 +167,7 @@ const Component kComponents[] = {
     {"gpio", "controller_io", kControllerCommands, kControllerStates, {}},
     {"gpio", "tool_io", kToolCommands, kToolStates, {}},
     {"gpio", "arm_status", kArmCommands, kArmStates, {}},
+    {"gpio", "arm_request", kRequestCommands, kRequestStates, {}},
 };
 
 void interfaces(Writer& w, std::string_view kind, std::span<const Interface> list) {

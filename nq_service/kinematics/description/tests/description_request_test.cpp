@@ -327,6 +327,11 @@ TEST(DescriptionRos2Control, HoldsTheSensorAndTheGpiosInOrder) {
          {"command clear_errors 0..1", "state status", "state error_count", "state error_1", "state error_2",
           "state error_3", "state error_4", "state stopped"},
          {}},
+        {"gpio",
+         "r_arm_request",
+         {"command id", "command kind", "command value_1", "command value_2", "command value_3", "command value_4",
+          "state answered", "state result", "state tool_frame_1", "state tool_frame_2"},
+         {}},
     };
     const ReadBack read(text_of(ROBOT_TYPE_57, SENSOR_TYPE_T, "r_", "arm_ip=10.0.0.2"));
     ASSERT_TRUE(read.model && read.block) << read.doc.ErrorDesc();
@@ -343,7 +348,7 @@ TEST(DescriptionRos2Control, HoldsTheSensorAndTheGpiosInOrder) {
     }
     std::vector<std::string> want_order = {"hardware"};
     want_order.insert(want_order.end(), 7, "joint");
-    want_order.insert(want_order.end(), {"sensor", "gpio", "gpio", "gpio"});
+    want_order.insert(want_order.end(), {"sensor", "gpio", "gpio", "gpio", "gpio"});
     EXPECT_EQ(order, want_order);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
