@@ -14,6 +14,7 @@
 #include <std_srvs/srv/trigger.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -165,6 +166,18 @@ void define_tool_frame(uint16_t port, const std::string& name) {
     close(fd);
 }
 
+// What `ros2 service call` prints for a Trigger service, as a user types it beside the manager.
+std::string ros2_service_call(const std::string& service) {
+    const std::string command = "ros2 service call " + service + " std_srvs/srv/Trigger 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, p)) out += chunk;
+        pclose(p);
+    }
+    return out;
+}
+
 class ArmCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -213,8 +226,9 @@ void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
 
 class ArmStops : public ArmCommands, public ::testing::WithParamInterface<Stop> {};
 
-// A stop the arm makes during a goal ends the goal; clear_errors answers false while the emergency
-// stop is pressed, naming it, and true once the arm reports no stop; the next goal then succeeds.
+// A stop the arm makes during a goal ends the goal; clear_errors, called with `ros2 service call`, answers
+// false while the emergency stop is pressed, naming it, and true once the arm reports no stop; the next
+// goal then succeeds, the manager running throughout.
 TEST_P(ArmStops, TheClearAnswersOnceTheArmReportsNoStopAndTheNextGoalSucceeds) {
     const Stop& stop = GetParam();
     auto goal = moving();
@@ -224,16 +238,14 @@ TEST_P(ArmStops, TheClearAnswersOnceTheArmReportsNoStopAndTheNextGoalSucceeds) {
     EXPECT_NE(*ended, Follow::Result::SUCCESSFUL);
     EXPECT_TRUE(user->wait_state([](const ArmState& s) { return s.stopped && s.error_count > 0; }));
     if (stop.release) {
-        const auto refused = user->trigger("/arm_commands/clear_errors");
-        ASSERT_TRUE(refused);
-        EXPECT_FALSE(refused->first);
-        EXPECT_NE(refused->second.find("emergency stop"), std::string::npos) << refused->second;
+        const std::string refused = ros2_service_call("/arm_commands/clear_errors");
+        EXPECT_NE(refused.find("success=False"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("emergency stop"), std::string::npos) << refused;
         EXPECT_TRUE(user->wait_state([](const ArmState& s) { return s.stopped; }));
         stop.release(*arm->arm);
     }
-    const auto cleared = user->trigger("/arm_commands/clear_errors");
-    ASSERT_TRUE(cleared);
-    EXPECT_TRUE(cleared->first) << cleared->second;
+    const std::string cleared = ros2_service_call("/arm_commands/clear_errors");
+    EXPECT_NE(cleared.find("success=True"), std::string::npos) << cleared;
     EXPECT_TRUE(user->wait_state([](const ArmState& s) { return !s.stopped && s.error_count == 0; }));
     next_goal_succeeds();
 }
