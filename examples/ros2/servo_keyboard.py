@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Jogs the arm from the keyboard through MoveIt Servo, as nq_moveit.launch.py servo:=true starts it.
 
     ros2 launch nq_moveit_config nq_moveit.launch.py model:=nq41 sim:=true servo:=true rviz:=true &
@@ -161,10 +161,10 @@ def main():
     if not sys.stdin.isatty():
         print('servo_keyboard: reads keys from a terminal; stdin is none', file=sys.stderr)
         return 1
+    rclpy.init()
     # A terminal closed or a kill ends the program through its finally blocks, as q does.
     for sig in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, lambda *_: sys.exit(0))
-    rclpy.init()
     node = rclpy.create_node('servo_keyboard')
     jogger = Jogger(node, args)
     switched = False

@@ -177,8 +177,9 @@ def _servo(moveit, files):
                                     'robot_description_kinematics')}
     # Jazzy's Servo node is servo_node and starts serving; Humble's is servo_node_main, started by its service.
     jazzy = os.path.exists(os.path.join(get_package_prefix('moveit_servo'), 'lib', 'moveit_servo', 'servo_node'))
-    servo = Node(package='moveit_servo', executable='servo_node' if jazzy else 'servo_node_main', name='servo_node',
-                 output='screen', parameters=[model, files['servo.yaml']])
+    # Each names its node servo_node (a name given here would rename every node in its process).
+    servo = Node(package='moveit_servo', executable='servo_node' if jazzy else 'servo_node_main', output='screen',
+                 parameters=[model, files['servo.yaml']])
     actions = [spawner, servo]
     if not jazzy:
         actions.append(ExecuteProcess(cmd=['ros2', 'service', 'call', '/servo_node/start_servo',

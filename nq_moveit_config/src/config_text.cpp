@@ -237,7 +237,10 @@ std::string servo_yaml(const Arm& arm, Distro distro) {
              "  low_latency_mode: false\n  use_gazebo: false\n"
              "  smoothing_filter_plugin_name: nq_moveit_config/PassThroughSmoothing\n";
     else
-        t += "  joint_limit_margins: [0.1]\n  use_smoothing: false\n";
+        t += "  joint_limit_margins: [0.1]\n  use_smoothing: false\n"
+             "  # s: Jazzy's Servo wants its period under a third of this (which times trajectory output, not used).\n"
+             "  max_expected_latency: " +
+             real(4 * kServoPeriod) + "\n";
     t += "robot_description_planning:\n  joint_limits:\n";
     for (const ArmJoint& j : arm.joints)
         t += "    " + j.name +

@@ -321,6 +321,8 @@ THEIRS = [
     '[moveit_servo.servo_calcs]: run_duration: ',
     'Could not enable FIFO RT scheduling policy',
     'Realtime kernel is recommended',
+    # Jazzy's Servo with its smoothing switched off (servo.yaml: it would slow the arm).
+    'No smoothing plugin loaded',
 ]
 
 
