@@ -4,11 +4,14 @@ arm's description, for the model, sensor and prefix given.
 
     ros2 launch nq_moveit_config nq_moveit.launch.py arm_ip:=<controller> model:=<model> [sensor:=t] [prefix:=]
         [via:=control|driver] [rviz:=true] [collision:=schematic] [collision_radius:=0.05] [gripper:=true]
-        [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=]
+        [tcp_port:=] [udp_ip:=] [udp_port:=] [udp_cycle:=] [servo:=true]
     ros2 launch nq_moveit_config nq_moveit.launch.py model:=nq41 sim:=true [gripper:=true] [rviz:=true]
+        [servo:=true]
 
 sim:=true starts the simulated controller on free loopback ports in place of an arm (no arm_ip); gripper:=true
-adds the schematic parallel gripper, its group and its controller (under ros2_control only).
+adds the schematic parallel gripper, its group and its controller (under ros2_control only); servo:=true adds
+MoveIt Servo for the arm group and servo_controller, which it streams to, loaded inactive: planned motion goes on
+through joint_trajectory_controller until a switch hands the arm to servo_controller (docs/moveit.md).
 
 via:=control drives the arm under ros2_control (nq_hardware's launch, its joint trajectory controller);
 via:=driver with nq_driver's FollowJointTrajectory action. One arm has one driver: start nothing else for it.
@@ -20,7 +23,7 @@ import tempfile
 import yaml
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument, IncludeLaunchDescription, LogInfo, OpaqueFunction
+from launch.actions import DeclareLaunchArgument, ExecuteProcess, IncludeLaunchDescription, LogInfo, OpaqueFunction
 from launch.launch_description_sources import PythonLaunchDescriptionSource
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
@@ -34,7 +37,9 @@ CONNECTION = [
     ('udp_cycle', 'The push cycle, ms: a multiple of 5 from 5 to 1000 (default 5)'),
 ]
 CHOICES = {'via': ('control', 'driver'), 'rviz': ('true', 'false'), 'collision': ('none', 'schematic'),
-           'gripper': ('true', 'false'), 'sim': ('true', 'false')}
+           'gripper': ('true', 'false'), 'sim': ('true', 'false'), 'servo': ('true', 'false')}
+# The spawner's parameter file of the controller Servo streams to, kept as nq_moveit wrote it.
+SERVO_CONTROLLER_FILE = 'servo_controller.yaml'
 
 
 def _configuration(model, sensor, prefix, via, radius, gripper):
@@ -53,7 +58,8 @@ def _configuration(model, sensor, prefix, via, radius, gripper):
         files = {}
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), encoding='utf-8') as f:
-                files[name] = _typed(yaml.safe_load(f)) if name.endswith('.yaml') else f.read()
+                parsed = name.endswith('.yaml') and name != SERVO_CONTROLLER_FILE
+                files[name] = _typed(yaml.safe_load(f)) if parsed else f.read()
         return files
 
 
@@ -104,6 +110,9 @@ def _nodes(context):
     if gripper and via == 'driver':
         raise RuntimeError('gripper:=true is refused with via:=driver: nq_driver has no gripper action '
                            '(via:=control drives the gripper)')
+    if arg('servo') == 'true' and via == 'driver':
+        raise RuntimeError('servo:=true is refused with via:=driver: Servo streams through ros2_control '
+                           '(via:=control)')
     if arg('sim') != 'true' and not arg('arm_ip'):
         raise RuntimeError('give arm_ip:=<controller>, or sim:=true for the simulated controller')
     schematic = arg('collision') == 'schematic'
@@ -146,12 +155,35 @@ def _nodes(context):
                 arg('gripper'), arg('sim'), arg('sim_options')),
         Node(package='moveit_ros_move_group', executable='move_group', output='screen', parameters=[moveit]),
     ]
+    if arg('servo') == 'true':
+        actions += _servo(moveit, files)
     if arg('rviz') == 'true':
         view = os.path.join(get_package_share_directory('nq_moveit_config'), 'rviz', 'nq_moveit.rviz')
         planning = {k: moveit[k] for k in ('robot_description', 'robot_description_semantic',
                                            'robot_description_kinematics', 'planning_pipelines', 'ompl')}
         actions.append(Node(package='rviz2', executable='rviz2', output='screen',
                             arguments=['-d', view, '-f', f'{prefix}base_link'], parameters=[planning]))
+    return actions
+
+
+def _servo(moveit, files):
+    """MoveIt Servo for the arm group, and its controller loaded inactive beside joint_trajectory_controller."""
+    with tempfile.NamedTemporaryFile('w', prefix='nq_servo_controller_', suffix='.yaml', delete=False) as f:
+        f.write(files[SERVO_CONTROLLER_FILE])
+        controller_file = f.name
+    spawner = Node(package='controller_manager', executable='spawner', output='screen',
+                   arguments=['servo_controller', '-c', '/controller_manager', '--inactive', '-p', controller_file])
+    model = {k: moveit[k] for k in ('robot_description', 'robot_description_semantic',
+                                    'robot_description_kinematics')}
+    # Jazzy's Servo node is servo_node and starts serving; Humble's is servo_node_main, started by its service.
+    jazzy = os.path.exists(os.path.join(get_package_prefix('moveit_servo'), 'lib', 'moveit_servo', 'servo_node'))
+    # Each names its node servo_node (a name given here would rename every node in its process).
+    servo = Node(package='moveit_servo', executable='servo_node' if jazzy else 'servo_node_main', output='screen',
+                 parameters=[model, files['servo.yaml']])
+    actions = [spawner, servo]
+    if not jazzy:
+        actions.append(ExecuteProcess(cmd=['ros2', 'service', 'call', '/servo_node/start_servo',
+                                           'std_srvs/srv/Trigger'], output='log'))
     return actions
 
 
@@ -171,6 +203,9 @@ def generate_launch_description():
         DeclareLaunchArgument('via', default_value='control',
                               description='control: nq_hardware under ros2_control; driver: nq_driver'),
         DeclareLaunchArgument('rviz', default_value='false', description='true: RViz with the MotionPlanning display'),
+        DeclareLaunchArgument('servo', default_value='false',
+                              description='true: MoveIt Servo for the arm group, and servo_controller (inactive) '
+                                          'it streams to (via:=control only)'),
         DeclareLaunchArgument('collision', default_value='none',
                               description="schematic: cylinders around each link's segment, not the arm's shape"),
         DeclareLaunchArgument('collision_radius', default_value='0.05',

@@ -178,4 +178,84 @@ std::string moveit_controllers_yaml(const Arm& arm, Via via, Distro distro) {
     return t;
 }
 
+namespace {
+
+// What the arm's stream allows one set-point (docs/ros2_control.md, "The reach check"): a joint
+// moves at most 1.5 x its speed limit x 5 ms from the one before.
+constexpr double kStreamCycle = 0.005, kReach = 1.5;
+// Servo's share of each joint's speed limit: one Servo step, taken in one stream cycle, within
+// reach. (Two meeting in one stream cycle, after a Servo cycle 45 ms late, are held: the arm stays,
+// and the next step, from where it stays, goes.)
+constexpr double kServoSpeedShare = kReach * kStreamCycle / kServoPeriod;
+
+}  // namespace
+
+std::string servo_yaml(const Arm& arm, Distro distro) {
+    const std::string base = quoted(arm.base_link), controller = kServoController;
+    std::string t = std::string(kHeader) +
+                    "# MoveIt Servo for the arm group: its node's parameters and its own joint speed limits (a "
+                    "share of the arm's,\n# so that no step it streams is out of the arm's reach).\n"
+                    "moveit_servo:\n  move_group_name: " +
+                    kGroup +
+                    "\n"
+                    "  # m/s, rad/s: twists and joint jogs in speed units, a twist at most this fast.\n"
+                    "  command_in_type: speed_units\n"
+                    "  scale:\n    linear: 0.2\n    rotational: 0.5\n    joint: 0.5\n"
+                    "  cartesian_command_in_topic: ~/delta_twist_cmds\n"
+                    "  joint_command_in_topic: ~/delta_joint_cmds\n"
+                    "  joint_topic: /joint_states\n"
+                    "  status_topic: ~/status\n"
+                    "  # Joint positions to the controller ros2_control streams to the arm every 5 ms.\n"
+                    "  command_out_type: std_msgs/Float64MultiArray\n"
+                    "  command_out_topic: /" +
+                    controller +
+                    "/commands\n"
+                    "  publish_joint_positions: true\n  publish_joint_velocities: false\n"
+                    "  publish_joint_accelerations: false\n"
+                    "  publish_period: " +
+                    real(kServoPeriod) +
+                    "\n"
+                    "  # s: no command for this long and the arm stops where the last step put it.\n"
+                    "  incoming_command_timeout: 0.1\n"
+                    "  # move_group holds the planning scene; Servo follows it.\n"
+                    "  is_primary_planning_scene_monitor: false\n"
+                    "  monitored_planning_scene_topic: /monitored_planning_scene\n"
+                    "  check_collisions: true\n  collision_check_rate: 10.0\n"
+                    "  self_collision_proximity_threshold: 0.01\n  scene_collision_proximity_threshold: 0.02\n"
+                    "  # The Jacobian's condition number: slower from the lower, stopped at the hard one.\n"
+                    "  lower_singularity_threshold: 17.0\n  hard_stop_singularity_threshold: 30.0\n"
+                    "  leaving_singularity_threshold_multiplier: 2.0\n"
+                    "  halt_all_joints_in_joint_mode: true\n  halt_all_joints_in_cartesian_mode: true\n";
+    // Servo's smoothing filters the measured position plus the step, which slows the arm: Humble's
+    // takes a plugin, here one that passes the positions through; Jazzy's can be switched off.
+    if (distro == Distro::humble)
+        t += "  planning_frame: " + base + "\n  robot_link_command_frame: " + base +
+             "\n  ee_frame_name: " + quoted(arm.tip_link) +
+             "\n"
+             "  joint_limit_margin: 0.1\n"
+             "  num_outgoing_halt_msgs_to_publish: 4\n"
+             "  low_latency_mode: false\n  use_gazebo: false\n"
+             "  smoothing_filter_plugin_name: nq_moveit_config/PassThroughSmoothing\n";
+    else
+        t += "  joint_limit_margins: [0.1]\n  use_smoothing: false\n"
+             "  # s: Jazzy's Servo wants its period under a third of this (which times trajectory output, not used).\n"
+             "  max_expected_latency: " +
+             real(4 * kServoPeriod) + "\n";
+    t += "robot_description_planning:\n  joint_limits:\n";
+    for (const ArmJoint& j : arm.joints)
+        t += "    " + j.name +
+             ":\n      has_velocity_limits: true\n      max_velocity: " + real(j.velocity * kServoSpeedShare) + "\n";
+    return t;
+}
+
+std::string servo_controller_yaml(const Arm& arm) {
+    std::string t = std::string(kHeader) +
+                    "# The controller MoveIt Servo streams joint positions to, for controller_manager's spawner.\n" +
+                    kServoController +
+                    ":\n  ros__parameters:\n    type: position_controllers/JointGroupPositionController\n"
+                    "    joints:\n";
+    for (const std::string& j : arm.chain) t += "      - " + j + "\n";
+    return t;
+}
+
 }  // namespace nq_moveit

@@ -42,6 +42,18 @@ std::string ompl_planning_yaml(const Arm& arm, Distro distro);
 inline constexpr const char* kGripperController = "gripper_controller";
 std::string moveit_controllers_yaml(const Arm& arm, Via via, Distro distro);
 
+// MoveIt Servo for the arm group under ros2_control: the Servo node's parameters (each
+// distribution's names) with its own joint speed limits, and the controller it streams joint
+// positions to, named as the gripper's controller is.
+inline constexpr const char* kServoController = "servo_controller";
+// s: Servo's cycle. Servo steps from the measured position, so a cycle shorter than the round trip
+// of a set-point to the arm and back in /joint_states (10 to 20 ms, longer on a busy machine) loses
+// steps and slows the arm (as does Servo's own computing, which falls in that round trip); each step
+// reaches the arm within one 5 ms stream cycle.
+inline constexpr double kServoPeriod = 0.05;
+std::string servo_yaml(const Arm& arm, Distro distro);
+std::string servo_controller_yaml(const Arm& arm);
+
 }  // namespace nq_moveit
 
 #endif  // NQ_MOVEIT_CONFIG_CONFIG_TEXT_H

@@ -139,7 +139,9 @@ int main(int argc, char** argv) {
                                            {"kinematics.yaml", kinematics_yaml(*arm)},
                                            {"joint_limits.yaml", joint_limits_yaml(*arm)},
                                            {"ompl_planning.yaml", ompl_planning_yaml(*arm, distro)},
-                                           {"moveit_controllers.yaml", moveit_controllers_yaml(*arm, way, distro)}});
+                                           {"moveit_controllers.yaml", moveit_controllers_yaml(*arm, way, distro)},
+                                           {"servo.yaml", servo_yaml(*arm, distro)},
+                                           {"servo_controller.yaml", servo_controller_yaml(*arm)}});
     if (failed) return refuse(*failed);
     return 0;
 }

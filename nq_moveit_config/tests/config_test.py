@@ -97,7 +97,8 @@ def test_every_yaml_parses_and_names_what_is_installed(arm, prefix):
     urdf = ElementTree.fromstring(files['robot.urdf'])
     moving = chain(urdf, f'{arm_prefix}base_link', f'{arm_prefix}tool0')
     documents = {n: yaml.safe_load(t) for n, t in files.items() if n.endswith('.yaml')}
-    assert set(documents) == {'kinematics.yaml', 'joint_limits.yaml', 'ompl_planning.yaml', 'moveit_controllers.yaml'}
+    assert set(documents) == {'kinematics.yaml', 'joint_limits.yaml', 'ompl_planning.yaml', 'moveit_controllers.yaml',
+                              'servo.yaml', 'servo_controller.yaml'}
 
     solver = documents['kinematics.yaml']['arm']
     assert solver['kinematics_solver'] == 'nq_kinematics/NqKinematicsPlugin'
@@ -233,6 +234,62 @@ def installed_plugin_classes():
         for path in Path(root, 'share').glob('*/*.xml'):
             names |= set(re.findall(r'<class\s[^>]*name="([^"]+)"', path.read_text(errors='replace')))
     return names
+
+
+# The component's reach check: a set-point at most 1.5 x the joint's speed limit x this from the one before.
+STREAM_CYCLE_S = 0.005
+
+
+def servo_parameter_names(distro):
+    """The parameters the installed Servo of the distribution declares (Jazzy's list them in a file), or None."""
+    if os.environ.get('ROS_DISTRO') != distro or distro != 'jazzy':
+        return None
+    declared = yaml.safe_load((Path(get_package_share_directory('moveit_servo')) / 'config/servo_parameters.yaml')
+                              .read_text())['servo']
+
+    def names(tree, at=''):
+        for key, value in tree.items():
+            if isinstance(value, dict) and 'type' not in value:
+                yield from names(value, f'{at}{key}.')
+            else:
+                yield at + key
+    return set(names(declared))
+
+
+def flat(tree, at=''):
+    return {k: v for key, value in tree.items()
+            for k, v in (flat(value, f'{at}{key}.').items() if isinstance(value, dict) else [(at + key, value)])}
+
+
+@pytest.mark.parametrize('distro', ['humble', 'jazzy'])
+@pytest.mark.parametrize('model, sensor, arm_prefix', ARMS)
+def test_servo_streams_the_chain_within_the_arms_reach_from_its_frames(prefix, tmp_path, model, sensor, arm_prefix,
+                                                                       distro):
+    files = written(prefix, tmp_path, model, sensor, arm_prefix, '--ros-distro', distro)
+    urdf = ElementTree.fromstring(files['robot.urdf'])
+    moving = chain(urdf, f'{arm_prefix}base_link', f'{arm_prefix}tool0')
+    controller = yaml.safe_load(files['servo_controller.yaml'])['servo_controller']['ros__parameters']
+    assert controller == {'type': 'position_controllers/JointGroupPositionController', 'joints': moving}
+    document = yaml.safe_load(files['servo.yaml'])
+    servo = document['moveit_servo']
+    assert servo['move_group_name'] == 'arm' and servo['command_out_topic'] == '/servo_controller/commands'
+    assert servo['command_out_type'] == 'std_msgs/Float64MultiArray' and servo['publish_joint_positions'] is True
+    assert servo['check_collisions'] is True
+    assert 0 < servo['lower_singularity_threshold'] < servo['hard_stop_singularity_threshold']
+    assert 0.1 <= servo['incoming_command_timeout'] <= 0.2
+    if distro == 'humble':
+        assert (servo['planning_frame'], servo['robot_link_command_frame'], servo['ee_frame_name']) == (
+            f'{arm_prefix}base_link', f'{arm_prefix}base_link', f'{arm_prefix}tool0')
+    # One of Servo's steps at its speed limits, taken in one stream cycle, is within the arm's reach.
+    tables = table_limits(f'{model}_{sensor}')
+    limits = document['robot_description_planning']['joint_limits']
+    assert list(limits) == [f'{arm_prefix}joint{k}' for k in range(1, len(tables['velocity']) + 1)]
+    for k, joint in enumerate(limits.values()):
+        assert type(joint['max_velocity']) is float and joint['has_velocity_limits'] is True
+        assert 0 < joint['max_velocity'] * servo['publish_period'] <= 1.5 * tables['velocity'][k] * STREAM_CYCLE_S
+    declared = servo_parameter_names(distro)
+    if declared is not None:
+        assert set(flat(servo)) <= declared, set(flat(servo)) - declared
 
 
 # What each MoveIt line's pipeline reads: the planner plugins and adapters, and in which form.

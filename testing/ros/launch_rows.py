@@ -26,7 +26,7 @@ from free_port import free_port  # noqa: E402  (the port counter the C++ tests s
 # Colours some of ROS 2's programs put in their lines.
 ANSI = re.compile(r'\x1b\[[0-9;]*m')
 # Programs of ROS 2 that load a plugin of ours: a sanitized plugin needs the sanitizers' runtimes loaded first.
-PLUGIN_HOSTS = 'ros2_control_node|move_group'
+PLUGIN_HOSTS = 'ros2_control_node|move_group|servo_node'
 
 
 class Output:
@@ -312,6 +312,17 @@ THEIRS = [
     # arms): it publishes them under their own names, as asked, and says so once per interface.
     "Mapping from 'position' to interface 'position' will not be done",
     "Mapping from 'velocity' to interface 'velocity' will not be done",
+    # MoveIt Servo's node (servo:=true): its planning scene's occupancy map reads no parameters it was not built to
+    # declare (no 3D sensor feeds it anyway); Humble's asks to be run as a component, and says when a cycle ran past
+    # its period on a busy machine; Jazzy's, without real-time scheduling or kernel.
+    'No 3D sensor plugin(s) defined for octomap updates',
+    'Resolution not specified for Octomap',
+    'Intra-process communication is disabled, consider enabling it',
+    '[moveit_servo.servo_calcs]: run_duration: ',
+    'Could not enable FIFO RT scheduling policy',
+    'Realtime kernel is recommended',
+    # Jazzy's Servo with its smoothing switched off (servo.yaml: it would slow the arm).
+    'No smoothing plugin loaded',
 ]
 
 
