@@ -79,8 +79,11 @@ def cell(row, arms, path):
     robot = ElementTree.Element('robot', name='cell')
     ElementTree.SubElement(robot, 'link', name='world')
     for i, (prefix, model, tcp_port, udp_port) in enumerate(arms):
+        # A push every 20 ms: two simulated arms and their stacks on two loaded cores starved a 5 ms push past its
+        # freshness window (299 ms), and Jazzy's manager then took that arm's controllers down.
         _, text = row.run(nq_urdf, '--model', model, '--prefix', prefix, '--param', 'arm_ip=127.0.0.1',
-                          '--param', f'tcp_port={tcp_port}', '--param', f'udp_port={udp_port}')
+                          '--param', f'tcp_port={tcp_port}', '--param', f'udp_port={udp_port}',
+                          '--param', 'udp_cycle=20')
         robot.extend(list(ElementTree.fromstring(text)))
         fixed = ElementTree.SubElement(robot, 'joint', name=f'world_{prefix}', type='fixed')
         ElementTree.SubElement(fixed, 'parent', link='world')
