@@ -3,17 +3,18 @@ per arm, each from where /joint_states says the arm is to one of two targets and
 back; the cycle's periods from /joint_states stamps. A goal with no answer within
 10 s or no result within its length + 30 s is lost. With --recover, a hardware
 component that goes unconfigured (its arm lost) is brought back as docs/ros2_control.md
-says: inactive, its trajectory controller deactivated, active (asked again until
-taken), the controller activated.
+says: inactive, its trajectory controller deactivated (Humble), active (asked again
+until taken), the controller activated (on Jazzy with the arm's other controllers).
+The gripper's action and the outputs' message are the distribution's
+(ros_distribution.py).
 
-Beside them, with --gripper, GripperCommand goals back to back (open, half way, a
-grasp that stops on the object --gripper-object names, open); with --outputs, a
-new pattern of a GPIO's outputs on its forwarding controller's topic, one after the
-other, each answered once /dynamic_joint_states shows every output (and the input
+Beside them, with --gripper, gripper goals back to back (open, half way, a grasp
+that stops on the object --gripper-object names, open); with --outputs, a new
+pattern of a GPIO's outputs on its controller's topic, one after the other, each answered once /dynamic_joint_states shows every output (and the input
 wired to it) within OUTPUT_BOUND_S, or its failure named: the block's status, the
 component not active, or no poll of the block within the bound; none of these and
 it is lost. Prints a line a second (tally.py) until SIGTERM or SIGINT.
-Usage: ros_load.py --arm ACTION:JOINT,JOINT,...[:CONTROLLER] [--recover COMPONENT:CONTROLLER]...
+Usage: ros_load.py --arm ACTION:JOINT,JOINT,...[:CONTROLLER] [--recover COMPONENT:CONTROLLER[:OTHER,...]]...
     [--gripper ACTION:JOINT:COMPONENT [--gripper-object M]] [--outputs TOPIC:GPIO:COMPONENT:NAME,NAME,...]..."""
 import argparse
 import re
@@ -25,14 +26,14 @@ import time
 import rclpy
 from action_msgs.msg import GoalStatus
 from builtin_interfaces.msg import Duration
-from control_msgs.action import FollowJointTrajectory, GripperCommand
-from control_msgs.msg import DynamicJointState, GripperCommand as GripperSetting
+from control_msgs.action import FollowJointTrajectory
+from control_msgs.msg import DynamicJointState
 from rclpy.executors import MultiThreadedExecutor
 from rclpy.node import Node
 from sensor_msgs.msg import JointState
-from std_msgs.msg import Float64MultiArray
 from trajectory_msgs.msg import JointTrajectoryPoint
 
+import ros_distribution
 from action_client import ThreadSafeActionClient
 from report import STATUS_NAMES
 from tally import Tally, report_until
@@ -78,13 +79,14 @@ def reason_of(status, result):
     return "%s %s: %s" % (STATUS.get(status, status), CODES.get(code, code), text)
 
 
-def gripper_reason(status, result, target, object_m):
+def gripper_reason(status, result, target, object_m, controllers):
     """Why a gripper goal did not end where it was sent, "" when it did: at its target,
     or stalled on the object a grasp closed on."""
     if status == GoalStatus.STATUS_SUCCEEDED:
         if result.reached_goal:
             return ""
-        if result.stalled and target < object_m and abs(result.position - object_m) <= GRIPPER_TOLERANCE:
+        position = controllers.gripper_position(result)
+        if result.stalled and target < object_m and abs(position - object_m) <= GRIPPER_TOLERANCE:
             return ""
         return "succeeded, stalled short of its target" if result.stalled else "succeeded short of its target"
     return "%s%s" % (STATUS.get(status, str(status)), ", stalled" if result.stalled else "")
@@ -117,9 +119,13 @@ def shows(state, names, values):
 
 
 class Load(Node):
-    def __init__(self, tally, stop):
+    def __init__(self, tally, stop, controllers=None, deactivates_failed=None):
         super().__init__("nq_soak_load")
         self.tally, self.stop = tally, stop
+        # The distribution's controllers and controller_manager (ros_distribution.py).
+        self.controllers = controllers or ros_distribution.installed_controllers()
+        self.deactivates_failed = (ros_distribution.manager_deactivates_failed() if deactivates_failed is None
+                                   else deactivates_failed)
         self.positions = {}
         self.last_stamp = None
         self.paused = set()  # controllers under recovery
@@ -230,7 +236,8 @@ class Load(Node):
         return token, result.result()
 
     def run_gripper(self, action, joint, component, object_m):
-        client = ThreadSafeActionClient(self, GripperCommand, action)
+        kind = ros_distribution.gripper_action(self.controllers)
+        client = ThreadSafeActionClient(self, kind, action)
         grasp = GRIPPER_GRASP if object_m else GRIPPER_HALF / 2.0
         targets = (GRIPPER_HALF, GRIPPER_OPEN, grasp, GRIPPER_OPEN)
         n = 0
@@ -241,18 +248,19 @@ class Load(Node):
             target = targets[n % len(targets)]
             n += 1
             since = time.monotonic()
-            goal = GripperCommand.Goal(command=GripperSetting(position=target))
+            goal = self.controllers.gripper_goal(kind, joint, target)
             token, r = self.play(client, "gripper", goal, GRIPPER_RESULT_S)
             if r is None:
                 continue
-            cause = gripper_reason(r.status, r.result, target, object_m)
+            cause = gripper_reason(r.status, r.result, target, object_m, self.controllers)
             if cause and self.down_since(component, since):
                 cause += " (%s not active meanwhile)" % component
             self.tally.end("gripper", token, cause or None)
             self.stop.wait(0.2)
 
     def run_outputs(self, topic, gpio, component, names):
-        publisher = self.create_publisher(Float64MultiArray, topic, 10)
+        kind = ros_distribution.output_type(self.controllers)
+        publisher = self.create_publisher(kind, topic, 10)
         with self.seen:
             self.gpios.setdefault(gpio, None)
         n = 0
@@ -271,7 +279,7 @@ class Load(Node):
                     break
                 n += 2
             token, since = self.tally.begin("outputs"), time.monotonic()
-            publisher.publish(Float64MultiArray(data=values))
+            publisher.publish(self.controllers.output_message(kind, gpio, names, values))
             deadline = since + OUTPUT_BOUND_S
             with self.seen:
                 while not shows(self.gpios.get(gpio), names, values):
@@ -311,7 +319,7 @@ class Load(Node):
         self.tally.end("requests", token)
         return future.result()
 
-    def recover(self, pairs):
+    def recover(self, arms):
         from controller_manager_msgs.srv import ListHardwareComponents, SetHardwareComponentState, SwitchController
         from lifecycle_msgs.msg import State
 
@@ -336,12 +344,14 @@ class Load(Node):
             states = {c.name: c.state.id for c in reply.component} if reply is not None else {}
             for name, state in states.items():
                 self.note_component(name, state)
-            for component, controller in pairs:
+            for component, controller, others in arms:
                 if states.get(component) != UNCONFIGURED:
                     continue
                 self.paused.add(controller)
-                steps = [set_state(component, INACTIVE, "inactive"),
-                         switch(deactivate_controllers=[controller])]
+                deactivated, activated = ros_distribution.recovery(controller, others, self.deactivates_failed)
+                steps = [set_state(component, INACTIVE, "inactive")]
+                if deactivated:
+                    steps.append(switch(deactivate_controllers=deactivated))
                 deadline = time.monotonic() + 60.0
                 while not set_state(component, ACTIVE, "active"):
                     if self.stop.is_set() or time.monotonic() > deadline:
@@ -350,19 +360,21 @@ class Load(Node):
                     time.sleep(1.0)
                 else:
                     steps.append(True)
-                steps.append(switch(activate_controllers=[controller]))
+                steps.append(switch(activate_controllers=activated))
                 if all(steps):
                     self.tally.reconnected()
                 else:
-                    self.tally.failed_connect("recovery of %s: step %d of 4 failed" % (component, steps.index(False) + 1))
+                    self.tally.failed_connect("recovery of %s: step %d of %d failed" % (
+                        component, steps.index(False) + 1, len(steps)))
                 self.paused.discard(controller)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--arm", action="append", required=True, help="ACTION:JOINT,JOINT,...[:CONTROLLER]")
-    parser.add_argument("--recover", action="append", default=[], help="COMPONENT:CONTROLLER")
-    parser.add_argument("--gripper", help="ACTION:JOINT:COMPONENT, a GripperCommand action")
+    parser.add_argument("--recover", action="append", default=[],
+                        help="COMPONENT:CONTROLLER[:OTHER,...]: the arm's trajectory controller and its others")
+    parser.add_argument("--gripper", help="ACTION:JOINT:COMPONENT, the gripper controller's action")
     parser.add_argument("--gripper-object", type=float, default=0.0,
                         help="m: the object between the fingers, where a grasp stops (0: none)")
     parser.add_argument("--outputs", action="append", default=[], help="TOPIC:GPIO:COMPONENT:NAME,NAME,...")
@@ -391,8 +403,10 @@ def main():
         threading.Thread(target=node.run_outputs, args=(topic, gpio, component, names.split(",")),
                          daemon=True).start()
     if options.recover:
-        pairs = [tuple(p.split(":")) for p in options.recover]
-        threading.Thread(target=node.recover, args=(pairs,), daemon=True).start()
+        arms = [(p.split(":") + [""])[:3] for p in options.recover]
+        arms = [(component, controller, list(filter(None, others.split(","))))
+                for component, controller, others in arms]
+        threading.Thread(target=node.recover, args=(arms,), daemon=True).start()
     lost = report_until(tally, stop, settle_s=GOAL_S + 35.0)
     executor.shutdown(timeout_sec=2.0)
     sys.exit(3 if lost else 0)
