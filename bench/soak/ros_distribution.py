@@ -14,7 +14,7 @@ Controllers = collections.namedtuple("Controllers", [
     "device_controllers",  # the arm's controllers beside its broadcaster and trajectory controller
     "output_topic",      # (prefix, gpio's short name) -> the topic its commands go to
     "output_type",       # std_msgs.msg / control_msgs.msg name of the command's message
-    "output_message",    # (message type, gpio, names, values) -> the command
+    "output_message",    # (message type, {gpio: (names, values)} of one topic) -> the command
 ])
 
 
@@ -34,7 +34,7 @@ CONTROLLERS = {
                             "arm_status_controller"),
         output_topic=lambda prefix, gpio: "/%s%s_controller/commands" % (prefix, gpio),
         output_type="Float64MultiArray",
-        output_message=lambda kind, gpio, names, values: kind(data=list(values))),
+        output_message=lambda kind, groups: kind(data=[v for _, values in groups.values() for v in values])),
     # The parallel gripper's action, a JointState of the finger; one controller for every GPIO,
     # each command naming its group and interfaces.
     "jazzy": Controllers(
@@ -46,9 +46,10 @@ CONTROLLERS = {
         device_controllers=("ft_sensor_broadcaster", "gpio_controller"),
         output_topic=lambda prefix, gpio: "/%sgpio_controller/commands" % prefix,
         output_type="DynamicInterfaceGroupValues",
-        output_message=lambda kind, gpio, names, values: kind(
-            interface_groups=[gpio],
-            interface_values=[_message("InterfaceValue")(interface_names=list(names), values=list(values))])),
+        output_message=lambda kind, groups: kind(
+            interface_groups=list(groups),
+            interface_values=[_message("InterfaceValue")(interface_names=list(names), values=list(values))
+                              for names, values in groups.values()])),
 }
 
 # The message modules of the names above.

@@ -128,13 +128,16 @@ class Load(Node):
                                    else deactivates_failed)
         self.positions = {}
         self.last_stamp = None
-        self.paused = set()  # controllers under recovery
+        self.paused = set()  # components and controllers under recovery
         self.create_subscription(JointState, "/joint_states", self.on_state, 100)
         # The GPIOs' state from /dynamic_joint_states, and what says their commands failed:
         # the block's last nonzero status and when, when its poll was last seen stale.
         self.seen = threading.Condition()
         self.gpios, self.gpio_status, self.gpio_stale, self.gpio_stamp = {}, {}, {}, {}
         self.down = {}  # component: [[since, until or None], ...] while it was not active
+        # Per output topic: its publisher and each GPIO's last command on it (run_outputs).
+        self.sending = threading.Lock()
+        self.output_topics = {}
 
     def watch_gpios(self):
         self.create_subscription(DynamicJointState, "/dynamic_joint_states", self.on_dynamic, 100)
@@ -216,9 +219,10 @@ class Load(Node):
                 # As a client that is told no waits a moment before it asks again.
                 self.stop.wait(0.2)
 
-    def play(self, client, kind, goal, result_s):
+    def play(self, client, kind, goal, result_s, unanswered=None):
         """Sends a goal, counted as kind, and waits for its result: (token, result), the
-        result None when the goal was lost or refused, which is counted so."""
+        result None when the goal was lost or refused, which is counted so. A result that
+        does not come is counted by the cause unanswered() names, lost when it names none."""
         token = self.tally.begin(kind)
         sent = client.send_goal_async(goal)
         if not wait(sent, 10.0):
@@ -231,9 +235,21 @@ class Load(Node):
             return token, None
         result = handle.get_result_async()
         if not wait(result, result_s):
-            self.tally.lose(token)
+            cause = unanswered() if unanswered else None
+            if cause:
+                self.tally.end(kind, token, cause)
+            else:
+                self.tally.lose(token)
             return token, None
         return token, result.result()
+
+    def dropped_with_component(self, component, since):
+        """Where controller_manager deactivates a failed component's controllers, Jazzy's gripper
+        controller leaves the goal it had without a result (it makes its action server anew on its
+        next activation): the cause of a result that never came, when the component went down."""
+        if self.deactivates_failed and self.down_since(component, since):
+            return "no result: the gripper controller was deactivated with %s" % component
+        return None
 
     def run_gripper(self, action, joint, component, object_m):
         kind = ros_distribution.gripper_action(self.controllers)
@@ -249,7 +265,8 @@ class Load(Node):
             n += 1
             since = time.monotonic()
             goal = self.controllers.gripper_goal(kind, joint, target)
-            token, r = self.play(client, "gripper", goal, GRIPPER_RESULT_S)
+            token, r = self.play(client, "gripper", goal, GRIPPER_RESULT_S,
+                                 lambda: self.dropped_with_component(component, since))
             if r is None:
                 continue
             cause = gripper_reason(r.status, r.result, target, object_m, self.controllers)
@@ -260,14 +277,18 @@ class Load(Node):
 
     def run_outputs(self, topic, gpio, component, names):
         kind = ros_distribution.output_type(self.controllers)
-        publisher = self.create_publisher(kind, topic, 10)
+        with self.sending:
+            if topic not in self.output_topics:
+                self.output_topics[topic] = (self.create_publisher(kind, topic, 10), {})
+            publisher, commanded = self.output_topics[topic]
         with self.seen:
             self.gpios.setdefault(gpio, None)
-        n = 0
+        n, failed = 0, False
         while not self.stop.is_set():
             with self.seen:
                 shown = self.gpios.get(gpio)
-            if not self.component_up(component) or not shown or publisher.get_subscription_count() == 0:
+            if not self.component_up(component) or component in self.paused or not shown or \
+                    publisher.get_subscription_count() == 0:
                 self.stop.wait(0.2)
                 continue
             # Every output changes from the last command (the component sends an output when it
@@ -278,8 +299,23 @@ class Load(Node):
                 if not shows(shown, names, values):
                     break
                 n += 2
+            if failed:
+                # The command that failed may never have reached the outputs' command interfaces
+                # (Jazzy's GPIO controller drops what came while it was inactive), and the component
+                # sends an output only when its command changes: the pattern before this one
+                # first, so that every output of this one is a change again.
+                with self.sending:
+                    commanded[gpio] = (names, [output_value(name, n - 1) for name in names])
+                    publisher.publish(self.controllers.output_message(kind, commanded))
+                self.stop.wait(0.2)
             token, since = self.tally.begin("outputs"), time.monotonic()
-            publisher.publish(self.controllers.output_message(kind, gpio, names, values))
+            # Every GPIO's last command on the topic goes with this one, through one publisher and
+            # in the order built: a controller that takes several GPIOs on one topic (Jazzy's)
+            # applies only the latest message, so one another follows within its cycle is
+            # otherwise never applied.
+            with self.sending:
+                commanded[gpio] = (names, values)
+                publisher.publish(self.controllers.output_message(kind, commanded))
             deadline = since + OUTPUT_BOUND_S
             with self.seen:
                 while not shows(self.gpios.get(gpio), names, values):
@@ -290,6 +326,7 @@ class Load(Node):
                 arrived = shows(self.gpios.get(gpio), names, values)
                 status = self.gpio_status.get(gpio, (0.0, 0))
                 stale = self.gpio_stale.get(gpio, 0.0)
+            failed = not arrived
             if arrived:
                 self.tally.end("outputs", token)
             elif status[0] >= since:
@@ -347,14 +384,16 @@ class Load(Node):
             for component, controller, others in arms:
                 if states.get(component) != UNCONFIGURED:
                     continue
-                self.paused.add(controller)
+                self.paused.update((component, controller))
                 deactivated, activated = ros_distribution.recovery(controller, others, self.deactivates_failed)
                 steps = [set_state(component, INACTIVE, "inactive")]
                 if deactivated:
                     steps.append(switch(deactivate_controllers=deactivated))
                 deadline = time.monotonic() + 60.0
                 while not set_state(component, ACTIVE, "active"):
-                    if self.stop.is_set() or time.monotonic() > deadline:
+                    if self.stop.is_set():
+                        return  # the run's end, not a recovery that failed
+                    if time.monotonic() > deadline:
                         steps.append(False)
                         break
                     time.sleep(1.0)
@@ -366,7 +405,7 @@ class Load(Node):
                 else:
                     self.tally.failed_connect("recovery of %s: step %d of %d failed" % (
                         component, steps.index(False) + 1, len(steps)))
-                self.paused.discard(controller)
+                self.paused.difference_update((component, controller))
 
 
 def main():

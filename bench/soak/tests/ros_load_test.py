@@ -47,6 +47,9 @@ class StandIn:
         self.values = dict.fromkeys(NAMES + INPUTS, 0.0)
         self.values.update(age=0.05, status=0.0)
         self.sent = {}
+        if case == 'drops one while inactive':
+            # The pattern before the load's first went out on the connection before.
+            self.sent = {name: ros_load.output_value(name, 0) for name in NAMES}
         self.lock = threading.Lock()
         self.publisher = node.create_publisher(DynamicJointState, '/dynamic_joint_states', 10)
         node.create_subscription(output_type(CONTROLLERS[distribution]), TOPIC, self.on_command, 10)
@@ -55,6 +58,18 @@ class StandIn:
     def on_command(self, msg):
         data = self.read(msg)
         with self.lock:
+            if self.case == 'drops one while inactive' and not self.load.down:
+                # The arm lost as the first command came: the controller, inactive, drops it, and is
+                # back a moment later, its outputs off.
+                self.load.note_component('nq_system', ros_load.UNCONFIGURED)
+                threading.Timer(0.3, self.load.note_component, ('nq_system', ros_load.ACTIVE)).start()
+                return
+            if self.case == 'drops one while inactive':
+                # The component sends an output when it differs from the last one sent.
+                for name, value in zip(NAMES, data):
+                    if self.sent.get(name) != value:
+                        self.values[name] = self.values[INPUTS[NAMES.index(name)]] = value
+                    self.sent[name] = value
             if self.case == 'restarts':
                 # As the component does: an output goes out when it differs from the last one
                 # sent, and here the controller has restarted, its outputs all off, since then.
@@ -108,6 +123,9 @@ def ros():
     ('humble', 'wires nothing', 0, None, 1),
     ('humble', 'fails', 0, 'controller_io status -3', 0),
     ('humble', 'loses the arm', 0, 'nq_system not active', 0),
+    # After a command that failed, the next is sent as a change of every output again, even where
+    # the failed one never reached the outputs' command interfaces.
+    ('jazzy', 'drops one while inactive', 1, 'nq_system not active', 0),
     ('humble', 'stays silent', 0, None, 1),
 ])
 def test_an_output_is_answered_named_or_lost(ros, monkeypatch, distribution, case, ok, cause, lost):
@@ -121,12 +139,58 @@ def test_an_output_is_answered_named_or_lost(ros, monkeypatch, distribution, cas
     threading.Thread(target=executor.spin, daemon=True).start()
     sender = threading.Thread(target=load.run_outputs, args=(TOPIC, GPIO, 'nq_system', NAMES))
     sender.start()
-    first = ended(tally, tally.outputs, max(ok, 1))
+    first = ended(tally, tally.outputs, max(ok + lost + (1 if cause else 0), 1))
     stop.set()
     sender.join(WAIT_S)
     executor.shutdown(timeout_sec=2.0)
     load.destroy_node()
     assert first == {'ok': ok, 'lost': lost, 'aborted': {cause: 1} if cause else {}}
+
+
+class LatestCommandOnly:
+    """Two GPIOs on one topic as Jazzy's GPIO command controller takes them: each cycle it applies
+    the latest message only (here a long cycle, so that both GPIOs' commands fall in one)."""
+
+    def __init__(self, node, gpios):
+        self.gpios, self.latest = gpios, None
+        self.values = {gpio: dict(dict.fromkeys(NAMES + INPUTS, 0.0), age=0.05, status=0.0) for gpio in gpios}
+        self.publisher = node.create_publisher(DynamicJointState, '/dynamic_joint_states', 10)
+        node.create_subscription(output_type(CONTROLLERS['jazzy']), TOPIC, self.on_command, 10)
+        node.create_timer(0.5, self.cycle)
+
+    def on_command(self, msg):
+        self.latest = msg
+
+    def cycle(self):
+        msg = self.latest
+        for group, v in zip(msg.interface_groups, msg.interface_values) if msg else ():
+            for name, value in zip(v.interface_names, v.values):
+                self.values[group][name] = self.values[group][name.replace('output', 'input')] = value
+        groups = [InterfaceValue(interface_names=list(self.values[g]), values=list(self.values[g].values()))
+                  for g in self.gpios]
+        self.publisher.publish(DynamicJointState(joint_names=list(self.gpios), interface_values=groups))
+
+
+def test_outputs_of_two_gpios_on_one_topic_each_reach_a_controller_that_applies_the_latest_command(ros, monkeypatch):
+    monkeypatch.setattr(ros_load, 'OUTPUT_BOUND_S', 1.0)
+    gpios = (GPIO, 'tool_io')
+    tally, stop = Tally(['outputs']), threading.Event()
+    load = ros_load.Load(tally, stop, CONTROLLERS['jazzy'], False)
+    load.watch_gpios()
+    LatestCommandOnly(load, gpios)
+    executor = rclpy.executors.MultiThreadedExecutor(num_threads=3)
+    executor.add_node(load)
+    threading.Thread(target=executor.spin, daemon=True).start()
+    senders = [threading.Thread(target=load.run_outputs, args=(TOPIC, gpio, 'nq_system', NAMES)) for gpio in gpios]
+    for sender in senders:
+        sender.start()
+    first = ended(tally, tally.outputs, 6)
+    stop.set()
+    for sender in senders:
+        sender.join(WAIT_S)
+    executor.shutdown(timeout_sec=2.0)
+    load.destroy_node()
+    assert first == {'ok': 6, 'lost': 0, 'aborted': {}}
 
 
 OBJECT_M = 0.016
@@ -166,7 +230,9 @@ def gripper_server(node, case, released, distribution):
 
     def run(goal):
         target = target_of(goal.request)
-        if case == 'never ends':
+        if case == 'dropped with the arm':
+            node.note_component('nq_system', ros_load.UNCONFIGURED)
+        if case in ('never ends', 'dropped with the arm'):
             released.wait(WAIT_S)
             goal.abort()
             return result(0.0)
@@ -188,11 +254,14 @@ def gripper_server(node, case, released, distribution):
     ('jazzy', 'holds on the object', 4, None, 0),
     ('humble', 'stalls short', 0, 'succeeded, stalled short of its target', 0),
     ('humble', 'never ends', 0, None, 1),
+    # Jazzy's controller manager deactivates the gripper's controller with the arm's component,
+    # and the controller leaves its goal without a result.
+    ('jazzy', 'dropped with the arm', 0, 'no result: the gripper controller was deactivated with nq_system', 0),
 ])
 def test_gripper_goals_are_done_named_or_lost(ros, monkeypatch, distribution, case, ok, cause, lost):
     monkeypatch.setattr(ros_load, 'GRIPPER_RESULT_S', 1.0)
     tally, stop, released = Tally(['gripper']), threading.Event(), threading.Event()
-    load = ros_load.Load(tally, stop, CONTROLLERS[distribution], False)
+    load = ros_load.Load(tally, stop, CONTROLLERS[distribution], distribution == 'jazzy')
     load.positions[JOINT] = 0.04
     gripper_server(load, case, released, distribution)
     executor = rclpy.executors.MultiThreadedExecutor(num_threads=3)
