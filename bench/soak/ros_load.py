@@ -408,6 +408,19 @@ class Load(Node):
                 self.paused.difference_update((component, controller))
 
 
+def import_type_support(types):
+    """rosidl's import of a type's support marks the type ready before its parts (a goal
+    response before the stamp in it), unguarded: a thread making a client of the type while
+    another imports it takes it as ready, and the executor fails on the first answer ("Object
+    of type 'NoneType' is not an instance of 'capsule'", its thread gone). Done once, before
+    the threads."""
+    from controller_manager_msgs.srv import ListHardwareComponents, SetHardwareComponentState, SwitchController
+    from rclpy.type_support import check_for_type_support
+
+    for kind in list(types) + [ListHardwareComponents, SetHardwareComponentState, SwitchController]:
+        check_for_type_support(kind)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--arm", action="append", required=True, help="ACTION:JOINT,JOINT,...[:CONTROLLER]")
@@ -424,6 +437,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     node = Load(tally, stop)
+    import_type_support([FollowJointTrajectory, ros_distribution.gripper_action(node.controllers),
+                         ros_distribution.output_type(node.controllers)])
     executor = MultiThreadedExecutor(num_threads=4)
     executor.add_node(node)
     threading.Thread(target=executor.spin, daemon=True).start()
