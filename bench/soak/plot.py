@@ -48,18 +48,21 @@ def main(argv):
     import matplotlib.pyplot as plt
 
     fig, axes = plt.subplots(2, 2, figsize=(12, 8), sharex=True)
-    styles = ("-", "--", ":", "-.")
-    for n, run in enumerate(o.runs):
+    # A colour per process, a line style per label (a distribution, say).
+    colours, styles = {}, {}
+    for run in o.runs:
         label, _, path = run.partition("=")
         with open(path, errors="replace") as f:
             rows = rows_of(f)
         if not rows:
             sys.exit("plot: %s has no rows of figures" % path)
+        style = styles.setdefault(label, ("-", "--", ":", "-.")[len(styles) % 4])
         for name, series in sorted(rows.items()):
+            colour = colours.setdefault(name, "C%d" % (len(colours) % 10))
             for ax, (key, _) in zip(axes.flat, PANELS):
                 points = [(t, v) for t, v in zip(series["min"], series[key]) if v is not None]
                 if points:
-                    ax.plot(*zip(*points), styles[n % len(styles)], label="%s %s" % (label, name))
+                    ax.plot(*zip(*points), style, color=colour, label="%s %s" % (label, name))
     for ax, (_, text) in zip(axes.flat, PANELS):
         ax.set_ylabel(text)
         ax.grid(True, alpha=0.3)

@@ -275,6 +275,16 @@ class Load(Node):
             self.tally.end("gripper", token, cause or None)
             self.stop.wait(0.2)
 
+    def shown_within(self, gpio, names, values, deadline):
+        """True once the state shows the outputs at their values, by deadline (monotonic)."""
+        with self.seen:
+            while not shows(self.gpios.get(gpio), names, values):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                self.seen.wait(min(left, 0.2))
+            return shows(self.gpios.get(gpio), names, values)
+
     def run_outputs(self, topic, gpio, component, names):
         kind = ros_distribution.output_type(self.controllers)
         with self.sending:
@@ -303,11 +313,14 @@ class Load(Node):
                 # The command that failed may never have reached the outputs' command interfaces
                 # (Jazzy's GPIO controller drops what came while it was inactive), and the component
                 # sends an output only when its command changes: the pattern before this one
-                # first, so that every output of this one is a change again.
+                # first, so that every output of this one is a change again. Until the state shows
+                # it (or the bound): the component's thread takes each output's latest command when
+                # it comes to it, so one that followed sooner would replace it unsent.
+                before = [output_value(name, n - 1) for name in names]
                 with self.sending:
-                    commanded[gpio] = (names, [output_value(name, n - 1) for name in names])
+                    commanded[gpio] = (names, before)
                     publisher.publish(self.controllers.output_message(kind, commanded))
-                self.stop.wait(0.2)
+                self.shown_within(gpio, names, before, time.monotonic() + OUTPUT_BOUND_S)
             token, since = self.tally.begin("outputs"), time.monotonic()
             # Every GPIO's last command on the topic goes with this one, through one publisher and
             # in the order built: a controller that takes several GPIOs on one topic (Jazzy's)
@@ -316,14 +329,8 @@ class Load(Node):
             with self.sending:
                 commanded[gpio] = (names, values)
                 publisher.publish(self.controllers.output_message(kind, commanded))
-            deadline = since + OUTPUT_BOUND_S
+            arrived = self.shown_within(gpio, names, values, since + OUTPUT_BOUND_S)
             with self.seen:
-                while not shows(self.gpios.get(gpio), names, values):
-                    left = deadline - time.monotonic()
-                    if left <= 0:
-                        break
-                    self.seen.wait(min(left, 0.2))
-                arrived = shows(self.gpios.get(gpio), names, values)
                 status = self.gpio_status.get(gpio, (0.0, 0))
                 stale = self.gpio_stale.get(gpio, 0.0)
             failed = not arrived

@@ -47,10 +47,14 @@ class StandIn:
         self.values = dict.fromkeys(NAMES + INPUTS, 0.0)
         self.values.update(age=0.05, status=0.0)
         self.sent = {}
-        if case == 'drops one while inactive':
-            # The pattern before the load's first went out on the connection before.
-            self.sent = {name: ros_load.output_value(name, 0) for name in NAMES}
         self.lock = threading.Lock()
+        if case == 'drops one while inactive':
+            # The pattern before the load's first went out on the connection before. As the
+            # component's thread does, every half second the latest command of each output goes out
+            # when it differs from the last one sent.
+            self.sent = {name: ros_load.output_value(name, 0) for name in NAMES}
+            self.wanted = None
+            node.create_timer(0.5, self.send_changes)
         self.publisher = node.create_publisher(DynamicJointState, '/dynamic_joint_states', 10)
         node.create_subscription(output_type(CONTROLLERS[distribution]), TOPIC, self.on_command, 10)
         node.create_timer(0.05, self.publish)
@@ -65,11 +69,7 @@ class StandIn:
                 threading.Timer(0.3, self.load.note_component, ('nq_system', ros_load.ACTIVE)).start()
                 return
             if self.case == 'drops one while inactive':
-                # The component sends an output when it differs from the last one sent.
-                for name, value in zip(NAMES, data):
-                    if self.sent.get(name) != value:
-                        self.values[name] = self.values[INPUTS[NAMES.index(name)]] = value
-                    self.sent[name] = value
+                self.wanted = data
             if self.case == 'restarts':
                 # As the component does: an output goes out when it differs from the last one
                 # sent, and here the controller has restarted, its outputs all off, since then.
@@ -86,6 +86,13 @@ class StandIn:
                 self.values['status'] = -3.0
             if self.case == 'loses the arm':
                 self.load.note_component('nq_system', ros_load.UNCONFIGURED)
+
+    def send_changes(self):
+        with self.lock:
+            for name, value in zip(NAMES, self.wanted or ()):
+                if self.sent.get(name) != value:
+                    self.values[name] = self.values[INPUTS[NAMES.index(name)]] = value
+                self.sent[name] = value
 
     def publish(self):
         with self.lock:
