@@ -3,17 +3,18 @@ per arm, each from where /joint_states says the arm is to one of two targets and
 back; the cycle's periods from /joint_states stamps. A goal with no answer within
 10 s or no result within its length + 30 s is lost. With --recover, a hardware
 component that goes unconfigured (its arm lost) is brought back as docs/ros2_control.md
-says: inactive, its trajectory controller deactivated, active (asked again until
-taken), the controller activated.
+says: inactive, its trajectory controller deactivated (Humble), active (asked again
+until taken), the controller activated (on Jazzy with the arm's other controllers).
+The gripper's action and the outputs' message are the distribution's
+(ros_distribution.py).
 
-Beside them, with --gripper, GripperCommand goals back to back (open, half way, a
-grasp that stops on the object --gripper-object names, open); with --outputs, a
-new pattern of a GPIO's outputs on its forwarding controller's topic, one after the
-other, each answered once /dynamic_joint_states shows every output (and the input
+Beside them, with --gripper, gripper goals back to back (open, half way, a grasp
+that stops on the object --gripper-object names, open); with --outputs, a new
+pattern of a GPIO's outputs on its controller's topic, one after the other, each answered once /dynamic_joint_states shows every output (and the input
 wired to it) within OUTPUT_BOUND_S, or its failure named: the block's status, the
 component not active, or no poll of the block within the bound; none of these and
 it is lost. Prints a line a second (tally.py) until SIGTERM or SIGINT.
-Usage: ros_load.py --arm ACTION:JOINT,JOINT,...[:CONTROLLER] [--recover COMPONENT:CONTROLLER]...
+Usage: ros_load.py --arm ACTION:JOINT,JOINT,...[:CONTROLLER] [--recover COMPONENT:CONTROLLER[:OTHER,...]]...
     [--gripper ACTION:JOINT:COMPONENT [--gripper-object M]] [--outputs TOPIC:GPIO:COMPONENT:NAME,NAME,...]..."""
 import argparse
 import re
@@ -25,14 +26,14 @@ import time
 import rclpy
 from action_msgs.msg import GoalStatus
 from builtin_interfaces.msg import Duration
-from control_msgs.action import FollowJointTrajectory, GripperCommand
-from control_msgs.msg import DynamicJointState, GripperCommand as GripperSetting
+from control_msgs.action import FollowJointTrajectory
+from control_msgs.msg import DynamicJointState
 from rclpy.executors import MultiThreadedExecutor
 from rclpy.node import Node
 from sensor_msgs.msg import JointState
-from std_msgs.msg import Float64MultiArray
 from trajectory_msgs.msg import JointTrajectoryPoint
 
+import ros_distribution
 from action_client import ThreadSafeActionClient
 from report import STATUS_NAMES
 from tally import Tally, report_until
@@ -78,13 +79,14 @@ def reason_of(status, result):
     return "%s %s: %s" % (STATUS.get(status, status), CODES.get(code, code), text)
 
 
-def gripper_reason(status, result, target, object_m):
+def gripper_reason(status, result, target, object_m, controllers):
     """Why a gripper goal did not end where it was sent, "" when it did: at its target,
     or stalled on the object a grasp closed on."""
     if status == GoalStatus.STATUS_SUCCEEDED:
         if result.reached_goal:
             return ""
-        if result.stalled and target < object_m and abs(result.position - object_m) <= GRIPPER_TOLERANCE:
+        position = controllers.gripper_position(result)
+        if result.stalled and target < object_m and abs(position - object_m) <= GRIPPER_TOLERANCE:
             return ""
         return "succeeded, stalled short of its target" if result.stalled else "succeeded short of its target"
     return "%s%s" % (STATUS.get(status, str(status)), ", stalled" if result.stalled else "")
@@ -117,18 +119,25 @@ def shows(state, names, values):
 
 
 class Load(Node):
-    def __init__(self, tally, stop):
+    def __init__(self, tally, stop, controllers=None, deactivates_failed=None):
         super().__init__("nq_soak_load")
         self.tally, self.stop = tally, stop
+        # The distribution's controllers and controller_manager (ros_distribution.py).
+        self.controllers = controllers or ros_distribution.installed_controllers()
+        self.deactivates_failed = (ros_distribution.manager_deactivates_failed() if deactivates_failed is None
+                                   else deactivates_failed)
         self.positions = {}
         self.last_stamp = None
-        self.paused = set()  # controllers under recovery
+        self.paused = set()  # components and controllers under recovery
         self.create_subscription(JointState, "/joint_states", self.on_state, 100)
         # The GPIOs' state from /dynamic_joint_states, and what says their commands failed:
         # the block's last nonzero status and when, when its poll was last seen stale.
         self.seen = threading.Condition()
         self.gpios, self.gpio_status, self.gpio_stale, self.gpio_stamp = {}, {}, {}, {}
         self.down = {}  # component: [[since, until or None], ...] while it was not active
+        # Per output topic: its publisher and each GPIO's last command on it (run_outputs).
+        self.sending = threading.Lock()
+        self.output_topics = {}
 
     def watch_gpios(self):
         self.create_subscription(DynamicJointState, "/dynamic_joint_states", self.on_dynamic, 100)
@@ -210,9 +219,10 @@ class Load(Node):
                 # As a client that is told no waits a moment before it asks again.
                 self.stop.wait(0.2)
 
-    def play(self, client, kind, goal, result_s):
+    def play(self, client, kind, goal, result_s, unanswered=None):
         """Sends a goal, counted as kind, and waits for its result: (token, result), the
-        result None when the goal was lost or refused, which is counted so."""
+        result None when the goal was lost or refused, which is counted so. A result that
+        does not come is counted by the cause unanswered() names, lost when it names none."""
         token = self.tally.begin(kind)
         sent = client.send_goal_async(goal)
         if not wait(sent, 10.0):
@@ -225,12 +235,25 @@ class Load(Node):
             return token, None
         result = handle.get_result_async()
         if not wait(result, result_s):
-            self.tally.lose(token)
+            cause = unanswered() if unanswered else None
+            if cause:
+                self.tally.end(kind, token, cause)
+            else:
+                self.tally.lose(token)
             return token, None
         return token, result.result()
 
+    def dropped_with_component(self, component, since):
+        """Where controller_manager deactivates a failed component's controllers, Jazzy's gripper
+        controller leaves the goal it had without a result (it makes its action server anew on its
+        next activation): the cause of a result that never came, when the component went down."""
+        if self.deactivates_failed and self.down_since(component, since):
+            return "no result: the gripper controller was deactivated with %s" % component
+        return None
+
     def run_gripper(self, action, joint, component, object_m):
-        client = ThreadSafeActionClient(self, GripperCommand, action)
+        kind = ros_distribution.gripper_action(self.controllers)
+        client = ThreadSafeActionClient(self, kind, action)
         grasp = GRIPPER_GRASP if object_m else GRIPPER_HALF / 2.0
         targets = (GRIPPER_HALF, GRIPPER_OPEN, grasp, GRIPPER_OPEN)
         n = 0
@@ -241,25 +264,41 @@ class Load(Node):
             target = targets[n % len(targets)]
             n += 1
             since = time.monotonic()
-            goal = GripperCommand.Goal(command=GripperSetting(position=target))
-            token, r = self.play(client, "gripper", goal, GRIPPER_RESULT_S)
+            goal = self.controllers.gripper_goal(kind, joint, target)
+            token, r = self.play(client, "gripper", goal, GRIPPER_RESULT_S,
+                                 lambda: self.dropped_with_component(component, since))
             if r is None:
                 continue
-            cause = gripper_reason(r.status, r.result, target, object_m)
+            cause = gripper_reason(r.status, r.result, target, object_m, self.controllers)
             if cause and self.down_since(component, since):
                 cause += " (%s not active meanwhile)" % component
             self.tally.end("gripper", token, cause or None)
             self.stop.wait(0.2)
 
+    def shown_within(self, gpio, names, values, deadline):
+        """True once the state shows the outputs at their values, by deadline (monotonic)."""
+        with self.seen:
+            while not shows(self.gpios.get(gpio), names, values):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                self.seen.wait(min(left, 0.2))
+            return shows(self.gpios.get(gpio), names, values)
+
     def run_outputs(self, topic, gpio, component, names):
-        publisher = self.create_publisher(Float64MultiArray, topic, 10)
+        kind = ros_distribution.output_type(self.controllers)
+        with self.sending:
+            if topic not in self.output_topics:
+                self.output_topics[topic] = (self.create_publisher(kind, topic, 10), {})
+            publisher, commanded = self.output_topics[topic]
         with self.seen:
             self.gpios.setdefault(gpio, None)
-        n = 0
+        n, failed = 0, False
         while not self.stop.is_set():
             with self.seen:
                 shown = self.gpios.get(gpio)
-            if not self.component_up(component) or not shown or publisher.get_subscription_count() == 0:
+            if not self.component_up(component) or component in self.paused or not shown or \
+                    publisher.get_subscription_count() == 0:
                 self.stop.wait(0.2)
                 continue
             # Every output changes from the last command (the component sends an output when it
@@ -270,18 +309,31 @@ class Load(Node):
                 if not shows(shown, names, values):
                     break
                 n += 2
+            if failed:
+                # The command that failed may never have reached the outputs' command interfaces
+                # (Jazzy's GPIO controller drops what came while it was inactive), and the component
+                # sends an output only when its command changes: the pattern before this one
+                # first, so that every output of this one is a change again. Until the state shows
+                # it (or the bound): the component's thread takes each output's latest command when
+                # it comes to it, so one that followed sooner would replace it unsent.
+                before = [output_value(name, n - 1) for name in names]
+                with self.sending:
+                    commanded[gpio] = (names, before)
+                    publisher.publish(self.controllers.output_message(kind, commanded))
+                self.shown_within(gpio, names, before, time.monotonic() + OUTPUT_BOUND_S)
             token, since = self.tally.begin("outputs"), time.monotonic()
-            publisher.publish(Float64MultiArray(data=values))
-            deadline = since + OUTPUT_BOUND_S
+            # Every GPIO's last command on the topic goes with this one, through one publisher and
+            # in the order built: a controller that takes several GPIOs on one topic (Jazzy's)
+            # applies only the latest message, so one another follows within its cycle is
+            # otherwise never applied.
+            with self.sending:
+                commanded[gpio] = (names, values)
+                publisher.publish(self.controllers.output_message(kind, commanded))
+            arrived = self.shown_within(gpio, names, values, since + OUTPUT_BOUND_S)
             with self.seen:
-                while not shows(self.gpios.get(gpio), names, values):
-                    left = deadline - time.monotonic()
-                    if left <= 0:
-                        break
-                    self.seen.wait(min(left, 0.2))
-                arrived = shows(self.gpios.get(gpio), names, values)
                 status = self.gpio_status.get(gpio, (0.0, 0))
                 stale = self.gpio_stale.get(gpio, 0.0)
+            failed = not arrived
             if arrived:
                 self.tally.end("outputs", token)
             elif status[0] >= since:
@@ -311,7 +363,7 @@ class Load(Node):
         self.tally.end("requests", token)
         return future.result()
 
-    def recover(self, pairs):
+    def recover(self, arms):
         from controller_manager_msgs.srv import ListHardwareComponents, SetHardwareComponentState, SwitchController
         from lifecycle_msgs.msg import State
 
@@ -336,33 +388,52 @@ class Load(Node):
             states = {c.name: c.state.id for c in reply.component} if reply is not None else {}
             for name, state in states.items():
                 self.note_component(name, state)
-            for component, controller in pairs:
+            for component, controller, others in arms:
                 if states.get(component) != UNCONFIGURED:
                     continue
-                self.paused.add(controller)
-                steps = [set_state(component, INACTIVE, "inactive"),
-                         switch(deactivate_controllers=[controller])]
+                self.paused.update((component, controller))
+                deactivated, activated = ros_distribution.recovery(controller, others, self.deactivates_failed)
+                steps = [set_state(component, INACTIVE, "inactive")]
+                if deactivated:
+                    steps.append(switch(deactivate_controllers=deactivated))
                 deadline = time.monotonic() + 60.0
                 while not set_state(component, ACTIVE, "active"):
-                    if self.stop.is_set() or time.monotonic() > deadline:
+                    if self.stop.is_set():
+                        return  # the run's end, not a recovery that failed
+                    if time.monotonic() > deadline:
                         steps.append(False)
                         break
                     time.sleep(1.0)
                 else:
                     steps.append(True)
-                steps.append(switch(activate_controllers=[controller]))
+                steps.append(switch(activate_controllers=activated))
                 if all(steps):
                     self.tally.reconnected()
                 else:
-                    self.tally.failed_connect("recovery of %s: step %d of 4 failed" % (component, steps.index(False) + 1))
-                self.paused.discard(controller)
+                    self.tally.failed_connect("recovery of %s: step %d of %d failed" % (
+                        component, steps.index(False) + 1, len(steps)))
+                self.paused.difference_update((component, controller))
+
+
+def import_type_support(types):
+    """rosidl's import of a type's support marks the type ready before its parts (a goal
+    response before the stamp in it), unguarded: a thread making a client of the type while
+    another imports it takes it as ready, and the executor fails on the first answer ("Object
+    of type 'NoneType' is not an instance of 'capsule'", its thread gone). Done once, before
+    the threads."""
+    from controller_manager_msgs.srv import ListHardwareComponents, SetHardwareComponentState, SwitchController
+    from rclpy.type_support import check_for_type_support
+
+    for kind in list(types) + [ListHardwareComponents, SetHardwareComponentState, SwitchController]:
+        check_for_type_support(kind)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--arm", action="append", required=True, help="ACTION:JOINT,JOINT,...[:CONTROLLER]")
-    parser.add_argument("--recover", action="append", default=[], help="COMPONENT:CONTROLLER")
-    parser.add_argument("--gripper", help="ACTION:JOINT:COMPONENT, a GripperCommand action")
+    parser.add_argument("--recover", action="append", default=[],
+                        help="COMPONENT:CONTROLLER[:OTHER,...]: the arm's trajectory controller and its others")
+    parser.add_argument("--gripper", help="ACTION:JOINT:COMPONENT, the gripper controller's action")
     parser.add_argument("--gripper-object", type=float, default=0.0,
                         help="m: the object between the fingers, where a grasp stops (0: none)")
     parser.add_argument("--outputs", action="append", default=[], help="TOPIC:GPIO:COMPONENT:NAME,NAME,...")
@@ -373,6 +444,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     node = Load(tally, stop)
+    import_type_support([FollowJointTrajectory, ros_distribution.gripper_action(node.controllers),
+                         ros_distribution.output_type(node.controllers)])
     executor = MultiThreadedExecutor(num_threads=4)
     executor.add_node(node)
     threading.Thread(target=executor.spin, daemon=True).start()
@@ -391,8 +464,10 @@ def main():
         threading.Thread(target=node.run_outputs, args=(topic, gpio, component, names.split(",")),
                          daemon=True).start()
     if options.recover:
-        pairs = [tuple(p.split(":")) for p in options.recover]
-        threading.Thread(target=node.recover, args=(pairs,), daemon=True).start()
+        arms = [(p.split(":") + [""])[:3] for p in options.recover]
+        arms = [(component, controller, list(filter(None, others.split(","))))
+                for component, controller, others in arms]
+        threading.Thread(target=node.recover, args=(arms,), daemon=True).start()
     lost = report_until(tally, stop, settle_s=GOAL_S + 35.0)
     executor.shutdown(timeout_sec=2.0)
     sys.exit(3 if lost else 0)

@@ -1,13 +1,15 @@
 """The ROS 2 surfaces: the launch files users run, against controllers in the soak's
 namespace, with ros_load.py sending goals. The process watched is the node itself
 (nq_driver, ros2_control_node), found among the launch's children. Needs ROS 2
-Humble and the workspace's install sourced."""
+(Humble or Jazzy: the controllers are the distribution's, ros_distribution.py) and the
+workspace's install sourced."""
 import os
 import signal
 import subprocess
 
 import time
 
+import ros_distribution
 from commands import Failed, Interrupted, run
 from loads import Lines, Watched, free_udp_port
 
@@ -18,8 +20,7 @@ MODEL = "nq41"
 # a grasp stops on it. nq_urdf's finger travel (0.04 m) maps that range onto metres.
 OBJECT_UNITS = 400
 FINGER_TRAVEL_M = 0.04
-# The GPIOs' command interfaces, in the order the description gives them (nq_description.h),
-# each on its forwarding controller's topic (Humble's MultiInterfaceForwardCommandController).
+# The GPIOs' command interfaces, in the order the description gives them (nq_description.h).
 OUTPUTS = (("controller_io", ["digital_output_%d" % k for k in range(1, 5)] +
             ["analog_output_%d" % k for k in range(1, 4)]),
            ("tool_io", ["digital_output_1", "digital_output_2"]))
@@ -126,6 +127,11 @@ def driver(ctx):
                     "nq_driver"))
 
 
+def _others(controllers, prefix):
+    """An arm's controllers beside its trajectory controller (the gripper's aside)."""
+    return [prefix + c for c in ("joint_state_broadcaster",) + controllers.device_controllers]
+
+
 def control(ctx):
     sim = ctx.sim(options=["--gripper-object", str(OBJECT_UNITS)])
     launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "arm_ip:=" + ctx.net.there, "model:=" + MODEL,
@@ -133,12 +139,13 @@ def control(ctx):
                            "gripper:=true"])
     _spawned(ctx, launch)
     jtc = "joint_trajectory_controller"
+    controllers = ros_distribution.installed_controllers()
     arguments = ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(JOINTS), jtc),
-                 "--recover", "nq_system:" + jtc,
+                 "--recover", "nq_system:%s:%s" % (jtc, ",".join(_others(controllers, "") + ["gripper_controller"])),
                  "--gripper", "/gripper_controller/gripper_cmd:gripper_finger_joint:nq_system",
                  "--gripper-object", "%g" % (OBJECT_UNITS / 1000.0 * FINGER_TRAVEL_M)]
     for gpio, names in OUTPUTS:
-        arguments += ["--outputs", "/%s_controller/commands:%s:nq_system:%s" % (gpio, gpio, ",".join(names))]
+        arguments += ["--outputs", "%s:%s:nq_system:%s" % (controllers.output_topic("", gpio), gpio, ",".join(names))]
     ctx.watch(_load(ctx, "control", arguments, launch, "ros2_control_node"))
 
 
@@ -171,11 +178,12 @@ def control2(ctx):
     sims = [ctx.sim(), ctx.sim()]
     launch = _launch(ctx, ["nq_hardware", "nq_control.launch.py", "description:=" + _cell(ctx, sims)])
     _spawned(ctx, launch)
+    controllers = ros_distribution.installed_controllers()
     arguments = []
     for side in ("left_", "right_"):
         jtc = side + "joint_trajectory_controller"
         arguments += ["--arm", "/%s/follow_joint_trajectory:%s:%s" % (jtc, ",".join(side + j for j in JOINTS), jtc),
-                      "--recover", "%snq_system:%s" % (side, jtc)]
+                      "--recover", "%snq_system:%s:%s" % (side, jtc, ",".join(_others(controllers, side)))]
     ctx.watch(_load(ctx, "control2", arguments, launch, "ros2_control_node"))
 
 

@@ -22,13 +22,16 @@ def domains_in_use():
 
 class Domain:
     """A ROS domain no other live test process of this user holds (the lock scheme of testing/ros/ros_domain.cpp)
-    and no live process names, since programs started by hand take one without the lock."""
+    and no live process names, since programs started by hand take one without the lock. With ROS_DOMAIN_ID set
+    (not 0) the search begins there, so that whoever shares the machine by ranges of domains stays in theirs."""
 
     def __init__(self):
         folder = lock_folder('ros-domains')
         in_use = domains_in_use()
+        named = os.environ.get('ROS_DOMAIN_ID', '')
+        first = int(named) if named.isdigit() else 0
         for i in range(101):
-            domain = 1 + (os.getpid() + i) % 101
+            domain = 1 + (first - 1 + i if first else os.getpid() + i) % 101
             if domain in in_use:
                 continue
             fd = try_lock(folder, domain)

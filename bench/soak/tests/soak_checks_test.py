@@ -9,6 +9,7 @@ import pytest
 
 import netns
 import report
+import ros_distribution
 import ros_surfaces
 import tally
 
@@ -81,3 +82,23 @@ def test_the_run_begins_once_the_launch_spawned_its_controllers(tmp_path):
     finally:
         launch.kill()
         launch.wait()
+
+
+@pytest.mark.parametrize("packages, manager, controllers, deactivates", [
+    # Humble's ros2_controllers has the GPIO command controller in later releases, but no parallel gripper:
+    # the launch makes Humble's controllers there.
+    (["gpio_controllers"], "2.54.0", "humble", False),
+    (["gpio_controllers", "parallel_gripper_controller"], "4.46.0", "jazzy", True),
+], ids=["humble", "jazzy"])
+def test_the_installed_distribution_chooses_the_controllers(tmp_path, monkeypatch, packages, manager, controllers,
+                                                           deactivates):
+    index = tmp_path / "share" / "ament_index" / "resource_index" / "packages"
+    index.mkdir(parents=True)
+    for package in packages + ["controller_manager"]:
+        (index / package).touch()
+    (tmp_path / "share" / "controller_manager").mkdir()
+    (tmp_path / "share" / "controller_manager" / "package.xml").write_text(
+        "<package><name>controller_manager</name><version>%s</version></package>" % manager)
+    monkeypatch.setenv("AMENT_PREFIX_PATH", os.pathsep.join([str(tmp_path / "none"), str(tmp_path)]))
+    assert ros_distribution.installed_controllers().name == controllers
+    assert ros_distribution.manager_deactivates_failed() == deactivates
