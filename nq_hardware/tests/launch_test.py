@@ -17,7 +17,7 @@ from launch_rows import (  # noqa: F401  (row is a fixture)
     SET_BY_THE_LAUNCH, SIMULATOR_REFUSES, ends_with_the_simulator,
     free_port, our_lines, refused_in_one_line, row, shown_arguments, stopped_cleanly, undeclared_dependencies)
 from rviz_view import (  # noqa: F401  (screen is a fixture)
-    joint_positions, orbit_view, published_description, screen, segment_middles, wait_for_arm)
+    orbit_view, published_description, screen, segment_middles, wait_for_arm)
 
 LAUNCH = ('nq_hardware', 'nq_control.launch.py')
 # An arm's controllers, in the order they are spawned.
@@ -113,12 +113,13 @@ def test_two_arms_in_rviz_as_the_recipe_shows_them_and_ctrl_c_ends_it(row, scree
     _, prefix = row.ros2('pkg', 'prefix', 'nq_description')
     view_file = os.path.join(prefix.strip(), 'share', 'nq_description', 'rviz', 'nq.rviz')
     rviz = row.start(['ros2', 'run', 'rviz2', 'rviz2', '-d', view_file, '-f', 'world'])
-    # Both arms where their joints stand, each where the cell places it; the joint states are read again while
-    # the arms are not yet drawn there (a state read before an arm's first push holds no position of it yet).
+    # Both arms where their joints stand, each where the cell places it. Each arm's broadcaster publishes its own
+    # joints: the states are gathered until both arms' are in. They are read again while the arms are not yet
+    # drawn there (a state read before an arm's first push holds no position of it yet).
     urdf = published_description(row)
     for _ in range(3):
-        found, _ = wait_for_arm(screen, orbit_view(view_file), segment_middles(urdf, 'world', joint_positions(row)),
-                                timeout=40)
+        joints = joint_state(row, [prefix for prefix, _, _ in arms])
+        found, _ = wait_for_arm(screen, orbit_view(view_file), segment_middles(urdf, 'world', joints), timeout=40)
         if found >= 0.8:
             break
     assert found >= 0.8, (found, rviz.output.text)
