@@ -45,7 +45,8 @@ done
 mkdir -p "$work/ws/src"
 ln -s "$(cd "$src" && pwd)" "$work/ws/src/nq"
 listed=$(cd "$work/ws" && colcon list --paths "${paths[@]}") || fail "colcon list with the README's paths"
-expected=$'nq_description\tsrc/nq/nq_description\t(ros.ament_cmake)
+expected=$'nq_control_msgs\tsrc/nq/nq_control_msgs\t(ros.ament_cmake)
+nq_description\tsrc/nq/nq_description\t(ros.ament_cmake)
 nq_driver\tsrc/nq/nq_driver\t(ros.ament_cmake)
 nq_hardware\tsrc/nq/nq_hardware\t(ros.ament_cmake)
 nq_kinematics\tsrc/nq/nq_kinematics\t(ros.ament_cmake)
