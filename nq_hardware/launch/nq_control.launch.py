@@ -20,7 +20,8 @@ import xml.etree.ElementTree as ElementTree
 import yaml
 from ament_index_python.packages import get_package_prefix, get_package_share_directory
 from launch import LaunchDescription
-from launch.actions import DeclareLaunchArgument, OpaqueFunction
+from launch.actions import DeclareLaunchArgument, OpaqueFunction, RegisterEventHandler
+from launch.event_handlers import OnProcessExit
 from launch.substitutions import LaunchConfiguration
 from launch_ros.actions import Node
 from launch_ros.parameter_descriptions import ParameterValue
@@ -271,6 +272,14 @@ def simulated(values):
     return started
 
 
+def _manager_ended(event, context):
+    # Its spawners would wait for it for ever, and nothing controls the arm: the launch ends, saying why.
+    if context.is_shutdown:
+        return None
+    raise RuntimeError(f'ros2_control_node ended (exit status {event.returncode}): nothing controls the arm, so '
+                       'the launch stops')
+
+
 def launch_setup(context):
     values = {name: LaunchConfiguration(name).perform(context)
               for name in [a[0] for a in HARDWARE_ARGUMENTS] + ['model', 'sensor', 'prefix', 'gripper', 'sim',
@@ -311,12 +320,13 @@ def launch_setup(context):
     # The broadcasters first: a trajectory controller starts from the state they publish.
     named = made['controller_manager']['ros__parameters']
     spawned = sorted((c for c in named if isinstance(named[c], dict)), key=lambda c: not c.endswith(BROADCASTER))
+    # The description comes from robot_state_publisher's topic, as controller_manager prefers.
+    manager = Node(package='controller_manager', executable='ros2_control_node', parameters=[controllers_file],
+                   remappings=[('~/robot_description', '/robot_description')], output='screen')
     return started + [
         Node(package='robot_state_publisher', executable='robot_state_publisher',
              parameters=[{'robot_description': ParameterValue(urdf, value_type=str)}], output='screen'),
-        # The description comes from robot_state_publisher's topic, as controller_manager prefers.
-        Node(package='controller_manager', executable='ros2_control_node', parameters=[controllers_file],
-             remappings=[('~/robot_description', '/robot_description')], output='screen'),
+        manager, RegisterEventHandler(OnProcessExit(target_action=manager, on_exit=_manager_ended)),
     ] + [spawner(c) for c in spawned]
 
 

@@ -108,6 +108,20 @@ typename rclcpp::Service<Service>::SharedPtr serve(Node& node, const std::string
 #endif
 }
 
+// A service ~/<name> whose answer is what `act` makes of its request: success, and a message saying why.
+template <class Service, class Node, class Act>
+rclcpp::ServiceBase::SharedPtr answering(Node& node, const char* name, Act act,
+                                         const rclcpp::CallbackGroup::SharedPtr& group) {
+    return serve<Service>(
+        node, std::string("~/") + name,
+        [act](const typename Service::Request::SharedPtr request, typename Service::Response::SharedPtr response) {
+            const auto answer = act(*request);
+            response->success = answer.success;
+            response->message = answer.message;
+        },
+        group);
+}
+
 std::string hex(double code) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(whole(code, 0)) & 0xffffu);
@@ -156,82 +170,71 @@ CallbackReturn ArmCommandController::on_configure(const rclcpp_lifecycle::State&
         return refuse("clear_timeout", clear_timeout_s_, "seconds, 0.1 to 60");
     if (!(rate >= 0.1 && rate <= 100)) return refuse("state_publish_rate", rate, "Hz, 0.1 to 100");
 
-    services_.clear();
     // Each service waits for the arm: a group of their own, so that nothing else of the node waits
     // behind one (another request is refused at once while one runs).
+    services_.clear();  // a reconfigure's services replace the old ones, never stand beside them
     services_group_ = node->create_callback_group(rclcpp::CallbackGroupType::Reentrant);
-    using Trigger = std_srvs::srv::Trigger;
-    const auto trigger = [&](const char* name, std::function<Answer()> act) {
-        services_.push_back(serve<Trigger>(
-            node, std::string("~/") + name,
-            [act](const Trigger::Request::SharedPtr, Trigger::Response::SharedPtr response) {
-                const Answer a = act();
-                response->success = a.success;
-                response->message = a.message;
+    using nq_control_msgs::srv::SetCollisionStage;
+    using nq_control_msgs::srv::SetOutput;
+    using nq_control_msgs::srv::SetToolFrame;
+    using std_srvs::srv::SetBool;
+    using std_srvs::srv::Trigger;
+    const auto& group = services_group_;
+    services_ = {
+        answering<Trigger>(
+            node, "clear_errors", [this](const Trigger::Request&) { return clear_errors(); }, group),
+        answering<Trigger>(
+            node, "stop",
+            [this](const Trigger::Request&) {
+                Answer a = ask(RequestKind::kStop, {}, "stop");
+                if (a.success)
+                    a.message =
+                        "the arm is stopped and takes no motion until clear_errors; a running trajectory goal is "
+                        "aborted by its path tolerance";
+                return a;
             },
-            services_group_));
+            group),
+        answering<Trigger>(
+            node, "zero_force",
+            [this](const Trigger::Request&) { return ask(RequestKind::kZeroForce, {}, "zero the force sensor"); },
+            group),
+        answering<SetToolFrame>(
+            node, "set_tool_frame",
+            [this](const SetToolFrame::Request& request) {
+                if (const std::string why = frame_name_refusal(request.name); !why.empty())
+                    return Answer{false, "refused: " + why};
+                double values[kRequestValues] = {};
+                encode_frame_name(request.name, values);
+                Answer a = ask(RequestKind::kToolFrame, values, "choose the tool frame \"" + request.name + "\"");
+                if (!a.success && a.message.find("status 1)") != std::string::npos)
+                    a.message += ": has the arm a tool frame \"" + request.name + "\"?";
+                return a;
+            },
+            group),
+        answering<SetOutput>(
+            node, "set_output",
+            [this](const SetOutput::Request& request) {
+                const double values[kRequestValues] = {static_cast<double>(request.kind),
+                                                       static_cast<double>(request.channel), request.value, 0};
+                return ask(RequestKind::kSetOutput, values, "set the output");
+            },
+            group),
+        answering<SetCollisionStage>(
+            node, "set_collision_stage",
+            [this](const SetCollisionStage::Request& request) {
+                const double values[kRequestValues] = {static_cast<double>(request.stage), 0, 0, 0};
+                return ask(RequestKind::kCollisionStage, values, "set the collision stage");
+            },
+            group),
+        answering<SetBool>(
+            node, "enable_joints",
+            [this](const SetBool::Request& request) {
+                const double values[kRequestValues] = {request.data ? 1.0 : 0.0, 0, 0, 0};
+                return ask(RequestKind::kEnableJoints, values,
+                           request.data ? "enable the joints" : "disable the joints");
+            },
+            group),
     };
-    trigger("clear_errors", [this] { return clear_errors(); });
-    trigger("stop", [this] {
-        Answer a = ask(RequestKind::kStop, {}, "stop");
-        if (a.success)
-            a.message =
-                "the arm is stopped and takes no motion until clear_errors; a running trajectory goal is "
-                "aborted by its path tolerance";
-        return a;
-    });
-    trigger("zero_force", [this] { return ask(RequestKind::kZeroForce, {}, "zero the force sensor"); });
-
-    services_.push_back(serve<nq_control_msgs::srv::SetToolFrame>(
-        node, "~/set_tool_frame",
-        [this](const nq_control_msgs::srv::SetToolFrame::Request::SharedPtr request,
-               nq_control_msgs::srv::SetToolFrame::Response::SharedPtr response) {
-            if (const std::string why = frame_name_refusal(request->name); !why.empty()) {
-                response->success = false;
-                response->message = "refused: " + why;
-                return;
-            }
-            double values[kRequestValues] = {};
-            encode_frame_name(request->name, values);
-            Answer a = ask(RequestKind::kToolFrame, values, "choose the tool frame \"" + request->name + "\"");
-            if (!a.success && a.message.find("status 1)") != std::string::npos)
-                a.message += ": has the arm a tool frame \"" + request->name + "\"?";
-            response->success = a.success;
-            response->message = a.message;
-        },
-        services_group_));
-    services_.push_back(serve<nq_control_msgs::srv::SetOutput>(
-        node, "~/set_output",
-        [this](const nq_control_msgs::srv::SetOutput::Request::SharedPtr request,
-               nq_control_msgs::srv::SetOutput::Response::SharedPtr response) {
-            const double values[kRequestValues] = {static_cast<double>(request->kind),
-                                                   static_cast<double>(request->channel), request->value, 0};
-            const Answer a = ask(RequestKind::kSetOutput, values, "set the output");
-            response->success = a.success;
-            response->message = a.message;
-        },
-        services_group_));
-    services_.push_back(serve<nq_control_msgs::srv::SetCollisionStage>(
-        node, "~/set_collision_stage",
-        [this](const nq_control_msgs::srv::SetCollisionStage::Request::SharedPtr request,
-               nq_control_msgs::srv::SetCollisionStage::Response::SharedPtr response) {
-            const double values[kRequestValues] = {static_cast<double>(request->stage), 0, 0, 0};
-            const Answer a = ask(RequestKind::kCollisionStage, values, "set the collision stage");
-            response->success = a.success;
-            response->message = a.message;
-        },
-        services_group_));
-    services_.push_back(serve<std_srvs::srv::SetBool>(
-        node, "~/enable_joints",
-        [this](const std_srvs::srv::SetBool::Request::SharedPtr request,
-               std_srvs::srv::SetBool::Response::SharedPtr response) {
-            const double values[kRequestValues] = {request->data ? 1.0 : 0.0, 0, 0, 0};
-            const Answer a =
-                ask(RequestKind::kEnableJoints, values, request->data ? "enable the joints" : "disable the joints");
-            response->success = a.success;
-            response->message = a.message;
-        },
-        services_group_));
 
     state_publisher_ = node->create_publisher<nq_control_msgs::msg::ArmState>("~/state", rclcpp::SystemDefaultsQoS());
     realtime_state_ =

@@ -5,8 +5,8 @@ restarted controller back; Ctrl-C ends the launch with status 0 and every node; 
 stops the launch at once with one line naming the argument; start and stop say no ERROR or WARN."""
 import os
 import re
+import signal
 import socket
-import time
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -220,7 +220,7 @@ def test_a_goal_then_the_documented_recovery_after_the_controller_restarted(row)
 
 def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_it(row):
     """docs/ros2_control.md, start order: activation fails after connect_timeout; ros2_control_node runs on
-    (Humble) or ends (Jazzy)."""
+    (Humble) or ends, and the launch with it, saying why (Jazzy)."""
     launched = row.launch(*LAUNCH, 'arm_ip:=127.0.0.1', 'model:=nq41', f'tcp_port:={free_port(socket.SOCK_STREAM)}',
                           f'udp_port:={free_port()}', 'connect_timeout:=2')
     assert launched.wait_for(r'nq_system: not connected to the arm at 127\.0\.0\.1 .*: not activated', 120), \
@@ -228,13 +228,11 @@ def test_an_absent_controller_leaves_the_node_without_services_and_ctrl_c_ends_i
     if JAZZY_MANAGER:
         assert launched.wait_for(r'Failed to set the initial state of the component : nq_system to active', 60), \
             launched.output.text
-        assert launched.wait_for(r'process has died \[pid \d+, exit code -6', 60), launched.output.text
-        # Ctrl-C as a user presses it, after the death: Jazzy's launch (3.4) can stop for good when SIGINT lands
-        # while it handles a child's exit (a bare launch file of a process that aborts: 3 of 10 hung when
-        # interrupted at its "process has died", 0 of 20 half a second later).
-        time.sleep(1)
-        status, left = stopped_cleanly(launched)
-        assert status == 0 and not left, (status, left, launched.output.text)
+        status = launched.wait(60)
+        launched.output.join()
+        log = launched.output.text
+        assert status not in (0, None) and 'ros2_control_node ended (exit status -6)' in log, log
+        assert not launched.left(), log
         return
     # Asked, controller_manager never answers: the command line waits for its service, saying so every 10 s.
     asking = row.start(['ros2', 'control', 'list_controllers'])
@@ -274,6 +272,22 @@ def test_sim_runs_the_whole_arm_with_no_arm_and_ctrl_c_leaves_no_simulator(row):
     assert not any('sim_controller' in name for _, name in left)
     log = launched.output.text
     assert our_lines(log, 'ERROR') == [] and our_lines(log, 'WARN') == [], log
+
+
+def test_a_manager_that_dies_ends_the_launch_saying_so(row):
+    """ros2_control_node killed (a plugin's crash, the OOM killer) under sim:=true: the launch ends by itself, not
+    with status 0, naming it, and leaves nothing running (no spawner waiting for it, no simulator)."""
+    launched = row.launch(*LAUNCH, 'model:=nq41', 'sim:=true')
+    assert activated(launched, CONTROLLERS), launched.output.text
+    managers = [pid for pid, name in launched.left() if name.startswith('ros2_control')]
+    assert len(managers) == 1, launched.left()
+    os.kill(managers[0], signal.SIGKILL)
+    status = launched.wait(60)
+    launched.output.join()
+    log = launched.output.text
+    assert status not in (0, None), log
+    assert 'ros2_control_node ended (exit status -9): nothing controls the arm' in log, log
+    assert not launched.left(), log
 
 
 # (arguments, what the one ERROR line says)
