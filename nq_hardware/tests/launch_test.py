@@ -146,9 +146,9 @@ def test_argument_set_brings_both_controllers_up_and_ctrl_c_ends_everything(row,
     launched = row.launch(*LAUNCH, *arguments)
     assert activated(launched, controllers), launched.output.text
 
-    assert controller_states(row) == dict.fromkeys(controllers, 'active')
+    assert controller_states(row) == dict.fromkeys(controllers, 'active'), launched.output.text
     components = [f'{prefix}nq_system' for _, prefix, _ in arms]
-    assert component_states(row) == dict.fromkeys(components, 'active')
+    assert component_states(row) == dict.fromkeys(components, 'active'), launched.output.text
     parameters = hardware_parameters(row)
     for component, (tcp_port, udp_port) in zip(components, ports):
         given = parameters[component]
