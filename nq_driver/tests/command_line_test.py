@@ -78,7 +78,7 @@ def test_action_send_goal_plays_the_trajectory(driver):
 
 def test_param_describe_shows_the_range_and_param_set_is_refused(driver):
     """docs/driver.md: the parameters are read-only, with the ranges the launch file takes."""
-    _, out = driver.ros2('param', 'describe', '/nq_driver', 'tcp_port', 'udp_cycle')
+    out = driver.about_node('param', 'describe', '/nq_driver', 'tcp_port', 'udp_cycle')
     assert out.count('Read only: true') == 2, out
     assert 'Min value: 1\n' in out and 'Max value: 65535' in out, out
     assert 'Min value: 5\n' in out and 'Max value: 1000' in out and 'Step: 5' in out, out

@@ -23,7 +23,7 @@ def message(text):
 
 
 def driver_parameters(row):
-    _, out = row.ros2('param', 'dump', '/nq_driver')
+    out = row.about_node('param', 'dump', '/nq_driver')
     return yaml.safe_load(out)['/nq_driver']['ros__parameters']
 
 

@@ -53,7 +53,7 @@ def component_states(row):
 
 def hardware_parameters(row):
     """Each component's <param>s, from the description robot_state_publisher holds."""
-    _, out = row.ros2('param', 'get', '/robot_state_publisher', 'robot_description')
+    out = row.about_node('param', 'get', '/robot_state_publisher', 'robot_description')
     urdf = out[out.index('<'):out.rindex('>') + 1]
     return {block.get('name'): {p.get('name'): p.text for p in block.find('hardware').findall('param')}
             for block in ElementTree.fromstring(urdf).iter('ros2_control')}

@@ -174,7 +174,7 @@ def test_pick_and_place_as_the_readme_runs_it(row, tmp_path):
 
 def gripper_states(row):
     """The gripper group's named states in move_group's semantic description: {state: {joint: value}}."""
-    _, out = row.ros2('param', 'get', '/move_group', 'robot_description_semantic', timeout=120)
+    out = row.about_node('param', 'get', '/move_group', 'robot_description_semantic')
     srdf = ElementTree.fromstring(out[out.index('<'):])
     return {s.get('name'): {j.get('name'): float(j.get('value')) for j in s.findall('joint')}
             for s in srdf.findall('group_state') if s.get('group') == 'gripper'}

@@ -215,6 +215,18 @@ class Row:
         self.used_daemon = self.used_daemon or arguments[:1] != ('launch',)
         return self.run('ros2', *arguments, timeout=timeout, check=check)
 
+    def about_node(self, *arguments, timeout=120):
+        """`ros2 <arguments>` about a node (param get, param dump, ...): the output. The command line may not have
+        discovered a node that is up yet (on a loaded machine, seconds after its start): it says "Node not found"
+        then, and is asked again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            status, out = self.ros2(*arguments, timeout=timeout, check=False)
+            if status == 0 or 'Node not found' not in out or time.monotonic() > deadline:
+                assert status == 0, f'ros2 {" ".join(arguments)}: status {status}\n{out}'
+                return out
+            time.sleep(1)
+
     def close(self):
         for child in reversed(self.children):
             child.kill()

@@ -298,7 +298,7 @@ def screen(row):
 
 def published_description(row, node='/robot_state_publisher'):
     """The description robot_state_publisher serves: what RViz draws."""
-    _, out = row.ros2('param', 'get', node, 'robot_description', timeout=120)
+    out = row.about_node('param', 'get', node, 'robot_description')
     return out[out.index('<'):]
 
 
